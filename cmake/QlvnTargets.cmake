@@ -1,0 +1,22 @@
+# Settings every target of ours shares; third-party code (googletest) does not get them.
+
+# The library's own texts are Windows-1251 bytes; the sources are UTF-8.
+set(QLVN_COMMON_FLAGS -fexec-charset=CP1251 -Wall -Wextra)
+if(WIN32)
+    list(APPEND QLVN_COMMON_FLAGS -D__USE_MINGW_ANSI_STDIO=1 -DWIN32_LEAN_AND_MEAN -DNOMINMAX)
+endif()
+
+function(qlvn_defaults target)
+    target_compile_options(${target} PRIVATE ${QLVN_COMMON_FLAGS})
+    target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
+
+# One GoogleTest program per library, registered with ctest as one test.
+function(qlvn_test_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    qlvn_defaults(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,19 @@
+// Conversion between the system's single-byte code page and UTF-16.
+// Windows uses the process's ANSI code page; elsewhere the library's own code page, Windows-1251.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::u16string AnsiToWide(std::string_view text);
+// Characters the code page has no byte for become '?'.
+std::string WideToAnsi(std::u16string_view text);
+
+// The fixed Windows-1251 mapping, available on every platform (tests and the POSIX seam use it).
+char16_t Cp1251ToUnicode(unsigned char c);
+// 0 when the character has no Windows-1251 byte (except for U+0000 itself).
+unsigned char UnicodeToCp1251(char16_t c);
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/Codepage.h"
+
+namespace platform {
+
+std::u16string AnsiToWide(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (char c : text)
+        out.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string WideToAnsi(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        unsigned char b = UnicodeToCp1251(c);
+        out.push_back(b == 0 && c != 0 ? '?' : static_cast<char>(b));
+    }
+    return out;
+}
+
+} // namespace platform

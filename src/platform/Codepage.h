@@ -17,3 +17,9 @@ char16_t Cp1251ToUnicode(unsigned char c);
 unsigned char UnicodeToCp1251(char16_t c);
 
 } // namespace platform
+
+namespace platform {
+// Lower case, character by character, by the platform's wide mapping (on POSIX: Latin, Latin-1 and
+// Cyrillic letters, independent of the host's locale).
+std::u16string WideLower(std::u16string_view text);
+} // namespace platform

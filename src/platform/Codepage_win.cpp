@@ -28,3 +28,15 @@ std::string WideToAnsi(std::u16string_view text)
 }
 
 } // namespace platform
+
+namespace platform {
+
+std::u16string WideLower(std::u16string_view text)
+{
+    std::u16string out(text);
+    if (!out.empty())
+        CharLowerBuffW(reinterpret_cast<wchar_t*>(out.data()), DWORD(out.size()));
+    return out;
+}
+
+} // namespace platform

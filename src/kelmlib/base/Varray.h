@@ -11,6 +11,15 @@
 #include <cstring>
 #include <type_traits>
 
+class AnsiString;
+class xFile;
+
+// The byte writers behind the arrays' file output; they live with the file classes (Dfile.cpp) so
+// that this header needs none of them. Both answer whether every byte was written.
+bool ArrayWriteBytes(xFile& file, const void* bytes, int32_t n);
+// The file is left holding exactly these bytes.
+bool ArraySaveBytes(const AnsiString& fileName, const void* bytes, int32_t n);
+
 class vObject {
 public:
     virtual ~vObject() {}
@@ -59,6 +68,36 @@ public:
     void Assign(const vSimpleArray<T>* other);
     vSimpleArray& operator=(const vSimpleArray<T>& other);
     T& operator[](int32_t index);
+
+    // Range copies. A count of -1 means "all"; ranges are clamped to the elements present.
+    // dest becomes elements [from, from + n) of this array, nothing else.
+    void CopyRangeTo(vSimpleArray& dest, int32_t from, int32_t n) const;
+    // Source elements [sourceStart, sourceStart + n) replace the elements from pos on; keepZero keeps
+    // the last element a terminating zero. With growOnAccess the array grows to take the block.
+    void OverwriteFrom(int32_t pos, const vSimpleArray& source, bool keepZero, int32_t n = -1,
+                       int32_t sourceStart = 0);
+    // Inserts source elements before pos (vArrayEnd: at the end). False when the block cannot be
+    // inserted (without growOnAccess: a block that would reach the end); the array is then unchanged.
+    bool InsertFrom(int32_t pos, const vSimpleArray& source, int32_t n = -1, int32_t sourceStart = 0);
+
+    // File output of character arrays: true when every character asked for was written.
+    bool WriteTo(xFile& file, int32_t from, int32_t n = -1) const
+        requires std::is_same_v<T, char>;
+    // Writes from the file's start and leaves a file of exactly the written length.
+    bool SaveToFile(const AnsiString& fileName, int32_t from, int32_t n = -1) const
+        requires std::is_same_v<T, char>;
+
+    // Searches. For a kl the terminating zero is one of the elements.
+    bool Contains(const T& value) const;
+    // Visits start, start + step, ... inside [0, count); the first equal element's index, or -1.
+    int32_t FindFrom(const T& value, int32_t start, int32_t step) const;
+    int32_t IndexOf(const T& value) const;
+
+    // Whole-array copy of the elements only: clearing value, flags and step stay.
+    void CopyFrom(const vSimpleArray& other);
+    // Same count and equal elements. (A kl compares as text, through its own operators.)
+    bool operator==(const vSimpleArray& other) const
+        requires(!std::is_same_v<T, char>);
 
     void Add(const T& value)
     {
@@ -297,6 +336,216 @@ T& vSimpleArray<T>::operator[](int32_t index)
     SetSize(index + 1);
     count = index + 1;
     return data[index];
+}
+
+template <class T>
+void vSimpleArray<T>::CopyRangeTo(vSimpleArray& dest, int32_t from, int32_t n) const
+{
+    if (&dest == this) {
+        vSimpleArray<T> part;
+        part.flags = flags;
+        CopyRangeTo(part, from, n);
+        dest.Resize(part.count);
+        CopyElements(part.data, dest.data, part.count, dest.Elementwise());
+        return;
+    }
+    dest.ReleaseBuffer();
+    if (from >= count)
+        return;
+    bool all = n < 0;
+    if (from < 0) {
+        n += from;
+        from = 0;
+    }
+    if (all || int64_t(from) + n > count)
+        n = count - from;
+    if (n <= 0) // a range wholly before the start is empty, not "the rest"
+        return;
+    dest.Resize(n);
+    CopyElements(data + from, dest.data, n, Elementwise() || (dest.flags & copyElementwise));
+}
+
+template <class T>
+void vSimpleArray<T>::OverwriteFrom(int32_t pos, const vSimpleArray& source, bool keepZero, int32_t n,
+                                    int32_t sourceStart)
+{
+    if (&source == this) { // the block would move under its own feet
+        vSimpleArray<T> copy;
+        copy.flags = flags;
+        copy.Assign(this);
+        OverwriteFrom(pos, copy, keepZero, n, sourceStart);
+        return;
+    }
+    int32_t limit = keepZero ? count - 1 : count;
+    bool grow = flags & growOnAccess;
+    if (!grow && pos >= limit)
+        return;
+    bool all = n < 0;
+    if (all)
+        n = source.count;
+    if (sourceStart < 0) {
+        n += sourceStart;
+        sourceStart = 0;
+    }
+    if (pos < 0) {
+        // The part of the block before the start is dropped.
+        sourceStart -= pos;
+        n += pos;
+        pos = 0;
+    }
+    if (all || int64_t(sourceStart) + n > source.count)
+        n = source.count - sourceStart;
+    if (n <= 0)
+        return;
+    if (!grow) {
+        if (int64_t(pos) + n > count)
+            n = count - pos;
+    } else if (int64_t(pos) + n > limit && int64_t(pos) + n >= count) {
+        // Room for the block and one element after it (a string's terminating zero).
+        if (int64_t(pos) + n + 1 > vArrayEnd)
+            return;
+        if (pos + n < capacity)
+            count = pos + n + 1;
+        else
+            SetSize(pos + n + 1);
+    }
+    CopyElements(source.data + sourceStart, data + pos, n, Elementwise() || (source.flags & copyElementwise));
+    if (keepZero && count > 0)
+        data[count - 1] = T();
+    Changed();
+}
+
+template <class T>
+bool vSimpleArray<T>::InsertFrom(int32_t pos, const vSimpleArray& source, int32_t n, int32_t sourceStart)
+{
+    if (&source == this) {
+        vSimpleArray<T> copy;
+        copy.flags = flags;
+        copy.Assign(this);
+        return InsertFrom(pos, copy, n, sourceStart);
+    }
+    bool grow = flags & growOnAccess;
+    if (!grow && pos >= count)
+        return false;
+    bool all = n < 0;
+    if (all)
+        n = source.count;
+    if (pos == vArrayEnd || pos > count)
+        pos = count; // an insert at or past the end appends
+    if (sourceStart < 0) {
+        n += sourceStart;
+        sourceStart = 0;
+    }
+    if (pos < 0) {
+        sourceStart -= pos;
+        n += pos;
+        pos = 0;
+    }
+    // Never read outside the source.
+    if (all || int64_t(sourceStart) + n > source.count)
+        n = source.count - sourceStart;
+    if (n < 0)
+        return false;
+    if (n == 0)
+        return true;
+    if (!grow && int64_t(pos) + n >= count)
+        return false; // Insert would refuse it: say so instead of overwriting the last elements
+    if (int64_t(count) + n > vArrayEnd)
+        return false;
+    int32_t before = count;
+    Insert(pos, n);
+    if (count != before + n)
+        return false;
+    CopyElements(source.data + sourceStart, data + pos, n, Elementwise() || (source.flags & copyElementwise));
+    Changed();
+    return true;
+}
+
+template <class T>
+bool vSimpleArray<T>::WriteTo(xFile& file, int32_t from, int32_t n) const
+    requires std::is_same_v<T, char>
+{
+    bool all = n < 0;
+    if (from < 0) {
+        n += from;
+        from = 0;
+    }
+    if (all || int64_t(from) + n > count)
+        n = count - from;
+    if (n <= 0)
+        return true; // nothing asked for, nothing failed
+    return ArrayWriteBytes(file, data + from, n);
+}
+
+template <class T>
+bool vSimpleArray<T>::SaveToFile(const AnsiString& fileName, int32_t from, int32_t n) const
+    requires std::is_same_v<T, char>
+{
+    bool all = n < 0;
+    if (from < 0) {
+        n += from;
+        from = 0;
+    }
+    if (all || int64_t(from) + n > count)
+        n = count - from;
+    if (n < 0)
+        n = 0;
+    return ArraySaveBytes(fileName, n ? data + from : nullptr, n);
+}
+
+template <class T>
+bool vSimpleArray<T>::Contains(const T& value) const
+{
+    return IndexOf(value) >= 0;
+}
+
+template <class T>
+int32_t vSimpleArray<T>::FindFrom(const T& value, int32_t start, int32_t step) const
+{
+    for (int64_t i = start; i >= 0 && i < count; i += step) {
+        if (data[i] == value)
+            return int32_t(i);
+        if (step == 0)
+            break;
+    }
+    return -1;
+}
+
+template <class T>
+int32_t vSimpleArray<T>::IndexOf(const T& value) const
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (data[i] == value)
+            return i;
+    return -1;
+}
+
+template <class T>
+void vSimpleArray<T>::CopyFrom(const vSimpleArray& other)
+{
+    if (&other == this)
+        return;
+    Resize(other.count);
+    CopyElements(other.data, data, other.count, true);
+    Changed();
+}
+
+template <class T>
+bool vSimpleArray<T>::operator==(const vSimpleArray& other) const
+    requires(!std::is_same_v<T, char>)
+{
+    if (count != other.count)
+        return false;
+    if (count == 0)
+        return true;
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        if (!Elementwise() && !(other.flags & copyElementwise))
+            return VCompareMem(data, other.data, unsigned(count) * sizeof(T));
+    }
+    for (int32_t i = 0; i < count; ++i)
+        if (!(data[i] == other.data[i]))
+            return false;
+    return true;
 }
 
 template <class T>

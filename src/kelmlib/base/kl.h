@@ -7,6 +7,9 @@
 
 #include "AnsiString.h"
 
+template <class T>
+class FOBJLIST;
+
 class kl : public vSimpleArray<char> {
 public:
     // The remembered position of the search and cursor operations.
@@ -39,7 +42,90 @@ public:
 
     // Removes characters, never the terminating zero.
     void Remove(int32_t index, int32_t n) override;
+
+    // --- Search, quotes and editing (klsearch.cpp) ---
+    // A position of -1 means CurPos. Returned pointers point into this buffer and stay valid until
+    // the count changes.
+
+    // One occurrence found by ReplaceAll.
+    struct FReplaceStruct2 {
+        int32_t position;
+    };
+
+    // First match at or after start; on success CurPos becomes its index. An empty pattern (also a
+    // pattern kl without a buffer) matches at the start.
+    char* Find(const char* pattern, int32_t start);
+    char* Find(const kl& pattern, int32_t start);
+    // Searching for 0 finds the terminating zero.
+    char* FindChar(char c, int32_t start);
+    // The first n characters of s (n = 0: all of s) stand at the position.
+    bool IsAt(const char* s, int32_t position, int32_t n) const;
+    // The position lies inside a quoted part. An opening quote and the outermost closing quote count
+    // as inside; at or beyond the end: the text ends inside an unclosed quote.
+    bool IsInQuotes(int32_t position) const;
+    // Fills only the indexes that are -1 on entry (a null pointer asks for nothing): the nearest
+    // quote character at or before the position (left) and at or after it (right).
+    void GetQuoteBounds(int32_t* left, int32_t* right, int32_t position) const;
+    kl SubString(int32_t start, int32_t n) const;
+    kl Trim(const char* set, bool left, bool right) const;
+    // Cuts at the first character of the set (left) and the last one (right); with the quote set it
+    // strips one pair of outer quotes.
+    kl GetBetween(const char* set, bool left, bool right) const;
+    // Every non-overlapping occurrence of what, left to right; an empty by (with a buffer) deletes.
+    kl ReplaceAll(const kl& what, const kl& by, bool skipQuoted) const;
+    void ReplaceChar(char from, char to);
+    // pairs holds (from, to) pairs; the first matching pair wins. reverse = 1 translates to -> from.
+    void TranslateChars(const char* pairs, uint8_t reverse);
+    // The same, only for characters inside quotes; the quote characters themselves stay.
+    void TranslateCharsInQuotes(const char* pairs, uint8_t reverse);
+    // Cursor moves; an out-of-range position means CurPos. They store the stop in CurPos.
+    char* SkipChars(const char* set, int32_t position);
+    char* NextWordEnd(const char* set, int32_t position);
+    char* PrevWordStart(const char* set, int32_t position);
+    // Each tab becomes spaces so that the character after it stands at the next multiple of width.
+    void ExpandTabs(int32_t width);
+
+    // --- Rule replacement and splitting (klsplit.cpp) ---
+    // The splits append to the target (never cleared first); an empty piece has count 1. CurPos is
+    // used as the scan position and restored.
+
+    // One quoted part: the opening quote at start, length up to and including the closing quote.
+    struct FRemoveStruct {
+        int32_t start;
+        int32_t length;
+        int32_t quote;
+    };
+    // One occurrence found by ReplaceByRules; the pointers refer to the parsed rule texts.
+    struct FReplaceStruct {
+        int32_t position;
+        kl* pattern;
+        kl* replacement;
+
+        // FOBJLIST::Sort orders occurrences by their place in the text.
+        bool operator<(const FReplaceStruct& o) const { return position < o.position; }
+    };
+
+    // Separators inside quotes do not split; quotes stay in the pieces.
+    void Split(FOBJLIST<kl>& list, char separator, bool keepEmpty);
+    // No quote protection, no empty pieces.
+    void SplitPlain(FOBJLIST<kl>& list, char separator);
+    void SplitByStr(FOBJLIST<kl>& list, const char* separator, bool keepEmpty, bool skipQuoted);
+    void SplitToArray(vArray<kl>& list, const char* separator, bool keepEmpty, bool skipQuoted);
+    // One record per quoted part, in the order the parts close; unclosed parts last, innermost first.
+    void FindQuotedParts(FOBJLIST<FRemoveStruct>& list) const;
+    // rules: "'from'='to';..." applied in one pass over this text. removeConflicts drops the
+    // occurrences that start inside a no shorter one; of occurrences that still overlap, the later
+    // one is dropped.
+    kl ReplaceByRules(const kl& rules, bool removeConflicts, bool skipQuoted) const;
 };
+
+// The quote characters of every quote-aware text operation (double and single quote by default).
+extern const char* _quotesSymbols;
+
+// Case-insensitive search of pattern in text (the run time's lower-casing); null when not found.
+const char* strstrIC(const char* text, const kl& pattern);
+// Flips the bool and returns the same pointer.
+bool* InvertBool(bool* b);
 
 // A literal where an AnsiString is expected.
 AnsiString L(const char* s);

@@ -1,0 +1,534 @@
+// FOBJLIST: the library's doubly linked list of owned objects. Every element sits in a node that
+// owns it, so emptying or destroying the list destroys the elements.
+//
+// The list keeps one iteration cursor (Current) and remembers the last position reached by index
+// (CachedIndex, CachedNode), so that walking it by increasing or decreasing index costs one step per
+// call. The cursor is shared by everyone who iterates the list: a search or an Add in the middle of
+// someone's iteration moves it.
+//
+// Threads: the list has no lock. Every store into Current is one interlocked exchange (a full
+// barrier) and nothing more; a list shared between threads must be guarded by its owner.
+//
+// Element requirements, only where the member is used: the name searches read FListItemName(element)
+// (the element's Name unless its type provides an overload), FindByNameOrId reads Id, Sort compares
+// with operator<.
+#pragma once
+
+#include "Fobject.h"
+
+#include "AnsiString.h"
+#include "WideString.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+class kl;
+
+// One node. A node that owns its element destroys it with itself.
+template <class T>
+struct FLISTOBJECT {
+    uint8_t Owns = 0;
+    T* Item = nullptr;
+    FLISTOBJECT* Next = nullptr;
+    FLISTOBJECT* Prev = nullptr;
+
+    FLISTOBJECT() = default;
+    FLISTOBJECT(const FLISTOBJECT&) = delete;
+    FLISTOBJECT& operator=(const FLISTOBJECT&) = delete;
+    ~FLISTOBJECT()
+    {
+        T* item = Item;
+        Item = nullptr;
+        if (Owns && item)
+            delete item;
+    }
+};
+
+// A pointer whose every store is an interlocked exchange and whose reads are plain loads.
+template <class N>
+class vExchangedPointer {
+public:
+    vExchangedPointer() = default;
+    vExchangedPointer(const vExchangedPointer&) = delete;
+    vExchangedPointer& operator=(const vExchangedPointer&) = delete;
+
+    vExchangedPointer& operator=(N* p)
+    {
+        p_.exchange(p);
+        return *this;
+    }
+    operator N*() const { return p_.load(std::memory_order_relaxed); }
+    N* operator->() const { return p_.load(std::memory_order_relaxed); }
+
+private:
+    // A lock behind the atomic would make the exchange something other than one interlocked store.
+    static_assert(std::atomic<N*>::is_always_lock_free);
+    std::atomic<N*> p_{nullptr};
+};
+
+// The name the list searches compare. A type that keeps its name in another field overloads this.
+template <class T>
+const AnsiString& FListItemName(const T& item)
+{
+    return item.Name;
+}
+
+template <class T>
+class FOBJLIST : public FOBJECT {
+public:
+    using Node = FLISTOBJECT<T>;
+    // CachedIndex when no position is cached.
+    static constexpr int32_t NoCachedIndex = -2147483647;
+
+    vExchangedPointer<Node> Current;
+    int32_t Count = 0;
+    int32_t CachedIndex = NoCachedIndex;
+    Node* CachedNode = nullptr;
+    Node* Head = nullptr;
+    Node* Tail = nullptr;
+
+    FOBJLIST() {}
+    FOBJLIST(const FOBJLIST&) = delete;
+    FOBJLIST& operator=(const FOBJLIST&) = delete;
+    ~FOBJLIST() override { Clear(); }
+
+    // The list's own emptying: destroys every node with its element. It is deliberately not the
+    // virtual Clear of FOBJECT (hence the unused tag parameter): reached through a FOBJECT, Clear
+    // resets only the list's Id and Name, and the owners of the items rely on that.
+    struct EmptyNodes {};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+    void Clear(EmptyNodes = {});
+#pragma GCC diagnostic pop
+
+    // The element at the index, null outside 0 .. Count - 1. Moves the cursor and the cache to it,
+    // except when the index is the cached one: then the cursor stays where iteration left it.
+    T* GetAt(int32_t index);
+    T* GetFirst();
+    // Null with no current node; null (and no current node) after the tail.
+    T* GetNext();
+    T* GetPrev();
+
+    // Takes ownership of item and links it after the anchor (after the tail when the anchor is null).
+    void Add(T* item, Node* anchor = nullptr);
+    // A copy of the text appended after the tail (lists of kl, AnsiString and WideString).
+    void Add(const T& value)
+        requires(std::is_same_v<T, kl> || std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>);
+    // Copies of all the source's texts right after the anchor, in the source's order; the cursor
+    // ends on the first copy. A null anchor appends after the tail.
+    template <class U = T>
+        requires std::is_same_v<U, kl>
+    FOBJLIST& InsertListAfter(Node* anchor, FOBJLIST<U>& source);
+
+    // Removes the node under the cursor; the cursor goes to its predecessor.
+    void DeleteCurrent();
+    // Removes the nodes first..last (clamped to the list); the cursor goes to the node before them.
+    void DeleteRange(int32_t first, int32_t last);
+    void MoveUp(Node* node);
+    void MoveDown(Node* node);
+    // Ascending, stable.
+    void Sort();
+
+    // The first element from the head whose name equals name byte for byte; on a miss the cursor
+    // stays where it was. The cache is never touched.
+    T* FindByName(const AnsiString& name);
+    T* FindByName(const char* name) { return FindByName(AnsiString(name)); }
+    template <class K>
+        requires std::is_same_v<K, kl>
+    T* FindByName(const K& name)
+    {
+        return FindByName(name.ToAnsiString());
+    }
+    // From start along Next; touches neither the cursor nor the cache.
+    Node* FindByNameFrom(Node* start, const AnsiString& name);
+    // By name, or by Id when the name is empty; from start (or the head) along Next, or Prev when
+    // backward. A hit becomes the cursor.
+    T* FindByNameOrId(const AnsiString& name, int32_t id, bool backward, Node* start = nullptr);
+
+    // The elements' texts (a kl's text, otherwise the name) with the separator between them.
+    AnsiString Join(const AnsiString& separator);
+
+private:
+    T* GoTo(Node* node, int32_t index)
+    {
+        Current = node;
+        CachedNode = node;
+        CachedIndex = index;
+        return node ? node->Item : nullptr;
+    }
+    void ResetCache()
+    {
+        CachedIndex = NoCachedIndex;
+        CachedNode = nullptr;
+    }
+    // Exchanges node with its predecessor, which must exist.
+    void SwapWithPrev(Node* node);
+    bool NameIs(const Node* node, const AnsiString& name) const { return FListItemName(*node->Item) == name; }
+};
+
+template <class T>
+void FOBJLIST<T>::Clear(EmptyNodes)
+{
+    Node* n = Head;
+    Head = Tail = nullptr;
+    Current = nullptr;
+    Count = 0;
+    ResetCache();
+    while (n) {
+        Node* next = n->Next;
+        delete n;
+        n = next;
+    }
+}
+
+template <class T>
+T* FOBJLIST<T>::GetAt(int32_t index)
+{
+    if (index == 0 && Head)
+        return GoTo(Head, 0);
+    if (index == Count - 1 && Tail)
+        return GoTo(Tail, Count - 1);
+    if (index < 0 || index >= Count)
+        return nullptr;
+    if (index == CachedIndex)
+        return CachedNode->Item;
+
+    Node* n = CachedNode;
+    int32_t at = CachedIndex;
+    // From the head when nothing is cached, or when the head is no farther than the cache.
+    if (at < 0 || (index < at && index <= at - index)) {
+        n = Head;
+        at = 0;
+    }
+    for (; at < index; ++at)
+        n = n->Next;
+    for (; at > index; --at)
+        n = n->Prev;
+    return GoTo(n, index);
+}
+
+template <class T>
+T* FOBJLIST<T>::GetFirst()
+{
+    Current = Head;
+    return Head ? Head->Item : nullptr;
+}
+
+template <class T>
+T* FOBJLIST<T>::GetNext()
+{
+    Node* c = Current;
+    if (!c)
+        return nullptr;
+    c = c->Next;
+    Current = c;
+    return c ? c->Item : nullptr;
+}
+
+template <class T>
+T* FOBJLIST<T>::GetPrev()
+{
+    Node* c = Current;
+    if (!c)
+        return nullptr;
+    c = c->Prev;
+    Current = c;
+    return c ? c->Item : nullptr;
+}
+
+template <class T>
+void FOBJLIST<T>::Add(T* item, Node* anchor)
+{
+    Node* node = new Node;
+    node->Owns = 1;
+    node->Item = item;
+    if (!anchor)
+        anchor = Tail;
+    if (anchor) {
+        node->Next = anchor->Next;
+        anchor->Next = node;
+        node->Prev = anchor;
+        if (node->Next)
+            node->Next->Prev = node;
+        else
+            Tail = node;
+    } else {
+        Head = Tail = node;
+    }
+    Current = node;
+    ++Count;
+    ResetCache();
+}
+
+template <class T>
+void FOBJLIST<T>::Add(const T& value)
+    requires(std::is_same_v<T, kl> || std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>)
+{
+    // Built empty, then assigned: a kl keeps its default grow step and flags.
+    auto copy = std::make_unique<T>();
+    *copy = value;
+    Add(copy.get());
+    copy.release();
+}
+
+template <class T>
+template <class U>
+    requires std::is_same_v<U, kl>
+FOBJLIST<T>& FOBJLIST<T>::InsertListAfter(Node* anchor, FOBJLIST<U>& source)
+{
+    int32_t n = source.Count;
+    if (n <= 0)
+        return *this;
+    // Every copy is made before anything is linked, so that a list inserted into itself is read
+    // unchanged and a failed allocation leaves this list as it was.
+    Node* first = nullptr;
+    Node* last = nullptr;
+    try {
+        for (int32_t i = n - 1; i >= 0; --i) {
+            U* from = source.GetAt(i);
+            Node* node = new Node;
+            node->Owns = 1;
+            node->Next = first;
+            if (first)
+                first->Prev = node;
+            else
+                last = node;
+            first = node;
+            node->Item = new U();
+            *node->Item = *from;
+        }
+    } catch (...) {
+        while (first) {
+            Node* next = first->Next;
+            delete first;
+            first = next;
+        }
+        throw;
+    }
+    if (!anchor)
+        anchor = Tail;
+    if (anchor) {
+        last->Next = anchor->Next;
+        if (last->Next)
+            last->Next->Prev = last;
+        else
+            Tail = last;
+        anchor->Next = first;
+        first->Prev = anchor;
+    } else {
+        Head = first;
+        Tail = last;
+    }
+    Current = first;
+    Count += n;
+    ResetCache();
+    return *this;
+}
+
+template <class T>
+void FOBJLIST<T>::DeleteCurrent()
+{
+    Node* n = Current;
+    if (!n)
+        return;
+    Node* p = n->Prev;
+    if (!p) {
+        Head = n->Next;
+        if (Head)
+            Head->Prev = nullptr;
+    } else {
+        if (n == Tail)
+            Tail = p;
+        p->Next = n->Next;
+        if (n->Next)
+            n->Next->Prev = p;
+    }
+    if (!Head)
+        Tail = nullptr;
+    Current = p;
+    --Count;
+    ResetCache();
+    delete n;
+}
+
+template <class T>
+void FOBJLIST<T>::DeleteRange(int32_t first, int32_t last)
+{
+    if (first < 0)
+        first = 0;
+    if (first > last || first >= Count)
+        return;
+    GetAt(first);
+    Node* n = CachedNode;
+    Node* p = n->Prev;
+    int32_t removed = 0;
+    for (int32_t i = first; n && i <= last; ++i) {
+        Node* next = n->Next;
+        delete n;
+        n = next;
+        ++removed;
+    }
+    if (p)
+        p->Next = n;
+    else
+        Head = n;
+    if (n)
+        n->Prev = p;
+    else
+        Tail = p;
+    // The cursor may have been inside the range (GetAt of the cached index does not move it).
+    Current = p;
+    Count -= removed;
+    ResetCache();
+}
+
+template <class T>
+void FOBJLIST<T>::SwapWithPrev(Node* node)
+{
+    Node* p = node->Prev;
+    Node* x = node->Next;
+    if (x)
+        x->Prev = p;
+    if (p == Head) {
+        node->Prev = nullptr;
+        Head = node;
+    } else {
+        node->Prev = p->Prev;
+        p->Prev->Next = node;
+    }
+    node->Next = p;
+    p->Prev = node;
+    p->Next = x;
+    if (!x)
+        Tail = p;
+}
+
+template <class T>
+void FOBJLIST<T>::MoveUp(Node* node)
+{
+    if (!node)
+        return;
+    if (node->Prev)
+        SwapWithPrev(node);
+    ResetCache();
+}
+
+template <class T>
+void FOBJLIST<T>::MoveDown(Node* node)
+{
+    if (!node)
+        return;
+    // Moving a node down is moving its successor up.
+    if (node->Next)
+        SwapWithPrev(node->Next);
+    ResetCache();
+}
+
+template <class T>
+void FOBJLIST<T>::Sort()
+{
+    if (Count < 2)
+        return;
+    Node* c;
+    bool exchanged;
+    do {
+        exchanged = false;
+        c = Head;
+        for (int32_t i = 0; i < Count - 1; ++i) {
+            Node* next = c->Next;
+            // Only a strictly smaller successor moves: equal elements keep their order.
+            if (*next->Item < *c->Item) {
+                SwapWithPrev(next);
+                exchanged = true;
+            } else {
+                c = next;
+            }
+        }
+    } while (exchanged);
+    Current = c;
+    ResetCache();
+}
+
+template <class T>
+T* FOBJLIST<T>::FindByName(const AnsiString& name)
+{
+    for (Node* n = Head; n; n = n->Next)
+        if (NameIs(n, name)) {
+            Current = n;
+            return n->Item;
+        }
+    return nullptr;
+}
+
+template <class T>
+FLISTOBJECT<T>* FOBJLIST<T>::FindByNameFrom(Node* start, const AnsiString& name)
+{
+    for (Node* n = start; n; n = n->Next)
+        if (NameIs(n, name))
+            return n;
+    return nullptr;
+}
+
+template <class T>
+T* FOBJLIST<T>::FindByNameOrId(const AnsiString& name, int32_t id, bool backward, Node* start)
+{
+    bool byId = name.IsEmpty();
+    for (Node* n = start ? start : Head; n; n = backward ? n->Prev : n->Next)
+        if (byId ? n->Item->Id == id : NameIs(n, name)) {
+            Current = n;
+            return n->Item;
+        }
+    return nullptr;
+}
+
+template <class T>
+AnsiString FOBJLIST<T>::Join(const AnsiString& separator)
+{
+    Node* old = Current;
+    AnsiString result;
+    for (T* item = GetFirst(); item; item = GetNext()) {
+        if (Current != Head)
+            result += separator;
+        if constexpr (std::is_same_v<T, kl>)
+            result += item->ToAnsiString();
+        else
+            result += FListItemName(*item);
+    }
+    Current = old;
+    return result;
+}
+
+// The first name format(1), format(2), ... that no element of the list has; empty when there is none.
+// The probes move the list's cursor as FindByName does.
+template <class T>
+AnsiString GetUniqueNameInList(const AnsiString& format, FOBJLIST<T>& list)
+{
+    // A list of Count elements holds at most Count names, so among Count + 1 different candidates one
+    // is free; when that many are all taken the format does not number its names and never will.
+    int64_t probes = int64_t(list.Count) + 1;
+    for (int32_t i = 1; i < 0x7FFFFFFF && i <= probes; ++i) {
+        AnsiString candidate;
+        candidate.sprintf(format.c_str(), i);
+        if (!list.FindByName(candidate))
+            return candidate;
+    }
+    return AnsiString();
+}
+
+// Appends the pieces of text, split at separator, to the list (which is not emptied first). Every
+// piece is appended, the empty ones too; an empty text appends nothing.
+inline void SplitWide(const WideString& text, FOBJLIST<WideString>& list, char16_t separator)
+{
+    const std::u16string& s = text.str();
+    if (s.empty())
+        return;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i)
+        if (i == s.size() || s[i] == 0 || s[i] == separator) {
+            list.Add(WideString(s.substr(start, i - start)));
+            start = i + 1;
+        }
+}

@@ -1,0 +1,368 @@
+// kl: searching with the remembered position, quotes, sub-strings, trimming, character translation,
+// replacement of every occurrence, word moves and tab expansion.
+#include "kl.h"
+
+#include "Fobjlist.h"
+
+#include <cctype>
+#include <cstring>
+
+const char* _quotesSymbols = "\"'";
+
+namespace {
+
+// strchr finds the terminating zero of the set too; a zero is never a member.
+bool InSet(const char* set, char c)
+{
+    return c != 0 && set && std::strchr(set, c) != nullptr;
+}
+
+bool IsQuote(char c)
+{
+    return InSet(_quotesSymbols, c);
+}
+
+int32_t TextLength(const kl& s)
+{
+    return s.data ? int32_t(std::strlen(s.data)) : 0;
+}
+
+} // namespace
+
+bool* InvertBool(bool* b)
+{
+    *b = !*b;
+    return b;
+}
+
+char* kl::Find(const char* pattern, int32_t start)
+{
+    if (!data)
+        return nullptr;
+    if (start == -1)
+        start = CurPos;
+    if (start < 0 || start > count - 1)
+        return nullptr;
+    char* found = std::strstr(data + start, pattern);
+    if (found)
+        CurPos = int32_t(found - data);
+    return found;
+}
+
+char* kl::Find(const kl& pattern, int32_t start)
+{
+    return Find(pattern.data ? pattern.data : "", start);
+}
+
+char* kl::FindChar(char c, int32_t start)
+{
+    if (!data)
+        return nullptr;
+    if (start == -1)
+        start = CurPos;
+    if (start < 0 || start > count - 1)
+        return nullptr;
+    char* found = std::strchr(data + start, c);
+    if (found)
+        CurPos = int32_t(found - data);
+    return found;
+}
+
+bool kl::IsAt(const char* s, int32_t position, int32_t n) const
+{
+    if (position == -1)
+        position = CurPos;
+    if (n == 0)
+        n = int32_t(std::strlen(s));
+    if (position < 0 || n < 0 || int64_t(position) + n > count - 1)
+        return false;
+    // The kl's zero ends the comparison, so s is never read past its own zero.
+    for (int32_t i = 0; i < n && data[position + i] != 0; ++i)
+        if (data[position + i] != s[i])
+            return false;
+    return true;
+}
+
+bool kl::IsInQuotes(int32_t position) const
+{
+    if (position == -1)
+        position = CurPos;
+    int32_t length = count - 1;
+    int32_t last = position < length ? position : length - 1;
+    char stack[256];
+    uint8_t level = 0xFF; // no quote open; 255 open levels at most, then counting starts afresh
+    for (int32_t i = 0; i <= last; ++i) {
+        char c = data[i];
+        if (!IsQuote(c))
+            continue;
+        if (level == 0xFF) {
+            level = 0;
+            stack[0] = c;
+        } else if (c == stack[level]) {
+            // The closing quote of the outermost part still belongs to it.
+            if (!(i == position && level == 0))
+                --level;
+        } else {
+            ++level;
+            stack[level] = c;
+        }
+    }
+    return level != 0xFF;
+}
+
+void kl::GetQuoteBounds(int32_t* left, int32_t* right, int32_t position) const
+{
+    if (position == -1)
+        position = CurPos;
+    if (!data || position < 0 || position > count - 1)
+        return;
+    if (left && *left == -1)
+        for (int32_t i = position; i >= 0; --i)
+            if (IsQuote(data[i])) {
+                *left = i;
+                break;
+            }
+    if (right && *right == -1)
+        for (int32_t i = position; i < count && data[i] != 0; ++i)
+            if (IsQuote(data[i])) {
+                *right = i;
+                break;
+            }
+}
+
+kl kl::SubString(int32_t start, int32_t n) const
+{
+    if (n <= 0)
+        return kl("");
+    int32_t length = count - 1;
+    if (int64_t(start) + n > length || n > length)
+        n = length - start;
+    kl part;
+    if (n > 0)
+        CopyRangeTo(part, start, n);
+    if (part.count >= part.capacity)
+        part.Reallocate(part.count + part.growStep);
+    part.data[part.count++] = 0;
+    return kl(part);
+}
+
+kl kl::Trim(const char* set, bool left, bool right) const
+{
+    if (!data)
+        return kl();
+    int32_t length = count - 1;
+    int32_t start = 0;
+    if (left)
+        while (start < length && InSet(set, data[start]))
+            ++start;
+    int32_t end = length - 1;
+    if (right)
+        while (end >= 0 && InSet(set, data[end]))
+            --end;
+    if (start == 0 && end == length - 1)
+        return kl(*this);
+    return SubString(start, end - start + 1);
+}
+
+kl kl::GetBetween(const char* set, bool left, bool right) const
+{
+    if (!data)
+        return kl("");
+    int32_t length = count - 1;
+    int32_t start = 0;
+    if (left) {
+        start = length;
+        for (int32_t i = 0; i < length; ++i)
+            if (InSet(set, data[i])) {
+                start = i + 1;
+                break;
+            }
+    }
+    int32_t end = length - 1;
+    if (right && start != length && length >= 1) {
+        end = -1;
+        for (int32_t i = length - 1; i >= 0; --i)
+            if (InSet(set, data[i])) {
+                end = i - 1;
+                break;
+            }
+    }
+    if (start == length)
+        return kl(*this);
+    if (end >= start)
+        return SubString(start, end - start + 1);
+    return kl("");
+}
+
+kl kl::ReplaceAll(const kl& what, const kl& by, bool skipQuoted) const
+{
+    if (!what.data || what.count < 2 || what.data[0] == 0 || !by.data || !data)
+        return kl(*this);
+    int32_t whatLength = TextLength(what);
+    int32_t byLength = TextLength(by);
+
+    FOBJLIST<FReplaceStruct2> found;
+    for (const char* p = std::strstr(data, what.data); p; p = std::strstr(p + whatLength, what.data)) {
+        auto at = int32_t(p - data);
+        if (skipQuoted && IsInQuotes(at))
+            continue;
+        found.Add(new FReplaceStruct2{at});
+    }
+    if (found.Count == 0)
+        return kl(*this);
+
+    int32_t length = count - 1;
+    kl result;
+    result.SetLength(length + found.Count * (byLength - whatLength), ' ');
+    int32_t from = 0; // source index not yet copied
+    int32_t to = 0;
+    for (FReplaceStruct2* r = found.GetFirst(); r; r = found.GetNext()) {
+        VCopyMemFromTo(data + from, result.data + to, unsigned(r->position - from));
+        to += r->position - from;
+        VCopyMemFromTo(by.data, result.data + to, unsigned(byLength));
+        to += byLength;
+        from = r->position + whatLength;
+    }
+    VCopyMemFromTo(data + from, result.data + to, unsigned(length - from));
+    return result;
+}
+
+void kl::ReplaceChar(char from, char to)
+{
+    if (!data)
+        return;
+    for (int32_t i = 0; i < count && data[i] != 0; ++i)
+        if (data[i] == from)
+            data[i] = to;
+}
+
+namespace {
+
+// The first pair whose from (or, reversed, whose to) is c gives the other character of the pair.
+void TranslateOne(char& c, const char* pairs, size_t pairsLength, uint8_t reverse)
+{
+    for (size_t p = 0; p < pairsLength; p += 2) {
+        char from = reverse == 1 ? pairs[p + 1] : pairs[p];
+        if (c == from) {
+            c = reverse == 1 ? pairs[p] : pairs[p + 1];
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void kl::TranslateChars(const char* pairs, uint8_t reverse)
+{
+    size_t pairsLength = std::strlen(pairs);
+    if (pairsLength % 2 != 0 || count < 2)
+        return;
+    for (int32_t i = 0; i < count - 1; ++i)
+        TranslateOne(data[i], pairs, pairsLength, reverse);
+}
+
+void kl::TranslateCharsInQuotes(const char* pairs, uint8_t reverse)
+{
+    size_t pairsLength = std::strlen(pairs);
+    if (pairsLength % 2 != 0 || count < 2)
+        return;
+    bool inside = false;
+    for (int32_t i = 0; i < count - 1; ++i) {
+        if (IsQuote(data[i]))
+            InvertBool(&inside);
+        else if (inside)
+            TranslateOne(data[i], pairs, pairsLength, reverse);
+    }
+}
+
+namespace {
+
+// The cursor moves start from an out-of-range position at CurPos, itself kept inside the text.
+int32_t CursorStart(int32_t position, int32_t curPos, int32_t length)
+{
+    if (position >= 0 && position <= length)
+        return position;
+    if (curPos < 0)
+        return 0;
+    return curPos > length ? length : curPos;
+}
+
+} // namespace
+
+char* kl::SkipChars(const char* set, int32_t position)
+{
+    int32_t length = count > 0 ? count - 1 : 0;
+    int32_t i = CursorStart(position, CurPos, length);
+    while (i < length && data[i] != 0 && InSet(set, data[i]))
+        ++i;
+    CurPos = i;
+    return data ? data + i : nullptr;
+}
+
+char* kl::NextWordEnd(const char* set, int32_t position)
+{
+    int32_t length = count > 0 ? count - 1 : 0;
+    int32_t i = CursorStart(position, CurPos, length);
+    if (i < length)
+        ++i;
+    while (i < length && InSet(set, data[i]))
+        ++i;
+    while (i < length && data[i] != 0 && !InSet(set, data[i]))
+        ++i;
+    CurPos = i;
+    return data ? data + i : nullptr;
+}
+
+char* kl::PrevWordStart(const char* set, int32_t position)
+{
+    int32_t length = count > 0 ? count - 1 : 0;
+    int32_t i = CursorStart(position, CurPos, length);
+    if (i > 0)
+        --i;
+    while (i >= 1 && InSet(set, data[i]))
+        --i;
+    while (i >= 2 && !InSet(set, data[i - 1]))
+        --i;
+    if (i == 1 && !InSet(set, data[0]))
+        i = 0;
+    CurPos = i;
+    return data ? data + i : nullptr;
+}
+
+void kl::ExpandTabs(int32_t width)
+{
+    if (!data || width < 1)
+        return;
+    const char space = ' ';
+    int32_t i = 0;
+    while (i < count && data[i] != 0) {
+        if (data[i] != '\t') {
+            ++i;
+            continue;
+        }
+        int32_t stop = (i / width + 1) * width;
+        data[i] = ' ';
+        int32_t more = stop - i - 1;
+        if (more > 0) {
+            Insert(i + 1, more);
+            InitRange(i + 1, more, &space);
+        }
+        i = stop;
+    }
+}
+
+const char* strstrIC(const char* text, const kl& pattern)
+{
+    int32_t n = pattern.count > 1 ? pattern.count - 1 : 0;
+    for (const char* p = text; *p; ++p) {
+        int32_t k = 0;
+        // The text's zero ends a partial match; the pattern may not read it as an equal character.
+        while (k < n && p[k] != 0 &&
+               std::tolower(static_cast<unsigned char>(p[k])) ==
+                   std::tolower(static_cast<unsigned char>(pattern.data[k])))
+            ++k;
+        if (k == n)
+            return p;
+    }
+    return nullptr;
+}

@@ -1,0 +1,23 @@
+#include "platform/Oemconv.h"
+
+#include <windows.h>
+
+namespace platform {
+
+std::string OemToAnsi(std::string_view text)
+{
+    std::string out(text);
+    if (!out.empty())
+        OemToCharBuffA(out.data(), out.data(), DWORD(out.size()));
+    return out;
+}
+
+std::string AnsiToOem(std::string_view text)
+{
+    std::string out(text);
+    if (!out.empty())
+        CharToOemBuffA(out.data(), out.data(), DWORD(out.size()));
+    return out;
+}
+
+} // namespace platform

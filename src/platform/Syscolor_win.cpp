@@ -1,0 +1,12 @@
+#include "platform/Syscolor.h"
+
+#include <windows.h>
+
+namespace platform {
+
+uint32_t SysColor(int index)
+{
+    return GetSysColor(index);
+}
+
+} // namespace platform

@@ -23,19 +23,29 @@ const char16_t kUpper[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,};
 } // namespace
 
-char16_t Cp1251ToUnicode(unsigned char c)
+char16_t TableToUnicode(const char16_t (&upper)[128], unsigned char c)
 {
-    return c < 0x80 ? char16_t(c) : kUpper[c - 0x80];
+    return c < 0x80 ? char16_t(c) : upper[c - 0x80];
 }
 
-unsigned char UnicodeToCp1251(char16_t c)
+unsigned char UnicodeToTableByte(const char16_t (&upper)[128], char16_t c)
 {
     if (c < 0x80)
         return static_cast<unsigned char>(c);
     for (int i = 0; i < 128; ++i)
-        if (kUpper[i] == c)
+        if (upper[i] == c)
             return static_cast<unsigned char>(0x80 + i);
     return 0;
+}
+
+char16_t Cp1251ToUnicode(unsigned char c)
+{
+    return TableToUnicode(kUpper, c);
+}
+
+unsigned char UnicodeToCp1251(char16_t c)
+{
+    return UnicodeToTableByte(kUpper, c);
 }
 
 } // namespace platform

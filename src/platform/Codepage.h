@@ -16,6 +16,11 @@ char16_t Cp1251ToUnicode(unsigned char c);
 // 0 when the character has no Windows-1251 byte (except for U+0000 itself).
 unsigned char UnicodeToCp1251(char16_t c);
 
+// A single-byte code page given by the characters of its upper half (bytes 0x80 to 0xFF); the lower
+// half is ASCII. 0 when the character has no byte there (except for U+0000 itself).
+char16_t TableToUnicode(const char16_t (&upper)[128], unsigned char c);
+unsigned char UnicodeToTableByte(const char16_t (&upper)[128], char16_t c);
+
 } // namespace platform
 
 namespace platform {

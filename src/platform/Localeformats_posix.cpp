@@ -13,7 +13,8 @@ LocaleFormats UserLocaleFormats()
     f.timePM = "PM";
     const char* const months[12] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
-    const char* const days[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    const char* const days[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
     for (int i = 0; i < 12; ++i) {
         f.longMonthNames[i] = months[i];
         f.shortMonthNames[i] = f.longMonthNames[i].substr(0, 3);

@@ -8,8 +8,8 @@
 
 namespace platform {
 
-std::string OemToAnsi(std::string_view text);
-std::string AnsiToOem(std::string_view text);
+std::string ConvertOemToAnsi(std::string_view text);
+std::string ConvertAnsiToOem(std::string_view text);
 
 // The fixed code page 866 mapping, available on every platform.
 char16_t Cp866ToUnicode(unsigned char c);

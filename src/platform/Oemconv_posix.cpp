@@ -37,12 +37,12 @@ std::string Translate(std::string_view text, const unsigned char* table)
 }
 } // namespace
 
-std::string OemToAnsi(std::string_view text)
+std::string ConvertOemToAnsi(std::string_view text)
 {
     return Translate(text, GetTables().toAnsi);
 }
 
-std::string AnsiToOem(std::string_view text)
+std::string ConvertAnsiToOem(std::string_view text)
 {
     return Translate(text, GetTables().toOem);
 }

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::string OemToAnsi(std::string_view text)
+std::string ConvertOemToAnsi(std::string_view text)
 {
     std::string out(text);
     if (!out.empty())
@@ -12,7 +12,7 @@ std::string OemToAnsi(std::string_view text)
     return out;
 }
 
-std::string AnsiToOem(std::string_view text)
+std::string ConvertAnsiToOem(std::string_view text)
 {
     std::string out(text);
     if (!out.empty())

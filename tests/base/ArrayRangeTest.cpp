@@ -226,7 +226,8 @@ TEST(ArrayRange, WriteToTable)
         int32_t from, n;
         std::string written;
     } cases[] = {
-        {0, -1, abcdef0}, {2, 3, "cde"}, {-2, 4, "ab"}, {5, 100, std::string("f\0", 2)}, {9, 2, ""}, {-5, 2, ""},
+        {0, -1, abcdef0}, {2, 3, "cde"}, {-2, 4, "ab"},
+        {5, 100, std::string("f\0", 2)}, {9, 2, ""}, {-5, 2, ""},
     };
     vSimpleArray<char> a;
     Set(a, abcdef0);
@@ -294,8 +295,9 @@ TEST(ArrayRange, FindFromTable)
         const char* value;
         int32_t start, step, found;
     } cases[] = {
-        {"x", 0, 1, 0},  {"x", 1, 1, 2},   {"x", 4, -1, 4}, {"x", 3, -1, 2}, {"X", 0, 1, -1}, {"z", 0, 2, -1},
-        {"z", 1, 2, 3},  {"y", 4, -2, -1}, {"y", 0, 0, -1}, {"x", 0, 0, 0},  {"x", -3, 1, -1}, {"x", 9, -1, -1},
+        {"x", 0, 1, 0},  {"x", 1, 1, 2},  {"x", 4, -1, 4},   {"x", 3, -1, 2},
+        {"X", 0, 1, -1}, {"z", 0, 2, -1}, {"z", 1, 2, 3},    {"y", 4, -2, -1},
+        {"y", 0, 0, -1}, {"x", 0, 0, 0},  {"x", -3, 1, -1},  {"x", 9, -1, -1},
     };
     for (auto& c : cases)
         EXPECT_EQ(a.FindFrom(c.value, c.start, c.step), c.found)
@@ -358,7 +360,8 @@ TEST(ArrayRange, EqualityTable)
                 a.Add(r);
             for (auto& r : c.b)
                 b.Add(r);
-            EXPECT_EQ(a == b, c.equal) << c.a.size() << " vs " << c.b.size() << " elementwise " << elementwise;
+            EXPECT_EQ(a == b, c.equal)
+                << c.a.size() << " vs " << c.b.size() << " elementwise " << elementwise;
         }
     }
 }

@@ -81,14 +81,17 @@ TEST(Byteorder, PutSizedBothOrders)
 
 TEST(Byteorder, PutThenGetRoundTrips)
 {
-    const int64_t values[] = {0, 1, -1, 127, -128, 0x7FFF, -0x8000, 0x7FFFFFFF, -0x7FFFFFFF - 1, INT64_MAX,
-                              INT64_MIN};
+    const int64_t values[] = {
+        0, 1, -1, 127, -128, 0x7FFF, -0x8000, 0x7FFFFFFF, -0x7FFFFFFF - 1, INT64_MAX, INT64_MIN};
     for (int32_t size : {1, 2, 4, 8})
         for (bool intel : {true, false})
             for (int64_t v : values) {
                 char buf[8];
                 PutSizedINT(buf, v, size, intel);
-                int64_t expected = size == 8 ? v : size == 4 ? int32_t(v) : size == 2 ? int16_t(v) : int8_t(v);
+                int64_t expected = size == 8   ? v
+                                   : size == 4 ? int32_t(v)
+                                   : size == 2 ? int16_t(v)
+                                               : int8_t(v);
                 EXPECT_EQ(GetSizedINT(buf, size, intel), expected) << size << intel << v;
                 uint64_t mask = size == 8 ? ~0ull : (1ull << (8 * size)) - 1;
                 EXPECT_EQ(GetSizedUINT(buf, size, intel), uint64_t(v) & mask) << size << intel << v;
@@ -141,11 +144,9 @@ TEST(Byteorder, WellCodeToText)
         uint32_t code;
         const char* text; // 8 bytes with the zero
     } cases[] = {
-        {0xC2000007u, "     7В"},
-        {0xC0000000u, "     0А"},
+        {0xC2000007u, "     7В"},       {0xC0000000u, "     0А"},
         {0xDF01E240u, " 99999Я"}, // 123456 is capped
-        {0xFF00303Au, "12346\x01\x01"},
-        {0xFF000000u, "    0\x01\x01"},
+        {0xFF00303Au, "12346\x01\x01"}, {0xFF000000u, "    0\x01\x01"},
         {0x00000005u, "    5\x01\x01"}, // not a letter: the form without one
         {0xE0000005u, "    5\x01\x01"}, // small а is no letter here
         {0xFFFFFFFFu, "99999\x01\x01"},
@@ -168,24 +169,16 @@ TEST(Byteorder, TextToWellCode)
         int result;
         uint32_t code;
     } cases[] = {
-        {"  12346", 0, 0xFF00303A},
-        {"0012346", 0, 0xFF00303A},
+        {"  12346", 0, 0xFF00303A}, {"0012346", 0, 0xFF00303A},
         {"0 1 2 3", 0, 0xFF0027DB}, // blanks count nothing
-        {" 12346В", 0, 0xC200303A},
-        {"012346Я", 0, 0xDF00303A},
-        {"     7В", 0, 0xC2000007},
-        {"x12346В", 1, before},
-        {" x12346", 1, before},
-        {"x 12346", 1, before},
-        {" 12a46В", 2, before},
-        {"  12a46", 2, before},
-        {" 1234ВГ", 2, before}, // no two-letter suffixes
-        {"x1234ВГ", 2, before},
-        {" 12346x", 0, before}, // in neither form: left as it was
-        {" 12346в", 0, before},
-        {" 12346", 0, before}, // shorter than seven characters
-        {"1", 0, before},
-        {"", 0, before},
+        {" 12346В", 0, 0xC200303A}, {"012346Я", 0, 0xDF00303A},
+        {"     7В", 0, 0xC2000007}, {"x12346В", 1, before},
+        {" x12346", 1, before},     {"x 12346", 1, before},
+        {" 12a46В", 2, before},     {"  12a46", 2, before},
+        {" 1234ВГ", 2, before},                             // no two-letter suffixes
+        {"x1234ВГ", 2, before},     {" 12346x", 0, before}, // in neither form: left as it was
+        {" 12346в", 0, before},     {" 12346", 0, before},  // shorter than seven characters
+        {"1", 0, before},           {"", 0, before},
     };
     for (const Case& c : cases) {
         uint32_t code = before;

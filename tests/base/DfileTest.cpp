@@ -184,7 +184,8 @@ TYPED_TEST(FileContract, CreateSetsTheSize)
     EXPECT_STREQ(f.name, name.c_str());
 }
 
-// Decision: a name that does not fit the name field is refused, not cut.
+// A name that does not fit the name field is refused, not cut: a cut name would open some other
+// file.
 TYPED_TEST(FileContract, RefusesANameLongerThanTheField)
 {
     xFile& f = this->f;
@@ -262,7 +263,8 @@ TYPED_TEST(FileContract, FailedWriteInCopyToGoesOn)
     EXPECT_EQ(Content(dest), data.substr(32000));
 }
 
-// Decision: a short read ends the copy, and only what was read is written.
+// A short read ends the copy, and only what was read is written: a block after a gap would land at
+// the wrong place.
 TYPED_TEST(FileContract, CopyToStopsAtTheFirstShortRead)
 {
     struct Case {
@@ -346,7 +348,7 @@ TEST(DiskFile, CyrillicNames)
     EXPECT_EQ(f.Remove(), 0);
 }
 
-// Decision: Create fails when the resize does.
+// Create fails when the resize does.
 TEST(DiskFile, CreateFailsWhenTheResizeFails)
 {
     TempFolder folder;
@@ -406,7 +408,7 @@ struct CreateSpy : dFile {
 
 } // namespace
 
-// Decision: Assign creates a file only when none exists; one it cannot open is never emptied.
+// Assign creates a file only when none exists; one it cannot open is never emptied.
 TEST(DiskFile, AssignNeverRecreatesAFileItCannotOpen)
 {
     TempFolder folder;
@@ -435,7 +437,8 @@ public:
     explicit WriteDenied(const AnsiString& name) : name_(name)
     {
 #ifdef _WIN32
-        handle_ = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        handle_ =
+            CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
 #else
         chmod(name.c_str(), 0444);
@@ -567,7 +570,7 @@ TEST(MemoryFile, AssignDiscardsAndRemoveCloses)
     EXPECT_EQ(f.Write("a", 1, 1), 0u);
 }
 
-// Decision: SaveToDisk leaves exactly the content on disk and tells whether it did.
+// SaveToDisk leaves exactly the content on disk and tells whether it did.
 TEST(MemoryFile, SaveToDisk)
 {
     TempFolder folder;

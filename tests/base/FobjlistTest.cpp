@@ -2,6 +2,8 @@
 #include "Fobjlist.h"
 #include "kl.h"
 
+#include "Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +87,19 @@ Node* NodeAt(const List& list, int index)
     while (n && index-- > 0)
         n = n->Next;
     return n;
+}
+
+// A search result: the node at index found (cursor moved to it), or a miss (cursor left at before).
+void ExpectFound(const List& list, const Item* got, const Node* before, int found)
+{
+    const Node* cursor = list.Current;
+    if (found < 0) {
+        EXPECT_EQ(got, nullptr);
+        EXPECT_EQ(cursor, before);
+    } else {
+        EXPECT_EQ(got, NodeAt(list, found)->Item);
+        EXPECT_EQ(cursor, NodeAt(list, found));
+    }
 }
 
 } // namespace
@@ -666,13 +681,7 @@ TEST(Fobjlist, FindByNameIsExactAndRestoresTheCursorOnAMiss)
         SCOPED_TRACE(Str(c.name));
         Node* before = list.Current;
         Item* got = list.FindByName(c.name);
-        if (c.found < 0) {
-            EXPECT_EQ(got, nullptr);
-            EXPECT_EQ(static_cast<Node*>(list.Current), before);
-        } else {
-            EXPECT_EQ(got, NodeAt(list, c.found)->Item);
-            EXPECT_EQ(static_cast<Node*>(list.Current), NodeAt(list, c.found));
-        }
+        ExpectFound(list, got, before, c.found);
         EXPECT_EQ(list.CachedIndex, 2);
         list.GetAt(1); // back on the second node (cached index 1 now)
         list.GetAt(2);
@@ -722,13 +731,7 @@ TEST(Fobjlist, FindByNameOrIdTable)
         list.GetNext();
         Node* before = list.Current;
         Item* got = list.FindByNameOrId(c.name, c.id, c.backward, c.start < 0 ? nullptr : NodeAt(list, c.start));
-        if (c.found < 0) {
-            EXPECT_EQ(got, nullptr);
-            EXPECT_EQ(static_cast<Node*>(list.Current), before);
-        } else {
-            EXPECT_EQ(got, NodeAt(list, c.found)->Item);
-            EXPECT_EQ(static_cast<Node*>(list.Current), NodeAt(list, c.found));
-        }
+        ExpectFound(list, got, before, c.found);
         EXPECT_EQ(list.CachedIndex, 1);
     }
 }
@@ -776,6 +779,9 @@ TEST(Fobjlist, GetUniqueNameInListTable)
         Fill(list, c.names);
         EXPECT_EQ(Str(GetUniqueNameInList(c.format, list)), c.expected) << c.format;
     }
+    // The format comes from the caller: one that does not fit a number is refused, not run.
+    List list;
+    EXPECT_THROW(GetUniqueNameInList("Dialog%s", list), EConvertError);
 }
 
 TEST(Fobjlist, SplitWideTable)

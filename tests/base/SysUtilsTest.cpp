@@ -24,9 +24,11 @@ protected:
         LongTimeFormat = "hh:nn:ss";
         TimeAMString = "AM";
         TimePMString = "PM";
-        const char* const months[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
-        const char* const days[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+        const char* const months[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+        const char* const days[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
         for (int i = 0; i < 12; ++i) {
             LongMonthNames[i] = months[i];
             ShortMonthNames[i] = AnsiString(months[i], 3);
@@ -60,9 +62,11 @@ protected:
 
 private:
     struct Saved {
-        char decimal = DecimalSeparator, thousand = ThousandSeparator, date = DateSeparator, time = TimeSeparator;
+        char decimal = DecimalSeparator, thousand = ThousandSeparator, date = DateSeparator,
+             time = TimeSeparator;
         AnsiString shortDate = ShortDateFormat, longDate = LongDateFormat;
-        AnsiString shortTime = ShortTimeFormat, longTime = LongTimeFormat, am = TimeAMString, pm = TimePMString;
+        AnsiString shortTime = ShortTimeFormat, longTime = LongTimeFormat, am = TimeAMString,
+                   pm = TimePMString;
         AnsiString shortMonths[12], longMonths[12], shortDays[7], longDays[7];
         Saved()
         {
@@ -115,7 +119,8 @@ TEST_F(SysUtilsNumbers, StrToIntReadsDecimalAndHexadecimal)
 
 TEST_F(SysUtilsNumbers, StrToIntRefusesWhatIsNoInteger)
 {
-    const char* bad[] = {"", " ", "12a", "1 ", "2147483648", "-2147483649", "$123456789", "0x", "$", "-", "1.5"};
+    const char* bad[] = {"",           " ",  "12a", "1 ", "2147483648", "-2147483649",
+                         "$123456789", "0x", "$",   "-",  "1.5"};
     for (const char* text : bad) {
         try {
             StrToInt(text);
@@ -282,8 +287,8 @@ TEST_F(SysUtilsDates, EncodersRefuseWhatDoesNotExist)
 {
     struct Date {
         uint16_t y, m, d;
-    } dates[] = {{2000, 2, 30}, {1900, 2, 29}, {2100, 2, 29}, {0, 1, 1}, {10000, 1, 1}, {2000, 0, 1}, {2000, 13, 1},
-                 {2000, 4, 31}, {2000, 1, 0}};
+    } dates[] = {{2000, 2, 30}, {1900, 2, 29}, {2100, 2, 29}, {0, 1, 1},   {10000, 1, 1},
+                 {2000, 0, 1},  {2000, 13, 1}, {2000, 4, 31}, {2000, 1, 0}};
     for (const Date& d : dates)
         EXPECT_THROW(EncodeDate(d.y, d.m, d.d), EConvertError) << d.y << "-" << d.m << "-" << d.d;
     EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);

@@ -104,11 +104,15 @@ TEST(Dates, DaylightSwitchHours)
         uint32_t unix;
         Moment back; // what the Unix value converts back to
     } cases[] = {
-        {"April, before the switch", {1990, 4, 1, 1, 59, 59}, utc1990Apr1 + 6 * 3600 + 3599, {1990, 4, 1, 1, 59, 59}},
-        {"April, the missing hour", {1990, 4, 1, 2, 30, 0}, utc1990Apr1 + 6 * 3600 + 1800, {1990, 4, 1, 1, 30, 0}},
+        {"April, before the switch", {1990, 4, 1, 1, 59, 59}, utc1990Apr1 + 6 * 3600 + 3599,
+         {1990, 4, 1, 1, 59, 59}},
+        {"April, the missing hour", {1990, 4, 1, 2, 30, 0}, utc1990Apr1 + 6 * 3600 + 1800,
+         {1990, 4, 1, 1, 30, 0}},
         {"April, after the switch", {1990, 4, 1, 3, 0, 0}, utc1990Apr1 + 7 * 3600, {1990, 4, 1, 3, 0, 0}},
-        {"April, the day before", {1990, 3, 31, 12, 0, 0}, utc1990Apr1 - 86400 + 17 * 3600, {1990, 3, 31, 12, 0, 0}},
-        {"October, still saving", {1990, 10, 28, 1, 30, 0}, utc1990Oct28 + 5 * 3600 + 1800, {1990, 10, 28, 1, 30, 0}},
+        {"April, the day before", {1990, 3, 31, 12, 0, 0}, utc1990Apr1 - 86400 + 17 * 3600,
+         {1990, 3, 31, 12, 0, 0}},
+        {"October, still saving", {1990, 10, 28, 1, 30, 0}, utc1990Oct28 + 5 * 3600 + 1800,
+         {1990, 10, 28, 1, 30, 0}},
         {"October, after the switch", {1990, 10, 28, 2, 30, 0}, utc1990Oct28 + 7 * 3600 + 1800,
          {1990, 10, 28, 2, 30, 0}},
         {"October, the day after", {1990, 10, 29, 0, 30, 0}, utc1990Oct28 + 86400 + 5 * 3600 + 1800,
@@ -236,8 +240,10 @@ TEST(Dates, EncodeTable)
     };
     for (auto& c : cases) {
         double out = -12345;
-        EXPECT_EQ(QDoEncodeDate(c.year, c.month, c.day, out), c.valid) << c.year << "-" << c.month << "-" << c.day;
-        EXPECT_EQ(out, c.valid ? c.value : -12345) << c.year << "-" << c.month << "-" << c.day;
+        std::string what =
+            std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day);
+        EXPECT_EQ(QDoEncodeDate(c.year, c.month, c.day, out), c.valid) << what;
+        EXPECT_EQ(out, c.valid ? c.value : -12345) << what;
     }
     double t = -1;
     EXPECT_TRUE(QDoEncodeTime(12, 0, 0, 0, t));

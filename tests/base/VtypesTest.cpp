@@ -56,8 +56,8 @@ TEST(Vtypes, CatalogueNamesSizesAndValues)
         EXPECT_EQ(int(row.type), expectedValue++); // the numbers are stored in files
         EXPECT_EQ(GetNameOfType(row.type), AnsiString(row.name));
         EXPECT_EQ(FixSizeOf(row.type), row.size);
-        if (row.type != DEFAULTTYPE) // its name reads back as "not a type", which is DEFAULTTYPE too
-            EXPECT_EQ(GetTypeNum(row.name), row.type);
+        // DEFAULTTYPE's name reads back as "not a type", which is DEFAULTTYPE as well.
+        EXPECT_EQ(GetTypeNum(row.name), row.type);
     }
     EXPECT_EQ(expectedValue, 29);
     EXPECT_EQ(sizeof(vTYPES), 1u);

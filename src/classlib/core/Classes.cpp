@@ -58,7 +58,8 @@ const char* const listIndexError = "List index out of bounds (%d)";
 // ---------------------------------------------------------------------------------------------
 // TStringsItem
 
-TStringsItem::TStringsItem(TStrings* owner, int index) : AnsiString(owner->Get(index)), owner_(owner), index_(index)
+TStringsItem::TStringsItem(TStrings* owner, int index)
+    : AnsiString(owner->Get(index)), owner_(owner), index_(index)
 {
 }
 

@@ -138,8 +138,8 @@ public:
     TProperty<TStringList, bool, &TStringList::GetSorted, &TStringList::SetSorted> Sorted{this};
     TDuplicates Duplicates = dupIgnore;
     // False by default: comparisons and searches ignore the case of letters.
-    TProperty<TStringList, bool, &TStringList::GetCaseSensitive, &TStringList::SetCaseSensitive> CaseSensitive{
-        this};
+    TProperty<TStringList, bool, &TStringList::GetCaseSensitive, &TStringList::SetCaseSensitive>
+        CaseSensitive{this};
 
 protected:
     int CompareStrings(const AnsiString& a, const AnsiString& b) const override;

@@ -12,49 +12,50 @@
 // ---------------------------------------------------------------------------------------------
 // Format settings
 
+char DecimalSeparator = '.';
+char ThousandSeparator = ',';
+char DateSeparator = '/';
+char TimeSeparator = ':';
+AnsiString ShortDateFormat;
+AnsiString LongDateFormat;
+AnsiString ShortTimeFormat;
+AnsiString LongTimeFormat;
+AnsiString TimeAMString;
+AnsiString TimePMString;
+AnsiString ShortMonthNames[12];
+AnsiString LongMonthNames[12];
+AnsiString ShortDayNames[7];
+AnsiString LongDayNames[7];
+
 namespace {
 
-const platform::LocaleFormats& StartFormats()
-{
-    static const platform::LocaleFormats formats = platform::UserLocaleFormats();
-    return formats;
-}
-
-template <size_t N>
-struct NameList {
-    AnsiString names[N];
-};
+// The settings start from the user's when the program starts.
+struct StartSettings {
+    StartSettings()
+    {
+        platform::LocaleFormats f = platform::UserLocaleFormats();
+        DecimalSeparator = f.decimalSeparator;
+        ThousandSeparator = f.thousandSeparator;
+        DateSeparator = f.dateSeparator;
+        TimeSeparator = f.timeSeparator;
+        ShortDateFormat = f.shortDateFormat;
+        LongDateFormat = f.longDateFormat;
+        ShortTimeFormat = f.shortTimeFormat;
+        LongTimeFormat = f.longTimeFormat;
+        TimeAMString = f.timeAM;
+        TimePMString = f.timePM;
+        for (int i = 0; i < 12; ++i) {
+            ShortMonthNames[i] = f.shortMonthNames[i];
+            LongMonthNames[i] = f.longMonthNames[i];
+        }
+        for (int i = 0; i < 7; ++i) {
+            ShortDayNames[i] = f.shortDayNames[i];
+            LongDayNames[i] = f.longDayNames[i];
+        }
+    }
+} startSettings;
 
 } // namespace
-
-char DecimalSeparator = StartFormats().decimalSeparator;
-char ThousandSeparator = StartFormats().thousandSeparator;
-char DateSeparator = StartFormats().dateSeparator;
-char TimeSeparator = StartFormats().timeSeparator;
-AnsiString ShortDateFormat = StartFormats().shortDateFormat;
-AnsiString LongDateFormat = StartFormats().longDateFormat;
-AnsiString ShortTimeFormat = StartFormats().shortTimeFormat;
-AnsiString LongTimeFormat = StartFormats().longTimeFormat;
-AnsiString TimeAMString = StartFormats().timeAM;
-AnsiString TimePMString = StartFormats().timePM;
-AnsiString ShortMonthNames[12] = {
-    StartFormats().shortMonthNames[0], StartFormats().shortMonthNames[1],  StartFormats().shortMonthNames[2],
-    StartFormats().shortMonthNames[3], StartFormats().shortMonthNames[4],  StartFormats().shortMonthNames[5],
-    StartFormats().shortMonthNames[6], StartFormats().shortMonthNames[7],  StartFormats().shortMonthNames[8],
-    StartFormats().shortMonthNames[9], StartFormats().shortMonthNames[10], StartFormats().shortMonthNames[11]};
-AnsiString LongMonthNames[12] = {
-    StartFormats().longMonthNames[0], StartFormats().longMonthNames[1],  StartFormats().longMonthNames[2],
-    StartFormats().longMonthNames[3], StartFormats().longMonthNames[4],  StartFormats().longMonthNames[5],
-    StartFormats().longMonthNames[6], StartFormats().longMonthNames[7],  StartFormats().longMonthNames[8],
-    StartFormats().longMonthNames[9], StartFormats().longMonthNames[10], StartFormats().longMonthNames[11]};
-AnsiString ShortDayNames[7] = {StartFormats().shortDayNames[0], StartFormats().shortDayNames[1],
-                               StartFormats().shortDayNames[2], StartFormats().shortDayNames[3],
-                               StartFormats().shortDayNames[4], StartFormats().shortDayNames[5],
-                               StartFormats().shortDayNames[6]};
-AnsiString LongDayNames[7] = {StartFormats().longDayNames[0], StartFormats().longDayNames[1],
-                              StartFormats().longDayNames[2], StartFormats().longDayNames[3],
-                              StartFormats().longDayNames[4], StartFormats().longDayNames[5],
-                              StartFormats().longDayNames[6]};
 
 // ---------------------------------------------------------------------------------------------
 // Integers
@@ -350,8 +351,6 @@ Picture Analyse(const std::string& section)
         if (p.scientific) {
             if (c == '0')
                 ++p.exponentZeros;
-            else if (c != '#')
-                continue;
             continue;
         }
         switch (c) {
@@ -666,8 +665,9 @@ AnsiString FormatArgs(const AnsiString& format, const TVarRec* args, int count)
             else if (type == 'g')
                 text = FloatToStrF(a.real, ffGeneral, precision < 0 ? 15 : precision, 3).str();
             else
-                text = FloatToStrF(a.real, type == 'f' ? ffFixed : ffNumber, 18, precision < 0 ? 2 : precision)
-                           .str();
+                text =
+                    FloatToStrF(a.real, type == 'f' ? ffFixed : ffNumber, 18, precision < 0 ? 2 : precision)
+                        .str();
             break;
         }
         case 's':
@@ -819,7 +819,8 @@ public:
                 lastToken = token;
             }
             size_t runEnd = i + 1;
-            while (runEnd < f.size() && (f[runEnd] | 0x20) == (c | 0x20) && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+            while (runEnd < f.size() && (f[runEnd] | 0x20) == (c | 0x20) &&
+                   ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
                 ++runEnd;
             int count = int(runEnd - i);
             switch (token) {
@@ -837,8 +838,9 @@ public:
                 if (count <= 2)
                     out_ += Padded(p_.day, count);
                 else if (count <= 4)
-                    out_ += p_.weekDay >= 1 ? (count == 3 ? ShortDayNames : LongDayNames)[p_.weekDay - 1].str()
-                                            : std::string();
+                    out_ += p_.weekDay >= 1
+                                ? (count == 3 ? ShortDayNames : LongDayNames)[p_.weekDay - 1].str()
+                                : std::string();
                 else
                     Write((count == 5 ? ShortDateFormat : LongDateFormat).str(), level + 1);
                 i = runEnd;

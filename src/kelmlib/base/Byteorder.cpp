@@ -89,10 +89,14 @@ int64_t GetSizedINT(const char* bytes, int32_t size, bool intelOrder)
         return 0;
     uint64_t v = ReadSized(bytes, size, intelOrder);
     switch (size) {
-    case 1: return int8_t(v);
-    case 2: return int16_t(v);
-    case 4: return int32_t(v);
-    default: return int64_t(v);
+    case 1:
+        return int8_t(v);
+    case 2:
+        return int16_t(v);
+    case 4:
+        return int32_t(v);
+    default:
+        return int64_t(v);
     }
 }
 

@@ -63,8 +63,7 @@ char GetDnRusSymbol(char ch)
 namespace {
 
 // Each character mapped, up to the first zero byte.
-template <class F>
-AnsiString MapText(const AnsiString& text, F map)
+template <class F> AnsiString MapText(const AnsiString& text, F map)
 {
     if (text.IsEmpty())
         return text;
@@ -92,14 +91,14 @@ AnsiString ConvertToWin(const AnsiString& text)
 {
     if (text.IsEmpty())
         return text;
-    return AnsiString(platform::OemToAnsi(text.str()));
+    return AnsiString(platform::ConvertOemToAnsi(text.str()));
 }
 
 AnsiString ConvertToDos(const AnsiString& text)
 {
     if (text.IsEmpty())
         return text;
-    return AnsiString(platform::AnsiToOem(text.str()));
+    return AnsiString(platform::ConvertAnsiToOem(text.str()));
 }
 
 unsigned char ToADos(uint16_t unit)

@@ -5,6 +5,7 @@
 #include "Classes.h"
 #include "FileSys.h"
 #include "platform/Fileio.h"
+#include "platform/Localtime.h"
 
 #include <cstring>
 #include <new>
@@ -241,9 +242,10 @@ int dFile::Remove()
 DFILESTATUS dFile::GetStatus(const AnsiString& fileName)
 {
     DFILESTATUS status;
-    platform::LocalTime t;
-    if (platform::FileWriteTime(fileName.c_str(), t)) {
+    int64_t written = 0;
+    if (platform::FileWriteTime(fileName.c_str(), written)) {
         // The machine's local time read in the library's own zone, as WinDateTimeToUnix reads it.
+        platform::LocalTime t = platform::LocalTimeOf(written);
         ce_date date {t.year, uint8_t(t.day), uint8_t(t.month)};
         ce_time time {uint8_t(t.minute), uint8_t(t.hour), 0, uint8_t(t.second)};
         status.writeTime = qdostounix(&date, &time);

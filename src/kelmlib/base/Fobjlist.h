@@ -17,6 +17,7 @@
 #include "Fobject.h"
 
 #include "AnsiString.h"
+#include "SysUtils.h"
 #include "WideString.h"
 
 #include <atomic>
@@ -97,7 +98,7 @@ public:
 
     // The list's own emptying: destroys every node with its element. It is deliberately not the
     // virtual Clear of FOBJECT (hence the unused tag parameter): reached through a FOBJECT, Clear
-    // resets only the list's Id and Name, and the owners of the items rely on that.
+    // resets only the list's Id and Name and leaves the nodes alone.
     struct EmptyNodes {};
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Woverloaded-virtual"
@@ -109,8 +110,8 @@ public:
     T* GetAt(int32_t index);
     T* GetFirst();
     // Null with no current node; null (and no current node) after the tail.
-    T* GetNext();
-    T* GetPrev();
+    T* GetNext() { return Step(&Node::Next); }
+    T* GetPrev() { return Step(&Node::Prev); }
 
     // Takes ownership of item and links it after the anchor (after the tail when the anchor is null).
     void Add(T* item, Node* anchor = nullptr);
@@ -164,6 +165,18 @@ private:
         CachedIndex = NoCachedIndex;
         CachedNode = nullptr;
     }
+    T* Step(Node* Node::*link)
+    {
+        Node* c = Current;
+        if (!c)
+            return nullptr;
+        c = c->*link;
+        Current = c;
+        return c ? c->Item : nullptr;
+    }
+    // Links the chain first..last of n new nodes after the anchor (after the tail when it is null)
+    // and puts the cursor on its first node.
+    void LinkAfter(Node* anchor, Node* first, Node* last, int32_t n);
     // Exchanges node with its predecessor, which must exist.
     void SwapWithPrev(Node* node);
     bool NameIs(const Node* node, const AnsiString& name) const { return FListItemName(*node->Item) == name; }
@@ -218,48 +231,33 @@ T* FOBJLIST<T>::GetFirst()
 }
 
 template <class T>
-T* FOBJLIST<T>::GetNext()
-{
-    Node* c = Current;
-    if (!c)
-        return nullptr;
-    c = c->Next;
-    Current = c;
-    return c ? c->Item : nullptr;
-}
-
-template <class T>
-T* FOBJLIST<T>::GetPrev()
-{
-    Node* c = Current;
-    if (!c)
-        return nullptr;
-    c = c->Prev;
-    Current = c;
-    return c ? c->Item : nullptr;
-}
-
-template <class T>
 void FOBJLIST<T>::Add(T* item, Node* anchor)
 {
     Node* node = new Node;
     node->Owns = 1;
     node->Item = item;
+    LinkAfter(anchor, node, node, 1);
+}
+
+template <class T>
+void FOBJLIST<T>::LinkAfter(Node* anchor, Node* first, Node* last, int32_t n)
+{
     if (!anchor)
         anchor = Tail;
     if (anchor) {
-        node->Next = anchor->Next;
-        anchor->Next = node;
-        node->Prev = anchor;
-        if (node->Next)
-            node->Next->Prev = node;
+        last->Next = anchor->Next;
+        if (last->Next)
+            last->Next->Prev = last;
         else
-            Tail = node;
+            Tail = last;
+        anchor->Next = first;
+        first->Prev = anchor;
     } else {
-        Head = Tail = node;
+        Head = first;
+        Tail = last;
     }
-    Current = node;
-    ++Count;
+    Current = first;
+    Count += n;
     ResetCache();
 }
 
@@ -308,23 +306,7 @@ FOBJLIST<T>& FOBJLIST<T>::InsertListAfter(Node* anchor, FOBJLIST<U>& source)
         }
         throw;
     }
-    if (!anchor)
-        anchor = Tail;
-    if (anchor) {
-        last->Next = anchor->Next;
-        if (last->Next)
-            last->Next->Prev = last;
-        else
-            Tail = last;
-        anchor->Next = first;
-        first->Prev = anchor;
-    } else {
-        Head = first;
-        Tail = last;
-    }
-    Current = first;
-    Count += n;
-    ResetCache();
+    LinkAfter(anchor, first, last, n);
     return *this;
 }
 
@@ -501,8 +483,8 @@ AnsiString FOBJLIST<T>::Join(const AnsiString& separator)
     return result;
 }
 
-// The first name format(1), format(2), ... that no element of the list has; empty when there is none.
-// The probes move the list's cursor as FindByName does.
+// The first name Format(format, i), i = 1, 2, ..., that no element of the list has; empty when there is
+// none. The probes move the list's cursor as FindByName does. A broken format raises Format's error.
 template <class T>
 AnsiString GetUniqueNameInList(const AnsiString& format, FOBJLIST<T>& list)
 {
@@ -510,8 +492,7 @@ AnsiString GetUniqueNameInList(const AnsiString& format, FOBJLIST<T>& list)
     // is free; when that many are all taken the format does not number its names and never will.
     int64_t probes = int64_t(list.Count) + 1;
     for (int32_t i = 1; i < 0x7FFFFFFF && i <= probes; ++i) {
-        AnsiString candidate;
-        candidate.sprintf(format.c_str(), i);
+        AnsiString candidate = Format(format, i);
         if (!list.FindByName(candidate))
             return candidate;
     }

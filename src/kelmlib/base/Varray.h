@@ -120,6 +120,17 @@ protected:
     bool Elementwise() const { return (flags & copyElementwise) || !std::is_trivially_copyable_v<T>; }
     static void CopyElements(const T* from, T* to, int32_t n, bool elementwise);
     void ReleaseBuffer();
+    // Clamps [from, from + n) (n < 0: all from there on) to the elements present; the count left.
+    int32_t ClampRange(int32_t& from, int32_t n) const;
+    // Clamps a block of source elements [sourceStart, sourceStart + n) bound for pos: the part before
+    // position 0 and the part the source does not hold are dropped. The count left.
+    static int32_t ClampBlock(int32_t& pos, const vSimpleArray& source, int32_t n, int32_t& sourceStart);
+    // A copy to work from when an array is its own source.
+    void Snapshot(vSimpleArray& copy) const
+    {
+        copy.flags = flags;
+        copy.Assign(this);
+    }
 };
 
 template <class T>
@@ -339,6 +350,39 @@ T& vSimpleArray<T>::operator[](int32_t index)
 }
 
 template <class T>
+int32_t vSimpleArray<T>::ClampRange(int32_t& from, int32_t n) const
+{
+    bool all = n < 0;
+    if (from < 0) {
+        n += from; // a range wholly before the start is empty, not "the rest"
+        from = 0;
+    }
+    if (all || int64_t(from) + n > count)
+        n = count - from;
+    return n;
+}
+
+template <class T>
+int32_t vSimpleArray<T>::ClampBlock(int32_t& pos, const vSimpleArray& source, int32_t n, int32_t& sourceStart)
+{
+    bool all = n < 0;
+    if (all)
+        n = source.count;
+    if (sourceStart < 0) {
+        n += sourceStart;
+        sourceStart = 0;
+    }
+    if (pos < 0) {
+        sourceStart -= pos;
+        n += pos;
+        pos = 0;
+    }
+    if (all || int64_t(sourceStart) + n > source.count)
+        n = source.count - sourceStart; // never read outside the source
+    return n;
+}
+
+template <class T>
 void vSimpleArray<T>::CopyRangeTo(vSimpleArray& dest, int32_t from, int32_t n) const
 {
     if (&dest == this) {
@@ -352,14 +396,8 @@ void vSimpleArray<T>::CopyRangeTo(vSimpleArray& dest, int32_t from, int32_t n) c
     dest.ReleaseBuffer();
     if (from >= count)
         return;
-    bool all = n < 0;
-    if (from < 0) {
-        n += from;
-        from = 0;
-    }
-    if (all || int64_t(from) + n > count)
-        n = count - from;
-    if (n <= 0) // a range wholly before the start is empty, not "the rest"
+    n = ClampRange(from, n);
+    if (n <= 0)
         return;
     dest.Resize(n);
     CopyElements(data + from, dest.data, n, Elementwise() || (dest.flags & copyElementwise));
@@ -371,8 +409,7 @@ void vSimpleArray<T>::OverwriteFrom(int32_t pos, const vSimpleArray& source, boo
 {
     if (&source == this) { // the block would move under its own feet
         vSimpleArray<T> copy;
-        copy.flags = flags;
-        copy.Assign(this);
+        Snapshot(copy);
         OverwriteFrom(pos, copy, keepZero, n, sourceStart);
         return;
     }
@@ -380,21 +417,7 @@ void vSimpleArray<T>::OverwriteFrom(int32_t pos, const vSimpleArray& source, boo
     bool grow = flags & growOnAccess;
     if (!grow && pos >= limit)
         return;
-    bool all = n < 0;
-    if (all)
-        n = source.count;
-    if (sourceStart < 0) {
-        n += sourceStart;
-        sourceStart = 0;
-    }
-    if (pos < 0) {
-        // The part of the block before the start is dropped.
-        sourceStart -= pos;
-        n += pos;
-        pos = 0;
-    }
-    if (all || int64_t(sourceStart) + n > source.count)
-        n = source.count - sourceStart;
+    n = ClampBlock(pos, source, n, sourceStart);
     if (n <= 0)
         return;
     if (!grow) {
@@ -420,30 +443,15 @@ bool vSimpleArray<T>::InsertFrom(int32_t pos, const vSimpleArray& source, int32_
 {
     if (&source == this) {
         vSimpleArray<T> copy;
-        copy.flags = flags;
-        copy.Assign(this);
+        Snapshot(copy);
         return InsertFrom(pos, copy, n, sourceStart);
     }
     bool grow = flags & growOnAccess;
     if (!grow && pos >= count)
         return false;
-    bool all = n < 0;
-    if (all)
-        n = source.count;
     if (pos == vArrayEnd || pos > count)
         pos = count; // an insert at or past the end appends
-    if (sourceStart < 0) {
-        n += sourceStart;
-        sourceStart = 0;
-    }
-    if (pos < 0) {
-        sourceStart -= pos;
-        n += pos;
-        pos = 0;
-    }
-    // Never read outside the source.
-    if (all || int64_t(sourceStart) + n > source.count)
-        n = source.count - sourceStart;
+    n = ClampBlock(pos, source, n, sourceStart);
     if (n < 0)
         return false;
     if (n == 0)
@@ -465,13 +473,7 @@ template <class T>
 bool vSimpleArray<T>::WriteTo(xFile& file, int32_t from, int32_t n) const
     requires std::is_same_v<T, char>
 {
-    bool all = n < 0;
-    if (from < 0) {
-        n += from;
-        from = 0;
-    }
-    if (all || int64_t(from) + n > count)
-        n = count - from;
+    n = ClampRange(from, n);
     if (n <= 0)
         return true; // nothing asked for, nothing failed
     return ArrayWriteBytes(file, data + from, n);
@@ -481,13 +483,7 @@ template <class T>
 bool vSimpleArray<T>::SaveToFile(const AnsiString& fileName, int32_t from, int32_t n) const
     requires std::is_same_v<T, char>
 {
-    bool all = n < 0;
-    if (from < 0) {
-        n += from;
-        from = 0;
-    }
-    if (all || int64_t(from) + n > count)
-        n = count - from;
+    n = ClampRange(from, n);
     if (n < 0)
         n = 0;
     return ArraySaveBytes(fileName, n ? data + from : nullptr, n);

@@ -14,14 +14,17 @@ struct TypeInfo {
 
 // Indexed by value - kFirst.
 const TypeInfo kTypes[kLast - kFirst + 1] = {
-    {"NODETYPE", 1},       {"DEFAULTTYPE", 1}, {"INT8", 1},           {"INT16", 2},
-    {"INT32", 4},          {"INT64", 8},       {"FLOAT", 4},          {"DOUBLE", 8},
-    {"LDOUBLE", 10},       {"STRING", 0},      {"RANGE", 1},          {"LIST", 1},
-    {"DATE", 1},           {"TIME", 1},        {"DFILEBODY", 0},      {"DFILEINF", 1},
-    {"ADDRESS", 1},        {"RESDESCRIPTION", 1}, {"RESJUMP", 1},     {"RESSTOP", 1},
-    {"DFILEBODYCOMPRESSED", 0}, {"UINT8", 1},  {"UINT16", 2},         {"UINT32", 4},
-    {"UINT64", 8},         {"RESBACKJUMP", 1}, {"INDEXTABLE", 1},     {"FIXFLOAT", 4},
-    {"SFIXFLOAT", 4},      {"WELL", 4},        {"VERSION", 2},
+    {"NODETYPE", 1}, {"DEFAULTTYPE", 1}, {"INT8", 1},
+    {"INT16", 2},    {"INT32", 4},       {"INT64", 8},
+    {"FLOAT", 4},    {"DOUBLE", 8},      {"LDOUBLE", 10},
+    {"STRING", 0},   {"RANGE", 1},       {"LIST", 1},
+    {"DATE", 1},     {"TIME", 1},        {"DFILEBODY", 0},
+    {"DFILEINF", 1}, {"ADDRESS", 1},     {"RESDESCRIPTION", 1},
+    {"RESJUMP", 1},  {"RESSTOP", 1},     {"DFILEBODYCOMPRESSED", 0},
+    {"UINT8", 1},    {"UINT16", 2},      {"UINT32", 4},
+    {"UINT64", 8},   {"RESBACKJUMP", 1}, {"INDEXTABLE", 1},
+    {"FIXFLOAT", 4}, {"SFIXFLOAT", 4},   {"WELL", 4},
+    {"VERSION", 2},
 };
 
 bool Known(vTYPES type)
@@ -56,8 +59,14 @@ int FixSizeOf(vTYPES type)
 bool IsIntegerType(vTYPES type)
 {
     switch (type) {
-    case INT8: case INT16: case INT32: case INT64:
-    case UINT8: case UINT16: case UINT32: case UINT64:
+    case INT8:
+    case INT16:
+    case INT32:
+    case INT64:
+    case UINT8:
+    case UINT16:
+    case UINT32:
+    case UINT64:
         return true;
     default:
         return false;
@@ -72,7 +81,12 @@ bool IsTextualType(vTYPES type)
 bool IsResourceType(vTYPES type)
 {
     switch (type) {
-    case ADDRESS: case RESDESCRIPTION: case RESJUMP: case RESSTOP: case RESBACKJUMP: case INDEXTABLE:
+    case ADDRESS:
+    case RESDESCRIPTION:
+    case RESJUMP:
+    case RESSTOP:
+    case RESBACKJUMP:
+    case INDEXTABLE:
         return true;
     default:
         return false;
@@ -82,7 +96,10 @@ bool IsResourceType(vTYPES type)
 bool IsVirtualType(vTYPES type)
 {
     switch (type) {
-    case ADDRESS: case RESJUMP: case RESSTOP: case RESBACKJUMP:
+    case ADDRESS:
+    case RESJUMP:
+    case RESSTOP:
+    case RESBACKJUMP:
         return true;
     default:
         return false;

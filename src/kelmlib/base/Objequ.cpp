@@ -1,0 +1,308 @@
+#include "Objequ.h"
+
+#include "Vformat.h"
+#include "Vuseful.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+bool IsQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// The pieces of text between the separators that stand outside quotes (one flag for both quote
+// kinds). Empty pieces are kept, except that a separator at the very end adds none and an empty
+// text gives none. The quoted separators are told apart while scanning, so no byte of the text is
+// borrowed as a mark and every byte reads as itself.
+std::vector<std::string> SplitOutsideQuotes(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (IsQuote(c)) {
+            quoted = !quoted;
+        } else if (c == separator && !quoted) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// A key spec "key" or "key,default": the non-empty pieces at the commas (quotes are ordinary
+// characters here). Pieces after the second are of no use to anyone and are ignored.
+struct KeySpec {
+    int32_t n = 0;
+    AnsiString key;
+    AnsiString fallback;
+
+    explicit KeySpec(const AnsiString& spec)
+    {
+        const std::string& s = spec.str();
+        size_t start = 0;
+        while (start <= s.size() && n < 2) {
+            size_t end = s.find(',', start);
+            if (end == std::string::npos)
+                end = s.size();
+            if (end > start) {
+                AnsiString piece(s.substr(start, end - start));
+                (n == 0 ? key : fallback) = piece;
+                ++n;
+            }
+            start = end + 1;
+        }
+    }
+};
+
+// Truncated toward zero to 64 bits, of which the low 32 bits are kept. What no 64-bit integer holds
+// (also infinities and NaN) becomes the processor's "integer indefinite", whose low half is 0.
+int32_t ToInt32(long double value)
+{
+    if (!(std::fabs(value) < 9223372036854775808.0L))
+        return 0;
+    return int32_t(uint32_t(uint64_t(int64_t(value))));
+}
+
+bool IsTrue(const AnsiString& text)
+{
+    return text == "true" || text == "True";
+}
+
+bool IsTrueDefault(const AnsiString& text)
+{
+    return IsTrue(text) || text == "1";
+}
+
+int32_t ColorOf(const AnsiString& text)
+{
+    if (text.IsEmpty())
+        return 0xFF;
+    if (text.str().find("0x") != std::string::npos)
+        return ToInt32(atoN(text));
+    return int32_t(GetNamedColor(text));
+}
+
+bool IsScanSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The number a "%x" conversion reads from s[from, to): blanks, a sign, hexadecimal digits; 0 when
+// there is no digit.
+int32_t ScanHex(const std::string& s, size_t from, size_t to)
+{
+    size_t i = from;
+    while (i < to && IsScanSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < to && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    uint32_t value = 0;
+    for (; i < to && HexDigit(s[i]) >= 0; ++i)
+        value = value * 16 + uint32_t(HexDigit(s[i]));
+    return int32_t(negative ? 0u - value : value);
+}
+
+// Every \x with the two characters after it (fewer at the end) becomes the byte they give, in one
+// pass: what an escape produces is never read as part of another escape.
+std::string DecodeEscapes(const std::string& s)
+{
+    if (s.find("\\x") == std::string::npos)
+        return s;
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'x') {
+            size_t end = std::min(i + 4, s.size());
+            out += char(ScanHex(s, i + 2, end) & 0xFF);
+            i = end;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
+// The text between the first and the last quote character (of either kind), from the given first
+// quote on; empty when there is no second quote.
+std::string BetweenQuotes(const std::string& s, size_t first)
+{
+    size_t last = s.find_last_of("\"'");
+    if (last == first)
+        return std::string();
+    return s.substr(first + 1, last - first - 1);
+}
+
+} // namespace
+
+OBJEQ::~OBJEQ() {}
+
+OBJEQ_EXT::~OBJEQ_EXT() {}
+
+OBJEQU_HOLDER::~OBJEQU_HOLDER() {}
+
+void OBJEQU_HOLDER::AddBreaked(const AnsiString& text)
+{
+    for (const std::string& piece : SplitOutsideQuotes(text.str(), ';'))
+        if (!piece.empty())
+            AddEntry(AnsiString(piece));
+}
+
+void OBJEQU_HOLDER::AddEntry(const AnsiString& text)
+{
+    std::vector<std::string> parts = SplitOutsideQuotes(text.str(), '=');
+    // Anything but exactly name=value (also two or more "=" outside quotes) is kept as an entry
+    // without name and value, which only the empty key finds.
+    if (parts.size() == 2)
+        AddEntry(AnsiString(parts[0]), AnsiString(parts[1]));
+    else
+        AddEntry(AnsiString(), AnsiString());
+}
+
+void OBJEQU_HOLDER::AddEntry(const AnsiString& name, const AnsiString& value)
+{
+    std::unique_ptr<OBJEQ> entry(extendedEntries ? new OBJEQ_EXT : new OBJEQ);
+    entry->Name = name;
+    entry->value = value;
+    if (FindByName(name))
+        DeleteCurrent();
+    lastEntry = entry.get();
+    Add(entry.get());
+    entry.release();
+}
+
+AnsiString OBJEQU_HOLDER::GetValue(const AnsiString& key)
+{
+    lastEntry = FindByName(key);
+    if (!lastEntry)
+        return AnsiString();
+    std::string v = lastEntry->value.str();
+    if (!v.empty() && IsQuote(v[0]))
+        v = BetweenQuotes(v, 0);
+    v = DecodeEscapes(v);
+    return AnsiString(v.c_str()); // a decoded zero ends the value
+}
+
+AnsiString OBJEQU_HOLDER::GetValue(const char* key)
+{
+    return GetValue(AnsiString(key));
+}
+
+AnsiString OBJEQU_HOLDER::GetNameByValue(const AnsiString& value)
+{
+    for (Node* n = Head; n; n = n->Next) {
+        lastEntry = n->Item;
+        const std::string& v = n->Item->value.str();
+        size_t first = v.find_first_of("\"'");
+        if ((first == std::string::npos ? v : BetweenQuotes(v, first)) == value.str())
+            return n->Item->Name;
+    }
+    lastEntry = nullptr;
+    return AnsiString();
+}
+
+int32_t OBJEQU_HOLDER::GetAsIntE(const AnsiString& spec)
+{
+    KeySpec k(spec);
+    AnsiString v = GetValue(k.key);
+    return ToInt32(atoN(!v.IsEmpty() || k.n != 2 ? v : k.fallback));
+}
+
+int32_t OBJEQU_HOLDER::GetAsColorE(const AnsiString& spec)
+{
+    KeySpec k(spec);
+    AnsiString v = GetValue(k.key);
+    return ColorOf(!v.IsEmpty() || k.n != 2 ? v : k.fallback);
+}
+
+bool OBJEQU_HOLDER::GetAsBoolE(const AnsiString& spec)
+{
+    KeySpec k(spec);
+    AnsiString v = GetValue(k.key);
+    if (!v.IsEmpty() || k.n != 2)
+        return IsTrue(v);
+    return IsTrueDefault(k.fallback);
+}
+
+int32_t OBJEQU_HOLDER::LoadAsInt(const AnsiString& spec, int32_t current)
+{
+    KeySpec k(spec);
+    AnsiString v = GetValue(k.key);
+    if (k.n >= 1 && !v.IsEmpty())
+        return ToInt32(atoN(v));
+    if (v.IsEmpty() && k.n == 2)
+        return ToInt32(atoN(k.fallback));
+    if (recordMissing && !spec.IsEmpty())
+        AddEntry(spec, IntToAnsiStr(current));
+    return current;
+}
+
+double OBJEQU_HOLDER::LoadAsFloat(const AnsiString& spec, double current)
+{
+    KeySpec k(spec);
+    AnsiString v = GetValue(k.key);
+    if (k.n >= 1 && !v.IsEmpty())
+        return double(atoN(v));
+    if (v.IsEmpty() && k.n == 2)
+        return double(atoN(k.fallback));
+    if (recordMissing && !spec.IsEmpty())
+        AddEntry(spec, DoubleToStrAsIs(current, 15));
+    return current;
+}
+
+bool OBJEQU_HOLDER::LoadAsBool(const AnsiString& spec, bool current)
+{
+    KeySpec k(spec);
+    AnsiString v = GetValue(k.key);
+    if (k.n >= 1 && !v.IsEmpty())
+        return IsTrue(v);
+    if (v.IsEmpty() && k.n == 2)
+        return IsTrueDefault(k.fallback);
+    if (recordMissing && !spec.IsEmpty())
+        AddEntry(spec, AnsiString(current ? "true" : "false"));
+    return current;
+}
+
+AnsiString OBJEQU_HOLDER::GetAllAsText(const AnsiString& first, const AnsiString& second) const
+{
+    std::string out;
+    for (const Node* n = Head; n; n = n->Next) {
+        const OBJEQ* e = n->Item;
+        if (e->Name.IsEmpty() || e->value.IsEmpty())
+            continue;
+        out += e->Name.str();
+        out += first.str();
+        // GetValue would take a backslash followed by "x" for an escape: write that backslash as one.
+        const std::string& v = e->value.str();
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i] == '\\' && i + 1 < v.size() && v[i + 1] == 'x')
+                out += "\\x5C";
+            else
+                out += v[i];
+        }
+        out += second.str();
+    }
+    return AnsiString(out);
+}

@@ -1,0 +1,82 @@
+// The entries name=value of one level of a structured settings text, and the typed getters with
+// which readers take them out ("subMenuAtLeft,true": a key and its default in one text).
+//
+// A value is stored as it stood in the text, quotes and \xHH escapes kept; GetValue unquotes and
+// decodes. Names compare byte for byte. No input makes any of these operations throw.
+#pragma once
+
+#include "Fobjlist.h"
+
+#include "AnsiString.h"
+
+#include <cstdint>
+
+class OBJEQ : public FOBJECT
+{
+public:
+    // Exactly as in the text: quotes and escapes kept.
+    AnsiString value;
+
+    ~OBJEQ() override;
+};
+
+// Made instead of OBJEQ by a holder with extendedEntries set.
+class OBJEQ_EXT : public OBJEQ
+{
+public:
+    AnsiString extra;
+
+    ~OBJEQ_EXT() override;
+};
+
+// An owning list of entries in the order they were added; adding an entry removes an older one of the
+// same name, so names stay unique.
+class OBJEQU_HOLDER : public FOBJLIST<OBJEQ>
+{
+public:
+    // The loaders record every key they find without a value, with the caller's current value.
+    bool recordMissing = false;
+    bool extendedEntries = false;
+    // The entry last found by GetValue or GetNameByValue, or last added; null after a failed lookup.
+    // Not owned; not reset by emptying the list.
+    OBJEQ* lastEntry = nullptr;
+
+    OBJEQU_HOLDER() {}
+    ~OBJEQU_HOLDER() override;
+
+    // Adds the entries of a run "name=value;name=value;...". A ";" inside quotes separates nothing,
+    // the last entry may lack its ";". A piece that is not exactly name=value (no "=", one only at
+    // its end, two or more outside quotes) becomes an entry with empty name and value.
+    void AddBreaked(const AnsiString& text);
+    // One entry from a piece "name=value", split as in AddBreaked.
+    void AddEntry(const AnsiString& text);
+    // One entry with this name and stored value.
+    void AddEntry(const AnsiString& name, const AnsiString& value);
+
+    // The value unquoted (the text between its first and its last quote character when it begins
+    // with one) and with its \xHH escapes decoded in one pass; it ends at a decoded zero byte.
+    // Empty when there is no such entry.
+    AnsiString GetValue(const AnsiString& key);
+    AnsiString GetValue(const char* key);
+    // The name of the first entry whose value, unquoted but not decoded, is the text; empty if none.
+    AnsiString GetNameByValue(const AnsiString& value);
+
+    // The typed getters take a spec "key" or "key,default" (empty parts dropped, parts after the
+    // second ignored). The default is used only when the key has no value.
+    int32_t GetAsIntE(const AnsiString& spec);
+    // Empty gives red (0xFF); a text with "0x" is a number, any other a colour name.
+    int32_t GetAsColorE(const AnsiString& spec);
+    // "true" or "True"; a default may also say "1".
+    bool GetAsBoolE(const AnsiString& spec);
+
+    // As the getters, with current for a key that has neither value nor default; that key is then
+    // recorded with the current value when recordMissing is set.
+    int32_t LoadAsInt(const AnsiString& spec, int32_t current);
+    double LoadAsFloat(const AnsiString& spec, double current);
+    bool LoadAsBool(const AnsiString& spec, bool current);
+
+    // name first value second for every entry whose name and value are both not empty, in order.
+    // Values are written as stored, except that a backslash followed by "x" is written as \x5C, so
+    // that GetValue of what is read back gives the stored text unchanged.
+    AnsiString GetAllAsText(const AnsiString& first, const AnsiString& second) const;
+};

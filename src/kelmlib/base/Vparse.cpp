@@ -1,0 +1,196 @@
+#include "Vparse.h"
+
+#include "Usefullib.h"
+#include "Vformat.h"
+#include "Vuseful.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+bool IsQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+int32_t TextLength(const char* s)
+{
+    return int32_t(std::strlen(s));
+}
+
+// Blanks the comment at p[0..1] up to what ends its kind; see the two callers.
+int32_t RemoveComment(char* p, int32_t endKind)
+{
+    int32_t n = TextLength(p);
+    // Called at a comment start, so n is at least 2; a shorter text must keep its zero.
+    for (int32_t i = 0; i < 2 && i < n; ++i)
+        p[i] = ' ';
+    if (n <= 2)
+        return n;
+    for (int32_t i = 2; i < n; ++i) {
+        if (TypeOfCommentEndCharacters(p + i) == endKind) {
+            if (endKind == 1)
+                return i; // the line end stays for the caller
+            p[i] = ' ';
+            p[i + 1] = ' ';
+            return i + 1;
+        }
+        p[i] = ' ';
+    }
+    return n;
+}
+
+// Steps over a comment at s[i] or blanks a line end there; the step to the next character.
+int32_t BlankAt(char* s, int32_t i)
+{
+    if (IsLineBreakChar(s[i])) {
+        s[i] = ' ';
+        return 1;
+    }
+    switch (TypeOfCommentBegCharacters(s + i)) {
+    case 1:
+        return RemoveOneLineComment(s + i);
+    case 2:
+        return RemoveComplexComment(s + i);
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+bool IsLineBreakChar(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+int32_t TypeOfCommentBegCharacters(const char* p)
+{
+    if (p[0] != '/')
+        return 0;
+    if (p[1] == '*')
+        return 2;
+    return p[1] == '/' ? 1 : 0;
+}
+
+int32_t TypeOfCommentEndCharacters(const char* p)
+{
+    if (IsLineBreakChar(p[0]))
+        return 1;
+    return p[0] == '*' && p[1] == '/' ? 2 : 0;
+}
+
+int32_t RemoveOneLineComment(char* p)
+{
+    return RemoveComment(p, 1);
+}
+
+int32_t RemoveComplexComment(char* p)
+{
+    return RemoveComment(p, 2);
+}
+
+int32_t RemoveReturnsAndComments(char* s)
+{
+    int32_t n = TextLength(s);
+    for (int32_t i = 0; i < n;)
+        i += BlankAt(s, i);
+    return n;
+}
+
+int32_t RemoveReturnsAndComments2(char* s)
+{
+    bool quoted = false;
+    int32_t i = 0;
+    while (s[i]) {
+        if (IsQuote(s[i])) {
+            quoted = !quoted;
+            ++i;
+        } else if (quoted) {
+            ++i;
+        } else {
+            i += BlankAt(s, i);
+        }
+    }
+    return i;
+}
+
+void PrepareTextForParsing(const AnsiString& text, TMEM* block, AnsiString* out, bool removeSpaces)
+{
+    std::string scratch(text.c_str()); // the text ends at its first zero byte
+    RemoveReturnsAndComments2(scratch.data());
+    AnsiString result(scratch);
+    if (removeSpaces)
+        result = RemoveSpacesSkipingInternal(result);
+    if (block) {
+        block->Set(result.Length() + 1, 0);
+        std::memcpy(block->data, result.c_str(), size_t(result.Length()));
+    }
+    if (out)
+        *out = result;
+}
+
+bool IsWordDelimiterChar(char c)
+{
+    switch (c) {
+    case '(':
+    case ')':
+    case ';':
+    case ',':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+AnsiString GetWordFromPos(const AnsiString& text, int32_t& pos)
+{
+    const std::string& s = text.str();
+    const auto length = int32_t(s.size());
+    if (pos < 1)
+        pos = 1;
+    while (pos <= length && IsWordDelimiterChar(s[size_t(pos - 1)]))
+        ++pos;
+    if (pos > length)
+        return AnsiString();
+    int32_t start = pos;
+    while (pos <= length && !IsWordDelimiterChar(s[size_t(pos - 1)]))
+        ++pos;
+    return AnsiString(s.substr(size_t(start - 1), size_t(pos - start)));
+}
+
+AnsiString ExtractVarName(const AnsiString& text, int32_t pos)
+{
+    return GetWordFromPos(text, pos);
+}
+
+AnsiString TrimComment(const AnsiString& text)
+{
+    size_t at = text.str().find("//");
+    if (at == std::string::npos)
+        return text;
+    return AnsiString(text.str().substr(0, at));
+}
+
+bool IsString(const AnsiString& text)
+{
+    return !text.IsEmpty() && IsQuote(text.str()[0]);
+}
+
+AnsiString GetStringText(const AnsiString& text)
+{
+    if (!IsString(text))
+        return text;
+    return CutAtEnds(text, text.str()[0], true, true);
+}
+
+bool IsContain(const AnsiString& text, const AnsiString& part)
+{
+    return !part.IsEmpty() && text.str().find(part.str()) != std::string::npos;
+}

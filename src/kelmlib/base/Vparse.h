@@ -1,0 +1,51 @@
+// Text preparation before parsing: comments and line ends blanked outside quotes, blanks removed on
+// request, and the small word and literal helpers of the script readers.
+//
+// The in-place primitives work on zero-terminated texts and never change their length. Wherever
+// quotes protect text, the double and the single quote flip one and the same flag.
+#pragma once
+
+#include "AnsiString.h"
+
+#include <cstdint>
+
+class TMEM;
+
+// CR or LF.
+bool IsLineBreakChar(char c);
+// The comment that starts at p: 2 for "/*", 1 for "//", else 0.
+int32_t TypeOfCommentBegCharacters(const char* p);
+// What ends a comment at p: 2 for "*/", 1 for CR or LF, else 0.
+int32_t TypeOfCommentEndCharacters(const char* p);
+// p at a "//": blanks the comment up to, not including, the line end. Returns the characters
+// consumed (the index of the CR or LF, or the length when the text ends first).
+int32_t RemoveOneLineComment(char* p);
+// p at a "/*": blanks the comment and its "*/". Returns the index of the closing "/", or the length
+// when the comment is not closed (the rest of the text is blanked).
+int32_t RemoveComplexComment(char* p);
+// Line ends and comments become blanks, quotes not considered. Returns the length.
+int32_t RemoveReturnsAndComments(char* s);
+// The same, only outside quotes: a quoted value keeps its "//" and may span lines. Returns the length.
+int32_t RemoveReturnsAndComments2(char* s);
+
+// The text made one line for the parsers: comments and line ends outside quotes blanked, and with
+// removeSpaces every blank outside quotes dropped. The text ends at its first zero byte. Fills block
+// (the result and a zero byte) and out, whichever is given.
+void PrepareTextForParsing(const AnsiString& text, TMEM* block, AnsiString* out, bool removeSpaces);
+
+// One of ( ) ; , blank TAB LF CR.
+bool IsWordDelimiterChar(char c);
+// From the 1-based position: delimiters skipped, then the word up to the next delimiter; pos ends
+// on that delimiter (one past the end after the last word). Empty when no word is left.
+AnsiString GetWordFromPos(const AnsiString& text, int32_t& pos);
+// The word at or after the 1-based position.
+AnsiString ExtractVarName(const AnsiString& text, int32_t pos);
+// The text before its first "//", quotes or not.
+AnsiString TrimComment(const AnsiString& text);
+// Not empty and begins with a double or a single quote.
+bool IsString(const AnsiString& text);
+// A quoted literal without its opening quote character wherever it repeats at either end; any
+// other text unchanged.
+AnsiString GetStringText(const AnsiString& text);
+// part occurs in text, byte for byte; an empty part never does.
+bool IsContain(const AnsiString& text, const AnsiString& part);

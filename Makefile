@@ -1,7 +1,12 @@
-# make test: install what is missing, build both presets, run every test.
-.PHONY: test deps host windows clean
+# make test: install what is missing, build both presets, run every test, then run each fuzz target
+# for FUZZ_SMOKE_SECONDS. make fuzz: run each fuzz target for FUZZ_SECONDS.
+.PHONY: test deps host windows fuzz fuzz-build clean
 
-test: deps host windows
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 15
+
+test: deps host windows fuzz-build
+	tools/fuzz-run $(FUZZ_SMOKE_SECONDS)
 
 deps:
 	tools/install-deps
@@ -15,6 +20,13 @@ windows:
 	cmake --preset windows
 	cmake --build --preset windows
 	ctest --preset windows
+
+fuzz-build: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+fuzz: fuzz-build
+	tools/fuzz-run $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

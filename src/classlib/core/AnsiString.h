@@ -6,6 +6,13 @@
 
 class WideString;
 
+// printf-style checks: mingw's formatting (__USE_MINGW_ANSI_STDIO) follows the GNU rules.
+#ifdef __MINGW32__
+#define QLVN_PRINTF(fmtIndex, argIndex) __attribute__((format(gnu_printf, fmtIndex, argIndex)))
+#else
+#define QLVN_PRINTF(fmtIndex, argIndex) __attribute__((format(printf, fmtIndex, argIndex)))
+#endif
+
 class AnsiString {
 public:
     AnsiString() = default;
@@ -32,7 +39,7 @@ public:
     friend AnsiString operator+(const char* a, const AnsiString& b);
 
     // C printf rules; the text becomes the formatted result.
-    AnsiString& sprintf(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+    AnsiString& sprintf(const char* format, ...) QLVN_PRINTF(2, 3);
     int vprintf(const char* format, va_list args);
 
     // Byte-wise comparison.

@@ -37,7 +37,7 @@ public:
 
     // Sets the length; characters added are set to fill.
     kl& SetLength(int32_t n, char fill);
-    void Printf(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+    void Printf(const char* format, ...) QLVN_PRINTF(2, 3);
     AnsiString ToAnsiString() const;
 
     // Removes characters, never the terminating zero.

@@ -14,28 +14,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     h.AddBreaked(text);
 
     // The loaders below add entries: take the keys first.
-    std::vector<AnsiString> specs;
+    std::vector<AnsiString> keyDefs;
     int taken = 0;
     // A bound on the keys keeps each run short; long runs are still read whole above.
     for (OBJEQU_HOLDER::Node* n = h.Head; n && taken < 64; n = n->Next, ++taken) {
-        specs.push_back(n->Item->Name);
-        specs.push_back(n->Item->value);
-        specs.push_back(n->Item->Name + AnsiString(",") + n->Item->value);
+        keyDefs.push_back(n->Item->Name);
+        keyDefs.push_back(n->Item->value);
+        keyDefs.push_back(n->Item->Name + AnsiString(",") + n->Item->value);
     }
-    specs.push_back(text);
-    for (const AnsiString& spec : specs) {
-        h.GetValue(spec);
-        h.GetValue(spec.c_str());
-        h.GetNameByValue(spec);
-        h.GetAsIntE(spec);
-        h.GetAsColorE(spec);
-        h.GetAsBoolE(spec);
+    keyDefs.push_back(text);
+    for (const AnsiString& keyDef : keyDefs) {
+        h.GetValue(keyDef);
+        h.GetValue(keyDef.c_str());
+        h.GetNameByValue(keyDef);
+        h.GetAsIntE(keyDef);
+        h.GetAsColorE(keyDef);
+        h.GetAsBoolE(keyDef);
     }
     h.recordMissing = true;
-    for (const AnsiString& spec : specs) {
-        h.LoadAsInt(spec, -7);
-        h.LoadAsFloat(spec, 2.5);
-        h.LoadAsBool(spec, true);
+    for (const AnsiString& keyDef : keyDefs) {
+        h.LoadAsInt(keyDef, -7);
+        h.LoadAsFloat(keyDef, 2.5);
+        h.LoadAsBool(keyDef, true);
     }
 
     OBJEQU_HOLDER back;

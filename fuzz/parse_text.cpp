@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 void Walk(StructTXTReader& r)
 {

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -28,7 +29,9 @@ struct BreakCase {
     Entries expected;
 };
 
-class ObjequAddBreaked : public ::testing::TestWithParam<BreakCase> {};
+class ObjequAddBreaked : public ::testing::TestWithParam<BreakCase>
+{
+};
 
 TEST_P(ObjequAddBreaked, SplitsRunsIntoEntries)
 {
@@ -38,14 +41,16 @@ TEST_P(ObjequAddBreaked, SplitsRunsIntoEntries)
     EXPECT_EQ(h.Count, int32_t(GetParam().expected.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Objequ, ObjequAddBreaked,
+INSTANTIATE_TEST_SUITE_P(
+    Objequ, ObjequAddBreaked,
     ::testing::Values(BreakCase{"a=1;b='x;y';c=''", {{"a", "1"}, {"b", "'x;y'"}, {"c", "''"}}},
                       // A later entry of the same name replaces the older one and goes to the end.
                       BreakCase{"a=1;b=2;a=3", {{"b", "2"}, {"a", "3"}}},
                       BreakCase{"junk;x=1", {{"", ""}, {"x", "1"}}}, BreakCase{"a='p=q'", {{"a", "'p=q'"}}},
-                      BreakCase{"a=p=q", {{"", ""}}}, BreakCase{"c=", {{"", ""}}}, BreakCase{"a=b=", {{"a", "b"}}},
-                      BreakCase{"=b", {{"", "b"}}}, BreakCase{"a=1;;b=2;", {{"a", "1"}, {"b", "2"}}},
-                      BreakCase{";;;", {}}, BreakCase{"", {}}, BreakCase{" a = 1 ", {{" a ", " 1 "}}},
+                      BreakCase{"a=p=q", {{"", ""}}}, BreakCase{"c=", {{"", ""}}},
+                      BreakCase{"a=b=", {{"a", "b"}}}, BreakCase{"=b", {{"", "b"}}},
+                      BreakCase{"a=1;;b=2;", {{"a", "1"}, {"b", "2"}}}, BreakCase{";;;", {}},
+                      BreakCase{"", {}}, BreakCase{" a = 1 ", {{" a ", " 1 "}}},
                       // An unclosed quote protects the rest of the run.
                       BreakCase{"x='a;b;c=d", {{"x", "'a;b;c=d"}}},
                       // Three or more "=" outside quotes: an entry without name and value, not an error.
@@ -126,26 +131,29 @@ TEST(Objequ, GetNameByValueTakesTheQuotedPartUndecoded)
 
 struct GetterCase {
     std::string text;
-    std::string spec;
+    std::string keyDef;
     int32_t asInt;
     int32_t asColor;
     bool asBool;
 };
 
-class ObjequGetters : public ::testing::TestWithParam<GetterCase> {};
+class ObjequGetters : public ::testing::TestWithParam<GetterCase>
+{
+};
 
 TEST_P(ObjequGetters, ReadTheValueOrTheDefault)
 {
     const GetterCase& c = GetParam();
     OBJEQU_HOLDER h;
     h.AddBreaked(AnsiString(c.text));
-    EXPECT_EQ(h.GetAsIntE(AnsiString(c.spec)), c.asInt);
-    EXPECT_EQ(h.GetAsColorE(AnsiString(c.spec)), c.asColor);
-    EXPECT_EQ(h.GetAsBoolE(AnsiString(c.spec)), c.asBool);
+    EXPECT_EQ(h.GetAsIntE(AnsiString(c.keyDef)), c.asInt);
+    EXPECT_EQ(h.GetAsColorE(AnsiString(c.keyDef)), c.asColor);
+    EXPECT_EQ(h.GetAsBoolE(AnsiString(c.keyDef)), c.asBool);
     EXPECT_EQ(h.Count, int32_t(c.text.empty() ? 0 : 1)); // the getters record nothing
 }
 
-INSTANTIATE_TEST_SUITE_P(Objequ, ObjequGetters,
+INSTANTIATE_TEST_SUITE_P(
+    Objequ, ObjequGetters,
     ::testing::Values(GetterCase{"", "n,7", 7, 7, false}, GetterCase{"n=0x10", "n,7", 16, 16, false},
                       GetterCase{"n=2.9", "n,7", 2, 2, false}, GetterCase{"n=-2.9", "n,7", -2, -2, false},
                       GetterCase{"n=$FFFFFFFF", "n,7", -1, -1, false}, GetterCase{"n=1e30", "n", 0, 0, false},
@@ -154,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Objequ, ObjequGetters,
                       GetterCase{"c=clBlue", "c", 0, 0xFF0000, false}, GetterCase{"", "c", 0, 0xFF, false},
                       GetterCase{"", "flag,true", 0, 0, true}, GetterCase{"", "flag,1", 1, 1, true},
                       GetterCase{"flag=1", "flag,true", 1, 1, false},
-                      GetterCase{"flag=True", "flag,false", 0, 0, true}, GetterCase{"", "flag", 0, 0xFF, false},
+                      GetterCase{"flag=True", "flag,false", 0, 0, true},
+                      GetterCase{"", "flag", 0, 0xFF, false},
                       // Empty parts are dropped: ",7" is the key "7" with no default.
                       GetterCase{"", ",7", 0, 0xFF, false},
                       // Parts after the default are ignored, not an error.

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The tree as one line: entries name=value; then each child as [TYPE:name1,name2{...}].
 std::string Dump(const StructTXTReader& r)
@@ -37,7 +38,9 @@ struct ParseCase {
     int32_t result;
 };
 
-class StructtxtParse : public ::testing::TestWithParam<ParseCase> {};
+class StructtxtParse : public ::testing::TestWithParam<ParseCase>
+{
+};
 
 TEST_P(StructtxtParse, BuildsTheTree)
 {
@@ -54,7 +57,8 @@ const std::string settingsFile = "activeGroup=2;skinName='x.skn';//global keys\r
                                  "APP {catName='Category0';OFDLG{listType=4;}dlg1;} app1, app2;\r\n"
                                  "isWhiteListActive=false;\r\n";
 
-INSTANTIATE_TEST_SUITE_P(Structtxt, StructtxtParse,
+INSTANTIATE_TEST_SUITE_P(
+    Structtxt, StructtxtParse,
     ::testing::Values(
         ParseCase{"SettingsFile", settingsFile, true,
                   "activeGroup=2;skinName='x.skn';isWhiteListActive=false;"
@@ -79,17 +83,22 @@ INSTANTIATE_TEST_SUITE_P(Structtxt, StructtxtParse,
         ParseCase{"UnmatchedBraceIsText", "a=1;b{c=2;", false, "a=1;b{c=2;", 0},
         ParseCase{"UnmatchedBraceBreaksBeforeABlock", "x{APP{y=1;}n;", false, "=;[APP:n{y=1;}]", 0},
         ParseCase{"PreparedBlanksAndComments", "a = 1 ;//note\r\nb='p q';", true, "a=1;b='p q';", 0},
-        ParseCase{"CommentMarksInsideQuotesStay", "a='//x';/*b=2;*/c='/*';//d=4;", true, "a='//x';c='/*';", 0},
+        ParseCase{"CommentMarksInsideQuotesStay", "a='//x';/*b=2;*/c='/*';//d=4;", true, "a='//x';c='/*';",
+                  0},
         ParseCase{"CommentsAreTextWithoutPreparation", "a=1;//b=2;", false, "a=1;//b=2;", 0},
         ParseCase{"UnterminatedBlockComment", "a=1;/*b=2;\r\nAPP{x=1;}n;", true, "a=1;", 0},
         // One quote flag: the apostrophe leaves the rest of the text quoted.
         ParseCase{"ApostropheInDoubleQuotes", "a=\"it's\";b=1;", false, "a=\"it's\";b=1;;", 0},
         // A block's "}" without ";" after it: what came before stays, the rest is not read.
-        ParseCase{"StructuralErrorKeepsWhatCameBefore", "a=1;B{y=1;}b;APP{x=1;}c", false, "a=1;[B:b{y=1;}]", 1},
+        ParseCase{"StructuralErrorKeepsWhatCameBefore", "a=1;B{y=1;}b;APP{x=1;}c", false, "a=1;[B:b{y=1;}]",
+                  1},
         ParseCase{"StructuralErrorAtTheStart", "APP{x=1;}c", false, "", 1},
         ParseCase{"StructuralErrorTakesItsStatement", "a=1;b=2 APP{x=1;}c", false, "a=1;", 1},
         ParseCase{"StructuralErrorInAChild", "a=1;A{x=1;B{y=1;}}n;c=2;", false, "a=1;[A:n{x=1;}]", 1},
-        ParseCase{"StructuralErrorInAGrandchild", "A{B{x=1;C{y=1;}}b;}a;c=2;", false, "[A:a{[B:b{x=1;}]}]", 1},
+        // Also when a sound block follows the faulty one.
+        ParseCase{"StructuralErrorInAnEarlierChild", "A{B{y=1;}}n;C{x=1;}m;", false, "[A:n{}]", 1},
+        ParseCase{"StructuralErrorInAGrandchild", "A{B{x=1;C{y=1;}}b;}a;c=2;", false, "[A:a{[B:b{x=1;}]}]",
+                  1},
         // The bytes 1 and 2 are ordinary characters; the text ends at a zero byte.
         ParseCase{"ControlBytesAreText", "a=\x01;b=\x02;T\x01{x=\x02;}n\x01;", false,
                   "a=\x01;b=\x02;[T\x01:n\x01{x=\x02;}]", 0},
@@ -101,7 +110,8 @@ std::string Nested(int levels)
 {
     std::string text = "v=1;";
     for (int i = levels; i >= 1; --i)
-        text = "a=" + std::to_string(i) + ";B{" + text + "}n" + std::to_string(i) + ";z=" + std::to_string(i) + ";";
+        text = "a=" + std::to_string(i) + ";B{" + text + "}n" + std::to_string(i) +
+               ";z=" + std::to_string(i) + ";";
     return text;
 }
 
@@ -128,8 +138,9 @@ TEST(Structtxt, NestingIsBoundedAtAHundredLevels)
     }
 
     StructTXTReader wild;
-    EXPECT_EQ(wild.ParseText(AnsiString(std::string(5000, '{') + std::string(5000, '}') + ";"), false, false, true),
-              0);
+    EXPECT_EQ(
+        wild.ParseText(AnsiString(std::string(5000, '{') + std::string(5000, '}') + ";"), false, false, true),
+        0);
     std::string blocks;
     for (int i = 0; i < 400; ++i)
         blocks += "T{";
@@ -212,8 +223,8 @@ TEST(Structtxt, StatementScan)
         int32_t position;
     };
     const std::vector<Case> cases = {
-        {"a=1;b", 0, 1, 3}, {"a{b", 0, 2, 1}, {"a='{;';b", 0, 1, 6}, {"a=1", 0, 0, 3}, {"a;b;", 2, 1, 3},
-        {"", 0, 0, 0},      {"a;", 5, 0, 5},  {"a;", -1, 0, -1},
+        {"a=1;b", 0, 1, 3}, {"a{b", 0, 2, 1}, {"a='{;';b", 0, 1, 6}, {"a=1", 0, 0, 3},
+        {"a;b;", 2, 1, 3},  {"", 0, 0, 0},    {"a;", 5, 0, 5},       {"a;", -1, 0, -1},
     };
     for (const Case& c : cases) {
         int32_t p = c.from;
@@ -228,7 +239,8 @@ TEST(Structtxt, StatementScan)
 
 // --- ParseText(GetAllAsText(h)) gives back h's entries.
 
-class RandomSettings {
+class RandomSettings
+{
 public:
     explicit RandomSettings(uint32_t seed) : rng_(seed) {}
 
@@ -351,7 +363,8 @@ TEST(Structtxt, WrittenEntriesReadBackUnchanged)
 
 // --- #include lines
 
-class StructtxtIncludes : public ::testing::Test {
+class StructtxtIncludes : public ::testing::Test
+{
 protected:
     TempFolder folder;
 
@@ -412,21 +425,24 @@ TEST_F(StructtxtIncludes, SelfIncludingFilesAreExpandedOnce)
     Write("main.set", "m;");
     FOBJLIST<kl> messages;
     EXPECT_EQ(Expand("#include a.txt", &messages), "a1;\r\na2;");
-    EXPECT_EQ(Expand("#include b.txt\r\n#include b.txt", &messages), "b1;\r\nc1;\r\nb2;\r\nb1;\r\nc1;\r\nb2;");
+    EXPECT_EQ(Expand("#include b.txt\r\n#include b.txt", &messages),
+              "b1;\r\nc1;\r\nb2;\r\nb1;\r\nc1;\r\nb2;");
     EXPECT_EQ(messages.Count, 0);
 }
 
 TEST_F(StructtxtIncludes, DepthIsBounded)
 {
     for (int i = 1; i <= 20; ++i)
-        Write("f" + std::to_string(i) + ".txt", "x" + std::to_string(i) + ";\r\n#include f" + std::to_string(i + 1) + ".txt");
+        Write("f" + std::to_string(i) + ".txt",
+              "x" + std::to_string(i) + ";\r\n#include f" + std::to_string(i + 1) + ".txt");
     Write("f21.txt", "end;");
     FOBJLIST<kl> messages;
     std::string expected;
     for (int i = 1; i <= MaxIncludeDepth; ++i)
         expected += (i > 1 ? "\r\n" : "") + std::string("x") + std::to_string(i) + ";";
     EXPECT_EQ(Expand("#include f1.txt", &messages), expected);
-    EXPECT_EQ(Texts(messages), (std::vector<std::string>{"Слишком глубокое вложение файлов: " + PathOf("f17.txt")}));
+    EXPECT_EQ(Texts(messages),
+              (std::vector<std::string>{"Слишком глубокое вложение файлов: " + PathOf("f17.txt")}));
 }
 
 } // namespace

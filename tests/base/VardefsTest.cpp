@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 TEST(Vardefs, GetVariableDefValue)
 {
@@ -31,7 +32,8 @@ TEST(Vardefs, GetVariableDefValue)
         EXPECT_EQ(GetVariableDefValue(AnsiString(c.text), AnsiString(c.name), AnsiString("#")).str(), c.value)
             << c.text << " " << c.name;
     EXPECT_EQ(GetVariableDefValue(AnsiString("[Bold::1]"), AnsiString("Bold"), AnsiString("::")).str(), "");
-    EXPECT_EQ(GetVariableDefValue(AnsiString("[Bold:1]"), AnsiString("Bold"), AnsiString("::")).str(), "_NotFound");
+    EXPECT_EQ(GetVariableDefValue(AnsiString("[Bold:1]"), AnsiString("Bold"), AnsiString("::")).str(),
+              "_NotFound");
 }
 
 TEST(Vardefs, SetAndRemoveChangeEveryEqualDefinition)
@@ -48,9 +50,12 @@ TEST(Vardefs, SetAndRemoveChangeEveryEqualDefinition)
     EXPECT_EQ(RemoveVariableDef(AnsiString("a[Size#10]b[Size#10]"), AnsiString("Size"), hash).str(), "ab");
     EXPECT_EQ(RemoveVariableDef(AnsiString("a[Size#10]b"), AnsiString("Bold"), hash).str(), "a[Size#10]b");
     // A ";" or "=" in a definition leaves the text as it is (a rule made of it would break apart).
-    EXPECT_EQ(SetVariableDefValue(AnsiString("[F#a=b]"), AnsiString("F"), AnsiString("c"), hash).str(), "[F#a=b]");
-    EXPECT_EQ(SetVariableDefValue(AnsiString("[F#a]"), AnsiString("F"), AnsiString("x;y"), hash).str(), "[F#a]");
-    EXPECT_EQ(SetVariableDefValue(AnsiString("[F#a;b]x"), AnsiString("F"), AnsiString("c"), hash).str(), "[F#a;b]x");
+    EXPECT_EQ(SetVariableDefValue(AnsiString("[F#a=b]"), AnsiString("F"), AnsiString("c"), hash).str(),
+              "[F#a=b]");
+    EXPECT_EQ(SetVariableDefValue(AnsiString("[F#a]"), AnsiString("F"), AnsiString("x;y"), hash).str(),
+              "[F#a]");
+    EXPECT_EQ(SetVariableDefValue(AnsiString("[F#a;b]x"), AnsiString("F"), AnsiString("c"), hash).str(),
+              "[F#a;b]x");
     EXPECT_EQ(RemoveVariableDef(AnsiString("[F#a;b]x"), AnsiString("F"), hash).str(), "[F#a;b]x");
     EXPECT_EQ(RemoveVariableDef(AnsiString("[F#a=b]x"), AnsiString("F"), hash).str(), "[F#a=b]x");
 }

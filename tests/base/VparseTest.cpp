@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string Prepared(const std::string& text, bool removeSpaces)
 {
@@ -22,7 +23,9 @@ struct PrepareCase {
     std::string expected;
 };
 
-class VparsePrepare : public ::testing::TestWithParam<PrepareCase> {};
+class VparsePrepare : public ::testing::TestWithParam<PrepareCase>
+{
+};
 
 TEST_P(VparsePrepare, BlanksCommentsAndLineEndsOutsideQuotes)
 {
@@ -30,11 +33,13 @@ TEST_P(VparsePrepare, BlanksCommentsAndLineEndsOutsideQuotes)
     EXPECT_EQ(Prepared(c.text, c.removeSpaces), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vparse, VparsePrepare,
+INSTANTIATE_TEST_SUITE_P(
+    Vparse, VparsePrepare,
     ::testing::Values(
         // The line comment and the line end become blanks; removeSpaces drops them.
-        PrepareCase{"a=1;//x\r\nb=2;", false, "a=1;     b=2;"}, PrepareCase{"a=1;//x\r\nb=2;", true, "a=1;b=2;"},
-        PrepareCase{"a='x//y';", false, "a='x//y';"}, PrepareCase{"/*a;*/b=1;", false, "      b=1;"},
+        PrepareCase{"a=1;//x\r\nb=2;", false, "a=1;     b=2;"},
+        PrepareCase{"a=1;//x\r\nb=2;", true, "a=1;b=2;"}, PrepareCase{"a='x//y';", false, "a='x//y';"},
+        PrepareCase{"/*a;*/b=1;", false, "      b=1;"},
         // An unterminated block comment blanks the rest of the text.
         PrepareCase{"a=1;/*b=2;\r\nc=3;", false, "a=1;" + std::string(12, ' ')},
         PrepareCase{"name = 'p q' ;", true, "name='p q';"}, PrepareCase{"a\t= 1;", true, "a\t=1;"},
@@ -70,8 +75,9 @@ TEST(Vparse, CommentPrimitivesReturnWhatTheyConsumed)
         std::string after;
     };
     const std::vector<Case> cases = {
-        {"//ab\ncd", false, 4, "    \ncd"}, {"//", false, 2, "  "},        {"//abc", false, 5, "     "},
-        {"//a*/b", false, 6, "      "},     {"/*ab*/cd", true, 5, "      cd"}, {"/*ab", true, 4, "    "},
+        {"//ab\ncd", false, 4, "    \ncd"}, {"//", false, 2, "  "},
+        {"//abc", false, 5, "     "},       {"//a*/b", false, 6, "      "},
+        {"/*ab*/cd", true, 5, "      cd"},  {"/*ab", true, 4, "    "},
         {"/*\r\n*/x", true, 5, "      x"},
     };
     for (const Case& c : cases) {

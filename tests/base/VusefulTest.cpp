@@ -166,14 +166,21 @@ TEST(VusefulColors, GetNamedColor)
         const char* text;
         uint32_t value;
     } cases[] = {
-        {"clWindow", 0xFF00FF},
         {"clBlack", 0},
         {"clRed", 0x0000FF},
-        {"clHightlightText", 0x0000FF},
-        {"clHighlightText", 0}, // not a name: a text that is no number
-        {"clBtnFace", 0xC0C0C0},
+        {"clFuchsia", 0xFF00FF},
         {"clDkGray", 0x808080},
-        {"clGrayText", 0xFFFFFF},
+        {"clLtGray", 0xC0C0C0},
+        // System-colour names give system colours, not fixed RGB values.
+        {"clScrollBar", 0x80000000},
+        {"clWindow", 0x80000005},
+        {"clWindowText", 0x80000008},
+        {"clHighlight", 0x8000000D},
+        {"clHighlightText", 0x8000000E},
+        {"clHightlightText", 0x8000000E}, // as older stored files spell it
+        {"clBtnFace", 0x8000000F},
+        {"clGrayText", 0x80000011},
+        {"clInfoBk", 0x80000018},
         {"clwindow", 0}, // names are case-sensitive
         {"$FF", 255},
         {"0x10", 16},
@@ -193,15 +200,24 @@ TEST(VusefulColors, GetNameOfColorRoundTrips)
 {
     EXPECT_EQ(GetNameOfColor(0x0000FF).str(), "clRed");
     EXPECT_EQ(GetNameOfColor(0xFFFF00).str(), "clAqua");
+    EXPECT_EQ(GetNameOfColor(0xC0C0C0).str(), "clSilver");
+    EXPECT_EQ(GetNameOfColor(0x808080).str(), "clGray");
+    EXPECT_EQ(GetNameOfColor(0x80000005).str(), "clWindow");
+    EXPECT_EQ(GetNameOfColor(0x8000000E).str(), "clHighlightText");
+    EXPECT_EQ(GetNameOfColor(0x80000019).str(), "2147483673"); // past the system colours
     EXPECT_EQ(GetNameOfColor(1234).str(), "1234");
     EXPECT_EQ(GetNameOfColor(0xFFFFFFFF).str(), "4294967295");
-    uint32_t values[] = {0, 0x000080, 0x808080, 0xC0C0C0, 0xFFFFFF, 1, 0x123456, 0x80000005, 0xFFFFFFFF};
+    uint32_t values[] = {0,          0x000080,   0x808080,   0xC0C0C0, 0xFFFFFF,  1,
+                         0x123456,   0x80000000, 0x80000005, 0x8000000E, 0x80000018, 0xFFFFFFFF};
     for (uint32_t v : values)
         EXPECT_EQ(GetNamedColor(GetNameOfColor(v)), v) << v;
 }
 
 TEST(VusefulColors, VColorToRGB)
 {
+    // A system-colour name resolves to the user's current colour.
+    EXPECT_EQ(VColorToRGB(int32_t(GetNamedColor("clHighlight"))), int32_t(platform::SysColor(13)));
+    EXPECT_EQ(VColorToRGB(int32_t(GetNamedColor("clBtnFace"))), int32_t(platform::SysColor(15)));
     enum TColor : int { clWindowSystem = int(0x80000005), clNavyColor = 0x800000 };
     EXPECT_EQ(uint32_t(VColorToRGB(clWindowSystem)), platform::SysColor(5));
     EXPECT_EQ(VColorToRGB(clNavyColor), clNavyColor);

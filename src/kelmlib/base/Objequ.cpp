@@ -40,16 +40,16 @@ std::vector<std::string> SplitOutsideQuotes(const std::string& text, char separa
     return pieces;
 }
 
-// A key spec "key" or "key,default": the non-empty pieces at the commas (quotes are ordinary
-// characters here). Pieces after the second are of no use to anyone and are ignored.
-struct KeySpec {
+// A key with an optional default, "key" or "key,default": the non-empty pieces at the commas (quotes are
+// ordinary characters here). Pieces after the second are of no use to anyone and are ignored.
+struct KeyDef {
     int32_t n = 0;
     AnsiString key;
     AnsiString fallback;
 
-    explicit KeySpec(const AnsiString& spec)
+    explicit KeyDef(const AnsiString& keyDef)
     {
-        const std::string& s = spec.str();
+        const std::string& s = keyDef.str();
         size_t start = 0;
         while (start <= s.size() && n < 2) {
             size_t end = s.find(',', start);
@@ -223,65 +223,65 @@ AnsiString OBJEQU_HOLDER::GetNameByValue(const AnsiString& value)
     return AnsiString();
 }
 
-int32_t OBJEQU_HOLDER::GetAsIntE(const AnsiString& spec)
+int32_t OBJEQU_HOLDER::GetAsIntE(const AnsiString& keyDef)
 {
-    KeySpec k(spec);
+    KeyDef k(keyDef);
     AnsiString v = GetValue(k.key);
     return ToInt32(atoN(!v.IsEmpty() || k.n != 2 ? v : k.fallback));
 }
 
-int32_t OBJEQU_HOLDER::GetAsColorE(const AnsiString& spec)
+int32_t OBJEQU_HOLDER::GetAsColorE(const AnsiString& keyDef)
 {
-    KeySpec k(spec);
+    KeyDef k(keyDef);
     AnsiString v = GetValue(k.key);
     return ColorOf(!v.IsEmpty() || k.n != 2 ? v : k.fallback);
 }
 
-bool OBJEQU_HOLDER::GetAsBoolE(const AnsiString& spec)
+bool OBJEQU_HOLDER::GetAsBoolE(const AnsiString& keyDef)
 {
-    KeySpec k(spec);
+    KeyDef k(keyDef);
     AnsiString v = GetValue(k.key);
     if (!v.IsEmpty() || k.n != 2)
         return IsTrue(v);
     return IsTrueDefault(k.fallback);
 }
 
-int32_t OBJEQU_HOLDER::LoadAsInt(const AnsiString& spec, int32_t current)
+int32_t OBJEQU_HOLDER::LoadAsInt(const AnsiString& keyDef, int32_t current)
 {
-    KeySpec k(spec);
+    KeyDef k(keyDef);
     AnsiString v = GetValue(k.key);
     if (k.n >= 1 && !v.IsEmpty())
         return ToInt32(atoN(v));
     if (v.IsEmpty() && k.n == 2)
         return ToInt32(atoN(k.fallback));
-    if (recordMissing && !spec.IsEmpty())
-        AddEntry(spec, IntToAnsiStr(current));
+    if (recordMissing && !keyDef.IsEmpty())
+        AddEntry(keyDef, IntToAnsiStr(current));
     return current;
 }
 
-double OBJEQU_HOLDER::LoadAsFloat(const AnsiString& spec, double current)
+double OBJEQU_HOLDER::LoadAsFloat(const AnsiString& keyDef, double current)
 {
-    KeySpec k(spec);
+    KeyDef k(keyDef);
     AnsiString v = GetValue(k.key);
     if (k.n >= 1 && !v.IsEmpty())
         return double(atoN(v));
     if (v.IsEmpty() && k.n == 2)
         return double(atoN(k.fallback));
-    if (recordMissing && !spec.IsEmpty())
-        AddEntry(spec, DoubleToStrAsIs(current, 15));
+    if (recordMissing && !keyDef.IsEmpty())
+        AddEntry(keyDef, DoubleToStrAsIs(current, 15));
     return current;
 }
 
-bool OBJEQU_HOLDER::LoadAsBool(const AnsiString& spec, bool current)
+bool OBJEQU_HOLDER::LoadAsBool(const AnsiString& keyDef, bool current)
 {
-    KeySpec k(spec);
+    KeyDef k(keyDef);
     AnsiString v = GetValue(k.key);
     if (k.n >= 1 && !v.IsEmpty())
         return IsTrue(v);
     if (v.IsEmpty() && k.n == 2)
         return IsTrueDefault(k.fallback);
-    if (recordMissing && !spec.IsEmpty())
-        AddEntry(spec, AnsiString(current ? "true" : "false"));
+    if (recordMissing && !keyDef.IsEmpty())
+        AddEntry(keyDef, AnsiString(current ? "true" : "false"));
     return current;
 }
 

@@ -61,19 +61,19 @@ public:
     // The name of the first entry whose value, unquoted but not decoded, is the text; empty if none.
     AnsiString GetNameByValue(const AnsiString& value);
 
-    // The typed getters take a spec "key" or "key,default" (empty parts dropped, parts after the
-    // second ignored). The default is used only when the key has no value.
-    int32_t GetAsIntE(const AnsiString& spec);
+    // The typed getters take a key with an optional default, "key" or "key,default" (empty parts dropped,
+    // parts after the second ignored). The default is used only when the key has no value.
+    int32_t GetAsIntE(const AnsiString& keyDef);
     // Empty gives red (0xFF); a text with "0x" is a number, any other a colour name.
-    int32_t GetAsColorE(const AnsiString& spec);
+    int32_t GetAsColorE(const AnsiString& keyDef);
     // "true" or "True"; a default may also say "1".
-    bool GetAsBoolE(const AnsiString& spec);
+    bool GetAsBoolE(const AnsiString& keyDef);
 
     // As the getters, with current for a key that has neither value nor default; that key is then
     // recorded with the current value when recordMissing is set.
-    int32_t LoadAsInt(const AnsiString& spec, int32_t current);
-    double LoadAsFloat(const AnsiString& spec, double current);
-    bool LoadAsBool(const AnsiString& spec, bool current);
+    int32_t LoadAsInt(const AnsiString& keyDef, int32_t current);
+    double LoadAsFloat(const AnsiString& keyDef, double current);
+    bool LoadAsBool(const AnsiString& keyDef, bool current);
 
     // name first value second for every entry whose name and value are both not empty, in order.
     // Values are written as stored, except that a backslash followed by "x" is written as \x5C, so

@@ -196,28 +196,61 @@ struct NamedColor {
     uint32_t value;
 };
 
-// In the order of the search. The system-colour names stand for fixed values, not for the
-// system's current colours; "clHightlightText" is spelled as the stored files spell it.
-const NamedColor namedColors[] = {
-    {"clBlack", 0x000000},         {"clActiveCaption", 0x000000},   {"clWindowText", 0x000000},
-    {"clMaroon", 0x000080},        {"clActiveBorder", 0x000080},    {"clGreen", 0x008000},
-    {"clMenuText", 0x008000},      {"clOlive", 0x008080},           {"clAppWorkSpace", 0x008080},
-    {"clNavy", 0x800000},          {"clInactiveBorder", 0x800000},  {"clPurple", 0x800080},
-    {"clHighlight", 0x800080},     {"clTeal", 0x808000},            {"clBtnShadow", 0x808000},
-    {"clGray", 0x808080},          {"clWindowFrame", 0x808080},     {"clSilver", 0xC0C0C0},
-    {"clBtnFace", 0xC0C0C0},       {"clRed", 0x0000FF},             {"clHightlightText", 0x0000FF},
-    {"clLime", 0x00FF00},          {"clYellow", 0x00FFFF},          {"clBtnText", 0x00FFFF},
-    {"clBlue", 0xFF0000},          {"clInactiveCaption", 0xFF0000}, {"clFuchsia", 0xFF00FF},
-    {"clWindow", 0xFF00FF},        {"clAqua", 0xFFFF00},            {"clBackground", 0xFFFF00},
-    {"clLtGray", 0xC0C0C0},        {"clCaptionText", 0xC0C0C0},     {"clDkGray", 0x808080},
-    {"clMenu", 0x808080},          {"clWhite", 0xFFFFFF},           {"clGrayText", 0xFFFFFF},
-};
+// In the order of the search, both ways: a value is written with the first name that has it, so
+// clSilver and clGray win over clLtGray and clDkGray. The system-colour names give the class
+// library's system colours (the top bit set, the system's COLOR_ index in the low byte), which
+// VColorToRGB turns into the user's current colours. "clHightlightText" is how older stored files
+// spell clHighlightText; it is read, never written.
+constexpr uint32_t SystemColor(uint32_t index)
+{
+    return 0x80000000u | index;
+}
 
-const NamedColor basicColors[] = {
-    {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},   {"clOlive", 0x008080},
-    {"clNavy", 0x800000},   {"clPurple", 0x800080}, {"clTeal", 0x808000},    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},    {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},   {"clWhite", 0xFFFFFF},
+const NamedColor namedColors[] = {
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clLtGray", 0xC0C0C0},
+    {"clDkGray", 0x808080},
+    {"clWhite", 0xFFFFFF},
+    {"clScrollBar", SystemColor(0)},
+    {"clBackground", SystemColor(1)},
+    {"clActiveCaption", SystemColor(2)},
+    {"clInactiveCaption", SystemColor(3)},
+    {"clMenu", SystemColor(4)},
+    {"clWindow", SystemColor(5)},
+    {"clWindowFrame", SystemColor(6)},
+    {"clMenuText", SystemColor(7)},
+    {"clWindowText", SystemColor(8)},
+    {"clCaptionText", SystemColor(9)},
+    {"clActiveBorder", SystemColor(10)},
+    {"clInactiveBorder", SystemColor(11)},
+    {"clAppWorkSpace", SystemColor(12)},
+    {"clHighlight", SystemColor(13)},
+    {"clHighlightText", SystemColor(14)},
+    {"clHightlightText", SystemColor(14)},
+    {"clBtnFace", SystemColor(15)},
+    {"clBtnShadow", SystemColor(16)},
+    {"clGrayText", SystemColor(17)},
+    {"clBtnText", SystemColor(18)},
+    {"clInactiveCaptionText", SystemColor(19)},
+    {"clBtnHighlight", SystemColor(20)},
+    {"cl3DDkShadow", SystemColor(21)},
+    {"cl3DLight", SystemColor(22)},
+    {"clInfoText", SystemColor(23)},
+    {"clInfoBk", SystemColor(24)},
 };
 
 } // namespace
@@ -236,7 +269,7 @@ uint32_t GetNamedColor(const AnsiString& text)
 
 AnsiString GetNameOfColor(uint32_t color)
 {
-    for (const NamedColor& c : basicColors)
+    for (const NamedColor& c : namedColors)
         if (c.value == color)
             return AnsiString(c.name);
     return AnsiString(std::to_string(color));

@@ -52,10 +52,12 @@ bool GetRightClose(const char* text, int32_t start, char open, char close, int32
 // next ";" or the end. Empty when nothing is left.
 AnsiString ExtractEquExpression(const AnsiString& text, int32_t start);
 
-// The class library's colour names (and a few system-colour names with fixed values) as 0x00BBGGRR;
-// any other text is read as a number (decimal, or hexadecimal after "$" or "0x"), 0 when it is none.
+// The class library's colour names as 0x00BBGGRR, its system-colour names (clWindow, clBtnFace ...)
+// as its system colours (0x80000000 | the system's colour index, for VColorToRGB); any other text is
+// read as a number (decimal, or hexadecimal after "$" or "0x"), 0 when it is none.
 uint32_t GetNamedColor(const AnsiString& text);
-// The name of one of the sixteen basic colours, else the value's unsigned decimal text.
+// The name of one of the sixteen basic colours or of a system colour, else the value's unsigned
+// decimal text.
 AnsiString GetNameOfColor(uint32_t color);
 
 // A system colour (negative: the top bit set, the system's colour index in the low byte) becomes

@@ -1,0 +1,46 @@
+#include "Forms.h"
+
+namespace {
+
+TApplication applicationObject(nullptr);
+
+} // namespace
+
+TApplication* Application = &applicationObject;
+
+// ---------------------------------------------------------------------------------------------
+// TForm
+
+void TForm::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    params.X = CW_USEDEFAULT;
+    params.Y = CW_USEDEFAULT;
+    params.Width = 320;
+    params.Height = 240;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TApplication
+
+HWND TApplication::DialogOwner() const
+{
+    if (HWND active = GetActiveWindow())
+        return active;
+    if (MainForm && MainForm->HandleAllocated()) {
+        HWND main = MainForm->Handle;
+        if (GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId())
+            return main;
+    }
+    return nullptr;
+}
+
+int TApplication::MessageBox(const char* text, const char* caption, int flags)
+{
+    HWND owner = DialogOwner();
+    UINT style = UINT(flags);
+    if (!owner)
+        style |= MB_TASKMODAL;
+    return MessageBoxW(owner, WideText(text).c_str(), WideText(caption).c_str(), style);
+}

@@ -1,0 +1,341 @@
+#include "Kelms.h"
+
+#include "Fobjlist.h"
+#include "Kelmswalk.h"
+#include "Usefullib.h"
+#include "Vformat.h"
+#include "kl.h"
+
+#include "platform/Codepage.h"
+#include "platform/Fsys2.h"
+#include "platform/Localtime.h"
+
+#include <algorithm>
+
+namespace {
+
+uint32_t Attributes(const AnsiString& path)
+{
+    return platform::PathAttributes(platform::AnsiToWide(path.str()));
+}
+
+bool IsFolder(uint32_t attributes)
+{
+    return attributes != platform::attrUnreadable && (attributes & platform::attrDirectory);
+}
+
+// \\server or \\server\share (no trailing backslash): the network root, which no one can make.
+template <class Text>
+bool IsNetworkRoot(const Text& path)
+{
+    if (path.size() < 3 || path[0] != '\\' || path[1] != '\\')
+        return false;
+    return std::count(path.begin() + 2, path.end(), '\\') <= 1;
+}
+
+bool NameMatches(FOBJLIST<kl>& masks, const char* name)
+{
+    for (auto* node = masks.Head; node; node = node->Next) {
+        const kl* mask = node->Item;
+        bool emptyMask = !mask || !mask->data || mask->count <= 1;
+        // An empty mask takes only an empty name, which no entry has.
+        if (emptyMask ? !*name : MatchMask(mask->data, name, '*', '?'))
+            return true;
+    }
+    return false;
+}
+
+bool NameMatchesW(FOBJLIST<WideString>* masks, const std::u16string& name)
+{
+    if (!masks)
+        return false;
+    std::string lower = platform::WideToAnsi(Lw(WideString(name)).str());
+    for (auto* node = masks->Head; node; node = node->Next) {
+        if (!node->Item)
+            continue;
+        std::string mask = platform::WideToAnsi(node->Item->str());
+        if (mask.empty() ? lower.empty() : MatchMask(mask.c_str(), lower.c_str(), '*', '?'))
+            return true;
+    }
+    return false;
+}
+
+bool IsDots(const std::u16string& name)
+{
+    return name == u"." || name == u"..";
+}
+
+// The DOS form of a moment's local time, as the run time's find record holds it.
+void DosTime(int64_t unixSeconds, uint16_t& time, uint16_t& date)
+{
+    platform::LocalTime t = platform::LocalTimeOf(unixSeconds);
+    if (t.year < 1980) { // before the DOS epoch: its first day
+        time = 0;
+        date = (1 << 5) | 1;
+        return;
+    }
+    time = uint16_t(t.hour << 11 | t.minute << 5 | t.second / 2);
+    date = uint16_t(std::min(t.year - 1980, 127) << 9 | t.month << 5 | t.day);
+}
+
+void FillRecord(const platform::FindEntryW& entry, _wffblk& record)
+{
+    record = _wffblk();
+    record.ff_fsize = int32_t(std::min<int64_t>(entry.size, INT32_MAX));
+    record.ff_attrib = entry.attributes;
+    DosTime(entry.writeTime, record.ff_ftime, record.ff_fdate);
+    size_t n = std::min<size_t>(entry.name.size(), 255);
+    std::copy_n(entry.name.begin(), n, record.ff_name);
+}
+
+void CleanW(const std::u16string& folder, const std::u16string& mask, bool removeFolder)
+{
+    platform::FolderSearch search;
+    platform::FindEntryW entry;
+    if (!search.First(folder + u"\\" + mask, entry))
+        return;
+    do {
+        if (IsDots(entry.name))
+            continue;
+        std::u16string path = folder + u"\\" + entry.name;
+        if (!(entry.attributes & platform::attrDirectory))
+            platform::RemoveFile(path);
+        else if (entry.attributes & platform::attrReparsePoint)
+            platform::RemoveFolder(path); // the link only: what it leads to is not ours to clean
+        else
+            CleanW(path, mask, true);
+    } while (search.Next(entry));
+    search.Close();
+    if (removeFolder)
+        platform::RemoveFolder(folder);
+}
+
+} // namespace
+
+bool MatchMask(const char* mask, const char* text, char any, char one)
+{
+    if (!mask || !*mask)
+        return true;
+    if (!text)
+        text = "";
+    // After a mismatch only the latest "any" needs to take one more character: an earlier one could
+    // only give a match that the latest one can give too. So there is no backtracking tree.
+    const char* starMask = nullptr;
+    const char* starText = nullptr;
+    while (*text) {
+        if (*mask && *mask == any) {
+            starMask = ++mask;
+            starText = text;
+        } else if (*mask && (*mask == *text || *mask == one)) {
+            ++mask;
+            ++text;
+        } else if (starMask) {
+            mask = starMask;
+            text = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (*mask && *mask == any)
+        ++mask;
+    return !*mask;
+}
+
+namespace KELMS {
+bool DirExists(const kl& path)
+{
+    return IsFolder(Attributes(path.ToAnsiString()));
+}
+} // namespace KELMS
+
+bool DirExistsW(const WideString& path)
+{
+    return !path.IsEmpty() && IsFolder(platform::PathAttributes(path.str()));
+}
+
+bool FileExistsW(const WideString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    platform::FolderSearch search;
+    platform::FindEntryW entry;
+    return search.First(path.str(), entry) && !(entry.attributes & platform::attrDirectory);
+}
+
+WideString ExcludeTrailingBackslashW(const WideString& path)
+{
+    const std::u16string& s = path.str();
+    if (!s.empty() && s.back() == u'\\')
+        return WideString(s.substr(0, s.size() - 1));
+    return path;
+}
+
+bool ForceDirs(const kl& path)
+{
+    std::string p = path.ToAnsiString().str();
+    if (p.empty())
+        return false;
+    // Trailing backslashes go; leading ones stay: one means the drive's root, two a network path, and
+    // without them the path would turn into one below the current folder.
+    size_t lead = std::min<size_t>(p.find_first_not_of('\\'), 2);
+    p.erase(p.find_last_not_of('\\') + 1);
+    if (p.empty())
+        return true; // only backslashes: the root
+    p = std::string(lead, '\\') + p.substr(p.find_first_not_of('\\'));
+    if (p.size() < 3 || IsNetworkRoot(p))
+        return true;
+    AnsiString text(p);
+    uint32_t attributes = Attributes(text);
+    if (attributes != platform::attrUnreadable && attributes != 0)
+        return (attributes & platform::attrDirectory) != 0; // a file there cannot become a folder
+    AnsiString parent = GetFilePathPart(text, 0);
+    if (lead == 1 && !parent.IsEmpty() && parent[1] != '\\') // the path part drops the root's backslash
+        parent = "\\" + parent;
+    if (parent == text)
+        return true;
+    if (!parent.IsEmpty() && !ForceDirs(kl(parent)))
+        return false;
+    return platform::MakeFolder(platform::AnsiToWide(p));
+}
+
+bool ForceDirsW(const WideString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    WideString p = ExcludeTrailingBackslashW(path);
+    if (p.Length() <= 2 || IsNetworkRoot(p.str()))
+        return true;
+    if (DirExistsW(p))
+        return true;
+    WideString parent = ExtractFilePathW(p);
+    if (parent == p)
+        return true;
+    if (!parent.IsEmpty() && !ForceDirsW(parent))
+        return false;
+    return platform::MakeFolder(p.str());
+}
+
+void DirectoryClean(const AnsiString& folder, const AnsiString& mask, bool removeFolder)
+{
+    AnsiString f = CutAtEnds(folder, '\\', false, true);
+    // An empty folder would make the pattern \mask: the root of the drive.
+    if (f.IsEmpty())
+        return;
+    CleanW(platform::AnsiToWide(f.str()), platform::AnsiToWide(mask.str()), removeFolder);
+}
+
+AnsiString GetTempDir()
+{
+    std::string value;
+    if (!platform::EnvironmentValue("TEMP", value) || value.empty())
+        return AnsiString("c:\\temp");
+    return AnsiString(value);
+}
+
+void ListDirContent(const AnsiString& folder, FOBJLIST<kl>& masks, const vDirEntryEvent& onEntry,
+                    const vDirFolderEvent& onFolder)
+{
+    if (onFolder) {
+        bool skip = false;
+        onFolder(folder, skip);
+        if (skip)
+            return;
+    }
+    TSearchRec rec;
+    // Windows reads *.* as every name; * says the same on every platform.
+    for (int rc = FindFirst(folder + "\\*", faAnyFile, rec); rc == 0; rc = FindNext(rec)) {
+        if (rec.Name == "." || rec.Name == "..")
+            continue;
+        AnsiString path = folder + "\\" + rec.Name;
+        if (rec.Attr & faDirectory) {
+            if (!(rec.Attr & platform::attrReparsePoint))
+                ListDirContent(path, masks, onEntry, onFolder);
+        } else if (onEntry && NameMatches(masks, rec.Name.c_str())) {
+            onEntry(path, &rec);
+        }
+    }
+    FindClose(rec);
+}
+
+void ListDirContentNoDirs(const AnsiString& folder, FOBJLIST<kl>& masks, const vDirEntryEvent& onEntry,
+                          bool listFolders)
+{
+    TSearchRec rec;
+    for (int rc = FindFirst(folder + "\\*", faAnyFile, rec); rc == 0; rc = FindNext(rec)) {
+        if (rec.Name == "." || rec.Name == ".." || !onEntry)
+            continue;
+        bool isFolder = rec.Attr & faDirectory;
+        if (isFolder ? listFolders : NameMatches(masks, rec.Name.c_str()))
+            onEntry(folder + "\\" + rec.Name, &rec);
+    }
+    FindClose(rec);
+}
+
+bool WalkFolderW(const WideString& folder, const vWideWalk& walk, bool firstLevel)
+{
+    bool entersFolders = walk.onFolder && *walk.onFolder;
+    bool skipFiles = firstLevel && walk.skipFirstLevelFiles && entersFolders;
+    platform::FolderSearch search;
+    platform::FindEntryW entry;
+    for (bool found = search.First(folder.str() + u"\\*", entry); found; found = search.Next(entry)) {
+        if (IsDots(entry.name) || (entry.attributes & walk.passOver))
+            continue;
+        WideString path = folder + WideString(u"\\") + WideString(entry.name);
+        if (!(entry.attributes & platform::attrDirectory)) {
+            if (!skipFiles && NameMatchesW(walk.masks, entry.name))
+                walk.report(path, entry, search);
+            continue;
+        }
+        if (walk.listFolders)
+            walk.report(path, entry, search);
+        // A junction or link leads out of the tree: it is listed, never entered.
+        if (!entersFolders || (entry.attributes & platform::attrReparsePoint))
+            continue;
+        bool stop = false;
+        (*walk.onFolder)(path, stop);
+        if (stop || !WalkFolderW(path, walk, false))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool WalkWithRecord(const WideString& folder, FOBJLIST<WideString>& masks, const vDirEntryEventW& onEntry,
+                    bool listFolders, const vDirFolderEventW& onFolder, bool skipFirstLevelFiles,
+                    bool firstLevel)
+{
+    vWideWalk walk;
+    walk.masks = &masks;
+    walk.listFolders = listFolders;
+    walk.onFolder = &onFolder;
+    walk.skipFirstLevelFiles = skipFirstLevelFiles;
+    // The run time's search for files and folders (attribute 16) leaves hidden and system entries out.
+    walk.passOver = platform::attrHidden | platform::attrSystem;
+    walk.report = [&onEntry](const WideString& path, const platform::FindEntryW& entry,
+                             platform::FolderSearch&) {
+        if (!onEntry)
+            return;
+        _wffblk record;
+        FillRecord(entry, record);
+        onEntry(path, &record);
+    };
+    return WalkFolderW(folder, walk, firstLevel);
+}
+
+} // namespace
+
+bool ListDirContentExt(const WideString& folder, FOBJLIST<WideString>& masks, const vDirEntryEventW& onEntry,
+                       bool listFolders, const vDirFolderEventW& onFolder)
+{
+    return WalkWithRecord(folder, masks, onEntry, listFolders, onFolder, false, false);
+}
+
+bool ListDirContentExt2(const WideString& folder, FOBJLIST<WideString>& masks, vSearInfoSet* options,
+                        bool firstLevel)
+{
+    if (!options)
+        return true;
+    return WalkWithRecord(folder, masks, options->onEntry, options->listFolders, options->onFolder,
+                          options->skipFirstLevelFiles, firstLevel);
+}

@@ -1,0 +1,64 @@
+// More of the file system than Fsys.h gives: wide paths, a search that hands out one entry at a time,
+// attributes that tell links from what they lead to, one-level folder creation and removal, and
+// environment values. As in Fsys.h, POSIX takes a backslash as the folder separator; wide names are
+// stored there as the system code page's bytes, so that texts of both widths name the same files.
+#pragma once
+
+#include "platform/Fsys.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// A junction or a symbolic link.
+constexpr uint32_t attrReparsePoint = 0x400;
+// What PathAttributes answers when nothing can be read under the path (Windows' own value).
+constexpr uint32_t attrUnreadable = 0xFFFFFFFF;
+
+// The attributes of what stands at the path. A link is reported itself, not its target: it carries
+// attrReparsePoint, and attrDirectory when it leads to a folder, as Windows reports junctions.
+uint32_t PathAttributes(const std::u16string& path);
+
+// One level; false when the folder cannot be made (also when something already stands there).
+bool MakeFolder(const std::u16string& path);
+// An empty folder, or a link to a folder (the link goes, never what it leads to).
+bool RemoveFolder(const std::u16string& path);
+// A file, or a link to a file.
+bool RemoveFile(const std::u16string& path);
+
+struct FindEntryW {
+    std::u16string name; // without the folder
+    uint32_t attributes = 0;
+    int64_t size = 0;
+    int64_t writeTime = 0; // seconds since 1 Jan 1970, UTC
+};
+
+// A folder search that hands out its entries one at a time, in the file system's order. The mask is
+// the pattern's last component: * any run, ? one character, letters without case; "." and ".." are
+// handed out like any entry when they match. Closed by Close or when the object goes.
+class FolderSearch {
+public:
+    FolderSearch();
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
+    ~FolderSearch();
+
+    // False when nothing matches or the folder cannot be read.
+    bool First(const std::u16string& pattern, FindEntryW& entry);
+    bool Next(FindEntryW& entry);
+    void Close();
+    // The platform's own record of the entry last handed out (WIN32_FIND_DATAW on Windows); null
+    // elsewhere.
+    void* NativeRecord();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The variable's value in the system code page, of whatever length; false when it is not set.
+bool EnvironmentValue(const std::string& name, std::string& value);
+
+} // namespace platform

@@ -1,0 +1,259 @@
+#include "Detect.h"
+
+#include "Detectmatch.h"
+#include "Dkcore.h"
+#include "Foldvalues.h"
+#include "Safesave.h"
+#include "Settingsfile.h"
+
+#include "Mime6.h"
+#include "Structtxt.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace
+{
+
+AnsiString IntText(int32_t n)
+{
+    return AnsiString(std::to_string(n));
+}
+
+// Class names, file-name box specs and the extra titles are written as they are, between quotes. A
+// quote character in one (a class can be registered under any name) would end the value early and
+// spoil the rest of the file, so quotes, and a backslash before "x" that the reader would take for an
+// escape, are written as the \xHH escapes the reader decodes. Ordinary texts come out unchanged.
+AnsiString PlainValue(const kl& value)
+{
+    const std::string text = value.ToAnsiString().str();
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\'' || c == '"' || (c == '\\' && i + 1 < text.size() && text[i + 1] == 'x')) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return AnsiString(out);
+}
+
+kl Value(StructTXTReader& block, const char* key)
+{
+    return kl(block.values.GetValue(key));
+}
+
+} // namespace
+
+vOneDetectClass::~vOneDetectClass() {}
+
+vDialogDetectorSet::~vDialogDetectorSet() {}
+
+namespace
+{
+
+// Until the settings object carries the template list itself, each object's list is kept here,
+// known by the object's address and a serial number put into the unused Id of its title list (an
+// object made later at the same address starts with Id 0, so it never finds its predecessor's list).
+template <class Core> FOBJLIST<vDialogDetectorSet>& TemplatesOf(Core& settings)
+{
+    if constexpr (requires { settings.templates; }) {
+        return settings.templates;
+    } else {
+        static std::mutex lock;
+        static std::map<const Core*, std::pair<int32_t, std::unique_ptr<FOBJLIST<vDialogDetectorSet>>>> lists;
+        static int32_t serial = 0;
+        std::lock_guard<std::mutex> guard(lock);
+        auto& entry = lists[&settings];
+        if (!entry.second || settings.addOffStrs.Id == 0 || settings.addOffStrs.Id != entry.first) {
+            if (serial == 0x7FFFFFFF)
+                serial = 0;
+            settings.addOffStrs.Id = entry.first = ++serial;
+            entry.second = std::make_unique<FOBJLIST<vDialogDetectorSet>>();
+        }
+        return *entry.second;
+    }
+}
+
+} // namespace
+
+FOBJLIST<vDialogDetectorSet>& DetectTemplates(vDKCore& settings)
+{
+    return TemplatesOf(settings);
+}
+
+// --- The file ---
+
+bool LoadDetectFile(vDKCore& settings, const AnsiString& path)
+{
+    const AnsiString name = path.IsEmpty() ? settings.templatesFile : path;
+    if (name.IsEmpty())
+        return false;
+    // A damaged file (cut off, zero bytes) is refused like an empty one, and its ".bak" copy is
+    // taken in its place.
+    AnsiString text;
+    if (LoadFileSafely(name, text, IsSettingsText) == SafeLoadSource::none)
+        return false;
+    ReadDetectText(settings, text);
+    return true;
+}
+
+bool SaveDetectFile(vDKCore& settings, const AnsiString& path)
+{
+    const AnsiString name = path.IsEmpty() ? settings.templatesFile : path;
+    return SaveFileSafely(name, GetDetectText(settings));
+}
+
+// --- Reading ---
+
+void ReadDetectText(vDKCore& settings, const AnsiString& text)
+{
+    FOBJLIST<vDialogDetectorSet>& templates = DetectTemplates(settings);
+    templates.Clear();
+
+    StructTXTReader reader;
+    reader.ParseText(text, true, false, true);
+
+    settings.addOffStrs.Clear();
+    kl titles(reader.values.GetValue("addOffStrs"));
+    // No entry (or an empty one) holds no title; otherwise every piece counts, a trailing empty one
+    // too.
+    if (titles.count > 1)
+        titles.SplitByStr(settings.addOffStrs, ";", true, true);
+
+    for (auto* n = reader.children.Head; n; n = n->Next) {
+        if (n->Item->type != "DDS")
+            continue;
+        auto detector = std::make_unique<vDialogDetectorSet>();
+        ReadDetectorSet(*detector, *n->Item);
+        templates.Add(detector.get());
+        detector.release();
+    }
+}
+
+void ReadDetectorSet(vDialogDetectorSet& detector, StructTXTReader& block)
+{
+    detector.Name = block.Name;
+    detector.titleMask = kl(DecodeMIMEStr(block.values.GetValue("titleMask")));
+    detector.className = Value(block, "className");
+    detector.appMask = kl(DecodeMIMEStr(block.values.GetValue("appMask")));
+    detector.editBoxClassName = Value(block, "editBoxClassName");
+    detector.type = TextToInt(block.values.GetValue("type"));
+    for (auto* n = block.children.Head; n; n = n->Next) {
+        if (n->Item->type != "ODC")
+            continue;
+        auto rule = std::make_unique<vOneDetectClass>();
+        ReadDetectClass(*rule, *n->Item);
+        detector.rules.Add(rule.get());
+        rule.release();
+    }
+}
+
+void ReadDetectClass(vOneDetectClass& rule, StructTXTReader& block)
+{
+    rule.Name = block.Name;
+    rule.className = Value(block, "className");
+    rule.minCount = TextToInt(block.values.GetValue("minCount"));
+    rule.maxCount = TextToInt(block.values.GetValue("maxCount"));
+}
+
+// --- Writing ---
+
+AnsiString GetDetectText(vDKCore& settings)
+{
+    AnsiString text;
+    FOBJLIST<vDialogDetectorSet>& templates = DetectTemplates(settings);
+    for (auto* n = templates.Head; n; n = n->Next)
+        text += GetDetectorSetText(*n->Item) + "\n";
+    // The titles are users' texts: a quote in one would end the entry early.
+    text += "addOffStrs=\"" + PlainValue(kl(settings.addOffStrs.Join(";"))) + "\";";
+    return text;
+}
+
+AnsiString GetDetectorSetText(vDialogDetectorSet& detector)
+{
+    AnsiString text = "DDS {\n";
+    for (auto* n = detector.rules.Head; n; n = n->Next)
+        text += "   " + GetDetectClassText(*n->Item) + "\n";
+    text += "type='" + IntText(detector.type) + "';\n";
+    const AnsiString title = detector.titleMask.ToAnsiString();
+    text += "titleMask='" + EncodeMIMEStr(title) + "';//" + CommentCopy(title) + "\n";
+    // No line end after the class: the executable mask follows on the same line.
+    text += "className='" + PlainValue(detector.className) + "';";
+    const AnsiString app = detector.appMask.ToAnsiString();
+    text += "appMask='" + EncodeMIMEStr(app) + "';//" + CommentCopy(app) + "\n";
+    text += "editBoxClassName='" + PlainValue(detector.editBoxClassName) + "';//\n";
+    text += ";} " + detector.Name + ";\n";
+    return text;
+}
+
+AnsiString GetDetectClassText(vOneDetectClass& rule)
+{
+    return "ODC {\nclassName='" + PlainValue(rule.className) + "';\nminCount='" + IntText(rule.minCount) +
+           "';\nmaxCount='" + IntText(rule.maxCount) + "';\n;} " + rule.Name + ";\n";
+}
+
+// --- Capture ---
+
+void FillDetectorSetFromWindow(vDialogDetectorSet& detector, uintptr_t window)
+{
+    detector.rules.Clear();
+    WindowTree& tree = CurrentWindowTree();
+    if (!window || !tree.Exists(window)) {
+        detector.titleMask = kl("");
+        detector.className = kl("");
+        return;
+    }
+    detector.titleMask = kl(tree.Title(window) + "*");
+    detector.className = kl(tree.ClassName(window));
+    detector.appMask = kl(tree.ExeName(window));
+    for (uintptr_t child : tree.Descendants(window))
+        AddChildWindowRule(child, detector);
+    // The matcher counts a window for every rule whose class its class begins with ("ComboBox"
+    // counts the ComboBoxEx32 windows too). Counted only by equal classes, a template made from a
+    // dialog with both would not recognise that very dialog, so the bounds are the matcher's count.
+    for (auto* n = detector.rules.Head; n; n = n->Next) {
+        CountMatchingChildren(*n->Item, window);
+        n->Item->minCount = n->Item->currentCount;
+        n->Item->maxCount = n->Item->currentCount;
+    }
+}
+
+bool AddChildWindowRule(uintptr_t window, vDialogDetectorSet& detector)
+{
+    WindowTree& tree = CurrentWindowTree();
+    if (!tree.Visible(window))
+        return true;
+    const AnsiString className = tree.ClassName(window);
+    for (auto* n = detector.rules.Head; n; n = n->Next)
+        if (n->Item->className.ToAnsiString() == className) {
+            ++n->Item->minCount;
+            ++n->Item->maxCount;
+            return true;
+        }
+    auto rule = std::make_unique<vOneDetectClass>();
+    rule->className = kl(className);
+    rule->Name = GetUniqueNameInList("odc%d", detector.rules);
+    detector.rules.Add(rule.get());
+    rule.release();
+    return true;
+}
+
+uintptr_t FindDialogAncestor(uintptr_t window)
+{
+    WindowTree& tree = CurrentWindowTree();
+    // Windows nest a few levels; the bound only guards against a parent chain that never ends.
+    for (int depth = 0; window && depth < WindowTreeMaxWindows; ++depth) {
+        if (tree.ClassName(window) == "#32770")
+            return window;
+        window = tree.Parent(window);
+    }
+    return 0;
+}

@@ -1,0 +1,68 @@
+// vDKCore: the settings object, configuration root of one process. The launcher holds the one that
+// is saved to the settings file; each dialog slot of a dialog process holds its own, filled from the
+// one-application settings text.
+#pragma once
+
+#include "Folddialog.h"
+#include "Foldsettings.h"
+#include "Foldvalues.h"
+
+#include "Fobjlist.h"
+#include "kl.h"
+
+#include "AnsiString.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class vDKCore {
+public:
+    bool loaded = false; // the settings file was read (or found missing)
+    AnsiString settingsFile = "foldCfg.def";
+    AnsiString templatesFile;
+    AnsiString skinName = "vistaBlack4.skn"; // "skinName"
+    vFoldSzSet fdSizes;                       // "fdSizes"
+    vFoldSzSet bdSizes;                       // "bdSizes"
+    // The root bookmark: its sub-places are the groups of the active category.
+    vFoldPlace rootPlace;
+    vRecentCollection rcf; // recent files of all applications
+    // Panel and information strip open, per kind of dialog: Open/Save, Explorer, Browse-for-folder.
+    bool aPanelOpenedOS = false;
+    bool aPanelOpenedWE = false;
+    bool aPanelOpenedBFF = false;
+    bool aInfoOpenedOS = false;
+    bool aInfoOpenedWE = false;
+    bool aInfoOpenedBFF = false;
+    int32_t aPanelPageInd = 0;
+    bool subMenuAtLeft = true;
+    bool isWhiteListActive = false; // the white list, not the black list, decides
+    int32_t groupBarRow = 0;         // category file
+    int32_t groupBarTopRow = 0;      // category file
+    vRecentCollection blAppL;        // black list of executable names
+    vRecentCollection whAppL;        // white list
+    bool doNotCloseModeForOpenD = false;
+    bool doNotCloseModeForSaveD = true;
+    AnsiString openTextMask = "open;открыть"; // ';'-separated title masks
+    AnsiString saveTextMask = "save;сохран";
+    FOBJLIST<vFoldApplication> applications;
+    FOBJLIST<kl> addOffStrs; // additional Office dialog titles (templates file)
+    kl matchedTemplateName;  // written by the template matcher
+    kl matcherNotes;         // the template matcher's scratch text
+
+    vDKCore();
+    vDKCore(const vDKCore&) = delete;
+    vDKCore& operator=(const vDKCore&) = delete;
+    ~vDKCore();
+
+    // The launcher keeps the settings text it gave each dialog window, so that the text the dialog
+    // hands back can be merged by what the dialog changed (ReadSettingsText's pushedText). One text
+    // per window; remembering again replaces it.
+    void RememberPushedText(uintptr_t window, const AnsiString& text);
+    // Null when none is kept for the window.
+    const AnsiString* FindPushedText(uintptr_t window);
+    void ForgetPushedText(uintptr_t window);
+
+private:
+    std::vector<std::pair<uintptr_t, AnsiString>> pushedTexts;
+};

@@ -1,0 +1,50 @@
+// Dialog records: what the system remembers about one dialog of one application (folder to open,
+// view, size and position, recent folders and files), written inside its application's "APP" block
+// as an "OFDLG" block. In a dialog's process the record is also the run-time record of the dialog
+// while its panel is shown.
+#pragma once
+
+#include "Foldsettings.h"
+#include "Foldvalues.h"
+
+#include "Fobject.h"
+#include "Structtxt.h"
+#include "kl.h"
+
+#include "AnsiString.h"
+
+#include <cstdint>
+
+class TfrmA;
+class TfrmInfoPanel;
+class TfrmPlaces;
+
+class vFoldDialog : public vNamedObject, public vFoldSettings {
+public:
+    // The panel's forms of this dialog; set and destroyed by the panel. Not stored.
+    TfrmA* panel = nullptr;
+    TfrmInfoPanel* infoPanel = nullptr;
+    TfrmPlaces* places = nullptr;
+    // The dialog's window, set when its panel is prepared (dialog process only). Not stored.
+    uintptr_t window = 0;
+    vFoldSzSet sizes; // "fd"
+    vFoldApplication* owner; // not owned
+    // Identity within the application: the lower-cased window title.
+    kl dialogIdStr;
+    // Name of the detection template the dialog matched. Not stored.
+    kl templateName;
+    vRecentCollection recentFolders; // "fld"
+    vRecentCollection recentFiles;   // "fil"
+
+    // A new record: both view values take the application's, restoreLastFolderType 1.
+    explicit vFoldDialog(vFoldApplication* ownerApp);
+    vFoldDialog(const vFoldDialog&) = delete;
+    vFoldDialog& operator=(const vFoldDialog&) = delete;
+    ~vFoldDialog() override;
+
+    // Sets the record from a parsed OFDLG block: name, identity, fold settings, both recent lists
+    // (replaced) and the size set.
+    void ReadFoldFrom(StructTXTReader& block) override;
+    // The whole OFDLG block, from "OFDLG {" to ";} " name ";" and a line feed.
+    AnsiString GetFoldAsText() override;
+};

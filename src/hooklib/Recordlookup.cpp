@@ -1,0 +1,126 @@
+#include "Recordlookup.h"
+
+#include "Dkcore.h"
+#include "Folddialog.h"
+#include "Foldsettings.h"
+#include "Windowinfo.h"
+
+#include "Fobjlist.h"
+#include "Usefullib.h"
+
+#include "platform/Codepage.h"
+
+namespace {
+
+// The title buffer of a lookup holds at most 255 characters.
+constexpr int titleLimit = 255;
+
+template <class T> void DeleteNode(FOBJLIST<T>& list, FLISTOBJECT<T>* node)
+{
+    list.Current = node;
+    list.DeleteCurrent();
+}
+
+vFoldApplication* FindOrCreateApplication(vDKCore* settings, const WideString& identity)
+{
+    if (vFoldApplication* app = FindApplicationByPath(settings, identity))
+        return app;
+    auto* app = new vFoldApplication(settings);
+    app->Name = GetUniqueNameInList("app%d", settings->applications);
+    app->applicationPath = identity;
+    settings->applications.Add(app);
+    return app;
+}
+
+} // namespace
+
+WideString ApplicationIdentity(const WideString& exe)
+{
+    // The lookup may give a full path; records are keyed by the file name alone.
+    return Lw(ExtractFileNameW(exe));
+}
+
+kl DialogIdentity(const AnsiString& title)
+{
+    std::string text = title.str().substr(0, titleLimit);
+    return kl(AnsiString(platform::WideToAnsi(platform::WideLower(platform::AnsiToWide(text)))));
+}
+
+vFoldApplication* FindApplicationByPath(vDKCore* settings, const WideString& applicationPath)
+{
+    for (auto* n = settings->applications.Head; n; n = n->Next)
+        if (n->Item->applicationPath == applicationPath)
+            return n->Item;
+    return nullptr;
+}
+
+vFoldDialog* FindAppDialogByWindow(vFoldApplication* application, uintptr_t window)
+{
+    // Records without a window (all of the launcher's) hold 0, which is no window to find.
+    if (!application || !window)
+        return nullptr;
+    for (auto* n = application->dialogs.Head; n; n = n->Next)
+        if (n->Item->window == window)
+            return n->Item;
+    return nullptr;
+}
+
+vFoldDialog* FindDialogRecordByWindow(vDKCore* settings, uintptr_t window)
+{
+    if (!settings || !window)
+        return nullptr;
+    for (auto* n = settings->applications.Head; n; n = n->Next)
+        if (vFoldDialog* dialog = FindAppDialogByWindow(n->Item, window))
+            return dialog;
+    return nullptr;
+}
+
+vFoldDialog* FindOrCreateDialogById(vFoldApplication* application, const kl& identity)
+{
+    const AnsiString wanted = identity.ToAnsiString();
+    for (auto* n = application->dialogs.Head; n; n = n->Next)
+        if (n->Item->dialogIdStr.ToAnsiString() == wanted)
+            return n->Item;
+    auto* dialog = new vFoldDialog(application);
+    dialog->Name = GetUniqueNameInList("dlg%d", application->dialogs);
+    dialog->dialogIdStr = identity;
+    application->dialogs.Add(dialog);
+    return dialog;
+}
+
+vFoldDialog* FindOrCreateDialogRecord(vDKCore* settings, uintptr_t window)
+{
+    if (!settings)
+        return nullptr;
+    if (vFoldDialog* dialog = FindDialogRecordByWindow(settings, window))
+        return dialog;
+    AnsiString title;
+    WideString exe;
+    GetWindowTitleAndExe(title, exe, window);
+    vFoldApplication* app = FindOrCreateApplication(settings, ApplicationIdentity(exe));
+    return FindOrCreateDialogById(app, DialogIdentity(title));
+}
+
+bool ForgetDialogRecord(vDKCore* settings, uintptr_t window, const AnsiString& dialogRecordName)
+{
+    if (!settings)
+        return false;
+    AnsiString title;
+    WideString exe;
+    GetWindowTitleAndExe(title, exe, window);
+    const WideString identity = ApplicationIdentity(exe);
+    auto* appNode = settings->applications.Head;
+    while (appNode && !(appNode->Item->applicationPath == identity))
+        appNode = appNode->Next;
+    if (!appNode)
+        return false;
+    vFoldApplication* app = appNode->Item;
+    for (auto* n = app->dialogs.Head; n; n = n->Next)
+        if (n->Item->Name == dialogRecordName) {
+            DeleteNode(app->dialogs, n);
+            break;
+        }
+    if (app->dialogs.Count == 0)
+        DeleteNode(settings->applications, appNode);
+    return true;
+}

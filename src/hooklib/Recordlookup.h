@@ -1,0 +1,36 @@
+// Which application and dialog records a window belongs to. The application is told by the base
+// name of its executable, lower-cased; the dialog, within it, by its lower-cased title. Records are
+// made on first sight and named "app%d" and "dlg%d" with the smallest free number. The launcher and
+// the dialog's process compute the same identity for a window, so their records meet by name.
+#pragma once
+
+#include "AnsiString.h"
+#include "WideString.h"
+#include "kl.h"
+
+#include <cstdint>
+
+class vDKCore;
+class vFoldApplication;
+class vFoldDialog;
+
+// The window's dialog record: found by its window handle, else by executable and title, else made
+// (with its application record when that is new too). Never null for a settings object.
+vFoldDialog* FindOrCreateDialogRecord(vDKCore* settings, uintptr_t window);
+// The first dialog record, over the applications and their dialogs in list order, that holds the
+// window handle; null when none does.
+vFoldDialog* FindDialogRecordByWindow(vDKCore* settings, uintptr_t window);
+vFoldDialog* FindAppDialogByWindow(vFoldApplication* application, uintptr_t window);
+// The application's dialog record whose identity is exactly the text; made and appended when none.
+vFoldDialog* FindOrCreateDialogById(vFoldApplication* application, const kl& identity);
+// The first application record whose applicationPath is exactly the text; null when none.
+vFoldApplication* FindApplicationByPath(vDKCore* settings, const WideString& applicationPath);
+
+// Removes the window application's dialog record of that name, and the application record when it
+// is left without dialog records. False when the window's application has no record.
+bool ForgetDialogRecord(vDKCore* settings, uintptr_t window, const AnsiString& dialogRecordName);
+
+// The identity texts of a window: the lower-cased base name of its executable and its lower-cased
+// title.
+WideString ApplicationIdentity(const WideString& exe);
+kl DialogIdentity(const AnsiString& title);

@@ -1,0 +1,218 @@
+#include "Shareddata.h"
+
+#include "Dkcore.h"
+#include "Optimum.h"
+#include "platform/Mapping.h"
+#include "platform/Sync.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+TMappedMemory::TMappedMemory(Mode mode, const char* name)
+{
+    platform::NamedMapping opened;
+    if (mode == mmCreate) {
+        platform::CreateNamedMapping(name, sharedBlockSize, opened);
+        owner = true;
+    } else {
+        platform::OpenNamedMapping(name, sharedBlockSize, opened);
+    }
+    mapping = opened.handle;
+    view = static_cast<SharedBlock*>(opened.view);
+    // A new block reads as zeros anyway; an existing one (a repeated setup) must start afresh too.
+    if (view && mode == mmCreate)
+        VZeroMem(view, sharedBlockSize);
+}
+
+TMappedMemory::~TMappedMemory()
+{
+    platform::NamedMapping opened;
+    opened.handle = mapping;
+    opened.view = view;
+    platform::CloseNamedMapping(opened);
+}
+
+namespace {
+
+std::atomic<TMappedMemory*> processView{nullptr};
+std::mutex processViewLock;
+
+// What this process knows about the windows it attached: their settings objects and previous
+// procedures. The block carries the same words, but another process could have written them.
+struct OwnedWindow {
+    std::unique_ptr<vDKCore> settings;
+    uintptr_t previousProc = 0;
+};
+
+// Dialogs of one process may run on different threads.
+std::mutex ownedLock;
+
+std::map<BlockWindow, OwnedWindow>& OwnedWindows()
+{
+    static std::map<BlockWindow, OwnedWindow> windows;
+    return windows;
+}
+
+} // namespace
+
+SharedBlock* GetProcessView()
+{
+    // The hook procedures call this for every message: no lock once the holder exists.
+    TMappedMemory* holder = processView.load(std::memory_order_acquire);
+    if (!holder) {
+        std::lock_guard<std::mutex> lock(processViewLock);
+        holder = processView.load(std::memory_order_acquire);
+        if (!holder) {
+            holder = new TMappedMemory(TMappedMemory::mmOpen);
+            processView.store(holder, std::memory_order_release);
+        }
+    }
+    return holder->view;
+}
+
+void ReleaseProcessView()
+{
+    std::lock_guard<std::mutex> lock(processViewLock);
+    delete processView.exchange(nullptr);
+}
+
+DialogSlot* FindDialogSlot(BlockWindow window, SharedBlock* view)
+{
+    if (!view || !window)
+        return nullptr;
+    for (DialogSlot& slot : view->slots)
+        if (platform::AtomicLoad(slot.dialogWindow) == window)
+            return &slot;
+    return nullptr;
+}
+
+DialogSlot* ClaimDialogSlot(BlockWindow window, SharedBlock* view)
+{
+    // Window 0 would "claim" a free slot and leave it free.
+    if (!view || !window)
+        return nullptr;
+    // A window already present keeps its slot, however many free slots lie before it.
+    if (DialogSlot* present = FindDialogSlot(window, view))
+        return present;
+    // Dialogs of other processes claim at the same time: a slot is taken only if it is still free
+    // at the moment of writing, otherwise the next free one is tried.
+    for (DialogSlot& slot : view->slots)
+        if (platform::AtomicCompareExchange<BlockWindow>(slot.dialogWindow, window, 0) == 0)
+            return &slot;
+    return nullptr;
+}
+
+void FreeDialogSlot(DialogSlot* slot)
+{
+    if (!slot)
+        return;
+    BlockWindow window = platform::AtomicLoad(slot->dialogWindow);
+    std::unique_ptr<vDKCore> settings;
+    if (window) {
+        std::lock_guard<std::mutex> lock(ownedLock);
+        auto found = OwnedWindows().find(window);
+        if (found != OwnedWindows().end()) {
+            settings = std::move(found->second.settings);
+            OwnedWindows().erase(found);
+        }
+    }
+    // The slot is free before the settings object goes, so nothing its destruction sets off can
+    // make a new one for this slot.
+    slot->slotSettings = 0;
+    platform::AtomicStore<BlockWindow>(slot->dialogWindow, 0);
+    settings.reset();
+}
+
+vDKCore* GetSlotSettings(DialogSlot* slot)
+{
+    BlockWindow window = slot ? platform::AtomicLoad(slot->dialogWindow) : 0;
+    if (!window)
+        return nullptr;
+    vDKCore* settings;
+    {
+        std::lock_guard<std::mutex> lock(ownedLock);
+        OwnedWindow& owned = OwnedWindows()[window];
+        if (!owned.settings)
+            owned.settings = std::make_unique<vDKCore>();
+        settings = owned.settings.get();
+    }
+    slot->slotSettings = uint32_t(reinterpret_cast<uintptr_t>(settings));
+    return settings;
+}
+
+vDKCore* FindSlotSettings(const DialogSlot* slot)
+{
+    BlockWindow window = slot ? slot->dialogWindow : 0;
+    if (!window)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(ownedLock);
+    auto found = OwnedWindows().find(window);
+    return found == OwnedWindows().end() ? nullptr : found->second.settings.get();
+}
+
+void SetSlotPreviousProc(DialogSlot* slot, uintptr_t procedure)
+{
+    BlockWindow window = slot ? slot->dialogWindow : 0;
+    if (!window)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(ownedLock);
+        OwnedWindows()[window].previousProc = procedure;
+    }
+    slot->previousProc = uint32_t(procedure);
+}
+
+uintptr_t GetSlotPreviousProc(const DialogSlot* slot)
+{
+    BlockWindow window = slot ? slot->dialogWindow : 0;
+    if (!window)
+        return 0;
+    std::lock_guard<std::mutex> lock(ownedLock);
+    auto found = OwnedWindows().find(window);
+    return found == OwnedWindows().end() ? 0 : found->second.previousProc;
+}
+
+AnsiString GetBlockText(const char* field, int size)
+{
+    if (!field || size <= 0)
+        return AnsiString();
+    const void* end = std::memchr(field, 0, size_t(size));
+    return AnsiString(field, end ? int(static_cast<const char*>(end) - field) : size);
+}
+
+bool SetBlockText(char* field, int size, const char* text, int length)
+{
+    if (!field || size <= 0)
+        return false;
+    if (!text || length < 0)
+        length = 0;
+    int kept = std::min(length, size - 1);
+    if (kept > 0)
+        VCopyMemFromTo(text, field, unsigned(kept));
+    field[kept] = 0;
+    return kept == length;
+}
+
+WideString GetBlockTextW(const char16_t* field, int units)
+{
+    if (!field || units <= 0)
+        return WideString();
+    int n = 0;
+    while (n < units && field[n])
+        ++n;
+    return WideString(std::u16string(field, size_t(n)));
+}
+
+bool SetBlockTextW(char16_t* field, int units, const WideString& text)
+{
+    if (!field || units <= 0)
+        return false;
+    int kept = std::min(text.Length(), units - 1);
+    std::copy_n(text.str().data(), kept, field);
+    field[kept] = 0;
+    return kept == text.Length();
+}

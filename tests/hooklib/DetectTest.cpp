@@ -1,0 +1,388 @@
+#include "Detect.h"
+
+#include "Detectmatch.h"
+#include "Dkcore.h"
+#include "Safesave.h"
+#include "Windowtree.h"
+
+#include "Mime6.h"
+
+#include "../base/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+vOneDetectClass* AddRule(vDialogDetectorSet& detector, const char* className, int32_t minCount,
+                         int32_t maxCount)
+{
+    auto* rule = new vOneDetectClass;
+    rule->Name = GetUniqueNameInList("odc%d", detector.rules);
+    rule->className = kl(className);
+    rule->minCount = minCount;
+    rule->maxCount = maxCount;
+    detector.rules.Add(rule);
+    return rule;
+}
+
+vDialogDetectorSet* AddTemplate(vDKCore& settings, const char* name, int32_t type)
+{
+    auto* detector = new vDialogDetectorSet;
+    detector->Name = name;
+    detector->type = type;
+    DetectTemplates(settings).Add(detector);
+    return detector;
+}
+
+std::vector<std::string> Titles(vDKCore& settings)
+{
+    std::vector<std::string> titles;
+    for (auto* n = settings.addOffStrs.Head; n; n = n->Next)
+        titles.push_back(n->Item->ToAnsiString().str());
+    return titles;
+}
+
+std::string S(const kl& text)
+{
+    return text.ToAnsiString().str();
+}
+
+std::optional<std::string> FileBytes(const AnsiString& name)
+{
+    std::ifstream in(name.c_str(), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutFile(const AnsiString& name, const std::string& bytes)
+{
+    std::ofstream out(name.c_str(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+} // namespace
+
+// The layout of the file, byte for byte: the class entry without a line end (so the executable mask
+// follows on its line), the empty comment after the file-name box classes, the indented rule blocks
+// and the extra titles in double quotes at the very end without a line end.
+TEST(DetectText, IsWrittenInTheFileLayout)
+{
+    vDKCore settings;
+    vDialogDetectorSet* detector = AddTemplate(settings, "_Open", dtBrowseFolder);
+    AddRule(*detector, "Button", 2, 3);
+    detector->titleMask = kl("Open*");
+    detector->className = kl("#32770");
+    detector->appMask = kl("app.exe");
+    detector->editBoxClassName = kl("Static,Edit,Static");
+    settings.addOffStrs.Add(kl("Save"));
+    settings.addOffStrs.Add(kl("Add"));
+
+    const std::string expected = "DDS {\n"
+                                 "   ODC {\nclassName='Button';\nminCount='2';\nmaxCount='3';\n;} odc1;\n\n"
+                                 "type='1';\n"
+                                 "titleMask='" +
+                                 EncodeMIMEStr("Open*").str() +
+                                 "';//Open*\n"
+                                 "className='#32770';appMask='" +
+                                 EncodeMIMEStr("app.exe").str() +
+                                 "';//app.exe\n"
+                                 "editBoxClassName='Static,Edit,Static';//\n"
+                                 ";} _Open;\n"
+                                 "\n"
+                                 "addOffStrs=\"Save;Add\";";
+    EXPECT_EQ(GetDetectText(settings).str(), expected);
+}
+
+TEST(DetectText, ReadsBackWhatItWrote)
+{
+    vDKCore settings;
+    vDialogDetectorSet* first = AddTemplate(settings, "_Files", dtFileDialog);
+    first->titleMask = kl("Сохранить*как?");
+    first->className = kl("#32770");
+    first->appMask = kl("notepad*.exe");
+    first->editBoxClassName = kl("ComboBox,Edit,Static;*,Edit,*");
+    AddRule(*first, "SHELLDLL_DefView", 1, 1);
+    AddRule(*first, "ComboBox", 2, 8);
+    vDialogDetectorSet* second = AddTemplate(settings, "mine", dtNonStandard);
+    // A class registered under a name with quotes must not spoil the file for what follows it.
+    second->className = kl("Odd'Class\"x\\x41");
+    AddRule(*second, "It's", 0, 5);
+    settings.addOffStrs.Add(kl("Speichern"));
+    settings.addOffStrs.Add(kl("Вставка"));
+    settings.addOffStrs.Add(kl("It's \"new\""));
+
+    const AnsiString text = GetDetectText(settings);
+    vDKCore copy;
+    ReadDetectText(copy, text);
+
+    ASSERT_EQ(DetectTemplates(copy).Count, 2);
+    vDialogDetectorSet* a = DetectTemplates(copy).GetAt(0);
+    EXPECT_EQ(a->Name, "_Files");
+    EXPECT_EQ(a->type, dtFileDialog);
+    EXPECT_EQ(S(a->titleMask), "Сохранить*как?");
+    EXPECT_EQ(S(a->className), "#32770");
+    EXPECT_EQ(S(a->appMask), "notepad*.exe");
+    EXPECT_EQ(S(a->editBoxClassName), "ComboBox,Edit,Static;*,Edit,*");
+    ASSERT_EQ(a->rules.Count, 2);
+    EXPECT_EQ(a->rules.GetAt(1)->Name, "odc2");
+    EXPECT_EQ(S(a->rules.GetAt(1)->className), "ComboBox");
+    EXPECT_EQ(a->rules.GetAt(1)->minCount, 2);
+    EXPECT_EQ(a->rules.GetAt(1)->maxCount, 8);
+    vDialogDetectorSet* b = DetectTemplates(copy).GetAt(1);
+    EXPECT_EQ(b->Name, "mine");
+    EXPECT_EQ(b->type, dtNonStandard);
+    EXPECT_EQ(S(b->className), "Odd'Class\"x\\x41");
+    ASSERT_EQ(b->rules.Count, 1);
+    EXPECT_EQ(S(b->rules.GetAt(0)->className), "It's");
+    EXPECT_EQ(b->rules.GetAt(0)->maxCount, 5);
+    EXPECT_EQ(Titles(copy), (std::vector<std::string>{"Speichern", "Вставка", "It's \"new\""}));
+    EXPECT_EQ(GetDetectText(copy).str(), text.str());
+}
+
+TEST(DetectText, ExtraOfficeTitlesSplitAtSemicolons)
+{
+    struct Case {
+        const char* entry;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"addOffStrs=\"Save;Add\";", {"Save", "Add"}},
+        {"addOffStrs=\"Save;Add;\";", {"Save", "Add", ""}},
+        {"addOffStrs=\"Insert\";", {"Insert"}},
+        {"addOffStrs=\"\";", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        vDKCore settings;
+        settings.addOffStrs.Add(kl("old"));
+        ReadDetectText(settings, c.entry);
+        EXPECT_EQ(Titles(settings), c.titles) << c.entry;
+    }
+}
+
+TEST(DetectText, AbsentKeysReadAsEmptyAndZero)
+{
+    vDKCore settings;
+    ReadDetectText(settings, "DDS{ ODC{ className='Button'; ;} r1; titleMask='';//\n ;} bare;\n"
+                             "XYZ{ type='2'; ;} other;\n"
+                             "ODC{ className='Edit'; ;} stray;\n"
+                             "DDS{ type='1'; OTHER{ className='x'; ;} o; ;} second;");
+    ASSERT_EQ(DetectTemplates(settings).Count, 2);
+    vDialogDetectorSet* bare = DetectTemplates(settings).GetAt(0);
+    EXPECT_EQ(bare->Name, "bare");
+    EXPECT_EQ(bare->type, dtFileDialog); // no type: an Open/Save template
+    EXPECT_TRUE(bare->className.ToAnsiString().IsEmpty());
+    EXPECT_TRUE(bare->editBoxClassName.ToAnsiString().IsEmpty());
+    ASSERT_EQ(bare->rules.Count, 1);
+    EXPECT_EQ(bare->rules.GetAt(0)->Name, "r1");
+    // A rule without counts asks for no window of its class at all.
+    EXPECT_EQ(bare->rules.GetAt(0)->minCount, 0);
+    EXPECT_EQ(bare->rules.GetAt(0)->maxCount, 0);
+    vDialogDetectorSet* second = DetectTemplates(settings).GetAt(1);
+    EXPECT_EQ(second->type, dtBrowseFolder);
+    EXPECT_EQ(second->rules.Count, 0);
+}
+
+TEST(DetectText, ReadingReplacesTemplatesAndTitles)
+{
+    vDKCore settings;
+    AddTemplate(settings, "old", dtFileDialog);
+    settings.addOffStrs.Add(kl("old title"));
+    ReadDetectText(settings, "DDS{ type='2'; ;} new;");
+    ASSERT_EQ(DetectTemplates(settings).Count, 1);
+    EXPECT_EQ(DetectTemplates(settings).GetAt(0)->Name, "new");
+    EXPECT_TRUE(Titles(settings).empty());
+}
+
+// The template file is outside input: whatever it holds reads without a failure.
+TEST(DetectText, DamagedTextsReadWithoutFailing)
+{
+    const char* texts[] = {
+        "DDS {",
+        "DDS { ODC { className='Button';",
+        ";} ;} ;} }}}{{{",
+        "DDS{ type='99999999999999999999'; ODC{ minCount='-5'; maxCount='x'; ;} a; ;} t;",
+        "addOffStrs=\"a;'b;c\";",
+        "DDS{ titleMask='@@@@###'; appMask='\\x'; className='\\x4'; ;} t;",
+        "\xFF\xFE\x01\x02 DDS{{{{ ;} ;}",
+    };
+    for (const char* text : texts) {
+        vDKCore settings;
+        ReadDetectText(settings, text);
+        GetDetectText(settings); // what was read can be written again
+    }
+    std::string deep;
+    for (int i = 0; i < 500; ++i)
+        deep += "DDS{ ";
+    vDKCore settings;
+    ReadDetectText(settings, deep.c_str());
+}
+
+class DetectFile : public ::testing::Test
+{
+protected:
+    TempFolder folder;
+    AnsiString fileName = folder.Name("detect.set");
+    vDKCore settings;
+
+    void SetUp() override { settings.templatesFile = fileName; }
+    void TearDown() override { SetSafeSaveFaultHook(nullptr); }
+};
+
+TEST_F(DetectFile, SavesAndLoadsTheTemplateFile)
+{
+    AddRule(*AddTemplate(settings, "_One", dtBrowseFolder), "SysTreeView32", 1, 1);
+    settings.addOffStrs.Add(kl("Save"));
+    ASSERT_TRUE(SaveDetectFile(settings, ""));
+    EXPECT_EQ(FileBytes(fileName), GetDetectText(settings).str());
+
+    vDKCore loaded;
+    loaded.templatesFile = fileName;
+    ASSERT_TRUE(LoadDetectFile(loaded, ""));
+    EXPECT_EQ(GetDetectText(loaded).str(), GetDetectText(settings).str());
+}
+
+TEST_F(DetectFile, MissingOrEmptyFileKeepsWhatIsHeld)
+{
+    AddTemplate(settings, "kept", dtFileDialog);
+    settings.addOffStrs.Add(kl("title"));
+    EXPECT_FALSE(LoadDetectFile(settings, ""));
+    PutFile(fileName, "");
+    EXPECT_FALSE(LoadDetectFile(settings, ""));
+    ASSERT_EQ(DetectTemplates(settings).Count, 1);
+    EXPECT_EQ(DetectTemplates(settings).GetAt(0)->Name, "kept");
+    EXPECT_EQ(Titles(settings), std::vector<std::string>{"title"});
+}
+
+TEST_F(DetectFile, AnExplicitPathIsReadInsteadOfTheTemplatesFile)
+{
+    AnsiString other = folder.Name("other.set");
+    PutFile(other, "DDS{ type='1'; ;} fromOther;\naddOffStrs=\"x\";");
+    ASSERT_TRUE(LoadDetectFile(settings, other));
+    ASSERT_EQ(DetectTemplates(settings).Count, 1);
+    EXPECT_EQ(DetectTemplates(settings).GetAt(0)->Name, "fromOther");
+}
+
+TEST_F(DetectFile, AFailedSaveIsReportedAndKeepsThePreviousFile)
+{
+    AddTemplate(settings, "first", dtFileDialog);
+    ASSERT_TRUE(SaveDetectFile(settings, ""));
+    const std::optional<std::string> before = FileBytes(fileName);
+
+    AddTemplate(settings, "second", dtFileDialog);
+    SetSafeSaveFaultHook([](SafeSaveStep step) { return step == SafeSaveStep::write; });
+    EXPECT_FALSE(SaveDetectFile(settings, ""));
+    EXPECT_EQ(FileBytes(fileName), before);
+
+    SetSafeSaveFaultHook(nullptr);
+    ASSERT_TRUE(SaveDetectFile(settings, ""));
+    EXPECT_EQ(FileBytes(fileName), GetDetectText(settings).str());
+}
+
+// --- Capture ---
+
+class DetectCapture : public ::testing::Test
+{
+protected:
+    vSyntheticWindowTree tree;
+    vWindowTreeScope scope{tree};
+};
+
+TEST_F(DetectCapture, OneRulePerVisibleDescendantClass)
+{
+    uintptr_t dialog = tree.AddDialog("#32770", "Open File", 600, 400);
+    tree.SetExeName(dialog, "editor.exe");
+    for (int i = 0; i < 3; ++i)
+        tree.Add(dialog, "Button");
+    uintptr_t hidden = tree.Add(dialog, "Button");
+    tree.Hide(hidden);
+    uintptr_t box = tree.Add(dialog, "ComboBoxEx32");
+    uintptr_t inner = tree.Add(box, "ComboBox");
+    tree.Add(inner, "Edit");
+    uintptr_t hiddenPanel = tree.Add(dialog, "Static");
+    tree.Hide(hiddenPanel);
+    tree.Add(hiddenPanel, "Edit"); // visible itself, but inside a hidden window
+
+    vDialogDetectorSet detector;
+    detector.Name = "FileOpenDialog1";
+    detector.type = dtNonStandard;
+    AddRule(detector, "old rule", 1, 1);
+    FillDetectorSetFromWindow(detector, dialog);
+
+    EXPECT_EQ(detector.Name, "FileOpenDialog1");
+    EXPECT_EQ(detector.type, dtNonStandard);
+    EXPECT_EQ(S(detector.titleMask), "Open File*");
+    EXPECT_EQ(S(detector.className), "#32770");
+    EXPECT_EQ(S(detector.appMask), "editor.exe");
+    struct Expected {
+        const char* name;
+        const char* className;
+        int32_t count;
+    };
+    // "ComboBox" counts the ComboBoxEx32 window as well, as the matcher does.
+    const Expected expected[] = {
+        {"odc1", "Button", 3}, {"odc2", "ComboBoxEx32", 1}, {"odc3", "ComboBox", 2}, {"odc4", "Edit", 1}};
+    ASSERT_EQ(detector.rules.Count, 4);
+    for (int i = 0; i < 4; ++i) {
+        vOneDetectClass* rule = detector.rules.GetAt(i);
+        EXPECT_EQ(rule->Name, expected[i].name);
+        EXPECT_EQ(S(rule->className), expected[i].className);
+        EXPECT_EQ(rule->minCount, expected[i].count);
+        EXPECT_EQ(rule->maxCount, expected[i].count);
+    }
+    kl report;
+    EXPECT_TRUE(MatchDetectorSet(detector, dialog, "editor.exe", report)) << S(report);
+}
+
+TEST_F(DetectCapture, CountsOneRulePerClass)
+{
+    uintptr_t dialog = tree.AddDialog("#32770", "d", 400, 300);
+    for (int i = 0; i < 3; ++i)
+        tree.Add(dialog, "Button");
+    tree.Add(dialog, "Static");
+    vDialogDetectorSet detector;
+    FillDetectorSetFromWindow(detector, dialog);
+    ASSERT_EQ(detector.rules.Count, 2);
+    EXPECT_EQ(detector.rules.GetAt(0)->minCount, 3);
+    EXPECT_EQ(detector.rules.GetAt(0)->maxCount, 3);
+    EXPECT_EQ(detector.rules.GetAt(1)->minCount, 1);
+    EXPECT_EQ(detector.rules.GetAt(1)->maxCount, 1);
+}
+
+TEST_F(DetectCapture, NoWindowEmptiesTitleAndClassButKeepsTheExecutable)
+{
+    vDialogDetectorSet detector;
+    detector.titleMask = kl("t*");
+    detector.className = kl("#32770");
+    detector.appMask = kl("app.exe");
+    AddRule(detector, "Button", 1, 1);
+    FillDetectorSetFromWindow(detector, 0);
+    EXPECT_TRUE(detector.titleMask.ToAnsiString().IsEmpty());
+    EXPECT_TRUE(detector.className.ToAnsiString().IsEmpty());
+    EXPECT_EQ(S(detector.appMask), "app.exe");
+    EXPECT_EQ(detector.rules.Count, 0);
+}
+
+TEST_F(DetectCapture, DialogAncestorIsTheNearestDialogClass)
+{
+    uintptr_t top = tree.AddDialog("#32770", "outer", 500, 400);
+    uintptr_t panel = tree.Add(top, "#32770");
+    uintptr_t box = tree.Add(panel, "ComboBox");
+    uintptr_t edit = tree.Add(box, "Edit");
+    uintptr_t plain = tree.AddDialog("Notepad", "n", 300, 300);
+    uintptr_t plainEdit = tree.Add(plain, "Edit");
+
+    EXPECT_EQ(FindDialogAncestor(edit), panel);
+    EXPECT_EQ(FindDialogAncestor(panel), panel);
+    EXPECT_EQ(FindDialogAncestor(top), top);
+    EXPECT_EQ(FindDialogAncestor(plainEdit), 0u);
+    EXPECT_EQ(FindDialogAncestor(0), 0u);
+}

@@ -1,0 +1,57 @@
+#include "Shareddata.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+
+// The hook copies the system's event record into lastMouseEvent as it is.
+static_assert(sizeof(MSLLHOOKSTRUCT) == sizeof(MouseEventRecord));
+static_assert(offsetof(MSLLHOOKSTRUCT, pt) == offsetof(MouseEventRecord, x));
+static_assert(offsetof(MSLLHOOKSTRUCT, mouseData) == offsetof(MouseEventRecord, mouseData));
+static_assert(offsetof(MSLLHOOKSTRUCT, flags) == offsetof(MouseEventRecord, flags));
+static_assert(offsetof(MSLLHOOKSTRUCT, time) == offsetof(MouseEventRecord, time));
+static_assert(offsetof(MSLLHOOKSTRUCT, dwExtraInfo) == offsetof(MouseEventRecord, extraInfo));
+static_assert(sizeof(HWND) == sizeof(BlockWindow));
+
+// The real named block "QLVN" through the system's mappings: a second mapping is a view of its own
+// at another address, over the same bytes.
+TEST(MappedMemoryWin, RealNamedBlockIsSeenFromASecondMapping)
+{
+    TMappedMemory setup(TMappedMemory::mmCreate);
+    ASSERT_NE(setup.view, nullptr);
+    ASSERT_NE(setup.mapping, nullptr);
+    setup.view->launcherProcessId = GetCurrentProcessId();
+    SetBlockText(setup.view->programFolder, "C:\\Program Files\\Quillvane");
+
+    HANDLE raw = OpenFileMappingA(FILE_MAP_READ, FALSE, "QLVN");
+    ASSERT_NE(raw, nullptr);
+    auto* rawView =
+        static_cast<const unsigned char*>(MapViewOfFile(raw, FILE_MAP_READ, 0, 0, sharedBlockSize));
+    ASSERT_NE(rawView, nullptr);
+    DWORD pid = 0;
+    std::memcpy(&pid, rawView + 300, 4);
+    EXPECT_EQ(pid, GetCurrentProcessId());
+    EXPECT_STREQ(reinterpret_cast<const char*>(rawView + 36280), "C:\\Program Files\\Quillvane");
+    UnmapViewOfFile(rawView);
+    CloseHandle(raw);
+
+    TMappedMemory second;
+    ASSERT_NE(second.view, nullptr);
+    EXPECT_NE(second.view, setup.view);
+    second.view->slots[2].dialogWindow = 0x10203;
+    EXPECT_EQ(FindDialogSlot(0x10203, setup.view), &setup.view->slots[2]);
+}
+
+TEST(MappedMemoryWin, BlockIsGoneWhenTheLastMappingCloses)
+{
+    {
+        TMappedMemory setup(TMappedMemory::mmCreate);
+        ASSERT_NE(setup.view, nullptr);
+    }
+    TMappedMemory later;
+    EXPECT_EQ(later.view, nullptr);
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, "QLVN"), nullptr);
+}

@@ -1,0 +1,87 @@
+// The files the program folder ships with, as the build placed them there.
+#include "Langtexts.h"
+#include "Shareddata.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string programFolder = QLVN_TEST_PROGRAM_DIR;
+
+// The file's bytes; fails the test when it cannot be read.
+std::string ReadFile(const std::string& leaf)
+{
+    std::ifstream in(programFolder + "/" + leaf, std::ios::binary);
+    EXPECT_TRUE(in.good()) << leaf << " is not in the program folder";
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// CR LF lines; an incomplete last line is kept as it is.
+std::vector<std::string> CrLfLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+} // namespace
+
+TEST(ShippedFiles, SelectorNamesTheLanguageFileWithoutALineBreak)
+{
+    std::string name = ReadFile("activelang.txt");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.find_first_of("\r\n"), std::string::npos);
+    EXPECT_FALSE(ReadFile(name).empty());
+}
+
+TEST(ShippedFiles, LanguageFileFillsEverySlotWhole)
+{
+    std::string text = ReadFile(ReadFile("activelang.txt"));
+    // Every line an entry, CR LF ended: an editor that turned the ends into bare LF would make empty
+    // lines vanish and shift the numbering.
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::vector<std::string> lines = CrLfLines(text);
+    ASSERT_EQ(int(lines.size()), interfaceTextCount);
+    for (int entry = 0; entry < interfaceTextCount; ++entry) {
+        const std::string& line = lines[size_t(entry)];
+        EXPECT_EQ(line.find_first_of("\n^#"), std::string::npos) << "entry " << entry << ": " << line;
+    }
+
+    auto block = std::make_unique<SharedBlock>();
+    SetBlockText(block->programFolder, AnsiString(programFolder));
+    LoadLanguageTexts(block.get());
+    for (int entry = 0; entry < interfaceTextCount; ++entry) {
+        const std::string& line = lines[size_t(entry)];
+        EXPECT_FALSE(line.empty()) << "entry " << entry;
+        EXPECT_LT(int(line.size()), InterfaceTextSlot(entry).size) << "entry " << entry << ": " << line;
+        // Equal to its line: nothing trimmed, nothing cut at the slot's end.
+        EXPECT_EQ(GetInterfaceText(block.get(), entry).str(), line) << "entry " << entry;
+    }
+}
+
+TEST(ShippedFiles, TutorialPageIsPlainHtmlOfItsOwn)
+{
+    std::string page = ReadFile("help/tutorial.htm");
+    std::string lower(page);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+    EXPECT_NE(lower.find("<html"), std::string::npos);
+    EXPECT_NE(lower.find("</html>"), std::string::npos);
+    // Opened from the disk by whatever browser the user has: no scripts, nothing fetched.
+    for (const char* banned : {"<script", "javascript:", "://", "src=", "<link", "@import", "url(", "<iframe",
+                               "<object", "<embed"})
+        EXPECT_EQ(lower.find(banned), std::string::npos) << banned;
+}

@@ -10,9 +10,6 @@
 #include "Structtxt.h"
 
 #include <cstdio>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 
 namespace
@@ -56,37 +53,9 @@ vOneDetectClass::~vOneDetectClass() {}
 
 vDialogDetectorSet::~vDialogDetectorSet() {}
 
-namespace
-{
-
-// Until the settings object carries the template list itself, each object's list is kept here,
-// known by the object's address and a serial number put into the unused Id of its title list (an
-// object made later at the same address starts with Id 0, so it never finds its predecessor's list).
-template <class Core> FOBJLIST<vDialogDetectorSet>& TemplatesOf(Core& settings)
-{
-    if constexpr (requires { settings.templates; }) {
-        return settings.templates;
-    } else {
-        static std::mutex lock;
-        static std::map<const Core*, std::pair<int32_t, std::unique_ptr<FOBJLIST<vDialogDetectorSet>>>> lists;
-        static int32_t serial = 0;
-        std::lock_guard<std::mutex> guard(lock);
-        auto& entry = lists[&settings];
-        if (!entry.second || settings.addOffStrs.Id == 0 || settings.addOffStrs.Id != entry.first) {
-            if (serial == 0x7FFFFFFF)
-                serial = 0;
-            settings.addOffStrs.Id = entry.first = ++serial;
-            entry.second = std::make_unique<FOBJLIST<vDialogDetectorSet>>();
-        }
-        return *entry.second;
-    }
-}
-
-} // namespace
-
 FOBJLIST<vDialogDetectorSet>& DetectTemplates(vDKCore& settings)
 {
-    return TemplatesOf(settings);
+    return settings.templates;
 }
 
 // --- The file ---

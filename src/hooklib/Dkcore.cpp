@@ -2,11 +2,7 @@
 
 vDKCore::vDKCore() {}
 
-vDKCore::~vDKCore()
-{
-    // Records point back at their settings object: they go first.
-    applications.Clear();
-}
+vDKCore::~vDKCore() {}
 
 void vDKCore::RememberPushedText(uintptr_t window, const AnsiString& text)
 {

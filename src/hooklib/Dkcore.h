@@ -3,6 +3,7 @@
 // one-application settings text.
 #pragma once
 
+#include "Detect.h"
 #include "Folddialog.h"
 #include "Foldsettings.h"
 #include "Foldvalues.h"
@@ -16,14 +17,15 @@
 #include <utility>
 #include <vector>
 
-class vDKCore {
+class vDKCore
+{
 public:
     bool loaded = false; // the settings file was read (or found missing)
     AnsiString settingsFile = "foldCfg.def";
     AnsiString templatesFile;
     AnsiString skinName = "vistaBlack4.skn"; // "skinName"
-    vFoldSzSet fdSizes;                       // "fdSizes"
-    vFoldSzSet bdSizes;                       // "bdSizes"
+    vFoldSzSet fdSizes;                      // "fdSizes"
+    vFoldSzSet bdSizes;                      // "bdSizes"
     // The root bookmark: its sub-places are the groups of the active category.
     vFoldPlace rootPlace;
     vRecentCollection rcf; // recent files of all applications
@@ -37,15 +39,16 @@ public:
     int32_t aPanelPageInd = 0;
     bool subMenuAtLeft = true;
     bool isWhiteListActive = false; // the white list, not the black list, decides
-    int32_t groupBarRow = 0;         // category file
-    int32_t groupBarTopRow = 0;      // category file
-    vRecentCollection blAppL;        // black list of executable names
-    vRecentCollection whAppL;        // white list
+    int32_t groupBarRow = 0;        // category file
+    int32_t groupBarTopRow = 0;     // category file
+    vRecentCollection blAppL;       // black list of executable names
+    vRecentCollection whAppL;       // white list
     bool doNotCloseModeForOpenD = false;
     bool doNotCloseModeForSaveD = true;
     AnsiString openTextMask = "open;открыть"; // ';'-separated title masks
     AnsiString saveTextMask = "save;сохран";
     FOBJLIST<vFoldApplication> applications;
+    FOBJLIST<vDialogDetectorSet> templates; // detection templates, in the order they are tried
     FOBJLIST<kl> addOffStrs; // additional Office dialog titles (templates file)
     kl matchedTemplateName;  // written by the template matcher
     kl matcherNotes;         // the template matcher's scratch text

@@ -19,7 +19,8 @@ class TfrmA;
 class TfrmInfoPanel;
 class TfrmPlaces;
 
-class vFoldDialog : public vNamedObject, public vFoldSettings {
+class vFoldDialog : public vNamedObject, public vFoldSettings
+{
 public:
     // The panel's forms of this dialog; set and destroyed by the panel. Not stored.
     TfrmA* panel = nullptr;
@@ -27,7 +28,7 @@ public:
     TfrmPlaces* places = nullptr;
     // The dialog's window, set when its panel is prepared (dialog process only). Not stored.
     uintptr_t window = 0;
-    vFoldSzSet sizes; // "fd"
+    vFoldSzSet sizes;        // "fd"
     vFoldApplication* owner; // not owned
     // Identity within the application: the lower-cased window title.
     kl dialogIdStr;

@@ -40,12 +40,12 @@ AnsiString WideLine(const char* key, const WideString& text)
 }
 
 // The skin name is stored between quotes as it is: a quote inside it would end the value early and
-// leave the rest of the text inside an unclosed quote.
-AnsiString WithoutQuotes(const AnsiString& text)
+// leave the rest of the text inside an unclosed quote, a zero byte would end the text.
+AnsiString StorableSkinName(const AnsiString& text)
 {
     std::string s;
     for (char c : text.str())
-        if (c != '\'' && c != '"')
+        if (c != '\'' && c != '"' && c != '\0')
             s += c;
     return AnsiString(s);
 }
@@ -212,7 +212,7 @@ AnsiString BuildSettingsText(vDKCore& s, vFoldDialog* filter)
     text += s.blAppL.GetAsText("blAppL", true) + ";";
     text += s.whAppL.GetAsText("whAppL", true) + ";";
     text += s.rcf.GetAsText("rcf", true) + "\n";
-    text += "skinName='" + WithoutQuotes(s.skinName) + "';";
+    text += "skinName='" + StorableSkinName(s.skinName) + "';";
     return text;
 }
 
@@ -267,10 +267,7 @@ AnsiString vFoldSettings::GetFoldAsText()
 
 vFoldApplication::vFoldApplication(vDKCore* ownerCore) : owner(ownerCore) {}
 
-vFoldApplication::~vFoldApplication()
-{
-    dialogs.Clear();
-}
+vFoldApplication::~vFoldApplication() {}
 
 // --- the settings text ---
 

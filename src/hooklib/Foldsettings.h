@@ -25,7 +25,8 @@ class vFoldDialog;
 constexpr int32_t AppSettingsTextSize = 32768;
 
 // What application and dialog records share: where the dialog opens and how its list looks.
-class vFoldSettings : public vViewSettings {
+class vFoldSettings : public vViewSettings
+{
 public:
     // 0 the dialog's own folder, 1 the application record's choice, 2 lastFolder, 3 userDefFolder.
     int8_t restoreLastFolderType = 0;
@@ -45,7 +46,8 @@ public:
 };
 
 // One application, told apart by the lower-cased file name of its executable.
-class vFoldApplication : public vNamedObject, public vFoldSettings {
+class vFoldApplication : public vNamedObject, public vFoldSettings
+{
 public:
     // Remembered geometry in thousandths of the screen; the FS set is for tall dialogs.
     int32_t wScreenPercFoldSize = 500;
@@ -56,10 +58,10 @@ public:
     int32_t hScreenPercFoldSizeFS = 800;
     int32_t xPosPercFS = 200;
     int32_t yPosPercFS = 200;
-    bool usePercentResize = true; // the remembered geometry is applied
+    bool usePercentResize = true;    // the remembered geometry is applied
     vRecentCollection recentFolders; // "rec"
     vFoldPlace placeRoot;
-    vDKCore* owner; // not owned
+    vDKCore* owner;             // not owned
     WideString applicationPath; // lower-cased executable file name
     FOBJLIST<vFoldDialog> dialogs;
     int32_t activeGroup = 0;

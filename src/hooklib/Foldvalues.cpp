@@ -159,10 +159,7 @@ WideString vOneDir::GetDir() const
 
 // --- vRecentCollection ---
 
-vRecentCollection::~vRecentCollection()
-{
-    items.Clear();
-}
+vRecentCollection::~vRecentCollection() {}
 
 void vRecentCollection::ReadFrom(StructTXTReader& block, const AnsiString& prefix, bool noCounts)
 {
@@ -272,10 +269,7 @@ void vRecentCollection::Assign(vRecentCollection& other)
 
 // --- vFoldPlace ---
 
-vFoldPlace::~vFoldPlace()
-{
-    subPlaces.Clear();
-}
+vFoldPlace::~vFoldPlace() {}
 
 void vFoldPlace::ReadFrom(StructTXTReader& block, const AnsiString& prefix)
 {

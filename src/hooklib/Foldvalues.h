@@ -57,7 +57,8 @@ AnsiString CommentCopy(const WideString& text);
 AnsiString RecordNameOf(const StructTXTReader& block);
 
 // View settings of a shell list.
-class vViewSettings {
+class vViewSettings
+{
 public:
     int32_t listType = ViewModeKeep; // shell folder view mode 1..7, or one of the two ViewMode values
     int32_t sortType = 0;            // sort column
@@ -72,12 +73,13 @@ public:
 };
 
 // One recent folder or file, or an executable name of an application list.
-class vOneDir {
+class vOneDir
+{
 public:
-    WideString name; // the item's text as stored in the list
-    WideString path; // an explicit path; empty for list items read from text
-    int32_t listedMark = 0; // scratch mark of the recent-files menu; not stored
-    int32_t useCount = 0;   // "UseC"
+    WideString name;                 // the item's text as stored in the list
+    WideString path;                 // an explicit path; empty for list items read from text
+    int32_t listedMark = 0;          // scratch mark of the recent-files menu; not stored
+    int32_t useCount = 0;            // "UseC"
     int32_t findData[3] = {0, 0, 0}; // left to the fast-find results; not stored
 
     vOneDir() {}
@@ -88,7 +90,8 @@ public:
 };
 
 // A list of vOneDir, newest first.
-class vRecentCollection {
+class vRecentCollection
+{
 public:
     FOBJLIST<vOneDir> items;
     int32_t limit = RecentListLimit; // applied when items are added, not when they are read
@@ -125,7 +128,8 @@ public:
 };
 
 // A bookmark place: a group or a bookmark.
-class vFoldPlace : public vOneDir, public vViewSettings {
+class vFoldPlace : public vOneDir, public vViewSettings
+{
 public:
     AnsiString filter;  // file-name filter typed into the dialog with the folder
     AnsiString caption; // shown in the panel
@@ -148,7 +152,8 @@ public:
 };
 
 // A remembered size and position.
-class vFoldSzSet {
+class vFoldSzSet
+{
 public:
     int32_t xPos = 0;
     int32_t yPos = 0;

@@ -216,3 +216,59 @@ bool SetBlockTextW(char16_t* field, int units, const WideString& text)
     field[kept] = 0;
     return kept == text.Length();
 }
+
+uint32_t UM_COMMAND = 0xC173;
+uint32_t UM_SHUTDOWN = 0xC174;
+uint32_t UM_HOOKINPUT = 0xC175;
+uint32_t UM_DIALOGNOTIFY = 0xC176;
+uint32_t UM_RAISEPANELS = 0xC177;
+uint32_t UM_REDRAWDIALOG = 0xC178;
+uint32_t UM_SETFOCUS = 0xC179;
+uint32_t UM_UPDATESHELLLINKS = 0xC17A;
+uint32_t UM_BOOKMARKCOMMAND = 0xC17B;
+uint32_t UM_DIALOGNOTIFYSYNC = 0xC17C;
+uint32_t UM_SETVIEWMODE = 0xC17D;
+
+namespace {
+
+struct PrivateMessage {
+    const char* name;
+    uint32_t* number;
+};
+
+// The names are the product's own, so that no other program registers them by chance.
+const PrivateMessage privateMessages[privateMessageCount] = {
+    {"Quillvane.UM_COMMAND", &UM_COMMAND},
+    {"Quillvane.UM_SHUTDOWN", &UM_SHUTDOWN},
+    {"Quillvane.UM_HOOKINPUT", &UM_HOOKINPUT},
+    {"Quillvane.UM_DIALOGNOTIFY", &UM_DIALOGNOTIFY},
+    {"Quillvane.UM_RAISEPANELS", &UM_RAISEPANELS},
+    {"Quillvane.UM_REDRAWDIALOG", &UM_REDRAWDIALOG},
+    {"Quillvane.UM_SETFOCUS", &UM_SETFOCUS},
+    {"Quillvane.UM_UPDATESHELLLINKS", &UM_UPDATESHELLLINKS},
+    {"Quillvane.UM_BOOKMARKCOMMAND", &UM_BOOKMARKCOMMAND},
+    {"Quillvane.UM_DIALOGNOTIFYSYNC", &UM_DIALOGNOTIFYSYNC},
+    {"Quillvane.UM_SETVIEWMODE", &UM_SETVIEWMODE},
+};
+
+} // namespace
+
+const char* PrivateMessageName(int index)
+{
+    return index >= 0 && index < privateMessageCount ? privateMessages[index].name : nullptr;
+}
+
+uint32_t* PrivateMessageNumber(int index)
+{
+    return index >= 0 && index < privateMessageCount ? privateMessages[index].number : nullptr;
+}
+
+void RegisterPrivateMessages()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const PrivateMessage& message : privateMessages)
+            if (uint32_t number = RegisterMessageName(message.name))
+                *message.number = number;
+    });
+}

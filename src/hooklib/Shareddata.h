@@ -161,18 +161,34 @@ inline bool CreationRecordWanted(const SharedBlock& block)
     return (block.setupCallbacks[2].code >> 16) != 0;
 }
 
-// Private window messages: fixed numbers, not registered.
-constexpr uint32_t UM_COMMAND = 0xC173; // wParam: a sub-command below
-constexpr uint32_t UM_SHUTDOWN = 0xC174;
-constexpr uint32_t UM_HOOKINPUT = 0xC175;
-constexpr uint32_t UM_DIALOGNOTIFY = 0xC176;
-constexpr uint32_t UM_RAISEPANELS = 0xC177;
-constexpr uint32_t UM_REDRAWDIALOG = 0xC178;
-constexpr uint32_t UM_SETFOCUS = 0xC179;
-constexpr uint32_t UM_UPDATESHELLLINKS = 0xC17A;
-constexpr uint32_t UM_BOOKMARKCOMMAND = 0xC17B;
-constexpr uint32_t UM_DIALOGNOTIFYSYNC = 0xC17C;
-constexpr uint32_t UM_SETVIEWMODE = 0xC17D;
+// Private window messages. Numbers from 0xC000 up are what Windows hands out to registered
+// messages, so a fixed number there could be another program's message: every process registers
+// them by name (RegisterPrivateMessages) before it sends or tests one. Until then, and on systems
+// without window messages, they hold the numbers below.
+extern uint32_t UM_COMMAND;          // 0xC173; wParam: a sub-command below
+extern uint32_t UM_SHUTDOWN;         // 0xC174
+extern uint32_t UM_HOOKINPUT;        // 0xC175
+extern uint32_t UM_DIALOGNOTIFY;     // 0xC176
+extern uint32_t UM_RAISEPANELS;      // 0xC177
+extern uint32_t UM_REDRAWDIALOG;     // 0xC178
+extern uint32_t UM_SETFOCUS;         // 0xC179
+extern uint32_t UM_UPDATESHELLLINKS; // 0xC17A
+extern uint32_t UM_BOOKMARKCOMMAND;  // 0xC17B
+extern uint32_t UM_DIALOGNOTIFYSYNC; // 0xC17C
+extern uint32_t UM_SETVIEWMODE;      // 0xC17D
+
+// Registers the private messages by their names and stores the numbers in the variables above. Done
+// once per process; later calls do nothing. Safe to call from any thread. Without window messages
+// (the host build) the fixed numbers stay.
+void RegisterPrivateMessages();
+// The private messages in the order above: the name each is registered under and its variable;
+// null outside 0..privateMessageCount-1.
+constexpr int privateMessageCount = 11;
+const char* PrivateMessageName(int index);
+uint32_t* PrivateMessageNumber(int index);
+// The system's registration of a message name (Shareddata_win.cpp); 0 where there is none, which
+// keeps the fixed number.
+uint32_t RegisterMessageName(const char* name);
 
 // UM_COMMAND sub-commands sent to the launcher; lParam is the window concerned and every answer is
 // in the block when the call returns.

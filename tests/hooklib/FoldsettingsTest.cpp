@@ -158,10 +158,11 @@ TEST(FoldsettingsText, WholeFileShape)
                         "aInfoOpenedWE=true;aInfoOpenedBFF=false;subMenuAtLeft=false;isWhiteListActive=true;"
                         "doNotCloseModeForOpenD=true;doNotCloseModeForSaveD=false;openTextMask='"),
               std::string::npos);
-    EXPECT_NE(text.find("activeGroup=2;wScreenPercFoldSize=300;hScreenPercFoldSize=400;xPosPerc=0;yPosPerc=900;"
-                        "wScreenPercFoldSizeFS=990;hScreenPercFoldSizeFS=200;xPosPercFS=10;yPosPercFS=20;"
-                        "usePercentResize=false;listType=3;"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("activeGroup=2;wScreenPercFoldSize=300;hScreenPercFoldSize=400;xPosPerc=0;yPosPerc=900;"
+                  "wScreenPercFoldSizeFS=990;hScreenPercFoldSizeFS=200;xPosPercFS=10;yPosPercFS=20;"
+                  "usePercentResize=false;listType=3;"),
+        std::string::npos);
     EXPECT_NE(text.find("aPanelPageInd=3;blAppLItms='"), std::string::npos);
     const std::string tail = "skinName='blue sky.skn';";
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
@@ -343,7 +344,7 @@ TEST(FoldsettingsText, MaskWithLineEndInjectsNothing)
 TEST(FoldsettingsText, BrokenTextsAreReadAsFarAsTheyParse)
 {
     const char* texts[] = {
-        "APP{a=1;}",         "APP{OFDLG{}d",     "}}}{{{;;;",        "APP{'}a;",   "\xFF\xFE\x00\x01",
+        "APP{a=1;}",         "APP{OFDLG{}d",    "}}}{{{;;;",       "APP{'}a;",       "\xFF\xFE\x00\x01",
         "APP{}a;APP{}b,c;x", "skinName='a'b';", "rcfItms='1,2,3,", "APP{OFDLG{}}a;",
     };
     for (const char* t : texts) {
@@ -530,8 +531,8 @@ TEST(FoldsettingsFit, OldestRecentEntriesLeftOutUntilTheTextFits)
     auto fill = [](vRecentCollection& list, char16_t tag) {
         list.items.Clear();
         for (int i = 0; i < 15; ++i)
-            list.items.Add(new vOneDir(WideString(std::u16string(1, tag) + std::u16string(1, char16_t(u'a' + i)) +
-                                                  std::u16string(200, u'Ж'))));
+            list.items.Add(new vOneDir(WideString(
+                std::u16string(1, tag) + std::u16string(1, char16_t(u'a' + i)) + std::u16string(200, u'Ж'))));
     };
     fill(core.rcf, u'r');
     fill(app->recentFolders, u'a');
@@ -554,7 +555,8 @@ TEST(FoldsettingsFit, OldestRecentEntriesLeftOutUntilTheTextFits)
         ASSERT_GT(list->items.Count, 5);
         ASSERT_LT(list->items.Count, 15);
         EXPECT_EQ(list->items.GetAt(0)->name.str()[1], u'a');
-        EXPECT_EQ(list->items.GetAt(list->items.Count - 1)->name.str()[1], char16_t(u'a' + list->items.Count - 1));
+        EXPECT_EQ(list->items.GetAt(list->items.Count - 1)->name.str()[1],
+                  char16_t(u'a' + list->items.Count - 1));
     }
     EXPECT_EQ(Names(dialog.blAppL), Names(core.blAppL));
     // The model itself keeps everything.
@@ -589,9 +591,9 @@ TEST(FoldsettingsFuzz, RecordNamesCannotBreakTheText)
     ReadSettingsText(bracedBack, GetSettingsText(core, nullptr), nullptr);
     EXPECT_EQ(GetSettingsText(bracedBack, nullptr), GetSettingsText(core, nullptr));
 
-    ReadSettingsText(core,
-                     "APP{OFDLG{x=1;}serDefFolder='68,q';OFDLG{x=1;}d2;}a/ /b;APP{x=1;}'',z;skinName='s.skn';",
-                     nullptr);
+    ReadSettingsText(
+        core, "APP{OFDLG{x=1;}serDefFolder='68,q';OFDLG{x=1;}d2;}a/ /b;APP{x=1;}'',z;skinName='s.skn';",
+        nullptr);
 
     AnsiString text = GetSettingsText(core, nullptr);
     vDKCore back;

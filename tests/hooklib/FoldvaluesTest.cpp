@@ -38,9 +38,9 @@ TEST(FoldvaluesCodes, CodeListsOfUnits)
         const char* codes;
         const char16_t* text;
     } cases[] = {
-        {"65,98", u"Ab"},   {"65,0,98", u"A"},  {"", u""},          {"0", u""},
-        {"65,,98", u"A"},   {"65,98,", u"Ab"},  {" 66x,67", u"BC"}, {"65601", u"A"}, // cut to 16 bits
-        {"-1", u"\xFFFF"},  {"abc", u""},
+        {"65,98", u"Ab"},  {"65,0,98", u"A"}, {"", u""},          {"0", u""},
+        {"65,,98", u"A"},  {"65,98,", u"Ab"}, {" 66x,67", u"BC"}, {"65601", u"A"}, // cut to 16 bits
+        {"-1", u"\xFFFF"}, {"abc", u""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CodesToWideString(c.codes).str(), std::u16string(c.text)) << c.codes;
@@ -67,9 +67,18 @@ TEST(FoldvaluesText, IntegersAndBooleans)
         const char* text;
         int32_t value;
     } cases[] = {
-        {"", 0},           {"abc", 0},          {"  42x", 42},        {"-7", -7},
-        {"+3", 3},         {"1.9", 1},          {"1e3", 1},           {"2147483647", 2147483647},
-        {"99999999999", 2147483647}, {"-2147483648", INT32_MIN}, {"-99999999999", INT32_MIN}, {"- 5", 0},
+        {"", 0},
+        {"abc", 0},
+        {"  42x", 42},
+        {"-7", -7},
+        {"+3", 3},
+        {"1.9", 1},
+        {"1e3", 1},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"-99999999999", INT32_MIN},
+        {"- 5", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextToInt(c.text), c.value) << c.text;

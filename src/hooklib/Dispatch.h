@@ -1,0 +1,50 @@
+// The launcher's side of the conversation with the dialog processes (_CallBackFunction): requests
+// that arrive as messages of the launcher's main window, the save of changed settings when the
+// launcher is idle, and its menu commands; and the text lookup for its tray tip and menu
+// (_Translate). Everything here runs on the launcher's user-interface thread. Windows only.
+#pragma once
+
+#include <cstdint>
+
+class vFoldApplication;
+
+// _CallBackFunction: mode 0 idle, 1 a message of the launcher's window (a = message, b = wParam,
+// c = lParam), 2 a menu command (a = command, run only with b = 32 and c = 33). Always true; never
+// throws.
+bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) noexcept;
+// _Translate: the launcher text into the caller's 512-byte buffer. False, buffer untouched, when the
+// block cannot be opened. Never throws.
+bool Translate(int32_t index, char* buffer) noexcept;
+
+// The UM_COMMAND request from a dialog process; checked before it runs.
+void DispatchRequest(uint32_t command, uintptr_t window);
+// The menu commands of mode 2 (the guard words already checked).
+void RunMenuCommand(uint32_t command);
+
+// The steps behind the requests.
+void PushSettingsToDialog(uintptr_t window, bool attach);
+void PullSettingsFromDialog(uintptr_t window);
+void RestoreDialogPlacement(uintptr_t window);
+void ApplyDialogPlacement(uintptr_t window, vFoldApplication* application);
+
+// A window the hooks may be offering for attachment: a top-level window of another process that the
+// detection templates give a kind.
+bool IsAttachCandidate(uintptr_t window);
+
+// The launcher never waits on a hung dialog: its sends give up after this long or at once when the
+// receiving thread hangs. ok tells whether the send was delivered.
+constexpr uint32_t launcherSendTimeout = 5000;
+uintptr_t SendToDialog(uintptr_t window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                       bool* ok = nullptr);
+
+// The tutorial page of the program folder, through the setup seam (menu command 5 and the first run).
+void OpenTutorial();
+
+// The launcher's windows. The template editor, about and settings windows and the help come with
+// their own units; until then these open nothing.
+void ShowDialogTemplatesWindow();
+void ShowAboutWindow();
+void DoHelp();
+void ShowSettingsWindow();
+// Destroys those of the three windows that exist (at shutdown).
+void DestroyLauncherWindows();

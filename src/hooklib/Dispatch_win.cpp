@@ -1,0 +1,401 @@
+#include "Dispatch.h"
+
+#include "Detect.h"
+#include "Detectmatch.h"
+#include "Dkcore.h"
+#include "Exename.h"
+#include "Folddialog.h"
+#include "Foldsettings.h"
+#include "Recordlookup.h"
+#include "Settingsfile.h"
+#include "Setup.h"
+#include "Shareddata.h"
+
+#include "platform/Codepage.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstring>
+
+namespace
+{
+
+HWND Handle(uintptr_t window)
+{
+    return reinterpret_cast<HWND>(window);
+}
+
+SharedBlock* SetupView()
+{
+    vLauncherState& launcher = Launcher();
+    return launcher.setupView ? launcher.setupView->view : nullptr;
+}
+
+void QueryKind(SharedBlock& view, vDKCore* core, uintptr_t window)
+{
+    if (!core || !HasMinimumDialogHeight(window)) {
+        view.kindAnswer = dkNone;
+        return;
+    }
+    view.kindAnswer = QueryDialogKind(*core, window);
+    SetBlockText(view.exchangeName, core->matchedTemplateName.ToAnsiString());
+}
+
+void QueryTitle(SharedBlock& view, uintptr_t window)
+{
+    char title[256] = {};
+    GetWindowTextA(Handle(window), title, sizeof title);
+    SetBlockText(view.textAnswer, AnsiString(title));
+}
+
+void QueryEditClass(SharedBlock& view, vDKCore* core)
+{
+    const AnsiString name = GetBlockText(view.exchangeName);
+    AnsiString answer;
+    if (core)
+        for (auto* n = DetectTemplates(*core).Head; n; n = n->Next)
+            if (n->Item && n->Item->Name == name) {
+                answer = n->Item->editBoxClassName.ToAnsiString();
+                break;
+            }
+    SetBlockText(view.textAnswer, answer);
+}
+
+bool ListHas(vRecentCollection& list, const AnsiString& exe)
+{
+    for (auto* n = list.items.Head; n; n = n->Next)
+        if (n->Item && AnsiString(platform::WideToAnsi(n->Item->name.str())) == exe)
+            return true;
+    return false;
+}
+
+void QueryAllowed(SharedBlock& view, vDKCore* core, uintptr_t window)
+{
+    if (!core) {
+        view.flagAnswer = 0;
+        return;
+    }
+    const AnsiString exe = GetWindowExeBaseNameLower(window);
+    if (core->isWhiteListActive)
+        view.flagAnswer = ListHas(core->whAppL, exe) ? 1 : 0;
+    else
+        view.flagAnswer = ListHas(core->blAppL, exe) ? 0 : 1;
+}
+
+void QueryOfficeTitle(SharedBlock& view, vDKCore* core, uintptr_t window)
+{
+    wchar_t wide[256] = {};
+    int length = GetWindowTextW(Handle(window), wide, 256);
+    const std::string title = platform::WideToAnsi(
+        std::u16string_view(reinterpret_cast<char16_t*>(wide), size_t(length > 0 ? length : 0)));
+    uint8_t answer = title.find("??") != std::string::npos ? 1 : 0;
+    if (core)
+        for (auto* n = core->addOffStrs.Head; n && !answer; n = n->Next) {
+            // An empty entry would be found in every title and make every dialog an Office one.
+            const AnsiString entry = n->Item ? n->Item->ToAnsiString() : AnsiString();
+            if (!entry.IsEmpty() && title.find(entry.c_str()) != std::string::npos)
+                answer = 1;
+        }
+    view.flagAnswer = answer;
+}
+
+// The negative answer for a query whose window does not exist, so the asker never reads the answer
+// to an earlier question.
+void AnswerNothing(SharedBlock& view, uint32_t command)
+{
+    switch (command) {
+    case CmdQueryKind:
+        view.kindAnswer = dkNone;
+        SetBlockText(view.exchangeName, AnsiString());
+        break;
+    case CmdQueryTitle:
+    case CmdQueryEditClass:
+        SetBlockText(view.textAnswer, AnsiString());
+        break;
+    case CmdQueryAllowed:
+    case CmdQueryOfficeTitle:
+        view.flagAnswer = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+bool HasDirectChildOfClass(HWND window, const char* className)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[256] = {};
+        GetClassNameA(child, name, sizeof name);
+        if (std::strcmp(name, className) == 0)
+            return true;
+    }
+    return false;
+}
+
+int Thousandths(int screen, int32_t value)
+{
+    return int(double(screen) * value / 1000 + 0.5);
+}
+
+void SystemOpenPage(const AnsiString& address)
+{
+    auto result = reinterpret_cast<intptr_t>(
+        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result == ERROR_FILE_NOT_FOUND)
+        ShellExecuteA(nullptr, "open", "explorer", address.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+} // namespace
+
+uintptr_t SendToDialog(uintptr_t window, uint32_t message, uintptr_t wParam, intptr_t lParam, bool* ok)
+{
+    DWORD_PTR result = 0;
+    bool delivered = window && IsWindow(Handle(window)) &&
+                     SendMessageTimeoutA(Handle(window), message, wParam, lParam,
+                                         SMTO_NORMAL | SMTO_ABORTIFHUNG, launcherSendTimeout, &result) != 0;
+    if (ok)
+        *ok = delivered;
+    return delivered ? uintptr_t(result) : 0;
+}
+
+bool IsAttachCandidate(uintptr_t window)
+{
+    HWND handle = Handle(window);
+    if (!window || !IsWindow(handle) || (GetWindowLongA(handle, GWL_STYLE) & WS_CHILD))
+        return false;
+    vDKCore* core = Launcher().core;
+    return core && QueryDialogKind(*core, window) != dkNone;
+}
+
+void PushSettingsToDialog(uintptr_t window, bool attach)
+{
+    vDKCore* core = Launcher().core;
+    if (!core)
+        return;
+    vFoldDialog* record = FindOrCreateDialogRecord(core, window);
+    TMappedMemory temporary(TMappedMemory::mmOpen);
+    if (!temporary.view)
+        return;
+    if (attach) {
+        const AnsiString text = GetSettingsText(*core, record);
+        SetBlockText(temporary.view->appSettingsText, text);
+        core->RememberPushedText(window, text);
+        SendToDialog(window, UM_COMMAND, CmdBuildPanel, 0);
+    } else {
+        bool delivered = false;
+        SendToDialog(window, UM_COMMAND, CmdDetachDialog, 0, &delivered);
+        // The dialog handed its settings back during the detach; a later pull has nothing to compare.
+        if (delivered)
+            core->ForgetPushedText(window);
+    }
+}
+
+void PullSettingsFromDialog(uintptr_t window)
+{
+    vDKCore* core = Launcher().core;
+    if (!core)
+        return;
+    vFoldDialog* record = FindOrCreateDialogRecord(core, window);
+    TMappedMemory temporary(TMappedMemory::mmOpen);
+    if (!temporary.view)
+        return;
+    bool delivered = false;
+    SendToDialog(window, UM_COMMAND, CmdWriteSettings, 0, &delivered);
+    // Without an answer the text area still holds whatever was there before: another dialog's text.
+    if (!delivered)
+        return;
+    ReadSettingsText(*core, GetBlockText(temporary.view->appSettingsText), record,
+                     core->FindPushedText(window));
+}
+
+void RestoreDialogPlacement(uintptr_t window)
+{
+    vDKCore* core = Launcher().core;
+    if (!core)
+        return;
+    vFoldDialog* record = FindOrCreateDialogRecord(core, window);
+    ApplyDialogPlacement(window, record ? record->owner : nullptr);
+}
+
+void ApplyDialogPlacement(uintptr_t window, vFoldApplication* application)
+{
+    HWND handle = Handle(window);
+    if (!application || !IsWindow(handle) || !application->usePercentResize)
+        return;
+    // SetWindowPos waits for the window's thread; a hung dialog would hang the launcher with it.
+    if (IsHungAppWindow(handle))
+        return;
+    RECT rect = {};
+    GetWindowRect(handle, &rect);
+    const int currentWidth = rect.right - rect.left;
+    const int currentHeight = rect.bottom - rect.top;
+    const bool folderBrowser = currentWidth < currentHeight && HasDirectChildOfClass(handle, "SysTreeView32");
+    const vFoldApplication& a = *application;
+    const int32_t w = folderBrowser ? a.wScreenPercFoldSizeFS : a.wScreenPercFoldSize;
+    const int32_t h = folderBrowser ? a.hScreenPercFoldSizeFS : a.hScreenPercFoldSize;
+    const int32_t x = folderBrowser ? a.xPosPercFS : a.xPosPerc;
+    const int32_t y = folderBrowser ? a.yPosPercFS : a.yPosPerc;
+
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    UINT flags = SWP_NOZORDER;
+    int width = Thousandths(screenWidth, w);
+    int height = Thousandths(screenHeight, h);
+    if (!(GetWindowLongA(handle, GWL_STYLE) & WS_THICKFRAME)) {
+        flags |= SWP_NOSIZE;
+        width = currentWidth;
+        height = currentHeight;
+    }
+    const int left = Thousandths(screenWidth, x);
+    const int top = Thousandths(screenHeight, y);
+    SetWindowPos(handle, nullptr, left, top, width + 1, height + 1, flags | SWP_NOREDRAW);
+    SetWindowPos(handle, nullptr, left, top, width, height, flags);
+}
+
+void DispatchRequest(uint32_t command, uintptr_t window)
+{
+    vLauncherState& launcher = Launcher();
+    SharedBlock* view = SetupView();
+    const bool isWindow = window && IsWindow(Handle(window));
+    const bool inSlot = isWindow && FindDialogSlot(BlockWindow(window), view) != nullptr;
+    const bool candidate =
+        isWindow && !inSlot && RequestNeedsAttachCandidate(command) && IsAttachCandidate(window);
+    if (!AcceptRequest(command, isWindow, inSlot, candidate)) {
+        if (view)
+            AnswerNothing(*view, command);
+        return;
+    }
+    vDKCore* core = launcher.core;
+    switch (command) {
+    case CmdMarkChanged:
+        launcher.idleSave.MarkChanged();
+        return;
+    case CmdPullSettings:
+        PullSettingsFromDialog(window);
+        launcher.idleSave.MarkChanged();
+        return;
+    case CmdPushSettings:
+        PushSettingsToDialog(window, true);
+        return;
+    case CmdDetachRequest:
+        PushSettingsToDialog(window, false);
+        return;
+    case CmdAttachBounce:
+        // The attach must run on the dialog's own thread.
+        SendToDialog(window, UM_COMMAND, CmdAttachBounce, intptr_t(window));
+        return;
+    case CmdRestorePlacement:
+        RestoreDialogPlacement(window);
+        return;
+    default:
+        break;
+    }
+    if (!view)
+        return;
+    switch (command) {
+    case CmdQueryKind:
+        QueryKind(*view, core, window);
+        break;
+    case CmdQueryTitle:
+        QueryTitle(*view, window);
+        break;
+    case CmdQueryEditClass:
+        QueryEditClass(*view, core);
+        break;
+    case CmdQueryAllowed:
+        QueryAllowed(*view, core, window);
+        break;
+    case CmdQueryOfficeTitle:
+        QueryOfficeTitle(*view, core, window);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunMenuCommand(uint32_t command)
+{
+    switch (command) {
+    case 0:
+        ShowDialogTemplatesWindow();
+        if (vDKCore* core = Launcher().core)
+            LoadDetectFile(*core, AnsiString());
+        break;
+    case 1:
+        ShowAboutWindow();
+        break;
+    case 2:
+        DoHelp();
+        break;
+    case 4:
+        ShowSettingsWindow();
+        break;
+    case 5:
+        OpenTutorial();
+        break;
+    default:
+        break;
+    }
+}
+
+void OpenTutorial()
+{
+    const AnsiString address = TutorialAddress(LauncherProgramFolder());
+    vSetupSeams& seams = SetupSeams();
+    if (seams.openPage)
+        seams.openPage(address);
+    else
+        SystemOpenPage(address);
+}
+
+bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) noexcept
+{
+    try {
+        switch (mode) {
+        case 0: {
+            vLauncherState& launcher = Launcher();
+            launcher.idleSave.Idle(LauncherTickCount(),
+                                   [&launcher] { return SaveSettingsFile(launcher.core); });
+            break;
+        }
+        case 1:
+            if (a == WM_MOUSEMOVE)
+                break;
+            if (a == UM_COMMAND)
+                DispatchRequest(b, uintptr_t(c));
+            else if (a == UM_SHUTDOWN)
+                CallBackFunction(2, b, c, 33);
+            break;
+        case 2:
+            if (b == 32 && c == 33)
+                RunMenuCommand(a);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        // The launcher's window procedure called us: nothing may leave the library there.
+    }
+    return true;
+}
+
+bool Translate(int32_t index, char* buffer) noexcept
+{
+    try {
+        TMappedMemory temporary(TMappedMemory::mmOpen);
+        if (!temporary.view)
+            return false;
+        return CopyLauncherText(temporary.view, index, buffer);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The windows below are built by their own units; until then the menu commands open nothing.
+void ShowDialogTemplatesWindow() {}
+void ShowAboutWindow() {}
+void DoHelp() {}
+void ShowSettingsWindow() {}
+void DestroyLauncherWindows() {}

@@ -1,0 +1,138 @@
+#include "Setup.h"
+
+#include "Langtexts.h"
+#include "Safesave.h"
+#include "Shareddata.h"
+
+#include "FileSys.h"
+#include "Usefullib.h"
+
+#include <cstring>
+
+vSetupPaths SetupPaths(const AnsiString& appDataFolder)
+{
+    AnsiString folder = appDataFolder;
+    if (!folder.IsEmpty() && folder[folder.Length()] == '\\')
+        folder.SetLength(folder.Length() - 1);
+    vSetupPaths paths;
+    paths.dataFolder = folder + "\\" + productDataFolder + "\\cfg";
+    paths.settingsFile = paths.dataFolder + "\\ql.set";
+    paths.templatesFile = paths.dataFolder + "\\detect.set";
+    paths.bookmarksFolder = paths.dataFolder + "\\bookmarks";
+    return paths;
+}
+
+AnsiString FolderOfExecutable(const AnsiString& exePath)
+{
+    int cut = exePath.Length();
+    while (cut > 0 && exePath[cut] != '\\' && exePath[cut] != '/' && exePath[cut] != ':')
+        --cut;
+    // A drive's root keeps its colon ("c:"), as the program folder never ends with a backslash.
+    if (cut > 0 && exePath[cut] != ':')
+        --cut;
+    return AnsiString(exePath.c_str(), cut);
+}
+
+AnsiString TutorialAddress(const AnsiString& programFolder)
+{
+    return AnsiString("file://") + programFolder + "/help/tutorial.htm";
+}
+
+bool SupplyShippedTemplates(const AnsiString& templatesFile, const AnsiString& programFolder)
+{
+    AnsiString shipped = programFolder + "\\detect.set";
+    if (templatesFile.IsEmpty() || FileExists(templatesFile) || !FileExists(shipped))
+        return false;
+    AnsiString text = LoadStringFrom(shipped);
+    return !text.IsEmpty() && SaveFileSafely(templatesFile, text);
+}
+
+bool vIdleSave::Idle(uint32_t now, const std::function<bool()>& save)
+{
+    if (!changed || !save)
+        return false;
+    // Unsigned difference: right across the wrap of the tick count too.
+    if (failedBefore && now - failedAt < retryInterval)
+        return false;
+    SaveDone(save(), now);
+    return true;
+}
+
+void vIdleSave::SaveDone(bool succeeded, uint32_t now)
+{
+    if (succeeded) {
+        changed = false;
+        failedBefore = false;
+    } else {
+        failedBefore = true;
+        failedAt = now;
+    }
+}
+
+void vIdleSave::Reset()
+{
+    changed = false;
+    failedBefore = false;
+    failedAt = 0;
+}
+
+bool RequestNeedsWindow(uint32_t command)
+{
+    return command != CmdMarkChanged;
+}
+
+bool RequestNeedsSlot(uint32_t command)
+{
+    return command == CmdPullSettings || command == CmdPushSettings || command == CmdDetachRequest;
+}
+
+bool RequestNeedsAttachCandidate(uint32_t command)
+{
+    return command == CmdRestorePlacement || command == CmdAttachBounce;
+}
+
+bool AcceptRequest(uint32_t command, bool isWindow, bool occupiesSlot, bool beingAttached)
+{
+    if (RequestNeedsWindow(command) && !isWindow)
+        return false;
+    if (RequestNeedsSlot(command))
+        return occupiesSlot;
+    if (RequestNeedsAttachCandidate(command))
+        return occupiesSlot || beingAttached;
+    return true;
+}
+
+bool CopyLauncherText(const SharedBlock* view, int32_t index, char* buffer)
+{
+    if (!view || !buffer)
+        return false;
+    TextSlot slot;
+    if (index == -1)
+        slot = InterfaceTextSlot(80); // the block's one long text
+    else if (index >= 0 && index < launcherTextCount)
+        slot = InterfaceTextSlot(launcherTextFirst + index);
+    else
+        return false;
+    // Another process may have left the field without its zero: read no further than the field,
+    // write no further than the caller's buffer.
+    const char* field = reinterpret_cast<const char*>(view) + slot.offset;
+    const void* end = std::memchr(field, 0, size_t(slot.size));
+    size_t length = end ? size_t(static_cast<const char*>(end) - field) : size_t(slot.size);
+    if (length > size_t(translateBufferSize - 1))
+        length = size_t(translateBufferSize - 1);
+    std::memcpy(buffer, field, length);
+    buffer[length] = 0;
+    return true;
+}
+
+vLauncherState& Launcher()
+{
+    static vLauncherState state;
+    return state;
+}
+
+vSetupSeams& SetupSeams()
+{
+    static vSetupSeams seams;
+    return seams;
+}

@@ -1,0 +1,107 @@
+// Bringing the hook library up in the launcher's process and taking it down again (_DoSetup), and
+// the launcher-side state it leaves for the dispatcher: the setup view of the block, the launcher's
+// settings object and the idle-save bookkeeping.
+//
+// The folder logic, the idle-save policy and the checks on requests are portable (Setup.cpp); the
+// entry point itself is Windows only (Setup_win.cpp).
+#pragma once
+
+#include "AnsiString.h"
+
+#include <cstdint>
+#include <functional>
+
+class vDKCore;
+class TMappedMemory;
+struct SharedBlock;
+struct CallbackRecord;
+
+// The launcher's folder below the user's application-data folder.
+constexpr char productDataFolder[] = "KelmSoft_Quillvane";
+
+// Where the launcher keeps its files.
+struct vSetupPaths {
+    AnsiString dataFolder;      // appData\KelmSoft_Quillvane\cfg
+    AnsiString settingsFile;    // dataFolder\ql.set
+    AnsiString templatesFile;   // dataFolder\detect.set
+    AnsiString bookmarksFolder; // dataFolder\bookmarks; missing at the first run
+};
+// The paths below the application-data folder; one trailing backslash of the folder is dropped.
+vSetupPaths SetupPaths(const AnsiString& appDataFolder);
+// The folder of an executable's path: without the file name and without a trailing backslash.
+AnsiString FolderOfExecutable(const AnsiString& exePath);
+// "file://" + the program folder + "/help/tutorial.htm".
+AnsiString TutorialAddress(const AnsiString& programFolder);
+// The program ships a template file with the system presets: a user who has none yet gets a copy,
+// so that a fresh installation recognises the common dialogs. A user's own file is never touched.
+// True when a copy was made.
+bool SupplyShippedTemplates(const AnsiString& templatesFile, const AnsiString& programFolder);
+
+// When the launcher saves changed settings. A change is saved at the next idle call; the flag is
+// cleared only by a save that succeeded. After a failed save the next attempt waits retryInterval,
+// so a disk that refuses the file is not hammered on every idle message.
+class vIdleSave
+{
+public:
+    static constexpr uint32_t retryInterval = 5000; // milliseconds
+
+    void MarkChanged() { changed = true; }
+    bool Changed() const { return changed; }
+    // The idle call at time now (milliseconds of a wrapping tick count). Calls save when the
+    // settings changed and no failed save lies less than retryInterval back; answers whether it
+    // called it.
+    bool Idle(uint32_t now, const std::function<bool()>& save);
+    // The outcome of a save made outside the idle calls (the shutdown save).
+    void SaveDone(bool succeeded, uint32_t now);
+    // Back to the start: nothing changed, no failed save.
+    void Reset();
+
+private:
+    bool changed = false;
+    bool failedBefore = false;
+    uint32_t failedAt = 0;
+};
+
+// The checks on a UM_COMMAND request from another process, which names a window in lParam.
+// Every request but CmdMarkChanged needs a window that exists.
+bool RequestNeedsWindow(uint32_t command);
+// Pull, push and detach act on an attached dialog: the window must occupy a slot.
+bool RequestNeedsSlot(uint32_t command);
+// Placement and bounce come before the attach: the window must occupy a slot or be being attached.
+bool RequestNeedsAttachCandidate(uint32_t command);
+// Whether a request may run, from what is known of its window.
+bool AcceptRequest(uint32_t command, bool isWindow, bool occupiesSlot, bool beingAttached);
+
+// The caller's buffer of _Translate.
+constexpr int translateBufferSize = 512;
+// _Translate's copy: the launcher text index (0..9), or with -1 the block's long text, into the
+// buffer; at most the field and at most translateBufferSize bytes, always terminated. False, with the
+// buffer untouched, for a null view or buffer or another index.
+bool CopyLauncherText(const SharedBlock* view, int32_t index, char* buffer);
+
+// What the launcher's side of the library holds between the setup calls.
+struct vLauncherState {
+    TMappedMemory* setupView = nullptr; // the block, made by the first setup call
+    vDKCore* core = nullptr;            // the launcher's settings object
+    vIdleSave idleSave;
+};
+vLauncherState& Launcher();
+
+// What setup asks of the system, replaceable for tests. An empty function means the system's own.
+struct vSetupSeams {
+    std::function<AnsiString()> appDataFolder;       // the shell's application-data folder
+    std::function<AnsiString()> executablePath;      // the launcher's executable (ParamStr 0)
+    std::function<void(const AnsiString&)> openPage; // shows a page address (the shell, Explorer)
+    std::function<uint32_t()> tickCount;             // milliseconds, wrapping
+};
+vSetupSeams& SetupSeams();
+
+// Windows only (Setup_win.cpp).
+
+// _DoSetup: mode (low byte) 0 shuts down, any other value sets up: with hookHandles null the first
+// call, else the second call. Never throws.
+bool DoSetup(uint32_t mode, uintptr_t instance, uintptr_t launcherWindow, const CallbackRecord* callbacks,
+             const uint32_t* hookHandles) noexcept;
+// The launcher's program folder and the current tick through the seams.
+AnsiString LauncherProgramFolder();
+uint32_t LauncherTickCount();

@@ -1,0 +1,168 @@
+#include "Setup.h"
+
+#include "Detect.h"
+#include "Dispatch.h"
+#include "Dkcore.h"
+#include "Kelms.h"
+#include "Langtexts.h"
+#include "Settingsfile.h"
+#include "Shareddata.h"
+
+#include "platform/Codepage.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+namespace
+{
+
+AnsiString SystemAppDataFolder()
+{
+    WideString path;
+    if (!GetSpecialFolderLocation(CSIDL_APPDATA, path))
+        return AnsiString();
+    return AnsiString(platform::WideToAnsi(ExcludeTrailingBackslashW(path).str()));
+}
+
+AnsiString SystemExecutablePath()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return AnsiString();
+    return AnsiString(platform::WideToAnsi(std::u16string_view(reinterpret_cast<char16_t*>(path), length)));
+}
+
+AnsiString AppDataFolder()
+{
+    vSetupSeams& seams = SetupSeams();
+    return seams.appDataFolder ? seams.appDataFolder() : SystemAppDataFolder();
+}
+
+bool SecondCall(const uint32_t* hookHandles)
+{
+    vLauncherState& launcher = Launcher();
+    SharedBlock* view = launcher.setupView ? launcher.setupView->view : nullptr;
+    if (view) {
+        view->hookKeyboardLL = hookHandles[0];
+        view->hookMouseLL = hookHandles[1];
+        view->hookCallWndProcRet = hookHandles[2];
+        view->hookCallWndProc = hookHandles[3];
+    }
+    return true;
+}
+
+bool FirstCall(uintptr_t launcherWindow, const CallbackRecord* callbacks)
+{
+    vLauncherState& launcher = Launcher();
+    RegisterPrivateMessages();
+    delete launcher.setupView;
+    launcher.setupView = nullptr;
+
+    // A block that is still there belongs to a launcher that runs, or is held by dialogs that are
+    // still attached: zero-filling it under them would tear their slots away. Only the launcher
+    // creates the block, so nobody can make it between this test and the creation below.
+    {
+        TMappedMemory existing(TMappedMemory::mmOpen);
+        if (existing.view)
+            return false;
+    }
+    auto* holder = new TMappedMemory(TMappedMemory::mmCreate);
+    if (!holder->view) {
+        delete holder;
+        return false;
+    }
+    launcher.setupView = holder;
+    SharedBlock* view = holder->view;
+    view->setupWord = 0;
+
+    if (!launcher.core)
+        launcher.core = new vDKCore();
+    vDKCore* core = launcher.core;
+    view->launcherCore = uint32_t(reinterpret_cast<uintptr_t>(core));
+
+    const vSetupPaths paths = SetupPaths(AppDataFolder());
+    core->settingsFile = paths.settingsFile;
+    core->templatesFile = paths.templatesFile;
+    ForceDirs(kl(paths.dataFolder));
+
+    SetBlockText(view->programFolder, LauncherProgramFolder());
+    SetBlockText(view->dataFolder, paths.dataFolder);
+
+    // First run: nobody has made the bookmarks folder yet.
+    if (!DirExistsW(WideString(paths.bookmarksFolder))) {
+        OpenTutorial();
+        ForceDirs(kl(paths.bookmarksFolder));
+    }
+
+    LoadSettingsFile(core, AnsiString(), true);
+    SupplyShippedTemplates(core->templatesFile, LauncherProgramFolder());
+    LoadDetectFile(*core, AnsiString());
+    LoadLanguageTexts(view);
+
+    view->launcherProcessId = GetCurrentProcessId();
+    if (callbacks)
+        for (int i = 0; i < 3; ++i)
+            view->setupCallbacks[i] = callbacks[i];
+    view->launcherWindow = BlockWindow(launcherWindow);
+    launcher.idleSave.Reset();
+    return true;
+}
+
+bool Shutdown()
+{
+    vLauncherState& launcher = Launcher();
+    DestroyLauncherWindows();
+
+    // Every attached dialog hands its settings back (it asks to be detached, and the launcher pulls
+    // its text while it waits here) before the file is written, so nothing an open dialog
+    // remembers is lost.
+    {
+        TMappedMemory temporary(TMappedMemory::mmOpen);
+        if (SharedBlock* view = temporary.view)
+            for (int i = 0; i < dialogSlotCount; ++i)
+                if (BlockWindow window = view->slots[i].dialogWindow)
+                    SendToDialog(window, UM_SHUTDOWN, 1, 0);
+        if (vDKCore* core = launcher.core)
+            launcher.idleSave.SaveDone(SaveSettingsFile(core), LauncherTickCount());
+        if (temporary.view)
+            temporary.view->shutdownWord = 0;
+    }
+
+    delete launcher.core;
+    launcher.core = nullptr;
+    delete launcher.setupView;
+    launcher.setupView = nullptr;
+    launcher.idleSave.Reset();
+    return true;
+}
+
+} // namespace
+
+AnsiString LauncherProgramFolder()
+{
+    vSetupSeams& seams = SetupSeams();
+    return FolderOfExecutable(seams.executablePath ? seams.executablePath() : SystemExecutablePath());
+}
+
+uint32_t LauncherTickCount()
+{
+    vSetupSeams& seams = SetupSeams();
+    return seams.tickCount ? seams.tickCount() : uint32_t(GetTickCount());
+}
+
+bool DoSetup(uint32_t mode, uintptr_t, uintptr_t launcherWindow, const CallbackRecord* callbacks,
+             const uint32_t* hookHandles) noexcept
+{
+    try {
+        if ((mode & 0xFF) == 0)
+            return Shutdown();
+        if (hookHandles)
+            return SecondCall(hookHandles);
+        return FirstCall(launcherWindow, callbacks);
+    } catch (...) {
+        // Nothing may leave the library into the launcher.
+        return false;
+    }
+}

@@ -1,0 +1,8 @@
+#include "Shareddata.h"
+
+#include <windows.h>
+
+uint32_t RegisterMessageName(const char* name)
+{
+    return name ? RegisterWindowMessageA(name) : 0;
+}

@@ -1,0 +1,205 @@
+#include "Dispatch.h"
+
+#include "SetupFixture_win.h"
+
+#include "Dkcore.h"
+#include "Folddialog.h"
+#include "Foldsettings.h"
+#include "Langtexts.h"
+#include "Recordlookup.h"
+#include "Safesave.h"
+#include "Settingsfile.h"
+#include "Setup.h"
+#include "Shareddata.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+int saveWrites = 0;
+bool diskFails = false;
+
+bool CountingDisk(SafeSaveStep step)
+{
+    if (step != SafeSaveStep::write)
+        return false;
+    ++saveWrites;
+    return diskFails;
+}
+
+class LauncherDispatch : public LauncherSetup
+{
+protected:
+    FakeDialog dialog;
+
+    void SetUp() override
+    {
+        LauncherSetup::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(FirstCall());
+        pagesOpened.clear(); // the first run's tutorial
+        dialog.launcher = launcher;
+        dialog.window = MakeWindow("QlvnTestDialog", FakeDialogProc, "Open file");
+        ASSERT_NE(dialog.window, nullptr);
+        SetWindowLongPtrA(dialog.window, GWLP_USERDATA, LONG_PTR(&dialog));
+        saveWrites = 0;
+        diskFails = false;
+        SetSafeSaveFaultHook(CountingDisk);
+    }
+    void TearDown() override
+    {
+        if (dialog.window)
+            SetWindowLongPtrA(dialog.window, GWLP_USERDATA, 0);
+        LauncherSetup::TearDown();
+        DestroyWindow(dialog.window);
+    }
+    void Request(uint32_t command, uintptr_t window)
+    {
+        SendMessageA(launcher, UM_COMMAND, command, LPARAM(window));
+    }
+    uintptr_t Dialog() const { return uintptr_t(dialog.window); }
+};
+
+} // namespace
+
+TEST_F(LauncherDispatch, FailedIdleSaveKeepsTheFlagAndIsRetriedLater)
+{
+    Request(CmdMarkChanged, 0);
+    diskFails = true;
+    CallBackFunction(0, 0, 0, 0);
+    EXPECT_EQ(saveWrites, 1);
+    EXPECT_TRUE(Launcher().idleSave.Changed());
+
+    diskFails = false;
+    now += 10;
+    CallBackFunction(0, 0, 0, 0);
+    EXPECT_EQ(saveWrites, 1) << "retried on the next idle message";
+
+    now += vIdleSave::retryInterval;
+    CallBackFunction(0, 0, 0, 0);
+    EXPECT_EQ(saveWrites, 2);
+    EXPECT_FALSE(Launcher().idleSave.Changed());
+    EXPECT_NE(GetFileAttributesA((DataFolder() + "\\ql.set").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    now += vIdleSave::retryInterval;
+    CallBackFunction(0, 0, 0, 0);
+    EXPECT_EQ(saveWrites, 2) << "saved once, then nothing to save";
+}
+
+// A window that holds no slot and is not a dialog being attached gets nothing done by the requests
+// that act on dialogs: no record, no message, no move, no change in the block.
+TEST_F(LauncherDispatch, RequestForAForeignWindowChangesNothing)
+{
+    RECT before = {};
+    GetWindowRect(dialog.window, &before);
+    auto snapshot = std::make_unique<SharedBlock>();
+    std::memcpy(snapshot.get(), View(), sizeof(SharedBlock));
+
+    for (uint32_t command :
+         {CmdPullSettings, CmdPushSettings, CmdDetachRequest, CmdRestorePlacement, CmdAttachBounce}) {
+        SCOPED_TRACE(command);
+        Request(command, Dialog());
+        Request(command, 0x7FFF0); // no window at all
+    }
+
+    EXPECT_TRUE(dialog.log.empty());
+    EXPECT_EQ(Launcher().core->applications.Count, 0);
+    EXPECT_FALSE(Launcher().idleSave.Changed());
+    RECT after = {};
+    GetWindowRect(dialog.window, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_EQ(std::memcmp(snapshot.get(), View(), sizeof(SharedBlock)), 0);
+}
+
+TEST_F(LauncherDispatch, QueriesForAMissingWindowAnswerNo)
+{
+    View()->kindAnswer = dkFileDialog;
+    View()->flagAnswer = 1;
+    SetBlockText(View()->textAnswer, AnsiString("stale"));
+    Request(CmdQueryKind, 0x7FFF0);
+    Request(CmdQueryAllowed, 0x7FFF0);
+    Request(CmdQueryTitle, 0x7FFF0);
+    EXPECT_EQ(View()->kindAnswer, dkNone);
+    EXPECT_EQ(View()->flagAnswer, 0);
+    EXPECT_EQ(GetBlockText(View()->textAnswer), "");
+}
+
+// An attached dialog gets its application's settings on push and hands them back on pull, which
+// marks the settings changed.
+TEST_F(LauncherDispatch, PushAndPullServeAnAttachedDialog)
+{
+    ASSERT_NE(ClaimDialogSlot(BlockWindow(Dialog()), View()), nullptr);
+    vDKCore* core = Launcher().core;
+
+    Request(CmdPushSettings, Dialog());
+    ASSERT_EQ(dialog.log, (std::vector<std::string>{"build"}));
+    ASSERT_EQ(core->applications.Count, 1) << "the push made the dialog's records";
+    vFoldDialog* record = FindOrCreateDialogRecord(core, Dialog());
+    ASSERT_EQ(core->applications.Count, 1);
+    EXPECT_EQ(dialog.received, GetSettingsText(*core, record));
+
+    vDKCore dialogSide;
+    ReadSettingsText(dialogSide, dialog.received, nullptr);
+    dialogSide.aPanelPageInd = 3;
+    dialog.handBack = GetSettingsText(dialogSide, nullptr);
+    Request(CmdPullSettings, Dialog());
+    EXPECT_EQ(dialog.log.back(), "write");
+    EXPECT_EQ(core->aPanelPageInd, 3);
+    EXPECT_TRUE(Launcher().idleSave.Changed());
+}
+
+TEST_F(LauncherDispatch, MenuCommandsRunOnlyWithTheirGuardWords)
+{
+    CallBackFunction(2, 5, 0, 0);
+    CallBackFunction(2, 5, 32, 34);
+    CallBackFunction(3, 5, 32, 33);
+    EXPECT_TRUE(pagesOpened.empty());
+    CallBackFunction(2, 5, 32, 33);
+    ASSERT_EQ(pagesOpened.size(), 1u);
+    EXPECT_EQ(pagesOpened[0], "file://" + ProgramFolder() + "/help/tutorial.htm");
+    // The panel asks with UM_SHUTDOWN and lParam 32.
+    SendMessageA(launcher, UM_SHUTDOWN, 5, 32);
+    EXPECT_EQ(pagesOpened.size(), 2u);
+    SendMessageA(launcher, UM_SHUTDOWN, 5, 0);
+    EXPECT_EQ(pagesOpened.size(), 2u);
+}
+
+TEST_F(LauncherDispatch, TranslateCopiesTheLauncherTexts)
+{
+    char buffer[translateBufferSize];
+    ASSERT_TRUE(Translate(8, buffer));
+    EXPECT_EQ(AnsiString(buffer), GetInterfaceText(View(), launcherTextFirst + 8));
+    EXPECT_FALSE(AnsiString(buffer).IsEmpty());
+
+    ASSERT_TRUE(Shutdown());
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_FALSE(Translate(8, buffer)) << "no block after the shutdown";
+    EXPECT_EQ(buffer[0], 'x');
+}
+
+TEST_F(LauncherDispatch, AttachedDialogGetsBounceAndPlacement)
+{
+    ASSERT_NE(ClaimDialogSlot(BlockWindow(Dialog()), View()), nullptr);
+    Request(CmdAttachBounce, Dialog());
+    EXPECT_EQ(dialog.log, (std::vector<std::string>{"bounce"}));
+
+    // A new application record places a sizeable window by its default thousandths of the screen.
+    Request(CmdRestorePlacement, Dialog());
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    RECT rect = {};
+    GetWindowRect(dialog.window, &rect);
+    EXPECT_EQ(rect.left, int(screenWidth * 200 / 1000.0 + 0.5));
+    EXPECT_EQ(rect.top, int(screenHeight * 200 / 1000.0 + 0.5));
+    EXPECT_EQ(rect.right - rect.left, int(screenWidth * 500 / 1000.0 + 0.5));
+    EXPECT_EQ(rect.bottom - rect.top, int(screenHeight * 600 / 1000.0 + 0.5));
+}

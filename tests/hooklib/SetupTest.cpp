@@ -1,0 +1,227 @@
+#include "Setup.h"
+
+#include "Langtexts.h"
+#include "Shareddata.h"
+
+#include "../base/TempFolder.h"
+#include "FileSys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+char* FieldOf(SharedBlock& block, TextSlot slot)
+{
+    return reinterpret_cast<char*>(&block) + slot.offset;
+}
+
+} // namespace
+
+TEST(SetupPaths, FilesLieInTheProductFolderBelowApplicationData)
+{
+    for (const char* appData : {"C:\\Users\\ann\\AppData\\Roaming", "C:\\Users\\ann\\AppData\\Roaming\\"}) {
+        SCOPED_TRACE(appData);
+        vSetupPaths paths = SetupPaths(appData);
+        EXPECT_EQ(paths.dataFolder, "C:\\Users\\ann\\AppData\\Roaming\\KelmSoft_Quillvane\\cfg");
+        EXPECT_EQ(paths.settingsFile, "C:\\Users\\ann\\AppData\\Roaming\\KelmSoft_Quillvane\\cfg\\ql.set");
+        EXPECT_EQ(paths.templatesFile,
+                  "C:\\Users\\ann\\AppData\\Roaming\\KelmSoft_Quillvane\\cfg\\detect.set");
+        EXPECT_EQ(paths.bookmarksFolder,
+                  "C:\\Users\\ann\\AppData\\Roaming\\KelmSoft_Quillvane\\cfg\\bookmarks");
+    }
+}
+
+TEST(SetupPaths, ProgramFolderIsTheExecutablesFolderWithoutBackslash)
+{
+    struct Case {
+        const char* exe;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"C:\\Program Files\\Quillvane\\qlvn.exe", "C:\\Program Files\\Quillvane"},
+                          Case{"c:\\qlvn.exe", "c:"}, Case{"qlvn.exe", ""}, Case{"", ""}}) {
+        SCOPED_TRACE(c.exe);
+        EXPECT_EQ(FolderOfExecutable(c.exe), c.folder);
+    }
+    EXPECT_EQ(TutorialAddress("C:\\Program Files\\Quillvane"),
+              "file://C:\\Program Files\\Quillvane/help/tutorial.htm");
+}
+
+// A save that keeps failing is tried again only every retryInterval, and the flag stays until one
+// succeeds.
+TEST(IdleSave, FailedSaveKeepsTheFlagAndIsRetriedLater)
+{
+    vIdleSave idle;
+    int attempts = 0;
+    bool diskWorks = false;
+    auto save = [&] {
+        ++attempts;
+        return diskWorks;
+    };
+
+    EXPECT_FALSE(idle.Idle(1000, save)) << "nothing changed, nothing to save";
+    idle.MarkChanged();
+    EXPECT_TRUE(idle.Idle(1000, save));
+    EXPECT_TRUE(idle.Changed()) << "a failed save must not clear the flag";
+    EXPECT_FALSE(idle.Idle(1001, save));
+    EXPECT_FALSE(idle.Idle(1000 + vIdleSave::retryInterval - 1, save));
+    EXPECT_EQ(attempts, 1);
+
+    diskWorks = true;
+    EXPECT_TRUE(idle.Idle(1000 + vIdleSave::retryInterval, save));
+    EXPECT_EQ(attempts, 2);
+    EXPECT_FALSE(idle.Changed());
+    EXPECT_FALSE(idle.Idle(1000 + vIdleSave::retryInterval + 1, save)) << "saved once, not again";
+
+    // A change after a good save is saved at the very next idle call.
+    idle.MarkChanged();
+    EXPECT_TRUE(idle.Idle(1000 + vIdleSave::retryInterval + 2, save));
+    EXPECT_EQ(attempts, 3);
+}
+
+TEST(IdleSave, RetryWaitHoldsAcrossTheTickCountWrap)
+{
+    vIdleSave idle;
+    int attempts = 0;
+    auto failing = [&] {
+        ++attempts;
+        return false;
+    };
+    idle.MarkChanged();
+    const uint32_t nearWrap = 0xFFFFFFFFu - 100;
+    idle.Idle(nearWrap, failing);
+    EXPECT_FALSE(idle.Idle(nearWrap + 200, failing)); // wrapped to 99
+    EXPECT_TRUE(idle.Idle(nearWrap + vIdleSave::retryInterval, failing));
+    EXPECT_EQ(attempts, 2);
+}
+
+TEST(IdleSave, ShutdownSaveOutcomeIsTaken)
+{
+    vIdleSave idle;
+    idle.MarkChanged();
+    idle.SaveDone(false, 50);
+    EXPECT_TRUE(idle.Changed());
+    idle.SaveDone(true, 60);
+    EXPECT_FALSE(idle.Changed());
+}
+
+TEST(RequestChecks, DialogRequestsNeedASlotOrAnAttach)
+{
+    struct Case {
+        uint32_t command;
+        bool isWindow, inSlot, attaching;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {CmdMarkChanged, false, false, false, true}, // names no window
+        {CmdQueryKind, false, false, false, false},
+        {CmdQueryKind, true, false, false, true},
+        {CmdQueryTitle, true, false, false, true},
+        {CmdQueryAllowed, false, false, false, false},
+        {CmdPullSettings, true, false, false, false},
+        {CmdPullSettings, true, false, true, false}, // only an attached dialog hands settings back
+        {CmdPullSettings, true, true, false, true},
+        {CmdPushSettings, true, false, false, false},
+        {CmdPushSettings, true, true, false, true},
+        {CmdDetachRequest, true, false, false, false},
+        {CmdDetachRequest, true, true, false, true},
+        {CmdRestorePlacement, true, false, false, false},
+        {CmdRestorePlacement, true, false, true, true},
+        {CmdAttachBounce, true, false, false, false},
+        {CmdAttachBounce, true, false, true, true},
+        {CmdAttachBounce, true, true, false, true},
+        {CmdAttachBounce, false, true, true, false}, // a stale slot of a window that is gone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << " window " << c.isWindow << " slot "
+                                        << c.inSlot << " attaching " << c.attaching);
+        EXPECT_EQ(AcceptRequest(c.command, c.isWindow, c.inSlot, c.attaching), c.accepted);
+    }
+}
+
+TEST(CopyLauncherText, CopiesTheSlotTextTerminated)
+{
+    auto block = std::make_unique<SharedBlock>();
+    std::strcpy(FieldOf(*block, InterfaceTextSlot(launcherTextFirst + 8)), "Exit");
+    char buffer[translateBufferSize];
+    std::memset(buffer, 'x', sizeof buffer);
+    ASSERT_TRUE(CopyLauncherText(block.get(), 8, buffer));
+    EXPECT_STREQ(buffer, "Exit");
+    EXPECT_EQ(buffer[5], 'x') << "nothing beyond the text is written";
+}
+
+// Another process may leave a field without its zero: the copy stops at the field's end and at the
+// caller's 512 bytes, and is terminated.
+TEST(CopyLauncherText, UnterminatedFieldsStayWithinFieldAndBuffer)
+{
+    auto block = std::make_unique<SharedBlock>();
+    std::memset(block.get(), 'A', sizeof(SharedBlock));
+    std::vector<char> buffer(translateBufferSize + 16, '#');
+
+    ASSERT_TRUE(CopyLauncherText(block.get(), 9, buffer.data()));
+    EXPECT_EQ(std::strlen(buffer.data()), size_t(InterfaceTextSlot(launcherTextFirst + 9).size));
+
+    std::fill(buffer.begin(), buffer.end(), '#');
+    ASSERT_TRUE(CopyLauncherText(block.get(), -1, buffer.data()));
+    EXPECT_EQ(std::strlen(buffer.data()), size_t(translateBufferSize - 1));
+    for (size_t i = translateBufferSize; i < buffer.size(); ++i)
+        EXPECT_EQ(buffer[i], '#') << "written past the caller's buffer at " << i;
+}
+
+TEST(CopyLauncherText, OtherIndexesAndNullsLeaveTheBufferAlone)
+{
+    auto block = std::make_unique<SharedBlock>();
+    char buffer[translateBufferSize];
+    std::memset(buffer, 'x', sizeof buffer);
+    for (int32_t index : {-2, 10, 1000, INT32_MIN}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(CopyLauncherText(block.get(), index, buffer));
+        EXPECT_EQ(buffer[0], 'x');
+    }
+    EXPECT_FALSE(CopyLauncherText(nullptr, 0, buffer));
+    EXPECT_FALSE(CopyLauncherText(block.get(), 0, nullptr));
+    EXPECT_EQ(buffer[0], 'x');
+}
+
+TEST(PrivateMessages, EachHasItsOwnName)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < privateMessageCount; ++i) {
+        ASSERT_NE(PrivateMessageName(i), nullptr);
+        ASSERT_NE(PrivateMessageNumber(i), nullptr);
+        names.insert(PrivateMessageName(i));
+    }
+    EXPECT_EQ(names.size(), size_t(privateMessageCount));
+    EXPECT_EQ(PrivateMessageName(privateMessageCount), nullptr);
+    EXPECT_EQ(PrivateMessageNumber(0), &UM_COMMAND);
+}
+
+TEST(ShippedTemplates, CopiedOnlyWhereTheUserHasNone)
+{
+    TempFolder program, data;
+    std::ofstream(program.Name("detect.set").c_str(), std::ios::binary) << "SHIPPED";
+    AnsiString user = data.Name("detect.set");
+    EXPECT_TRUE(SupplyShippedTemplates(user, AnsiString(program.Path().string())));
+    std::ifstream in(user.c_str(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "SHIPPED");
+
+    // The user's own file (edited templates) stays as it is.
+    std::ofstream(user.c_str(), std::ios::binary | std::ios::trunc) << "MINE";
+    EXPECT_FALSE(SupplyShippedTemplates(user, AnsiString(program.Path().string())));
+    std::ifstream again(user.c_str(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "MINE");
+
+    // No shipped file: nothing to copy.
+    TempFolder empty;
+    AnsiString other = data.Name("other.set");
+    EXPECT_FALSE(SupplyShippedTemplates(other, AnsiString(empty.Path().string())));
+    EXPECT_FALSE(FileExists(other));
+}

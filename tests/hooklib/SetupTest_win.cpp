@@ -1,0 +1,113 @@
+#include "Setup.h"
+
+#include "SetupFixture_win.h"
+
+#include "Dispatch.h"
+#include "Dkcore.h"
+#include "Kelms.h"
+#include "Langtexts.h"
+#include "Settingsfile.h"
+#include "Shareddata.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+TEST(PrivateMessagesWin, AreRegisteredByName)
+{
+    RegisterPrivateMessages();
+    for (int i = 0; i < privateMessageCount; ++i) {
+        SCOPED_TRACE(PrivateMessageName(i));
+        EXPECT_EQ(*PrivateMessageNumber(i), RegisterWindowMessageA(PrivateMessageName(i)));
+        EXPECT_GE(*PrivateMessageNumber(i), 0xC000u);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(*PrivateMessageNumber(i), *PrivateMessageNumber(j));
+    }
+}
+
+TEST_F(LauncherSetup, FirstCallMakesBlockFoldersAndOpensTheTutorialOnce)
+{
+    ASSERT_TRUE(FirstCall());
+    SharedBlock* view = View();
+    ASSERT_NE(view, nullptr);
+    vDKCore* core = Launcher().core;
+    ASSERT_NE(core, nullptr);
+
+    EXPECT_EQ(view->launcherWindow, BlockWindow(uintptr_t(launcher)));
+    EXPECT_EQ(view->launcherProcessId, GetCurrentProcessId());
+    EXPECT_EQ(view->setupCallbacks[0].code, 0x1001u);
+    EXPECT_EQ(view->setupCallbacks[2].object, 0x3002u);
+    EXPECT_EQ(view->launcherCore, uint32_t(uintptr_t(core)));
+    EXPECT_EQ(GetBlockText(view->programFolder), AnsiString(ProgramFolder()));
+    EXPECT_EQ(GetBlockText(view->dataFolder), AnsiString(DataFolder()));
+    EXPECT_EQ(core->settingsFile, AnsiString(DataFolder() + "\\ql.set"));
+    EXPECT_EQ(core->templatesFile, AnsiString(DataFolder() + "\\detect.set"));
+    EXPECT_TRUE(DirExistsW(WideString(AnsiString(DataFolder() + "\\bookmarks"))));
+    ASSERT_EQ(pagesOpened.size(), 1u);
+    EXPECT_EQ(pagesOpened[0], "file://" + ProgramFolder() + "/help/tutorial.htm");
+    // The shipped language file filled the launcher's texts.
+    EXPECT_FALSE(GetInterfaceText(view, launcherTextFirst + 8).IsEmpty());
+
+    // Shutdown saves although nothing changed; the next start is no first run.
+    ASSERT_TRUE(Shutdown());
+    EXPECT_EQ(Launcher().core, nullptr);
+    EXPECT_EQ(Launcher().setupView, nullptr);
+    EXPECT_NE(GetFileAttributesA((DataFolder() + "\\ql.set").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(FirstCall());
+    EXPECT_EQ(pagesOpened.size(), 1u);
+}
+
+TEST_F(LauncherSetup, FirstCallNeverWipesABlockThatExists)
+{
+    TMappedMemory other(TMappedMemory::mmCreate);
+    ASSERT_NE(other.view, nullptr);
+    other.view->attachCount = 77;
+    other.view->slots[2].dialogWindow = 0x1234;
+
+    EXPECT_FALSE(FirstCall());
+    EXPECT_EQ(other.view->attachCount, 77u);
+    EXPECT_EQ(other.view->slots[2].dialogWindow, 0x1234u);
+    EXPECT_EQ(Launcher().setupView, nullptr);
+}
+
+TEST_F(LauncherSetup, SecondCallStoresTheHookHandles)
+{
+    ASSERT_TRUE(FirstCall());
+    const uint32_t handles[4] = {0xA1, 0xB2, 0xC3, 0xD4};
+    EXPECT_TRUE(DoSetup(1, 0, 0, nullptr, handles));
+    SharedBlock* view = View();
+    EXPECT_EQ(view->hookKeyboardLL, 0xA1u);
+    EXPECT_EQ(view->hookMouseLL, 0xB2u);
+    EXPECT_EQ(view->hookCallWndProcRet, 0xC3u);
+    EXPECT_EQ(view->hookCallWndProc, 0xD4u);
+    EXPECT_EQ(view->launcherWindow, BlockWindow(uintptr_t(launcher))) << "the second call keeps the rest";
+}
+
+// What an open dialog remembers reaches the file: it is asked for its settings before the save.
+TEST_F(LauncherSetup, ShutdownCollectsDialogSettingsBeforeSaving)
+{
+    ASSERT_TRUE(FirstCall());
+    FakeDialog dialog;
+    dialog.launcher = launcher;
+    dialog.window = MakeWindow("QlvnTestDialog", FakeDialogProc, "Open file");
+    ASSERT_NE(dialog.window, nullptr);
+    SetWindowLongPtrA(dialog.window, GWLP_USERDATA, LONG_PTR(&dialog));
+    ASSERT_NE(ClaimDialogSlot(BlockWindow(uintptr_t(dialog.window)), View()), nullptr);
+
+    vDKCore dialogSide;
+    dialogSide.aPanelPageInd = 7;
+    dialog.handBack = GetSettingsText(dialogSide, nullptr);
+
+    ASSERT_TRUE(Shutdown());
+    EXPECT_EQ(dialog.log, (std::vector<std::string>{"shutdown", "detach", "write"}));
+
+    vDKCore saved;
+    saved.settingsFile = AnsiString(DataFolder() + "\\ql.set");
+    LoadSettingsFile(&saved, AnsiString(), true);
+    EXPECT_EQ(saved.aPanelPageInd, 7);
+    DestroyWindow(dialog.window);
+}

@@ -121,7 +121,7 @@ void ReadGlobalKeys(vDKCore& s, StructTXTReader& r)
     s.blAppL.ReadFrom(r, "blAppL", true);
     s.whAppL.ReadFrom(r, "whAppL", true);
     s.rcf.ReadFrom(r, "rcf", true);
-    s.skinName = r.values.GetValue("skinName");
+    s.skinName = StorableSkinName(r.values.GetValue("skinName"));
     if (s.skinName.IsEmpty())
         s.skinName = "xpblue.skn";
 }

@@ -643,4 +643,8 @@ TEST(FoldsettingsFuzz, SkinNameWithQuotes)
     EXPECT_TRUE(ReadSettingsText(back, text, nullptr));
     EXPECT_EQ(back.skinName, AnsiString("bobs best.skn;"));
     EXPECT_EQ(GetSettingsText(back, nullptr), text);
+
+    // Made only of quotes, the name is no name: the default skin, now and after the next round.
+    ReadSettingsText(core, "skinName=''';", nullptr);
+    EXPECT_EQ(core.skinName, AnsiString("xpblue.skn"));
 }

@@ -1,0 +1,101 @@
+// The launcher's dealings with the hook library: the start-up and shut-down order, forwarding of
+// messages, idle moments and menu commands, and the library's texts. The library is reached through
+// HookLibrary, so that the order can be checked against a recording stand-in.
+#pragma once
+
+#include "AnsiString.h"
+
+#include <cstdint>
+
+// The four global hooks, in the order the library expects their handles.
+enum HookKind { hookKeyboardLL, hookMouseLL, hookCallWndProcRet, hookCallWndProc, hookKindCount };
+
+// The library's seven entry points.
+enum HookLibraryEntry {
+    entryDoSetup,
+    entryCallBackFunction,
+    entryTranslate,
+    entryKeyboardProc,
+    entryMouseProc,
+    entryWndProcRET,
+    entryWndProcPreview,
+    entryCount
+};
+
+// The three (procedure, object) pairs handed to the first setup call; the library only stores them.
+struct SetupCallbacks {
+    uint32_t code[3] = {};
+    uint32_t object[3] = {};
+};
+
+class HookLibrary
+{
+public:
+    virtual ~HookLibrary() = default;
+
+    // Loads the library from the launcher's own folder; false when it cannot be loaded.
+    virtual bool Load() = 0;
+    // Binds every entry point by name; a missing name leaves its entry unbound.
+    virtual void Bind() = 0;
+    virtual bool IsBound(HookLibraryEntry entry) const = 0;
+
+    // The entry points themselves; called only when bound.
+    virtual bool DoSetup(uint32_t mode, uintptr_t window, const SetupCallbacks* callbacks,
+                         const uint32_t* hookHandles) = 0;
+    virtual bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) = 0;
+    virtual bool Translate(int32_t index, char* buffer) = 0;
+
+    // Installs the global hook of the given kind with the library's procedure for it; 0 when it
+    // cannot be installed.
+    virtual uint32_t InstallHook(HookKind kind) = 0;
+    virtual void RemoveHook(uint32_t handle) = 0;
+    virtual void Free() = 0;
+};
+
+// Guard words without which the library runs no menu command.
+constexpr uint32_t commandGuard1 = 32;
+constexpr uint32_t commandGuard2 = 33;
+
+// Menu commands the library runs.
+enum LauncherCommand : uint32_t {
+    commandDialogTemplates = 0,
+    commandAbout = 1,
+    commandHelp = 2,
+    commandSettings = 4,
+    commandTutorial = 5,
+};
+
+// The buffer _Translate fills must hold this many bytes.
+constexpr int translateBufferSize = 512;
+
+class LauncherCore
+{
+public:
+    explicit LauncherCore(HookLibrary& library) : library_(library) {}
+
+    // Loads and binds the library, sets it up, installs the hooks and hands their handles over.
+    // A library that is absent or lacks _DoSetup is not set up; a failed first setup installs no hooks.
+    void Start(uintptr_t window, const SetupCallbacks& callbacks);
+    // Has the library shut down, removes the hooks that were installed, frees the library.
+    void Shutdown(uintptr_t window);
+
+    void ForwardMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
+    void Idle();
+    void RunCommand(LauncherCommand command);
+
+    // Text number n of the library; empty when it has none.
+    AnsiString Text(int32_t n);
+    // The notification icon's tip.
+    AnsiString TipText();
+
+    // Loaded and able to set up: only then are its entry points used.
+    bool IsLoaded() const { return loaded_; }
+    const uint32_t* HookHandles() const { return hooks_; }
+
+private:
+    bool Bound(HookLibraryEntry entry) const { return loaded_ && library_.IsBound(entry); }
+
+    HookLibrary& library_;
+    bool loaded_ = false;
+    uint32_t hooks_[hookKindCount] = {};
+};

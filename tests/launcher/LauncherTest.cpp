@@ -1,0 +1,192 @@
+#include "Launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Records every call the launcher makes, in order, with the arguments that matter.
+class RecordingLibrary : public HookLibrary
+{
+public:
+    bool loads = true;
+    bool bound[entryCount] = {true, true, true, true, true, true, true};
+    bool firstSetupResult = true;
+    uint32_t failingHook = hookKindCount; // this kind's installation fails
+    const char* text = "txt";
+    std::vector<std::string> calls;
+    uint32_t handedHooks[hookKindCount] = {};
+
+    bool Load() override
+    {
+        calls.push_back("Load");
+        return loads;
+    }
+    void Bind() override { calls.push_back("Bind"); }
+    bool IsBound(HookLibraryEntry entry) const override { return bound[entry]; }
+
+    bool DoSetup(uint32_t mode, uintptr_t window, const SetupCallbacks* callbacks,
+                 const uint32_t* hookHandles) override
+    {
+        EXPECT_TRUE(bound[entryDoSetup]);
+        std::string call = "DoSetup " + std::to_string(mode) + " " + std::to_string(window);
+        if (callbacks)
+            call += " callbacks";
+        if (hookHandles) {
+            call += " hooks";
+            std::memcpy(handedHooks, hookHandles, sizeof handedHooks);
+        }
+        calls.push_back(call);
+        return mode == 1 && !hookHandles ? firstSetupResult : true;
+    }
+    bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) override
+    {
+        EXPECT_TRUE(bound[entryCallBackFunction]);
+        calls.push_back("CallBack " + std::to_string(mode) + " " + std::to_string(a) + " " +
+                        std::to_string(b) + " " + std::to_string(c));
+        return true;
+    }
+    bool Translate(int32_t index, char* buffer) override
+    {
+        EXPECT_TRUE(bound[entryTranslate]);
+        if (!text)
+            return false;
+        std::strcpy(buffer, (std::string(text) + std::to_string(index)).c_str());
+        return true;
+    }
+    uint32_t InstallHook(HookKind kind) override
+    {
+        calls.push_back("Install " + std::to_string(kind));
+        return kind == failingHook ? 0 : 100 + kind;
+    }
+    void RemoveHook(uint32_t handle) override { calls.push_back("Remove " + std::to_string(handle)); }
+    void Free() override { calls.push_back("Free"); }
+};
+
+using Calls = std::vector<std::string>;
+
+class LauncherCoreTest : public ::testing::Test
+{
+protected:
+    RecordingLibrary library;
+    LauncherCore launcher{library};
+    SetupCallbacks callbacks;
+};
+
+TEST_F(LauncherCoreTest, StartsAndShutsDownInTheLibrarysOrder)
+{
+    launcher.Start(7, callbacks);
+    EXPECT_EQ(library.calls, (Calls{"Load", "Bind", "DoSetup 1 7 callbacks", "Install 0", "Install 1",
+                                    "Install 2", "Install 3", "DoSetup 1 0 hooks"}));
+    EXPECT_EQ(library.handedHooks[0], 100u);
+    EXPECT_EQ(library.handedHooks[3], 103u);
+
+    library.calls.clear();
+    launcher.Shutdown(7);
+    EXPECT_EQ(library.calls,
+              (Calls{"DoSetup 0 7", "Remove 100", "Remove 101", "Remove 102", "Remove 103", "Free"}));
+    for (int kind = 0; kind < hookKindCount; ++kind)
+        EXPECT_EQ(launcher.HookHandles()[kind], 0u);
+}
+
+TEST_F(LauncherCoreTest, FailedFirstSetupInstallsNoHooks)
+{
+    library.firstSetupResult = false;
+    launcher.Start(7, callbacks);
+    EXPECT_EQ(library.calls, (Calls{"Load", "Bind", "DoSetup 1 7 callbacks"}));
+
+    library.calls.clear();
+    launcher.Shutdown(7);
+    EXPECT_EQ(library.calls, (Calls{"DoSetup 0 7", "Free"}));
+}
+
+TEST_F(LauncherCoreTest, HookThatFailsIsHandedOverNullAndNotRemoved)
+{
+    library.failingHook = hookMouseLL;
+    launcher.Start(7, callbacks);
+    EXPECT_EQ(library.handedHooks[hookMouseLL], 0u);
+    EXPECT_EQ(library.handedHooks[hookCallWndProc], 103u);
+
+    library.calls.clear();
+    launcher.Shutdown(7);
+    EXPECT_EQ(library.calls, (Calls{"DoSetup 0 7", "Remove 100", "Remove 102", "Remove 103", "Free"}));
+}
+
+TEST_F(LauncherCoreTest, WithoutLibraryOrSetupEntryTheLibraryIsNeverCalled)
+{
+    struct Case {
+        bool loads;
+        bool doSetupBound;
+        Calls start;
+    };
+    for (const Case& c : {Case{false, true, {"Load"}}, Case{true, false, {"Load", "Bind"}}}) {
+        RecordingLibrary lib;
+        lib.loads = c.loads;
+        lib.bound[entryDoSetup] = c.doSetupBound;
+        LauncherCore core(lib);
+        core.Start(7, callbacks);
+        core.ForwardMessage(0xC173, 13, 0);
+        core.Idle();
+        core.RunCommand(commandAbout);
+        core.Shutdown(7);
+        EXPECT_EQ(lib.calls, c.start) << c.loads;
+        EXPECT_EQ(core.TipText(), AnsiString("Quillvane ()"));
+    }
+}
+
+TEST_F(LauncherCoreTest, ForwardsMessagesIdleAndGuardedCommands)
+{
+    launcher.Start(7, callbacks);
+    library.calls.clear();
+    launcher.ForwardMessage(0xC173, 13, 42);
+    launcher.Idle();
+    launcher.RunCommand(commandSettings);
+    launcher.RunCommand(commandDialogTemplates);
+    EXPECT_EQ(library.calls, (Calls{"CallBack 1 49523 13 42", "CallBack 0 0 0 0", "CallBack 2 4 32 33",
+                                    "CallBack 2 0 32 33"}));
+}
+
+TEST_F(LauncherCoreTest, UnboundCallbackForwardsNothing)
+{
+    library.bound[entryCallBackFunction] = false;
+    launcher.Start(7, callbacks);
+    library.calls.clear();
+    launcher.ForwardMessage(1, 2, 3);
+    launcher.Idle();
+    launcher.RunCommand(commandHelp);
+    EXPECT_TRUE(library.calls.empty());
+}
+
+TEST_F(LauncherCoreTest, TextsComeFromTheLibraryOrAreEmpty)
+{
+    launcher.Start(7, callbacks);
+    EXPECT_EQ(launcher.Text(2), AnsiString("txt2"));
+    EXPECT_EQ(launcher.TipText(), AnsiString("Quillvane (txt0)"));
+    library.text = nullptr;
+    EXPECT_EQ(launcher.Text(2), AnsiString());
+    EXPECT_EQ(launcher.TipText(), AnsiString("Quillvane ()"));
+    library.bound[entryTranslate] = false;
+    library.text = "txt";
+    EXPECT_EQ(launcher.Text(3), AnsiString());
+}
+
+TEST_F(LauncherCoreTest, TextFillingTheWholeBufferStaysBounded)
+{
+    class FullBuffer : public RecordingLibrary
+    {
+        bool Translate(int32_t, char* buffer) override
+        {
+            std::memset(buffer, 'a', translateBufferSize);
+            return true;
+        }
+    } lib;
+    LauncherCore core(lib);
+    core.Start(7, callbacks);
+    EXPECT_EQ(core.Text(-1).Length(), translateBufferSize);
+}
+
+} // namespace

@@ -98,17 +98,6 @@ bool IsScanSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The number a "%x" conversion reads from s[from, to): blanks, a sign, hexadecimal digits; 0 when
 // there is no digit.
 int32_t ScanHex(const std::string& s, size_t from, size_t to)
@@ -120,8 +109,8 @@ int32_t ScanHex(const std::string& s, size_t from, size_t to)
     if (i < to && (s[i] == '+' || s[i] == '-'))
         negative = s[i++] == '-';
     uint32_t value = 0;
-    for (; i < to && HexDigit(s[i]) >= 0; ++i)
-        value = value * 16 + uint32_t(HexDigit(s[i]));
+    for (; i < to && HexDigitValue(s[i]) >= 0; ++i)
+        value = value * 16 + uint32_t(HexDigitValue(s[i]));
     return int32_t(negative ? 0u - value : value);
 }
 

@@ -25,17 +25,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int HexValue(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Leading white space and an optional sign; answers whether the sign was a minus.
 bool SkipSpaceAndSign(const char*& p)
 {
@@ -61,10 +50,10 @@ uint64_t ReadDecimal(const char* p)
 uint32_t ScanHex(const char* p)
 {
     bool negative = SkipSpaceAndSign(p);
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexValue(p[2]) >= 0)
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigitValue(p[2]) >= 0)
         p += 2;
     uint32_t value = 0;
-    for (int digit; (digit = HexValue(*p)) >= 0; ++p)
+    for (int digit; (digit = HexDigitValue(*p)) >= 0; ++p)
         value = value * 16 + uint32_t(digit);
     return negative ? 0 - value : value;
 }
@@ -505,4 +494,15 @@ AnsiString& AddWithSeparator(AnsiString& text, const AnsiString& piece, const An
         text += separator;
     text += piece;
     return text;
+}
+
+int HexDigitValue(char c)
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }

@@ -62,6 +62,8 @@ int32_t StrToLong(const AnsiString& text);
 // Decimal, or hexadecimal after a "$" or "0x" prefix.
 int64_t atoI(const char* s);
 int64_t atoI(const AnsiString& s);
+// The value of one hexadecimal digit, -1 for any other character.
+int HexDigitValue(char c);
 long double atoN(const char* s);
 long double atoN(const AnsiString& s);
 // The value with up to nine decimals and always a "." for the decimal point, as its readers expect.

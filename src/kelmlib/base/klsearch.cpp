@@ -35,18 +35,28 @@ bool* InvertBool(bool* b)
     return b;
 }
 
-char* kl::Find(const char* pattern, int32_t start)
+namespace {
+// The searches' common frame: -1 means CurPos, a start outside the text finds nothing, and a match
+// is remembered in CurPos.
+template <class Search>
+char* SearchFrom(char* data, int32_t count, int32_t& curPos, int32_t start, Search search)
 {
     if (!data)
         return nullptr;
     if (start == -1)
-        start = CurPos;
+        start = curPos;
     if (start < 0 || start > count - 1)
         return nullptr;
-    char* found = std::strstr(data + start, pattern);
+    char* found = search(data + start);
     if (found)
-        CurPos = int32_t(found - data);
+        curPos = int32_t(found - data);
     return found;
+}
+} // namespace
+
+char* kl::Find(const char* pattern, int32_t start)
+{
+    return SearchFrom(data, count, CurPos, start, [pattern](char* from) { return std::strstr(from, pattern); });
 }
 
 char* kl::Find(const kl& pattern, int32_t start)
@@ -56,16 +66,7 @@ char* kl::Find(const kl& pattern, int32_t start)
 
 char* kl::FindChar(char c, int32_t start)
 {
-    if (!data)
-        return nullptr;
-    if (start == -1)
-        start = CurPos;
-    if (start < 0 || start > count - 1)
-        return nullptr;
-    char* found = std::strchr(data + start, c);
-    if (found)
-        CurPos = int32_t(found - data);
-    return found;
+    return SearchFrom(data, count, CurPos, start, [c](char* from) { return std::strchr(from, c); });
 }
 
 bool kl::IsAt(const char* s, int32_t position, int32_t n) const

@@ -6,6 +6,7 @@
 #include "Exename.h"
 #include "Folddialog.h"
 #include "Foldsettings.h"
+#include "Recognition.h"
 #include "Recordlookup.h"
 #include "Settingsfile.h"
 #include "Setup.h"
@@ -123,17 +124,6 @@ void AnswerNothing(SharedBlock& view, uint32_t command)
     }
 }
 
-bool HasDirectChildOfClass(HWND window, const char* className)
-{
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char name[256] = {};
-        GetClassNameA(child, name, sizeof name);
-        if (std::strcmp(name, className) == 0)
-            return true;
-    }
-    return false;
-}
-
 int Thousandths(int screen, int32_t value)
 {
     return int(double(screen) * value / 1000 + 0.5);
@@ -231,7 +221,7 @@ void ApplyDialogPlacement(uintptr_t window, vFoldApplication* application)
     GetWindowRect(handle, &rect);
     const int currentWidth = rect.right - rect.left;
     const int currentHeight = rect.bottom - rect.top;
-    const bool folderBrowser = currentWidth < currentHeight && HasDirectChildOfClass(handle, "SysTreeView32");
+    const bool folderBrowser = HasFolderBrowserShape(window);
     const vFoldApplication& a = *application;
     const int32_t w = folderBrowser ? a.wScreenPercFoldSizeFS : a.wScreenPercFoldSize;
     const int32_t h = folderBrowser ? a.hScreenPercFoldSizeFS : a.hScreenPercFoldSize;

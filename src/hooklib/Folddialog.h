@@ -12,6 +12,7 @@
 #include "kl.h"
 
 #include "AnsiString.h"
+#include "WideString.h"
 
 #include <cstdint>
 
@@ -34,6 +35,12 @@ public:
     kl dialogIdStr;
     // Name of the detection template the dialog matched. Not stored.
     kl templateName;
+    // What the dialog side learns of the dialog while it is attached; not stored: its kind (1 Open or
+    // Save, 2 Browse-for-folder, 4 Explorer window), whether its title matched the Save texts (a new
+    // file need not exist yet), and its default extension.
+    uint8_t dialogKind = 0;
+    bool titleMatchesSave = false;
+    WideString defaultExtension;
     vRecentCollection recentFolders; // "fld"
     vRecentCollection recentFiles;   // "fil"
 

@@ -60,13 +60,18 @@ bool FirstCall(uintptr_t launcherWindow, const CallbackRecord* callbacks)
     delete launcher.setupView;
     launcher.setupView = nullptr;
 
-    // A block that is still there belongs to a launcher that runs, or is held by dialogs that are
-    // still attached: zero-filling it under them would tear their slots away. Only the launcher
-    // creates the block, so nobody can make it between this test and the creation below.
+    // A block whose launcher window still exists belongs to a launcher that runs: it is left alone.
+    // A block whose launcher is gone is only held by programs that still have the library loaded
+    // (it stays in a program once a dialog there was attached); it is taken over and starts afresh.
+    // Dialogs still subclassed there keep working without their slots, as they find their previous
+    // procedures in their own process.
     {
         TMappedMemory existing(TMappedMemory::mmOpen);
-        if (existing.view)
-            return false;
+        if (existing.view) {
+            const BlockWindow owner = existing.view->launcherWindow;
+            if (owner && IsWindow(reinterpret_cast<HWND>(uintptr_t(owner))))
+                return false;
+        }
     }
     auto* holder = new TMappedMemory(TMappedMemory::mmCreate);
     if (!holder->view) {

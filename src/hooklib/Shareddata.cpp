@@ -46,6 +46,11 @@ std::mutex processViewLock;
 struct OwnedWindow {
     std::unique_ptr<vDKCore> settings;
     uintptr_t previousProc = 0;
+    // The subclass record: set from the moment the procedure is installed until it is put back or
+    // the window is gone.
+    bool subclassed = false;
+    uintptr_t subclassPrevious = 0;
+    int32_t procIndex = 0;
 };
 
 // Dialogs of one process may run on different threads.
@@ -72,6 +77,12 @@ SharedBlock* GetProcessView()
         }
     }
     return holder->view;
+}
+
+SharedBlock* PeekProcessView()
+{
+    TMappedMemory* holder = processView.load(std::memory_order_acquire);
+    return holder ? holder->view : nullptr;
 }
 
 void ReleaseProcessView()
@@ -117,7 +128,9 @@ void FreeDialogSlot(DialogSlot* slot)
         auto found = OwnedWindows().find(window);
         if (found != OwnedWindows().end()) {
             settings = std::move(found->second.settings);
-            OwnedWindows().erase(found);
+            found->second.previousProc = 0;
+            if (!found->second.subclassed)
+                OwnedWindows().erase(found);
         }
     }
     // The slot is free before the settings object goes, so nothing its destruction sets off can
@@ -174,6 +187,42 @@ uintptr_t GetSlotPreviousProc(const DialogSlot* slot)
     std::lock_guard<std::mutex> lock(ownedLock);
     auto found = OwnedWindows().find(window);
     return found == OwnedWindows().end() ? 0 : found->second.previousProc;
+}
+
+void RememberSubclass(BlockWindow window, uintptr_t previousProc, int32_t procIndex)
+{
+    if (!window)
+        return;
+    std::lock_guard<std::mutex> lock(ownedLock);
+    OwnedWindow& owned = OwnedWindows()[window];
+    owned.subclassed = true;
+    owned.subclassPrevious = previousProc;
+    owned.procIndex = procIndex;
+}
+
+bool FindSubclass(BlockWindow window, uintptr_t& previousProc, int32_t& procIndex)
+{
+    if (!window)
+        return false;
+    std::lock_guard<std::mutex> lock(ownedLock);
+    auto found = OwnedWindows().find(window);
+    if (found == OwnedWindows().end() || !found->second.subclassed)
+        return false;
+    previousProc = found->second.subclassPrevious;
+    procIndex = found->second.procIndex;
+    return true;
+}
+
+void ForgetSubclass(BlockWindow window)
+{
+    std::lock_guard<std::mutex> lock(ownedLock);
+    auto found = OwnedWindows().find(window);
+    if (found == OwnedWindows().end())
+        return;
+    found->second.subclassed = false;
+    found->second.subclassPrevious = 0;
+    if (!found->second.settings && !found->second.previousProc)
+        OwnedWindows().erase(found);
 }
 
 AnsiString GetBlockText(const char* field, int size)

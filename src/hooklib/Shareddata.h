@@ -266,6 +266,21 @@ vDKCore* FindSlotSettings(const DialogSlot* slot);
 void SetSlotPreviousProc(DialogSlot* slot, uintptr_t procedure);
 uintptr_t GetSlotPreviousProc(const DialogSlot* slot);
 
+// The view this process keeps, as it is: null when none was opened yet or the block was absent. Never
+// opens one, takes no lock and makes no system call, so the hook procedures can ask it for every
+// message.
+SharedBlock* PeekProcessView();
+
+// This process's record of a window it subclassed: the procedure that was there before and the index
+// (GWL_WNDPROC or DWL_DLGPROC) it was installed under. Kept apart from the slot, so the subclass
+// procedure always finds where to pass messages on, also before the window has a slot, after the
+// slot was lost, and without the block.
+void RememberSubclass(BlockWindow window, uintptr_t previousProc, int32_t procIndex);
+// False, with both outputs untouched, when this process has no record for the window.
+bool FindSubclass(BlockWindow window, uintptr_t& previousProc, int32_t& procIndex);
+// Drops the subclass record; the window's settings object, if any, stays with its slot.
+void ForgetSubclass(BlockWindow window);
+
 // Texts of the block's fixed fields. Another process may leave a field without its terminating
 // zero, so reads stop at the field's end; writes are cut to the field's size - 1 and always end with
 // a zero. A write answers false when it had to cut.

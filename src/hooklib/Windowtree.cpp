@@ -78,6 +78,12 @@ void vSyntheticWindowTree::SetStyle(uintptr_t window, uint32_t style)
         n->style = style;
 }
 
+void vSyntheticWindowTree::SetExStyle(uintptr_t window, uint32_t exStyle)
+{
+    if (Node* n = Find(window))
+        n->exStyle = exStyle;
+}
+
 void vSyntheticWindowTree::Hide(uintptr_t window)
 {
     if (Node* n = Find(window))
@@ -105,6 +111,12 @@ uint32_t vSyntheticWindowTree::Style(uintptr_t window)
 {
     Node* n = Find(window);
     return n ? n->style : 0;
+}
+
+uint32_t vSyntheticWindowTree::ExStyle(uintptr_t window)
+{
+    Node* n = Find(window);
+    return n ? n->exStyle : 0;
 }
 
 bool vSyntheticWindowTree::Visible(uintptr_t window)

@@ -22,6 +22,7 @@ constexpr uint32_t wsVisible = 0x10000000;
 constexpr uint32_t wsBorder = 0x00800000;
 constexpr uint32_t wsSysMenu = 0x00080000;
 constexpr uint32_t wsThickFrame = 0x00040000;
+constexpr uint32_t wsExDlgModalFrame = 0x00000001;
 
 // The most characters read from a window's title or class name.
 constexpr int32_t WindowTextLimit = 255;
@@ -47,6 +48,7 @@ public:
 
     virtual bool Exists(uintptr_t window) = 0;
     virtual uint32_t Style(uintptr_t window) = 0;
+    virtual uint32_t ExStyle(uintptr_t window) = 0;
     // The window and every ancestor have WS_VISIBLE (what the system calls visible).
     virtual bool Visible(uintptr_t window) = 0;
     virtual AnsiString ClassName(uintptr_t window) = 0;
@@ -86,6 +88,7 @@ public:
     void SetTitle(uintptr_t window, const AnsiString& title);
     void SetTitleWide(uintptr_t window, const WideString& title);
     void SetStyle(uintptr_t window, uint32_t style);
+    void SetExStyle(uintptr_t window, uint32_t exStyle);
     void Hide(uintptr_t window);
     void SetRect(uintptr_t window, vWindowRect rect);
     // The executable name as the system's tree would give it (already lower-cased base name).
@@ -93,6 +96,7 @@ public:
 
     bool Exists(uintptr_t window) override;
     uint32_t Style(uintptr_t window) override;
+    uint32_t ExStyle(uintptr_t window) override;
     bool Visible(uintptr_t window) override;
     AnsiString ClassName(uintptr_t window) override;
     AnsiString Title(uintptr_t window) override;
@@ -109,6 +113,7 @@ private:
         AnsiString className;
         WideString title;
         uint32_t style = 0;
+        uint32_t exStyle = 0;
         vWindowRect rect;
         AnsiString exe;
         std::vector<uintptr_t> children;

@@ -9,6 +9,7 @@ class NoWindows : public WindowTree
 public:
     bool Exists(uintptr_t) override { return false; }
     uint32_t Style(uintptr_t) override { return 0; }
+    uint32_t ExStyle(uintptr_t) override { return 0; }
     bool Visible(uintptr_t) override { return false; }
     AnsiString ClassName(uintptr_t) override { return AnsiString(); }
     AnsiString Title(uintptr_t) override { return AnsiString(); }

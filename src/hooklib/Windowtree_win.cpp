@@ -48,6 +48,11 @@ public:
         return Exists(window) ? uint32_t(GetWindowLongW(Handle(window), GWL_STYLE)) : 0;
     }
 
+    uint32_t ExStyle(uintptr_t window) override
+    {
+        return Exists(window) ? uint32_t(GetWindowLongW(Handle(window), GWL_EXSTYLE)) : 0;
+    }
+
     bool Visible(uintptr_t window) override { return Exists(window) && IsWindowVisible(Handle(window)); }
 
     AnsiString ClassName(uintptr_t window) override

@@ -61,10 +61,12 @@ TEST_F(LauncherSetup, FirstCallMakesBlockFoldersAndOpensTheTutorialOnce)
     EXPECT_EQ(pagesOpened.size(), 1u);
 }
 
-TEST_F(LauncherSetup, FirstCallNeverWipesABlockThatExists)
+TEST_F(LauncherSetup, FirstCallNeverWipesTheBlockOfALauncherThatRuns)
 {
+    HWND running = MakeWindow("QlvnTestOtherLauncher", DefWindowProcA, "other launcher");
     TMappedMemory other(TMappedMemory::mmCreate);
     ASSERT_NE(other.view, nullptr);
+    other.view->launcherWindow = BlockWindow(uintptr_t(running));
     other.view->attachCount = 77;
     other.view->slots[2].dialogWindow = 0x1234;
 
@@ -72,6 +74,28 @@ TEST_F(LauncherSetup, FirstCallNeverWipesABlockThatExists)
     EXPECT_EQ(other.view->attachCount, 77u);
     EXPECT_EQ(other.view->slots[2].dialogWindow, 0x1234u);
     EXPECT_EQ(Launcher().setupView, nullptr);
+    DestroyWindow(running);
+}
+
+// A launcher that ended leaves its block with the programs that still hold the library; the next
+// launcher takes it over from scratch.
+TEST_F(LauncherSetup, FirstCallTakesOverTheBlockOfALauncherThatIsGone)
+{
+    HWND gone = MakeWindow("QlvnTestOtherLauncher", DefWindowProcA, "other launcher");
+    DestroyWindow(gone);
+    for (BlockWindow owner : {BlockWindow(0), BlockWindow(uintptr_t(gone))}) {
+        TMappedMemory other(TMappedMemory::mmCreate);
+        ASSERT_NE(other.view, nullptr);
+        other.view->launcherWindow = owner;
+        other.view->attachCount = 77;
+        other.view->slots[2].dialogWindow = 0x1234;
+
+        ASSERT_TRUE(FirstCall()) << owner;
+        EXPECT_EQ(other.view->attachCount, 0u) << "the same block, zero-filled";
+        EXPECT_EQ(other.view->slots[2].dialogWindow, 0u);
+        EXPECT_EQ(other.view->launcherWindow, BlockWindow(uintptr_t(launcher)));
+        EXPECT_TRUE(Shutdown());
+    }
 }
 
 TEST_F(LauncherSetup, SecondCallStoresTheHookHandles)

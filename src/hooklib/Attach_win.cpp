@@ -1,0 +1,365 @@
+#include "Attach.h"
+
+#include "Dialogstate.h"
+#include "Dkcore.h"
+#include "Folddialog.h"
+#include "Foldsettings.h"
+#include "Fpuword.h"
+#include "Recognition.h"
+#include "Recordlookup.h"
+#include "Shareddata.h"
+
+#include <windows.h>
+
+namespace
+{
+
+HWND Handle(uintptr_t window)
+{
+    return reinterpret_cast<HWND>(window);
+}
+
+// How long a request to the launcher may take before the dialog goes on without its answer.
+constexpr UINT launcherTimeout = 5000;
+
+LRESULT CALLBACK DialogSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+uintptr_t OurProcedure()
+{
+    return reinterpret_cast<uintptr_t>(&DialogSubclassProc);
+}
+
+// Once a window of this process runs through the subclass procedure, the library stays loaded
+// until the process ends: the system unloads hook libraries when the hooks go, and a dialog that
+// could not be detached (it hung when the launcher stopped, or another program subclassed it after
+// us) would otherwise call into freed code.
+void PinLibrary()
+{
+    static bool pinned = false;
+    if (pinned)
+        return;
+    HMODULE self = nullptr;
+    pinned = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                reinterpret_cast<LPCWSTR>(&DialogSubclassProc), &self) != 0;
+}
+
+// A dialog procedure can be replaced only in a real dialog: another class's extra bytes at that
+// offset are its own data.
+bool HasDialogProcedure(HWND window)
+{
+    return GetClassLongW(window, GCW_ATOM) == 32770;
+}
+
+bool Attach(uintptr_t window, SharedBlock* view, int32_t procIndex)
+{
+    HWND hwnd = Handle(window);
+    if (!view || !window || !IsWindow(hwnd) || GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+        return false;
+    if (FindDialogSlot(BlockWindow(window), view))
+        return false;
+    if (!IsApplicationAllowed(window, view, true))
+        return false;
+    if (procIndex == procIndexDialog && !HasDialogProcedure(hwnd))
+        return false;
+    const uintptr_t previous = uintptr_t(GetWindowLongPtrW(hwnd, procIndex));
+    if (!previous || previous == OurProcedure())
+        return false;
+    // Recorded before it is installed: messages that come while the launcher is asked below must
+    // find their way on.
+    RememberSubclass(BlockWindow(window), previous, procIndex);
+    if (!SetWindowLongPtrW(hwnd, procIndex, LONG_PTR(OurProcedure()))) {
+        ForgetSubclass(BlockWindow(window));
+        return false;
+    }
+    PinLibrary();
+
+    uint8_t kind = dkNone;
+    AnsiString templateName;
+    if (IsExplorerWindow(window)) {
+        kind = dkExplorer;
+    } else {
+        // No answer must not read as an earlier dialog's answer.
+        view->kindAnswer = dkNone;
+        SetBlockText(view->exchangeName, AnsiString());
+        if (SendToLauncher(*view, CmdQueryKind, window)) {
+            kind = view->kindAnswer;
+            templateName = GetBlockText(view->exchangeName);
+        }
+    }
+
+    bool attached = false;
+    if (kind == dkFileDialog || kind == dkBrowseFolder || kind == dkExplorer) {
+        if (DialogSlot* slot = ClaimDialogSlot(BlockWindow(window), view)) {
+            SetBlockText(slot->templateName, templateName);
+            slot->dialogKind = kind;
+            SetSlotPreviousProc(slot, previous);
+            slot->slotSettings = 0;
+            attached = true;
+        }
+    }
+    if (!attached) {
+        // Not ours to serve: the dialog gets its own procedure back as if nothing happened.
+        if (uintptr_t(GetWindowLongPtrW(hwnd, procIndex)) == OurProcedure())
+            SetWindowLongPtrW(hwnd, procIndex, LONG_PTR(previous));
+        ForgetSubclass(BlockWindow(window));
+    }
+    ++view->attachCount;
+    return attached;
+}
+
+bool Detach(uintptr_t window, SharedBlock* view, int32_t procIndex)
+{
+    HWND hwnd = Handle(window);
+    if (view)
+        SendToLauncher(*view, CmdPullSettings, window);
+    DialogSlot* slot = FindDialogSlot(BlockWindow(window), view);
+    if (!slot)
+        return true;
+    // Another program subclassed the window after us: taking our procedure out now would cut it
+    // off. The slot stays until the window is gone.
+    if (uintptr_t(GetWindowLongPtrW(hwnd, procIndex)) != OurProcedure())
+        return true;
+    uintptr_t previous = 0;
+    int32_t installedIndex = procIndex;
+    const bool known = FindSubclass(BlockWindow(window), previous, installedIndex);
+    FreeDialogSlot(slot);
+    if (!known || !previous)
+        return false;
+    ForgetSubclass(BlockWindow(window));
+    return SetWindowLongPtrW(hwnd, installedIndex, LONG_PTR(previous)) != 0;
+}
+
+// WM_DESTROY and the launcher's detach request.
+void DetachOnDestroy(uintptr_t window, SharedBlock* view)
+{
+    AttachToDialog(window, false, view, procIndexDialog);
+    // Still in a slot: another program subclassed the window after us. Its record goes now, as the
+    // window does.
+    if (DialogSlot* slot = FindDialogSlot(BlockWindow(window), view))
+        if (vDKCore* settings = FindSlotSettings(slot))
+            ForgetDialogRecord(settings, window, GetBlockText(slot->dialogRecordName));
+}
+
+void WriteSettings(uintptr_t window, SharedBlock& view)
+{
+    DialogSlot* slot = FindDialogSlot(BlockWindow(window), &view);
+    vDKCore* settings = GetSlotSettings(slot);
+    if (!settings)
+        return;
+    vFoldDialog* record = FindOrCreateDialogRecord(settings, window);
+    if (!record)
+        return;
+    record->window = window;
+    record->dialogKind = slot->dialogKind;
+    RecordDialogStateOnClose(*record, GetBlockTextW(view.chosenFilePath));
+    SetBlockText(view.appSettingsText, GetSettingsText(*settings, record));
+}
+
+void BuildPanel(uintptr_t window, SharedBlock& view)
+{
+    DialogSlot* slot = FindDialogSlot(BlockWindow(window), &view);
+    vDKCore* settings = GetSlotSettings(slot);
+    if (!settings)
+        return;
+    ReadSettingsText(*settings, GetBlockText(view.appSettingsText), nullptr);
+    vFoldDialog* record = FindOrCreateDialogRecord(settings, window);
+    if (!record)
+        return;
+    SetBlockText(slot->dialogRecordName, record->Name);
+    SetupForDialog(*record, window, GetBlockText(slot->templateName), slot->dialogKind);
+}
+
+bool IsWindowOfThisThread(uintptr_t window)
+{
+    return window && IsWindow(Handle(window)) &&
+           GetWindowThreadProcessId(Handle(window), nullptr) == GetCurrentThreadId();
+}
+
+void HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, SharedBlock& view)
+{
+    const uintptr_t window = uintptr_t(hwnd);
+    auto record = [&] { return GetDialogRecordForWindow(window, &view); };
+    switch (message) {
+    case WM_DESTROY:
+        DetachOnDestroy(window, &view);
+        return;
+    case WM_MOVE:
+    case WM_SIZE:
+        if (vFoldDialog* r = record())
+            DockPanelToDialog(*r, true);
+        return;
+    case WM_ACTIVATE:
+        if (vFoldDialog* r = record()) {
+            const WORD state = LOWORD(wParam);
+            if (state == WA_ACTIVE || state == WA_CLICKACTIVE)
+                ArrangeZOrderOnDialogActivate(*r, true, 0);
+            else if (state == WA_INACTIVE)
+                ArrangeZOrderOnDialogActivate(*r, false, uintptr_t(lParam));
+        }
+        return;
+    case WM_MENUSELECT:
+        if (vFoldDialog* r = record())
+            FocusPanelOnMenuSelect(*r);
+        return;
+    default:
+        break;
+    }
+    if (message == UM_COMMAND) {
+        switch (wParam) {
+        case CmdWriteSettings:
+            WriteSettings(window, view);
+            break;
+        case CmdBuildPanel:
+            BuildPanel(window, view);
+            break;
+        case CmdDetachDialog:
+            DetachOnDestroy(window, &view);
+            break;
+        case CmdDialogNotify:
+            if (vFoldDialog* r = record())
+                OnDialogNotifyPosted(*r, uint32_t(lParam));
+            break;
+        default:
+            break;
+        }
+    } else if (message == UM_HOOKINPUT) {
+        if (vFoldDialog* r = record())
+            OnHookMouseMessage(*r, wParam, lParam);
+    } else if (message == UM_DIALOGNOTIFY) {
+        if (vFoldDialog* r = record())
+            OnDialogNotifyPosted(*r, uint32_t(wParam));
+    } else if (message == UM_SETFOCUS) {
+        // Only a window of the dialog's own thread can take the focus from here.
+        if (IsWindowOfThisThread(uintptr_t(wParam)))
+            SetFocus(Handle(uintptr_t(wParam)));
+    } else if (message == UM_DIALOGNOTIFYSYNC) {
+        // The notification pointer is valid only when the hook of this very thread sent it; a message
+        // from another thread or process may carry any number.
+        if (!InSendMessage())
+            if (vFoldDialog* r = record())
+                OnDialogNotifySync(*r, uint32_t(wParam), reinterpret_cast<const void*>(lParam));
+    } else if (message == UM_SETVIEWMODE) {
+        if (vFoldDialog* r = record())
+            SetDialogViewMode(*r, wParam, lParam);
+    }
+}
+
+bool IsHandledMessage(UINT message)
+{
+    switch (message) {
+    case WM_DESTROY:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_MENUSELECT:
+        return true;
+    default:
+        return message == UM_COMMAND || message == UM_HOOKINPUT || message == UM_DIALOGNOTIFY ||
+               message == UM_SETFOCUS || message == UM_DIALOGNOTIFYSYNC || message == UM_SETVIEWMODE;
+    }
+}
+
+// The window is going: its slot and record go with it, whoever subclassed it after us.
+void ReleaseWindow(uintptr_t window, SharedBlock* view)
+{
+    if (DialogSlot* slot = FindDialogSlot(BlockWindow(window), view))
+        FreeDialogSlot(slot);
+    ForgetSubclass(BlockWindow(window));
+}
+
+LRESULT CALLBACK DialogSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const uintptr_t window = uintptr_t(hwnd);
+    // Taken before the message is handled: the dialog's own procedure still gets WM_DESTROY after
+    // the detach.
+    uintptr_t previous = 0;
+    int32_t procIndex = procIndexDialog;
+    const bool known = FindSubclass(BlockWindow(window), previous, procIndex);
+    if (IsHandledMessage(message) || message == WM_NCDESTROY) {
+        try {
+            vFpuScope fpu;
+            SharedBlock* view = GetProcessView();
+            if (view && IsHandledMessage(message))
+                HandleMessage(hwnd, message, wParam, lParam, *view);
+            if (message == WM_NCDESTROY)
+                ReleaseWindow(window, view);
+        } catch (...) {
+            // The dialog belongs to another program: whatever failed here, it keeps working.
+        }
+    }
+    if (known && previous)
+        return CallWindowProcW(reinterpret_cast<WNDPROC>(previous), hwnd, message, wParam, lParam);
+    // A dialog procedure that does not handle a message answers FALSE; the dialog manager does the
+    // rest.
+    return procIndex == procIndexWindow ? DefWindowProcW(hwnd, message, wParam, lParam) : FALSE;
+}
+
+} // namespace
+
+uintptr_t DialogSubclassProcAddress()
+{
+    return OurProcedure();
+}
+
+bool AttachToDialog(uintptr_t window, bool attach, SharedBlock* view, int32_t procIndex)
+{
+    if (procIndex != procIndexWindow && IsOfficeFileDialog(window))
+        return AttachToDialog(window, attach, view, procIndexWindow);
+    return attach ? Attach(window, view, procIndex) : Detach(window, view, procIndex);
+}
+
+vFoldDialog* GetDialogRecordForWindow(uintptr_t window, SharedBlock* view)
+{
+    DialogSlot* slot = FindDialogSlot(BlockWindow(window), view);
+    vDKCore* settings = FindSlotSettings(slot);
+    return settings ? FindOrCreateDialogRecord(settings, window) : nullptr;
+}
+
+bool SendToLauncher(SharedBlock& view, uint32_t command, uintptr_t window)
+{
+    HWND launcher = Handle(view.launcherWindow);
+    if (!launcher)
+        return false;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(launcher, UM_COMMAND, command, LPARAM(window), SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                               launcherTimeout, &result) != 0;
+}
+
+void PostToLauncher(SharedBlock& view, uint32_t command, uintptr_t window)
+{
+    if (HWND launcher = Handle(view.launcherWindow))
+        PostMessageW(launcher, UM_COMMAND, command, LPARAM(window));
+}
+
+bool IsApplicationAllowed(uintptr_t window, SharedBlock* view, bool useCache)
+{
+    if (!view || !window)
+        return false;
+    if (useCache && view->allowedCacheWindow == BlockWindow(window)) {
+        view->flagAnswer = view->allowedCacheAnswer;
+    } else {
+        view->flagAnswer = 0;
+        SendToLauncher(*view, CmdQueryAllowed, window);
+    }
+    const uint8_t answer = view->flagAnswer ? 1 : 0;
+    view->allowedCacheWindow = BlockWindow(window);
+    view->allowedCacheAnswer = answer;
+    return answer != 0;
+}
+
+bool IsOfficeFileDialog(uintptr_t window)
+{
+    switch (ClassifyOfficeDialog(window)) {
+    case OfficeDialogVerdict::office:
+        return true;
+    case OfficeDialogVerdict::notOffice:
+        return false;
+    case OfficeDialogVerdict::askLauncher:
+        break;
+    }
+    TMappedMemory temporary(TMappedMemory::mmOpen);
+    if (!temporary.view)
+        return false;
+    temporary.view->flagAnswer = 0;
+    return SendToLauncher(*temporary.view, CmdQueryOfficeTitle, window) && temporary.view->flagAnswer != 0;
+}

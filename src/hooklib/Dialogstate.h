@@ -1,0 +1,66 @@
+// What the dialog side records about a dialog when its settings go back to the launcher: the folder
+// and item it was left in, the chosen file, the recent lists, and its size and place. Runs in the
+// dialog's process on the dialog's thread. The questions to the system go through a source that
+// tests replace.
+#pragma once
+
+#include "Windowtree.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+
+class vFoldDialog;
+class vFoldSzSet;
+struct SharedBlock;
+
+class DialogStateSource
+{
+public:
+    virtual ~DialogStateSource() = default;
+    // The dialog's current folder, the focused item and its index. The index is set to 0 first; for
+    // a dialog that cannot be asked the folder and item stay as they were.
+    virtual void QueryDialogFolder(uintptr_t window, WideString& folder, WideString& item, int32_t& focusIndex,
+                                   uint8_t kind) = 0;
+    // The primary screen's size in pixels.
+    virtual void ScreenSize(int32_t& width, int32_t& height) = 0;
+    virtual bool FileExists(const WideString& path) = 0;
+};
+
+// The system's source on Windows; elsewhere one that knows no dialog, a 1024 x 768 screen and no file.
+DialogStateSource& SystemDialogStateSource();
+// The source in use; null puts the system's back.
+void SetDialogStateSource(DialogStateSource* source);
+DialogStateSource& CurrentDialogStateSource();
+
+// The record-level recent lists. AddRecentFolder makes the path the application's last folder when
+// the application restores its last folder (unless the path was dropped on the panel), then adds it
+// to the application's and the dialog's recent folders; AddRecentFile adds to the dialog's recent
+// files and to those of all applications. Empty paths do nothing.
+void AddRecentFolder(vFoldDialog& record, const WideString& path, bool fromDrop);
+void AddRecentFile(vFoldDialog& record, const WideString& path);
+void RemoveRecentFolder(vFoldDialog& record, const WideString& path);
+void RemoveRecentFile(vFoldDialog& record, const WideString& path);
+
+// A path the dialog may be sent to as a file: one with wildcards (the dialog takes it as a filter)
+// or an existing file.
+bool IsAcceptableFilePath(const WideString& path);
+
+// The window rectangle into the size set, as far as the set remembers size and position.
+void StoreWindowRectInSizeSet(vFoldSzSet& sizes, const vWindowRect& rect);
+// The window rectangle into the application record's placement in thousandths of the screen (the
+// Browse-for-folder set for kind 2); nothing for an Explorer window or when the application does
+// not apply its placement.
+void StorePlacementPerMille(vFoldDialog& record, const vWindowRect& rect, int32_t screenWidth,
+                            int32_t screenHeight);
+
+// The state of the dialog recorded into its record before its settings text is written: folder and
+// item, the chosen file (chosenFile: what the file dialog reported at its OK), recent folders and
+// files, size and placement.
+void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile);
+
+// The file a file dialog reported at its OK, as it is recorded: the default extension is appended,
+// with a "." when it has none, to a path without an extension.
+WideString CompleteChosenFile(const WideString& file, const WideString& defaultExtension);
+// Clears the block's chosen-file field and stores the path there, cut to 511 characters.
+void StoreChosenFile(SharedBlock& view, const WideString& path);

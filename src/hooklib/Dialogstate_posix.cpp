@@ -1,0 +1,28 @@
+#include "Dialogstate.h"
+
+namespace
+{
+
+// No dialogs outside Windows.
+class NoDialogs : public DialogStateSource
+{
+public:
+    void QueryDialogFolder(uintptr_t, WideString&, WideString&, int32_t& focusIndex, uint8_t) override
+    {
+        focusIndex = 0;
+    }
+    void ScreenSize(int32_t& width, int32_t& height) override
+    {
+        width = 1024;
+        height = 768;
+    }
+    bool FileExists(const WideString&) override { return false; }
+};
+
+} // namespace
+
+DialogStateSource& SystemDialogStateSource()
+{
+    static NoDialogs source;
+    return source;
+}

@@ -1,0 +1,162 @@
+#include "Dialogstate.h"
+
+#include "Shareddata.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
+
+#include <string>
+
+namespace
+{
+
+HWND Handle(uintptr_t window)
+{
+    return reinterpret_cast<HWND>(window);
+}
+
+WideString FromWide(const wchar_t* text)
+{
+    return WideString(reinterpret_cast<const char16_t*>(text));
+}
+
+// The shell's interfaces of a dialog's folder view, as far as it has them. The browser pointer the
+// dialog answers to WM_USER+7 is the dialog's own and carries no reference; the rest are held here.
+struct ShellInterfaces {
+    IShellView* view = nullptr;
+    IFolderView* folderView = nullptr;
+    IPersistFolder2* folder = nullptr;
+
+    explicit ShellInterfaces(HWND window)
+    {
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(window, WM_USER + 7, 0, 0, SMTO_NORMAL, 2000, &answer) || !answer)
+            return;
+        auto* browser = reinterpret_cast<IShellBrowser*>(answer);
+        if (FAILED(browser->QueryActiveShellView(&view)) || !view) {
+            view = nullptr;
+            return;
+        }
+        if (FAILED(view->QueryInterface(IID_IFolderView, reinterpret_cast<void**>(&folderView))))
+            folderView = nullptr;
+        if (folderView &&
+            FAILED(folderView->GetFolder(IID_IPersistFolder2, reinterpret_cast<void**>(&folder))))
+            folder = nullptr;
+    }
+    ~ShellInterfaces()
+    {
+        if (folder)
+            folder->Release();
+        if (folderView)
+            folderView->Release();
+        if (view)
+            view->Release();
+    }
+    ShellInterfaces(const ShellInterfaces&) = delete;
+    ShellInterfaces& operator=(const ShellInterfaces&) = delete;
+};
+
+WideString PathOfIdList(LPCITEMIDLIST list)
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    return list && SHGetPathFromIDListW(list, path) ? FromWide(path) : WideString();
+}
+
+// The focused item's full name in the folder view.
+bool FocusedItem(IFolderView* folderView, IPersistFolder2* persist, WideString& item, int32_t& focusIndex)
+{
+    int focused = 0;
+    if (FAILED(folderView->GetFocusedItem(&focused)) || focused < 0)
+        return false;
+    focusIndex = focused;
+    LPITEMIDLIST child = nullptr;
+    if (FAILED(folderView->Item(focused, &child)) || !child)
+        return false;
+    IShellFolder* shellFolder = nullptr;
+    bool named = false;
+    if (SUCCEEDED(persist->QueryInterface(IID_IShellFolder, reinterpret_cast<void**>(&shellFolder)))) {
+        STRRET name = {};
+        if (SUCCEEDED(shellFolder->GetDisplayNameOf(child, SHGDN_FORPARSING, &name))) {
+            wchar_t* text = nullptr;
+            if (SUCCEEDED(StrRetToStrW(&name, child, &text)) && text) {
+                item = FromWide(text);
+                CoTaskMemFree(text);
+                named = true;
+            }
+        }
+        shellFolder->Release();
+    }
+    CoTaskMemFree(child);
+    return named;
+}
+
+// A path the dialog answers to CDM_GETFOLDERPATH or CDM_GETFILEPATH, in 260 characters of either width.
+template <typename Char> std::basic_string<Char> AskDialog(HWND window, UINT message)
+{
+    Char text[260] = {};
+    DWORD_PTR length = 0;
+    const BOOL answered =
+        sizeof(Char) == 1 ? SendMessageTimeoutA(window, message, 260, LPARAM(text), SMTO_NORMAL, 2000, &length)
+                          : SendMessageTimeoutW(window, message, 260, LPARAM(text), SMTO_NORMAL, 2000, &length);
+    if (!answered)
+        return std::basic_string<Char>();
+    text[259] = 0;
+    return text;
+}
+
+class SystemSource : public DialogStateSource
+{
+public:
+    void QueryDialogFolder(uintptr_t window, WideString& folder, WideString& item, int32_t& focusIndex,
+                           uint8_t kind) override
+    {
+        focusIndex = 0;
+        HWND dialog = Handle(window);
+        if (!window || !IsWindow(dialog))
+            return;
+        ShellInterfaces shell(dialog);
+        if (shell.folder) {
+            LPITEMIDLIST current = nullptr;
+            folder = SUCCEEDED(shell.folder->GetCurFolder(&current)) ? PathOfIdList(current) : WideString();
+            CoTaskMemFree(current);
+            if (shell.folderView)
+                FocusedItem(shell.folderView, shell.folder, item, focusIndex);
+            return;
+        }
+        if (kind != dkFileDialog)
+            return;
+        const std::wstring wideFolder = AskDialog<wchar_t>(dialog, CDM_GETFOLDERPATH);
+        const DWORD attributes = wideFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wideFolder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            folder = FromWide(wideFolder.c_str());
+            item = FromWide(AskDialog<wchar_t>(dialog, CDM_GETFILEPATH).c_str());
+        } else {
+            folder = WideString(AnsiString(AskDialog<char>(dialog, CDM_GETFOLDERPATH).c_str()));
+            item = WideString(AnsiString(AskDialog<char>(dialog, CDM_GETFILEPATH).c_str()));
+        }
+    }
+
+    void ScreenSize(int32_t& width, int32_t& height) override
+    {
+        width = GetSystemMetrics(SM_CXSCREEN);
+        height = GetSystemMetrics(SM_CYSCREEN);
+    }
+
+    bool FileExists(const WideString& path) override
+    {
+        const DWORD attributes = GetFileAttributesW(path.c_bstr());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+};
+
+} // namespace
+
+DialogStateSource& SystemDialogStateSource()
+{
+    static SystemSource source;
+    return source;
+}

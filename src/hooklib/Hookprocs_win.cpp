@@ -1,0 +1,245 @@
+// The four global hook procedures, exported by their plain names. The two call-window-procedure
+// hooks run inside every program with windows, for every message sent there: their road for a
+// message that does not concern us is a few comparisons and the next-hook call, with no allocation,
+// no view opened and no other system call. The two low-level input hooks run on the launcher's
+// thread and only post.
+#include "Attach.h"
+#include "Dialogstate.h"
+#include "Fpuword.h"
+#include "Recognition.h"
+#include "Setup.h"
+#include "Shareddata.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+HWND Handle(uintptr_t window)
+{
+    return reinterpret_cast<HWND>(window);
+}
+
+HHOOK Hook(uint32_t handle)
+{
+    return reinterpret_cast<HHOOK>(uintptr_t(handle));
+}
+
+// The block as the launcher's own library holds it; null in every other process.
+SharedBlock* SetupView()
+{
+    vLauncherState& launcher = Launcher();
+    return launcher.setupView ? launcher.setupView->view : nullptr;
+}
+
+void PostToSlots(SharedBlock& view, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (const DialogSlot& slot : view.slots)
+        if (BlockWindow window = slot.dialogWindow)
+            PostMessageW(Handle(window), message, wParam, lParam);
+}
+
+// WM_SHOWWINDOW of a dialog-class window: offer it for attachment, and have the launcher put a
+// file or folder dialog at its remembered place before it becomes visible.
+void OfferShownDialog(HWND hwnd)
+{
+    const uintptr_t window = uintptr_t(hwnd);
+    if (IsExplorerWindow(window) || !IsDialogClass(window))
+        return;
+    SharedBlock* view = GetProcessView();
+    if (!view || !view->launcherWindow)
+        return;
+    PostToLauncher(*view, CmdAttachBounce, window);
+    if ((HasFileDialogLayout(window) || HasFolderBrowserShape(window)) && IsApplicationAllowed(window, view, false)) {
+        view->placementBusy = 1;
+        SendToLauncher(*view, CmdRestorePlacement, window);
+        view->placementBusy = 0;
+    }
+    PostToLauncher(*view, CmdAttachBounce, window);
+}
+
+// The file a file dialog reports at its OK, read from the dialog's own structure: no further than
+// its buffer, in the character width of the dialog that got the notification.
+void RecordChosenFile(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)
+{
+    std::memset(view.chosenFilePath, 0, sizeof view.chosenFilePath);
+    const OPENFILENAMEW* ofn = notify->lpOFN;
+    if (!ofn || (ofn->lStructSize != 76 && ofn->lStructSize != 88) || !ofn->lpstrFile || !ofn->nMaxFile)
+        return;
+    const bool wide = IsWindowUnicode(receiver);
+    const DWORD limit = ofn->nMaxFile;
+    WideString file, extension;
+    if (wide) {
+        const wchar_t* text = ofn->lpstrFile;
+        DWORD n = 0;
+        while (n < limit && text[n])
+            ++n;
+        file = WideString(std::u16string(reinterpret_cast<const char16_t*>(text), n));
+        if (ofn->lpstrDefExt)
+            extension = WideString(reinterpret_cast<const char16_t*>(ofn->lpstrDefExt));
+    } else {
+        const char* text = reinterpret_cast<const char*>(ofn->lpstrFile);
+        DWORD n = 0;
+        while (n < limit && text[n])
+            ++n;
+        file = WideString(AnsiString(text, int(n)));
+        if (ofn->lpstrDefExt)
+            extension = WideString(AnsiString(reinterpret_cast<const char*>(ofn->lpstrDefExt)));
+    }
+    StoreChosenFile(view, CompleteChosenFile(file, extension));
+}
+
+void RelayFileDialogNotify(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)
+{
+    const UINT code = notify->hdr.code;
+    if (LOBYTE(LOWORD(GetVersion())) < 6) {
+        // The notification's pointer is valid only here: it goes to the slot windows of this thread
+        // alone.
+        const DWORD thread = GetCurrentThreadId();
+        for (const DialogSlot& slot : view.slots)
+            if (BlockWindow window = slot.dialogWindow)
+                if (GetWindowThreadProcessId(Handle(window), nullptr) == thread)
+                    SendMessageW(Handle(window), UM_DIALOGNOTIFYSYNC, code, LPARAM(notify));
+    }
+    if (code == UINT(CDN_FILEOK))
+        RecordChosenFile(view, receiver, notify);
+    PostToSlots(view, UM_DIALOGNOTIFY, code, 0);
+}
+
+bool IsFileDialogNotify(UINT code)
+{
+    return code == UINT(CDN_SELCHANGE) || code == UINT(CDN_FOLDERCHANGE) || code == UINT(CDN_FILEOK);
+}
+
+void AttachOnBounce(HWND hwnd)
+{
+    TMappedMemory temporary(TMappedMemory::mmOpen);
+    if (!temporary.view)
+        return;
+    const uintptr_t window = uintptr_t(hwnd);
+    if (AttachToDialog(window, true, temporary.view, procIndexDialog))
+        SendToLauncher(*temporary.view, CmdPushSettings, window);
+}
+
+// The return hook's part for one message that concerns us.
+void AfterMessage(const CWPRETSTRUCT& m)
+{
+    const UINT message = m.message;
+    if (message == WM_ACTIVATE) {
+        if (LOWORD(m.wParam) == WA_ACTIVE && IsOfficeFileDialog(uintptr_t(m.hwnd)))
+            if (SharedBlock* view = GetProcessView())
+                PostToLauncher(*view, CmdAttachBounce, uintptr_t(m.hwnd));
+    } else if (message == WM_NOTIFY) {
+        SharedBlock* view = GetProcessView();
+        if (view)
+            RelayFileDialogNotify(*view, m.hwnd, reinterpret_cast<const OFNOTIFYW*>(m.lParam));
+    } else if (message == WM_CREATE || message == WM_INITDIALOG) {
+        SharedBlock* view = GetProcessView();
+        if (view && CreationRecordWanted(*view)) {
+            view->lastCreateCode = HC_ACTION;
+            view->lastCreateMessage = message;
+            view->lastCreateWindow = BlockWindow(uintptr_t(m.hwnd));
+        }
+    } else if (message == UM_COMMAND) {
+        // Only the launcher's bounce of the window's own attach request; anything else that looks
+        // like it is left alone.
+        if (m.wParam == CmdAttachBounce && reinterpret_cast<HWND>(m.lParam) == m.hwnd)
+            AttachOnBounce(m.hwnd);
+    } else if (message == UM_SHUTDOWN) {
+        if (m.wParam == 1)
+            if (SharedBlock* view = GetProcessView())
+                SendToLauncher(*view, CmdDetachRequest, uintptr_t(m.hwnd));
+    }
+}
+
+bool ConcernsReturnHook(const CWPRETSTRUCT& m, bool sentByThisProcess)
+{
+    switch (m.message) {
+    case WM_ACTIVATE:
+        return LOWORD(m.wParam) == WA_ACTIVE;
+    case WM_NOTIFY:
+        // A notification's pointer is only good when it comes from this process.
+        return sentByThisProcess && m.lParam &&
+               IsFileDialogNotify(reinterpret_cast<const NMHDR*>(m.lParam)->code);
+    case WM_CREATE:
+    case WM_INITDIALOG:
+        return true;
+    default:
+        return (m.message == UM_COMMAND && m.wParam == CmdAttachBounce) ||
+               (m.message == UM_SHUTDOWN && m.wParam == 1);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    SharedBlock* view = SetupView();
+    if (code >= 0 && view && lParam) {
+        try {
+            const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+            // Only releases are forwarded.
+            if (event->flags & LLKHF_UP)
+                PostToSlots(*view, UM_HOOKINPUT, WM_KEYUP, 0);
+        } catch (...) {
+        }
+    }
+    return CallNextHookEx(Hook(view ? view->hookKeyboardLL : 0), code, wParam, lParam);
+}
+
+LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    SharedBlock* view = SetupView();
+    if (code >= 0 && view && lParam) {
+        try {
+            const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+            static_assert(sizeof(MSLLHOOKSTRUCT) == sizeof(MouseEventRecord));
+            std::memcpy(&view->lastMouseEvent, event, sizeof view->lastMouseEvent);
+            PostToSlots(*view, UM_HOOKINPUT, wParam, lParam);
+        } catch (...) {
+        }
+    }
+    return CallNextHookEx(Hook(view ? view->hookMouseLL : 0), code, wParam, lParam);
+}
+
+LRESULT CALLBACK WndProcRET(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && lParam) {
+        const auto& m = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (ConcernsReturnHook(m, wParam != 0)) {
+            try {
+                vFpuScope fpu;
+                AfterMessage(m);
+            } catch (...) {
+                // Inside another program: nothing may leave the hook.
+            }
+        }
+    }
+    SharedBlock* view = PeekProcessView();
+    return CallNextHookEx(Hook(view ? view->hookCallWndProcRet : 0), code, wParam, lParam);
+}
+
+LRESULT CALLBACK WndProcPreview(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && lParam) {
+        const auto& m = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (m.message == WM_SHOWWINDOW && m.wParam) {
+            try {
+                vFpuScope fpu;
+                OfferShownDialog(m.hwnd);
+            } catch (...) {
+            }
+        }
+    }
+    SharedBlock* view = PeekProcessView();
+    return CallNextHookEx(Hook(view ? view->hookCallWndProc : 0), code, wParam, lParam);
+}
+
+} // extern "C"

@@ -3,6 +3,8 @@
 // message that does not concern us is a few comparisons and the next-hook call, with no allocation,
 // no view opened and no other system call. The two low-level input hooks run on the launcher's
 // thread and only post.
+#include "Hookprocs.h"
+
 #include "Attach.h"
 #include "Dialogstate.h"
 #include "Fpuword.h"

@@ -1,0 +1,322 @@
+// The dialog side of an attached dialog against the launcher's side in this same process: the test's
+// launcher window dispatches the requests, as the launcher's main window does.
+#include "../common/LayoutDialog_win.h"
+#include "SetupFixture_win.h"
+
+#include "Attach.h"
+#include "Dkcore.h"
+#include "Folddialog.h"
+#include "Foldsettings.h"
+#include "Fpuword.h"
+#include "Hookprocs.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+
+namespace
+{
+
+// What the dialogs' own procedure saw.
+struct DialogLog {
+    int destroyed = 0;
+};
+DialogLog dialogLog;
+
+INT_PTR CALLBACK OwnDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_DESTROY)
+        ++dialogLog.destroyed;
+    return message == WM_INITDIALOG;
+}
+
+// Another program's subclass put on top of ours; it passes everything on.
+WNDPROC chainedBelow = nullptr;
+LRESULT CALLBACK LaterSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcW(chainedBelow, window, message, wParam, lParam);
+}
+
+class AttachToDialogTest : public LauncherSetup
+{
+protected:
+    SharedBlock* view = nullptr;
+
+    void SetUp() override
+    {
+        LauncherSetup::SetUp();
+        dialogLog = DialogLog();
+        ASSERT_TRUE(FirstCall());
+        view = GetProcessView();
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override
+    {
+        view = nullptr;
+        LauncherSetup::TearDown();
+    }
+
+    HWND StandardDialog(int x = 100, int y = 80, int width = 700, int height = 480)
+    {
+        const test_dialogs::DialogTemplate t = test_dialogs::StandardFileDialogTemplate();
+        HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, OwnDialogProc, 0);
+        // Shown, as a dialog is by the time the launcher bounces its attach request back.
+        if (dialog)
+            SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        return dialog;
+    }
+    static uintptr_t W(HWND window) { return uintptr_t(window); }
+    static uintptr_t DialogProcOf(HWND window) { return uintptr_t(GetWindowLongPtrW(window, DWLP_DLGPROC)); }
+    DialogSlot* SlotOf(HWND window) { return FindDialogSlot(BlockWindow(W(window)), view); }
+};
+
+} // namespace
+
+TEST_F(AttachToDialogTest, StandardDialogIsAttachedBuiltAndHandsItsStateBackWhenDestroyed)
+{
+    HWND dialog = StandardDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    ASSERT_TRUE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    DialogSlot* slot = SlotOf(dialog);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->dialogKind, dkFileDialog);
+    EXPECT_STREQ(slot->templateName, "_OpenSave_Explorer");
+    EXPECT_EQ(DialogProcOf(dialog), DialogSubclassProcAddress());
+    EXPECT_EQ(view->attachCount, 1u);
+
+    // The launcher's answer to the push: the settings text, then the panel built from it.
+    ASSERT_TRUE(SendToLauncher(*view, CmdPushSettings, W(dialog)));
+    EXPECT_STREQ(slot->dialogRecordName, "dlg1");
+    vFoldDialog* record = GetDialogRecordForWindow(W(dialog), view);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->window, W(dialog));
+    EXPECT_EQ(record->dialogKind, dkFileDialog);
+
+    // A second bounce for the same window changes nothing.
+    EXPECT_FALSE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    EXPECT_EQ(view->attachCount, 1u);
+
+    SetWindowPos(dialog, nullptr, 128, 64, 640, 512, SWP_NOZORDER | SWP_NOACTIVATE);
+    DestroyWindow(dialog);
+    EXPECT_EQ(SlotOf(dialog), nullptr);
+    EXPECT_EQ(dialogLog.destroyed, 1) << "the dialog's own procedure still gets WM_DESTROY";
+
+    // The launcher merged what the dialog recorded: its placement in thousandths of the screen.
+    vFoldApplication* app = Launcher().core->applications.Head->Item;
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->Name, "app1");
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(app->xPosPerc, int(128 * 100.0 / screenWidth * 10.0));
+    EXPECT_EQ(app->wScreenPercFoldSize, int(640 * 100.0 / screenWidth * 10.0));
+    EXPECT_EQ(app->hScreenPercFoldSize, int(512 * 100.0 / screenHeight * 10.0));
+    EXPECT_TRUE(Launcher().idleSave.Changed());
+}
+
+TEST_F(AttachToDialogTest, DetachPutsTheDialogsOwnProcedureBack)
+{
+    HWND dialog = StandardDialog();
+    const uintptr_t own = DialogProcOf(dialog);
+    ASSERT_TRUE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    SendMessageW(dialog, UM_COMMAND, CmdDetachDialog, 0);
+    EXPECT_EQ(SlotOf(dialog), nullptr);
+    EXPECT_EQ(DialogProcOf(dialog), own);
+    DestroyWindow(dialog);
+    EXPECT_EQ(dialogLog.destroyed, 1);
+}
+
+TEST_F(AttachToDialogTest, DialogsTheLauncherDoesNotServeKeepTheirProcedure)
+{
+    // A small dialog is no file dialog; a seventh dialog finds every slot taken; a dialog of a
+    // black-listed program is not asked about at all.
+    const test_dialogs::DialogTemplate small = test_dialogs::SmallDialogTemplate();
+    HWND note = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), small.Get(), nullptr, OwnDialogProc, 0);
+    const uintptr_t noteOwn = DialogProcOf(note);
+    EXPECT_FALSE(AttachToDialog(W(note), true, view, procIndexDialog));
+    EXPECT_EQ(DialogProcOf(note), noteOwn);
+    EXPECT_EQ(view->attachCount, 1u) << "a subclass that was put back still counts";
+
+    for (int i = 0; i < dialogSlotCount; ++i)
+        view->slots[i].dialogWindow = BlockWindow(0x100 + i);
+    HWND seventh = StandardDialog();
+    const uintptr_t seventhOwn = DialogProcOf(seventh);
+    EXPECT_FALSE(AttachToDialog(W(seventh), true, view, procIndexDialog));
+    EXPECT_EQ(DialogProcOf(seventh), seventhOwn);
+    for (DialogSlot& slot : view->slots)
+        slot.dialogWindow = 0;
+
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    AnsiString name = AnsiString(std::strrchr(exe, '\\') + 1);
+    for (int i = 1; i <= name.Length(); ++i)
+        name[i] = char(tolower(static_cast<unsigned char>(name[i])));
+    Launcher().core->blAppL.AddItem(WideString(name));
+    view->allowedCacheWindow = 0;
+    HWND barred = StandardDialog();
+    EXPECT_FALSE(AttachToDialog(W(barred), true, view, procIndexDialog));
+    EXPECT_EQ(view->allowedCacheWindow, BlockWindow(W(barred)));
+    EXPECT_EQ(view->allowedCacheAnswer, 0);
+
+    for (HWND w : {note, seventh, barred})
+        DestroyWindow(w);
+}
+
+TEST_F(AttachToDialogTest, WindowSubclassedAgainByAnotherProgramKeepsItsSlotUntilItIsGone)
+{
+    HWND dialog = StandardDialog();
+    ASSERT_TRUE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    chainedBelow = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(dialog, DWLP_DLGPROC, LONG_PTR(&LaterSubclass)));
+
+    SendMessageW(dialog, UM_COMMAND, CmdDetachDialog, 0);
+    EXPECT_NE(SlotOf(dialog), nullptr) << "taking our procedure out would cut the later one off";
+    EXPECT_EQ(uintptr_t(GetWindowLongPtrW(dialog, DWLP_DLGPROC)), uintptr_t(&LaterSubclass));
+
+    DestroyWindow(dialog);
+    EXPECT_EQ(SlotOf(dialog), nullptr) << "the slot goes with the window";
+    EXPECT_EQ(dialogLog.destroyed, 1);
+}
+
+TEST_F(AttachToDialogTest, WithoutALauncherNothingIsAttached)
+{
+    view->launcherWindow = 0;
+    view->allowedCacheWindow = 0;
+    HWND dialog = StandardDialog();
+    const uintptr_t own = DialogProcOf(dialog);
+    EXPECT_FALSE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    EXPECT_EQ(DialogProcOf(dialog), own);
+    DestroyWindow(dialog);
+}
+
+TEST_F(AttachToDialogTest, CallersFloatingPointWordSurvivesAttachAndDestroy)
+{
+    const uint16_t before = ReadFpuControlWord();
+    WriteFpuControlWord(0x27F);
+    HWND dialog = StandardDialog();
+    const bool attached = AttachToDialog(W(dialog), true, view, procIndexDialog);
+    SendToLauncher(*view, CmdPushSettings, W(dialog));
+    SendMessageW(dialog, WM_MOVE, 0, 0);
+    DestroyWindow(dialog);
+    const uint16_t after = ReadFpuControlWord();
+    WriteFpuControlWord(before);
+    EXPECT_TRUE(attached);
+    EXPECT_EQ(after, 0x27F);
+}
+
+// The return hook's part at a file dialog's OK: the file is read from the dialog's own structure.
+class ChosenFileHook : public AttachToDialogTest
+{
+protected:
+    HWND receiverA = nullptr, receiverW = nullptr;
+
+    void SetUp() override
+    {
+        AttachToDialogTest::SetUp();
+        receiverA = CreateWindowExA(0, "STATIC", "a", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        receiverW = CreateWindowExW(0, L"STATIC", L"w", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_FALSE(IsWindowUnicode(receiverA));
+        ASSERT_TRUE(IsWindowUnicode(receiverW));
+    }
+    void TearDown() override
+    {
+        DestroyWindow(receiverA);
+        DestroyWindow(receiverW);
+        AttachToDialogTest::TearDown();
+    }
+    void Notify(HWND receiver, OPENFILENAMEW& ofn, UINT code, WPARAM sentByThisProcess = 1)
+    {
+        OFNOTIFYW notify = {};
+        notify.hdr.hwndFrom = receiver;
+        notify.hdr.code = code;
+        notify.lpOFN = &ofn;
+        CWPRETSTRUCT m = {};
+        m.hwnd = receiver;
+        m.message = WM_NOTIFY;
+        m.lParam = LPARAM(&notify);
+        WndProcRET(HC_ACTION, sentByThisProcess, LPARAM(&m));
+    }
+    std::u16string Chosen() const { return std::u16string(view->chosenFilePath); }
+};
+
+TEST_F(ChosenFileHook, AnsiAndWideDialogsWithTheDefaultExtension)
+{
+    char fileA[64] = "C:\\docs\\report";
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = 76;
+    ofn.lpstrFile = reinterpret_cast<LPWSTR>(fileA);
+    ofn.nMaxFile = sizeof fileA;
+    ofn.lpstrDefExt = reinterpret_cast<LPCWSTR>("txt");
+    Notify(receiverA, ofn, UINT(CDN_FILEOK));
+    EXPECT_EQ(Chosen(), u"C:\\docs\\report.txt");
+
+    wchar_t fileW[64] = L"C:\\docs\\отчёт";
+    ofn.lStructSize = 88;
+    ofn.lpstrFile = fileW;
+    ofn.nMaxFile = 64;
+    ofn.lpstrDefExt = L".txt";
+    Notify(receiverW, ofn, UINT(CDN_FILEOK));
+    EXPECT_EQ(Chosen(), u"C:\\docs\\отчёт.txt");
+}
+
+TEST_F(ChosenFileHook, TheFileIsReadNoFurtherThanItsBufferAndOnlyFromAKnownStructure)
+{
+    wchar_t fileW[8];
+    for (wchar_t& c : fileW)
+        c = L'x';
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = 88;
+    ofn.lpstrFile = fileW;
+    ofn.nMaxFile = 8;
+    Notify(receiverW, ofn, UINT(CDN_FILEOK));
+    EXPECT_EQ(Chosen(), u"xxxxxxxx");
+
+    wchar_t file[16] = L"C:\\a.txt";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 16;
+    ofn.lStructSize = 60;
+    Notify(receiverW, ofn, UINT(CDN_FILEOK));
+    EXPECT_EQ(Chosen(), u"") << "an unknown structure size clears the field and stops";
+
+    ofn.lStructSize = 88;
+    Notify(receiverW, ofn, UINT(CDN_FILEOK), 0);
+    EXPECT_EQ(Chosen(), u"") << "a notification from another process is not followed";
+    Notify(receiverW, ofn, UINT(CDN_SELCHANGE));
+    EXPECT_EQ(Chosen(), u"") << "only the OK records";
+    Notify(receiverW, ofn, UINT(CDN_FILEOK));
+    EXPECT_EQ(Chosen(), u"C:\\a.txt");
+}
+
+TEST_F(AttachToDialogTest, KeyReleasesAndMouseEventsReachTheSlotWindows)
+{
+    HWND target = MakeWindow("QlvnTestSlotWindow", DefWindowProcA, "slot");
+    view->slots[3].dialogWindow = BlockWindow(W(target));
+    MSG drained;
+    while (PeekMessageW(&drained, target, 0, 0, PM_REMOVE)) {
+    }
+    auto inputs = [&] {
+        std::vector<std::pair<WPARAM, LPARAM>> seen;
+        MSG m;
+        while (PeekMessageW(&m, target, UM_HOOKINPUT, UM_HOOKINPUT, PM_REMOVE))
+            seen.emplace_back(m.wParam, m.lParam);
+        return seen;
+    };
+
+    KBDLLHOOKSTRUCT key = {};
+    key.vkCode = 'A';
+    KeyboardProc(HC_ACTION, WM_KEYDOWN, LPARAM(&key));
+    EXPECT_TRUE(inputs().empty()) << "a press is not forwarded";
+    key.flags = LLKHF_UP;
+    KeyboardProc(HC_ACTION, WM_KEYUP, LPARAM(&key));
+    EXPECT_EQ(inputs(), (std::vector<std::pair<WPARAM, LPARAM>>{{WM_KEYUP, 0}}));
+
+    MSLLHOOKSTRUCT mouse = {};
+    mouse.pt = {321, 123};
+    MouseProc(HC_ACTION, WM_MOUSEMOVE, LPARAM(&mouse));
+    EXPECT_EQ(inputs(), (std::vector<std::pair<WPARAM, LPARAM>>{{WM_MOUSEMOVE, LPARAM(&mouse)}}));
+    EXPECT_EQ(view->lastMouseEvent.x, 321);
+    EXPECT_EQ(view->lastMouseEvent.y, 123);
+
+    MouseProc(-1, WM_LBUTTONDOWN, LPARAM(&mouse));
+    EXPECT_TRUE(inputs().empty()) << "a negative code goes straight on";
+    view->slots[3].dialogWindow = 0;
+    DestroyWindow(target);
+}

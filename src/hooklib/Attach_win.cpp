@@ -180,7 +180,13 @@ void HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Shared
     const uintptr_t window = uintptr_t(hwnd);
     auto record = [&] { return GetDialogRecordForWindow(window, &view); };
     switch (message) {
+    case WM_COMMAND:
+        // Told to close: its folder is taken while the dialog still has its folder view.
+        if (DialogSlot* slot = FindDialogSlot(BlockWindow(window), &view))
+            SnapshotDialogFolder(window, slot->dialogKind);
+        return;
     case WM_DESTROY:
+        MarkDialogClosing(window);
         DetachOnDestroy(window, &view);
         return;
     case WM_MOVE:
@@ -244,9 +250,11 @@ void HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Shared
     }
 }
 
-bool IsHandledMessage(UINT message)
+bool IsHandledMessage(UINT message, WPARAM wParam)
 {
     switch (message) {
+    case WM_COMMAND:
+        return HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL);
     case WM_DESTROY:
     case WM_MOVE:
     case WM_SIZE:
@@ -265,6 +273,7 @@ void ReleaseWindow(uintptr_t window, SharedBlock* view)
     if (DialogSlot* slot = FindDialogSlot(BlockWindow(window), view))
         FreeDialogSlot(slot);
     ForgetSubclass(BlockWindow(window));
+    ForgetDialogSnapshot(window);
 }
 
 LRESULT CALLBACK DialogSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -275,11 +284,12 @@ LRESULT CALLBACK DialogSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     uintptr_t previous = 0;
     int32_t procIndex = procIndexDialog;
     const bool known = FindSubclass(BlockWindow(window), previous, procIndex);
-    if (IsHandledMessage(message) || message == WM_NCDESTROY) {
+    const bool handled = IsHandledMessage(message, wParam);
+    if (handled || message == WM_NCDESTROY) {
         try {
             vFpuScope fpu;
             SharedBlock* view = GetProcessView();
-            if (view && IsHandledMessage(message))
+            if (view && handled)
                 HandleMessage(hwnd, message, wParam, lParam, *view);
             if (message == WM_NCDESTROY)
                 ReleaseWindow(window, view);

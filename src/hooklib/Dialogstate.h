@@ -27,6 +27,16 @@ public:
     virtual bool FileExists(const WideString& path) = 0;
 };
 
+// A dialog tears its folder view down while it closes, before its window is destroyed: the shell
+// interfaces it hands out then point at freed objects. The dialog side therefore takes the folder
+// when the dialog is told to close (its OK or Cancel command, before the dialog handles it), and
+// once the window is being destroyed the system's source answers with what was taken then, never
+// asking the dialog. Windows only; elsewhere these do nothing.
+void SnapshotDialogFolder(uintptr_t window, uint8_t kind);
+void MarkDialogClosing(uintptr_t window);
+// Drops what is kept for the window (it is gone).
+void ForgetDialogSnapshot(uintptr_t window);
+
 // The system's source on Windows; elsewhere one that knows no dialog, a 1024 x 768 screen and no file.
 DialogStateSource& SystemDialogStateSource();
 // The source in use; null puts the system's back.

@@ -21,6 +21,10 @@ public:
 
 } // namespace
 
+void SnapshotDialogFolder(uintptr_t, uint8_t) {}
+void MarkDialogClosing(uintptr_t) {}
+void ForgetDialogSnapshot(uintptr_t) {}
+
 DialogStateSource& SystemDialogStateSource()
 {
     static NoDialogs source;

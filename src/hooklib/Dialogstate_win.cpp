@@ -9,6 +9,8 @@
 #include <shlwapi.h>
 #include <shobjidl.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace
@@ -108,6 +110,55 @@ template <typename Char> std::basic_string<Char> AskDialog(HWND window, UINT mes
     return text;
 }
 
+// The dialog's folder, item and focus as it answers them now.
+struct FolderState {
+    WideString folder;
+    WideString item;
+    int32_t focusIndex = 0;
+    bool folderSet = false; // the dialog could be asked: folder and item hold its answers
+};
+
+FolderState AskDialogFolder(HWND dialog, uint8_t kind)
+{
+    FolderState state;
+    ShellInterfaces shell(dialog);
+    if (shell.folder) {
+        LPITEMIDLIST current = nullptr;
+        state.folder = SUCCEEDED(shell.folder->GetCurFolder(&current)) ? PathOfIdList(current) : WideString();
+        CoTaskMemFree(current);
+        if (shell.folderView)
+            FocusedItem(shell.folderView, shell.folder, state.item, state.focusIndex);
+        state.folderSet = true;
+        return state;
+    }
+    if (kind != dkFileDialog)
+        return state;
+    const std::wstring wideFolder = AskDialog<wchar_t>(dialog, CDM_GETFOLDERPATH);
+    const DWORD attributes = wideFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wideFolder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        state.folder = FromWide(wideFolder.c_str());
+        state.item = FromWide(AskDialog<wchar_t>(dialog, CDM_GETFILEPATH).c_str());
+    } else {
+        state.folder = WideString(AnsiString(AskDialog<char>(dialog, CDM_GETFOLDERPATH).c_str()));
+        state.item = WideString(AnsiString(AskDialog<char>(dialog, CDM_GETFILEPATH).c_str()));
+    }
+    state.folderSet = true;
+    return state;
+}
+
+// What was taken of closing dialogs, per window. Dialogs of one process may run on several threads.
+struct ClosingDialog {
+    FolderState state;
+    bool taken = false;
+    bool closing = false;
+};
+std::mutex closingLock;
+std::map<uintptr_t, ClosingDialog>& ClosingDialogs()
+{
+    static std::map<uintptr_t, ClosingDialog> dialogs;
+    return dialogs;
+}
+
 class SystemSource : public DialogStateSource
 {
 public:
@@ -118,26 +169,23 @@ public:
         HWND dialog = Handle(window);
         if (!window || !IsWindow(dialog))
             return;
-        ShellInterfaces shell(dialog);
-        if (shell.folder) {
-            LPITEMIDLIST current = nullptr;
-            folder = SUCCEEDED(shell.folder->GetCurFolder(&current)) ? PathOfIdList(current) : WideString();
-            CoTaskMemFree(current);
-            if (shell.folderView)
-                FocusedItem(shell.folderView, shell.folder, item, focusIndex);
-            return;
+        FolderState state;
+        {
+            std::lock_guard<std::mutex> lock(closingLock);
+            auto found = ClosingDialogs().find(window);
+            if (found != ClosingDialogs().end() && found->second.closing) {
+                if (!found->second.taken)
+                    return;
+                state = found->second.state;
+            }
         }
-        if (kind != dkFileDialog)
+        if (!state.folderSet)
+            state = AskDialogFolder(dialog, kind);
+        if (!state.folderSet)
             return;
-        const std::wstring wideFolder = AskDialog<wchar_t>(dialog, CDM_GETFOLDERPATH);
-        const DWORD attributes = wideFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wideFolder.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            folder = FromWide(wideFolder.c_str());
-            item = FromWide(AskDialog<wchar_t>(dialog, CDM_GETFILEPATH).c_str());
-        } else {
-            folder = WideString(AnsiString(AskDialog<char>(dialog, CDM_GETFOLDERPATH).c_str()));
-            item = WideString(AnsiString(AskDialog<char>(dialog, CDM_GETFILEPATH).c_str()));
-        }
+        folder = state.folder;
+        item = state.item;
+        focusIndex = state.focusIndex;
     }
 
     void ScreenSize(int32_t& width, int32_t& height) override
@@ -154,6 +202,32 @@ public:
 };
 
 } // namespace
+
+void SnapshotDialogFolder(uintptr_t window, uint8_t kind)
+{
+    HWND dialog = Handle(window);
+    if (!window || !IsWindow(dialog))
+        return;
+    FolderState state = AskDialogFolder(dialog, kind);
+    std::lock_guard<std::mutex> lock(closingLock);
+    ClosingDialog& entry = ClosingDialogs()[window];
+    entry.state = std::move(state);
+    entry.taken = true;
+}
+
+void MarkDialogClosing(uintptr_t window)
+{
+    if (!window)
+        return;
+    std::lock_guard<std::mutex> lock(closingLock);
+    ClosingDialogs()[window].closing = true;
+}
+
+void ForgetDialogSnapshot(uintptr_t window)
+{
+    std::lock_guard<std::mutex> lock(closingLock);
+    ClosingDialogs().erase(window);
+}
 
 DialogStateSource& SystemDialogStateSource()
 {

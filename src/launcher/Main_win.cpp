@@ -306,7 +306,7 @@ bool TForm1::AppHook(TMessage& message)
     }
     // The tray callbacks arrive here, since the icon belongs to the application window. Only the
     // launcher's own handling: the form's default processing is not meant for another window's messages.
-    if (!shutDown_)
+    if (!shutDown_ && launcher_)
         launcher_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
     HandleMessage(message);
     return false;
@@ -315,7 +315,8 @@ bool TForm1::AppHook(TMessage& message)
 void TForm1::WndProc(TMessage& message)
 {
     try {
-        if (!shutDown_)
+        // The window exists before the library does: setting the caption makes it.
+        if (!shutDown_ && launcher_)
             launcher_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
         if ((message.Msg == WM_MEASUREITEM || message.Msg == WM_DRAWITEM) && popmMain.HandleMessage(message))
             return;

@@ -20,14 +20,35 @@ namespace
 // What the dialogs' own procedure saw.
 struct DialogLog {
     int destroyed = 0;
+    bool cleanedUp = false;       // the dialog's folder view is gone (it handled its Cancel)
+    int askedAfterCleanUp = 0;    // folder questions it got after that
 };
 DialogLog dialogLog;
 
-INT_PTR CALLBACK OwnDialogProc(HWND, UINT message, WPARAM, LPARAM)
+// Answers the folder question of a file dialog while it has its folder view, as the system's dialog
+// does; after its Cancel it has none.
+INT_PTR CALLBACK OwnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY)
+    switch (message) {
+    case WM_DESTROY:
         ++dialogLog.destroyed;
-    return message == WM_INITDIALOG;
+        return FALSE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL)
+            dialogLog.cleanedUp = true;
+        return TRUE;
+    case CDM_GETFOLDERPATH:
+        if (dialogLog.cleanedUp) {
+            ++dialogLog.askedAfterCleanUp;
+            return FALSE;
+        }
+        if (wParam >= 11)
+            std::memcpy(reinterpret_cast<wchar_t*>(lParam), L"C:\\windows", 11 * sizeof(wchar_t));
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 11);
+        return TRUE;
+    default:
+        return message == WM_INITDIALOG;
+    }
 }
 
 // Another program's subclass put on top of ours; it passes everything on.
@@ -111,6 +132,22 @@ TEST_F(AttachToDialogTest, StandardDialogIsAttachedBuiltAndHandsItsStateBackWhen
     EXPECT_EQ(app->wScreenPercFoldSize, int(640 * 100.0 / screenWidth * 10.0));
     EXPECT_EQ(app->hScreenPercFoldSize, int(512 * 100.0 / screenHeight * 10.0));
     EXPECT_TRUE(Launcher().idleSave.Changed());
+}
+
+// A closing dialog tears its folder view down before its window goes: the folder it is left in is
+// taken when it is told to close, and nothing asks it afterwards.
+TEST_F(AttachToDialogTest, FolderIsTakenWhenTheDialogIsToldToClose)
+{
+    HWND dialog = StandardDialog();
+    ASSERT_TRUE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    ASSERT_TRUE(SendToLauncher(*view, CmdPushSettings, W(dialog)));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(dialogLog.cleanedUp);
+    DestroyWindow(dialog);
+
+    EXPECT_EQ(dialogLog.askedAfterCleanUp, 0);
+    vFoldDialog* record = Launcher().core->applications.Head->Item->dialogs.Head->Item;
+    EXPECT_EQ(record->lastFolder.str(), u"C:\\windows\\");
 }
 
 TEST_F(AttachToDialogTest, DetachPutsTheDialogsOwnProcedureBack)

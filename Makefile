@@ -1,6 +1,6 @@
 # make test: install what is missing, build both presets, run every test, then run each fuzz target
 # for FUZZ_SMOKE_SECONDS. make fuzz: run each fuzz target for FUZZ_SECONDS.
-.PHONY: test deps host windows fuzz fuzz-build clean run
+.PHONY: test deps host windows fuzz fuzz-build clean run bench
 
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
@@ -29,11 +29,23 @@ fuzz: fuzz-build
 	tools/fuzz-run $(FUZZ_SECONDS)
 
 # make run: build the launcher and its library and start it under Wine (on a private Xvfb when no
-# DISPLAY is set); Ctrl+C stops it and every Wine process it started.
+# DISPLAY is set). Ctrl+C asks it to close as its Exit command does, so that it removes its hooks and
+# saves its settings; it is killed only when it has not closed within 15 s, or on a second Ctrl+C.
 run: deps
 	cmake --preset windows
-	cmake --build --preset windows --target qlvn quillvane qlvn_data
-	tools/wine-run build/windows/program/qlvn.exe
+	cmake --build --preset windows --target qlvn quillvane qlvn_data qlvnstop
+	tools/qlvn-run build/windows
+
+# make bench: what the launcher's hooks add to every message a program receives, against no hook and
+# bare pass-through hooks. Not part of make test. A hooked message costs several wineserver round
+# trips, so the run gets a prefix (and server) of its own, where no test or other launcher runs, and
+# is pinned to one CPU (BENCH_CPU): spread over CPUs the round trips cost several times more, by chance.
+BENCH_CPU ?= 0
+bench: deps
+	cmake --preset windows
+	cmake --build --preset windows --target qlvn quillvane qlvn_data qlvn_hookbench benchhook
+	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
+		tools/wine-run build/windows/bench/qlvn_hookbench.exe
 
 clean:
 	rm -rf build

@@ -27,9 +27,11 @@ void PullSettingsFromDialog(uintptr_t window);
 void RestoreDialogPlacement(uintptr_t window);
 void ApplyDialogPlacement(uintptr_t window, vFoldApplication* application);
 
-// A window the hooks may be offering for attachment: a top-level window of another process that the
-// detection templates give a kind.
-bool IsAttachCandidate(uintptr_t window);
+// A window the hooks may be offering for attachment, by the same tests the hooks make: a top-level
+// window of a dialog class that is no Explorer window; for the placement (placement true) it must
+// also have a file dialog's layout or a folder browser's shape. The detection templates cannot tell
+// here: the offer comes while the window is being shown, before any of its controls is visible.
+bool IsAttachCandidate(uintptr_t window, bool placement);
 
 // The launcher never waits on a hung dialog: its sends give up after this long or at once when the
 // receiving thread hangs. ok tells whether the send was delivered.

@@ -150,13 +150,14 @@ uintptr_t SendToDialog(uintptr_t window, uint32_t message, uintptr_t wParam, int
     return delivered ? uintptr_t(result) : 0;
 }
 
-bool IsAttachCandidate(uintptr_t window)
+bool IsAttachCandidate(uintptr_t window, bool placement)
 {
     HWND handle = Handle(window);
     if (!window || !IsWindow(handle) || (GetWindowLongA(handle, GWL_STYLE) & WS_CHILD))
         return false;
-    vDKCore* core = Launcher().core;
-    return core && QueryDialogKind(*core, window) != dkNone;
+    if (!IsDialogClass(window) || IsExplorerWindow(window))
+        return false;
+    return !placement || HasFileDialogLayout(window) || HasFolderBrowserShape(window);
 }
 
 void PushSettingsToDialog(uintptr_t window, bool attach)
@@ -251,7 +252,8 @@ void DispatchRequest(uint32_t command, uintptr_t window)
     const bool isWindow = window && IsWindow(Handle(window));
     const bool inSlot = isWindow && FindDialogSlot(BlockWindow(window), view) != nullptr;
     const bool candidate =
-        isWindow && !inSlot && RequestNeedsAttachCandidate(command) && IsAttachCandidate(window);
+        isWindow && !inSlot && RequestNeedsAttachCandidate(command) &&
+        IsAttachCandidate(window, command == CmdRestorePlacement);
     if (!AcceptRequest(command, isWindow, inSlot, candidate)) {
         if (view)
             AnswerNothing(*view, command);

@@ -150,6 +150,34 @@ TEST_F(AttachToDialogTest, FolderIsTakenWhenTheDialogIsToldToClose)
     EXPECT_EQ(record->lastFolder.str(), u"C:\\windows\\");
 }
 
+// The preview hook asks for the placement while the dialog is being shown: nothing of it is visible
+// yet, and it has no slot. The launcher places it by the layout the hook saw; a window without that
+// layout is not moved.
+TEST_F(AttachToDialogTest, DialogBeingShownIsPlacedByItsLayout)
+{
+    const test_dialogs::DialogTemplate standard = test_dialogs::StandardFileDialogTemplate();
+    const test_dialogs::DialogTemplate small = test_dialogs::SmallDialogTemplate();
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), standard.Get(), nullptr, OwnDialogProc, 0);
+    HWND note = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), small.Get(), nullptr, OwnDialogProc, 0);
+    ASSERT_FALSE(IsWindowVisible(dialog));
+    RECT noteBefore = {};
+    GetWindowRect(note, &noteBefore);
+
+    EXPECT_TRUE(SendToLauncher(*view, CmdRestorePlacement, W(dialog)));
+    EXPECT_TRUE(SendToLauncher(*view, CmdRestorePlacement, W(note)));
+
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    RECT rect = {};
+    GetWindowRect(dialog, &rect);
+    EXPECT_EQ(rect.left, int(screenWidth * 200 / 1000.0 + 0.5)) << "a new application's default place";
+    EXPECT_EQ(rect.right - rect.left, int(screenWidth * 500 / 1000.0 + 0.5));
+    RECT noteAfter = {};
+    GetWindowRect(note, &noteAfter);
+    EXPECT_TRUE(EqualRect(&noteBefore, &noteAfter));
+    DestroyWindow(dialog);
+    DestroyWindow(note);
+}
+
 TEST_F(AttachToDialogTest, DetachPutsTheDialogsOwnProcedureBack)
 {
     HWND dialog = StandardDialog();

@@ -65,15 +65,38 @@ void OfferShownDialog(HWND hwnd)
     PostToLauncher(*view, CmdAttachBounce, window);
 }
 
+// Whether the file buffer of a file dialog holds UTF-16. The windows tell in most cases: a Unicode
+// window that got the notification belongs to a Unicode caller, and a dialog that is not a Unicode
+// window at all has an ANSI caller. An ANSI child in a Unicode dialog is either (Windows makes its
+// dialog Unicode for every caller; Wine makes the child ANSI for every caller): then the text
+// decides, read only as far as an ANSI buffer of that size goes. A UTF-16 path shows ":\" after its
+// drive letter or begins with "\\"; ANSI bytes read in pairs never look like that.
+bool FileBufferIsWide(HWND receiver, const OPENFILENAMEW& ofn)
+{
+    if (IsWindowUnicode(receiver))
+        return true;
+    HWND dialog = GetAncestor(receiver, GA_ROOT);
+    if (!dialog || !IsWindowUnicode(dialog))
+        return false;
+    const auto* units = reinterpret_cast<const char16_t*>(ofn.lpstrFile);
+    const DWORD limit = ofn.nMaxFile / 2;
+    if (limit >= 2 && units[0] == u'\\' && units[1] == u'\\')
+        return true;
+    for (DWORD i = 0; i + 1 < limit && units[i]; ++i)
+        if (units[i] == u':' && units[i + 1] == u'\\')
+            return true;
+    return false;
+}
+
 // The file a file dialog reports at its OK, read from the dialog's own structure: no further than
-// its buffer, in the character width of the dialog that got the notification.
+// its buffer, in the caller's character width.
 void RecordChosenFile(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)
 {
     std::memset(view.chosenFilePath, 0, sizeof view.chosenFilePath);
     const OPENFILENAMEW* ofn = notify->lpOFN;
     if (!ofn || (ofn->lStructSize != 76 && ofn->lStructSize != 88) || !ofn->lpstrFile || !ofn->nMaxFile)
         return;
-    const bool wide = IsWindowUnicode(receiver);
+    const bool wide = FileBufferIsWide(receiver, *ofn);
     const DWORD limit = ofn->nMaxFile;
     WideString file, extension;
     if (wide) {

@@ -322,6 +322,41 @@ TEST_F(ChosenFileHook, AnsiAndWideDialogsWithTheDefaultExtension)
     EXPECT_EQ(Chosen(), u"C:\\docs\\отчёт.txt");
 }
 
+// A file dialog's template child may be an ANSI window inside a Unicode dialog for either kind of
+// caller; then the buffer's text tells its width.
+TEST_F(ChosenFileHook, AnsiChildOfAUnicodeDialogGoesByTheText)
+{
+    HWND dialog = CreateWindowExW(0, L"STATIC", L"dialog", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                  nullptr);
+    HWND child = CreateWindowExA(0, "STATIC", "child", WS_CHILD, 0, 0, 5, 5, dialog, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(IsWindowUnicode(dialog));
+    ASSERT_FALSE(IsWindowUnicode(child));
+
+    wchar_t wide[32] = L"C:\\docs\\report";
+    wchar_t unc[32] = L"\\\\server\\share\\f.txt";
+    char ansi[32] = "C:\\docs\\report";
+    const struct {
+        void* buffer;
+        DWORD units;
+        const char16_t* expected;
+    } cases[] = {
+        {wide, 32, u"C:\\docs\\report.txt"},
+        {unc, 32, u"\\\\server\\share\\f.txt"},
+        {ansi, 32, u"C:\\docs\\report.txt"},
+    };
+    for (const auto& c : cases) {
+        OPENFILENAMEW ofn = {};
+        ofn.lStructSize = 88;
+        ofn.lpstrFile = static_cast<LPWSTR>(c.buffer);
+        ofn.nMaxFile = c.units;
+        const bool wideBuffer = c.buffer != ansi;
+        ofn.lpstrDefExt = wideBuffer ? L"txt" : reinterpret_cast<LPCWSTR>("txt");
+        Notify(child, ofn, UINT(CDN_FILEOK));
+        EXPECT_EQ(Chosen(), std::u16string(c.expected));
+    }
+    DestroyWindow(dialog);
+}
+
 TEST_F(ChosenFileHook, TheFileIsReadNoFurtherThanItsBufferAndOnlyFromAKnownStructure)
 {
     wchar_t fileW[8];

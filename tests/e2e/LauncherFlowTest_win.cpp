@@ -1,0 +1,451 @@
+// The product as a user meets it: the launcher started once, the dialogs of another program (this
+// one) attached while they show, their settings written at the launcher's next idle moment, a moved
+// dialog shown again where it was left, and a clean stop that leaves the program working.
+//
+// One launcher serves the whole suite, and the steps build on each other (the settings file needs a
+// closed dialog, the stop comes last), so the tests run in the order they are written.
+#include "DialogDriver_win.h"
+#include "E2eRun_win.h"
+#include "LauncherProcess_win.h"
+
+#include "Fpuword.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace
+{
+
+using namespace e2e;
+
+// Placements are stored in thousandths of the screen: a few pixels of rounding either way.
+constexpr int placementTolerance = 3;
+
+std::string RectText(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+           "," + std::to_string(r.bottom) + ") " + std::to_string(r.right - r.left) + "x" +
+           std::to_string(r.bottom - r.top);
+}
+
+bool Near(const RECT& a, const RECT& b)
+{
+    return std::abs(a.left - b.left) <= placementTolerance && std::abs(a.top - b.top) <= placementTolerance &&
+           std::abs(a.right - b.right) <= placementTolerance &&
+           std::abs(a.bottom - b.bottom) <= placementTolerance;
+}
+
+// The message box a second launcher shows, and its text.
+struct BoxSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK TakeMessageBox(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<BoxSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == search.process && IsWindowVisible(window) && ClassOf(window) == "#32770") {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindMessageBoxOf(DWORD processId)
+{
+    BoxSearch search{processId, nullptr};
+    EnumWindows(TakeMessageBox, LPARAM(&search));
+    return search.found;
+}
+
+std::string StaticTexts(HWND window)
+{
+    std::string text;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == "Static") {
+            wchar_t part[2048] = {};
+            GetWindowTextW(child, part, 2048);
+            text += Narrow(part);
+        }
+    return text;
+}
+
+// The edit control of a file dialog's name box: inside the ComboBoxEx32 (cmb13) on Wine and on Windows.
+HWND FileNameEdit(HWND dialog)
+{
+    HWND box = GetDlgItem(dialog, cmb13);
+    if (!box)
+        return GetDlgItem(dialog, edt1);
+    if (ClassOf(box) == "ComboBoxEx32")
+        if (HWND edit = reinterpret_cast<HWND>(SendMessageW(box, CBEM_GETEDITCONTROL, 0, 0)))
+            return edit;
+    return ClassOf(box) == "Edit" ? box : FindWindowExW(box, nullptr, L"Edit", nullptr);
+}
+
+UINT_PTR CALLBACK PassingHook(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+class LauncherFlow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RunContext& run = Context();
+        ASSERT_NE(run.block, nullptr) << "the test has no view of the launcher's block";
+        ASSERT_EQ(WaitForSingleObject(run.launcher.hProcess, 0), DWORD(WAIT_TIMEOUT))
+            << "the launcher is no longer running";
+    }
+    static const SharedBlock& Block() { return *Context().block; }
+};
+
+TEST_F(LauncherFlow, RunsOnceWithOneTrayIconAndTurnsASecondCopyAway)
+{
+    const SharedBlock& block = Block();
+    const RunContext& run = Context();
+    EXPECT_EQ(block.launcherProcessId, run.launcher.dwProcessId)
+        << "the block names another launcher process";
+    EXPECT_TRUE(WaitFor([] { return CountTrayIcons() == 1; }, 10000))
+        << "Wine shows " << CountTrayIcons() << " notification icons instead of the launcher's one";
+    const BlockWindow window = block.launcherWindow;
+    const uint32_t hooks[4] = {block.hookKeyboardLL, block.hookMouseLL, block.hookCallWndProcRet,
+                               block.hookCallWndProc};
+
+    PROCESS_INFORMATION second{};
+    std::string error;
+    ASSERT_TRUE(StartLauncher(second, error)) << error;
+    HWND box = nullptr;
+    WaitFor(
+        [&] {
+            box = FindMessageBoxOf(second.dwProcessId);
+            return box || WaitForSingleObject(second.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        dialogShowBound);
+    const std::string windows = DescribeProcessWindows(second.dwProcessId);
+    const std::string text = box ? StaticTexts(box) : std::string();
+    if (box)
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    DWORD code = 0;
+    const bool ended = AwaitProcessEnd(second, code);
+
+    EXPECT_NE(box, nullptr) << "the second copy showed no message box; its windows:" << windows;
+    EXPECT_NE(text.find("The program is already runned."), std::string::npos)
+        << "the second copy's message box says: " << text;
+    ASSERT_TRUE(ended) << "the second copy did not end within " << processEndBound / 1000
+                       << " s of its message box being closed";
+    EXPECT_EQ(code, 0u) << "exit code of the second copy";
+
+    EXPECT_EQ(WaitForSingleObject(run.launcher.hProcess, 0), DWORD(WAIT_TIMEOUT))
+        << "the first launcher ended along with the second copy";
+    EXPECT_EQ(block.launcherWindow, window) << "the block's launcher window changed";
+    EXPECT_EQ(block.launcherProcessId, run.launcher.dwProcessId);
+    EXPECT_EQ(block.hookKeyboardLL, hooks[0]);
+    EXPECT_EQ(block.hookMouseLL, hooks[1]);
+    EXPECT_EQ(block.hookCallWndProcRet, hooks[2]);
+    EXPECT_EQ(block.hookCallWndProc, hooks[3]);
+    EXPECT_EQ(CountTrayIcons(), 1) << "notification icons after the second copy ended";
+
+    // The probe that shows the hooks gone after the stop must see them while they are there.
+    const int reached = ProbeHookLibrary(error);
+    ASSERT_GE(reached, 0) << error;
+    EXPECT_EQ(reached, 1) << "a program started while the launcher runs did not get the hook library";
+}
+
+TEST_F(LauncherFlow, FileAndFolderDialogsHoldASlotWhileTheyShow)
+{
+    struct Case {
+        const char* name;
+        bool (*show)();
+        uint8_t kind;
+    };
+    static const Case cases[] = {
+        {"Open dialog (W)", [] { return ShowOpenDialogW(DialogFolder()); }, dkFileDialog},
+        {"Open dialog (A)", [] { return ShowOpenDialogA(DialogFolder()); }, dkFileDialog},
+        {"Save dialog (W)", [] { return ShowSaveDialogW(DialogFolder()); }, dkFileDialog},
+        {"Browse-for-folder dialog (A)", ShowFolderBrowserA, dkBrowseFolder},
+        {"Browse-for-folder dialog (W)", ShowFolderBrowserW, dkBrowseFolder},
+    };
+    const SharedBlock& block = Block();
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        const DialogRun run = RunDialog(
+            name, [&c] { c.show(); },
+            [&](HWND dialog) {
+                if (!WaitAttached(block, dialog, name))
+                    return;
+                const SlotCopy slot = FindSlot(block, dialog);
+                EXPECT_EQ(slot.kind, c.kind) << name << ": the kind in slot " << slot.index;
+                EXPECT_FALSE(slot.templateName.empty())
+                    << name << ": slot " << slot.index << " names no template";
+                std::printf("[ attached ] %s: slot %d, kind %u, template '%s'\n", c.name, slot.index,
+                            unsigned(slot.kind), slot.templateName.c_str());
+            });
+        if (run.dialog)
+            WaitDetached(block, run.dialog, name);
+    }
+}
+
+TEST_F(LauncherFlow, SettingsFileNamesTheFirstRecordsAfterTheFirstDialog)
+{
+    const std::wstring path = SettingsFilePath();
+    std::string text;
+    const bool written = WaitFor(
+        [&] {
+            return ReadWholeFile(path, text) && text.find("} app1;") != std::string::npos &&
+                   text.find("} dlg1;") != std::string::npos;
+        },
+        settingsFileBound, 50);
+    ASSERT_TRUE(written) << Narrow(path) << " named no app1 and dlg1 within " << settingsFileBound / 1000
+                         << " s; "
+                         << (text.empty() ? std::string("it is missing or empty") : "it holds:\n" + text);
+    EXPECT_NE(text.find("APP {"), std::string::npos) << text;
+    EXPECT_NE(text.find("OFDLG {"), std::string::npos) << text;
+}
+
+// Shows the dialog; once it is attached, checks it with checkAttached, puts it at target (its size
+// too unless keepSize) and closes it. Shows it again and checks, while it shows, that it came up where
+// it was left.
+void ExpectPlaceRemembered(const std::string& name, void (*show)(), const RECT& target, bool keepSize,
+                           const std::function<void(HWND)>& checkAttached)
+{
+    const SharedBlock& block = *Context().block;
+    RECT moved = {};
+    const DialogRun first = RunDialog(
+        name + ", first showing", [show] { show(); },
+        [&](HWND dialog) {
+            if (!WaitAttached(block, dialog, name + ", first showing"))
+                return;
+            checkAttached(dialog);
+            const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (keepSize ? SWP_NOSIZE : 0);
+            SetWindowPos(dialog, nullptr, target.left, target.top, target.right - target.left,
+                         target.bottom - target.top, flags);
+            GetWindowRect(dialog, &moved);
+        });
+    ASSERT_NE(first.dialog, nullptr);
+    ASSERT_TRUE(moved.left == target.left && moved.top == target.top &&
+                (keepSize || (moved.right == target.right && moved.bottom == target.bottom)))
+        << name << " did not take the new place: " << RectText(moved);
+    ASSERT_TRUE(WaitDetached(block, first.dialog, name + ", first showing"));
+
+    // Checked while the dialog shows, so that a screenshot of a failure shows it where it came.
+    const DialogRun again = RunDialog(
+        name + ", second showing", [show] { show(); },
+        [&](HWND dialog) {
+            RECT shown = {};
+            GetWindowRect(dialog, &shown);
+            EXPECT_TRUE(Near(shown, moved))
+                << name << " showed at " << RectText(shown) << " instead of " << RectText(moved)
+                << " where it was left (first showing: " << RectText(first.firstVisibleRect) << ")";
+            WaitAttached(block, dialog, name + ", second showing");
+        });
+    ASSERT_NE(again.dialog, nullptr);
+    WaitDetached(block, again.dialog, name + ", second showing");
+}
+
+TEST_F(LauncherFlow, MovedAndResizedFileDialogShowsAgainAtItsPlace)
+{
+    const SharedBlock& block = Block();
+    ExpectPlaceRemembered(
+        "the layout dialog", [] { ShowLayoutDialog(); }, RECT{100, 80, 800, 560}, false,
+        [&block](HWND dialog) {
+            // The test dialog itself: the first five children in the order of the
+            // Windows file dialog.
+            const char* const order[] = {"SHELLDLL_DefView", "Static", "Edit", "Static", "ComboBox"};
+            HWND child = GetWindow(dialog, GW_CHILD);
+            for (int i = 0; i < 5; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+                ASSERT_NE(child, nullptr) << "the layout dialog has only " << i << " children";
+                EXPECT_EQ(ClassOf(child), order[i]) << "child " << i << " of the layout dialog";
+                EXPECT_TRUE(i == 0 || IsWindowVisible(child))
+                    << "child " << i << " of the layout dialog is hidden";
+            }
+            const SlotCopy slot = FindSlot(block, dialog);
+            EXPECT_EQ(slot.kind, dkFileDialog) << "the layout dialog's kind in slot " << slot.index;
+            EXPECT_EQ(slot.templateName, "_OpenSave_Explorer")
+                << "the layout dialog's template in slot " << slot.index;
+        });
+}
+
+TEST_F(LauncherFlow, MovedFolderBrowserShowsAgainAtItsPlace)
+{
+    const SharedBlock& block = Block();
+    // Wine's folder browser has no sizing frame: only its place comes back, its size stays its own.
+    ExpectPlaceRemembered(
+        "the folder browser", [] { ShowFolderBrowserW(); }, RECT{150, 120, 0, 0}, true,
+        [&block](HWND dialog) {
+            EXPECT_EQ(FindSlot(block, dialog).kind, dkBrowseFolder)
+                << "the folder browser's kind in its slot";
+        });
+}
+
+TEST_F(LauncherFlow, FileOkRecordsTheChosenFileWithTheDefaultExtension)
+{
+    const SharedBlock& block = Block();
+    const std::wstring folder = DialogFolder();
+    FileDialogW save(folder, L"Text files\0*.txt\0");
+    save.info.lpstrDefExt = L"txt";
+    // Wine sends the CDN_ notifications only to a dialog with a hook.
+    save.info.Flags |= OFN_ENABLEHOOK;
+    save.info.lpfnHook = PassingHook;
+    const wchar_t* const file = save.file;
+    BOOL chosen = FALSE;
+    DWORD failure = 0;
+    const DialogRun run = RunDialog(
+        "Save dialog with a hook",
+        [&] {
+            chosen = GetSaveFileNameW(&save.info);
+            failure = CommDlgExtendedError();
+        },
+        [&](HWND dialog) {
+            WaitAttached(block, dialog, "Save dialog with a hook");
+            HWND edit = FileNameEdit(dialog);
+            ASSERT_NE(edit, nullptr) << "the Save dialog has no file-name box:"
+                                     << DescribeProcessWindows(GetCurrentProcessId());
+            SendMessageW(edit, WM_SETTEXT, 0, LPARAM(L"e2e-chosen"));
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+            EXPECT_TRUE(WaitFor([dialog] { return !IsWindow(dialog); }, closeBound))
+                << "the Save dialog did not close on OK";
+        });
+    ASSERT_NE(run.dialog, nullptr);
+    ASSERT_TRUE(chosen) << "GetSaveFileNameW returned no file; CommDlgExtendedError " << failure;
+    const std::wstring expected = folder + L"\\e2e-chosen.txt";
+    EXPECT_EQ(lstrcmpiW(file, expected.c_str()), 0) << "the dialog returned " << Narrow(file);
+    const std::u16string recorded = GetBlockTextW(block.chosenFilePath).str();
+    EXPECT_EQ(Narrow(std::wstring(recorded.begin(), recorded.end())), Narrow(file))
+        << "chosenFilePath of the block against the file the dialog returned";
+    WaitDetached(block, run.dialog, "Save dialog with a hook");
+}
+
+TEST_F(LauncherFlow, HostFloatingPointControlWordSurvivesAnAttachedDialog)
+{
+    struct Case {
+        const char* name;
+        void (*show)();
+    };
+    static const Case cases[] = {
+        {"Open dialog (W)", [] { ShowOpenDialogW(DialogFolder()); }},
+        {"layout dialog", [] { ShowLayoutDialog(); }},
+    };
+    // 53-bit precision, every exception masked: not the library's own word, so a hook that leaves
+    // its word behind is seen.
+    const uint16_t hostWord = 0x27F;
+    const SharedBlock& block = Block();
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        const uint16_t before = ReadFpuControlWord();
+        uint16_t after = 0;
+        bool attached = false;
+        const DialogRun run = RunDialog(
+            name,
+            [&] {
+                WriteFpuControlWord(hostWord);
+                c.show();
+                after = ReadFpuControlWord();
+                WriteFpuControlWord(before);
+            },
+            [&](HWND dialog) { attached = WaitAttached(block, dialog, name); });
+        if (!run.dialog || !attached)
+            continue;
+        EXPECT_TRUE(after == hostWord) << name << ": the control word of the dialog's thread came back as 0x"
+                                       << std::hex << after << " instead of 0x" << hostWord;
+        WaitDetached(block, run.dialog, name);
+    }
+}
+
+LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP)
+        return 0x51;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(LauncherFlow, StopsCleanlyAndLeavesTheHostWorking)
+{
+    RunContext& run = Context();
+    PostTerminateMessage();
+    ASSERT_TRUE(WaitForProcessEnd(run.launcher.hProcess, processEndBound))
+        << "the launcher did not end within " << processEndBound / 1000
+        << " s of the terminate message; its windows:" << DescribeProcessWindows(run.launcher.dwProcessId);
+    DWORD code = 0;
+    GetExitCodeProcess(run.launcher.hProcess, &code);
+    EXPECT_EQ(code, 0u) << "exit code of the launcher";
+    EXPECT_FALSE(AnySlotTaken(*run.block)) << DescribeSlots(*run.block);
+    EXPECT_TRUE(WaitFor([] { return CountTrayIcons() == 0; }, 10000))
+        << "Wine still shows " << CountTrayIcons() << " notification icons after the launcher ended";
+
+    // The block lives as long as any process holds it: the test's own view, and the hook library's
+    // view in every program where the library stays loaded.
+    CloseBlock(run.mapping, run.block);
+    const bool libraryHere = GetModuleHandleW(L"quillvane.dll") != nullptr;
+    if (libraryHere) {
+        // The library stays in a program once one of its dialogs was attached: it cannot go from under
+        // a dialog it subclassed. Its view keeps the block while this program runs; a next launcher
+        // takes such a block over when its launcher window is gone.
+        HANDLE mapping = nullptr;
+        const SharedBlock* left = nullptr;
+        ASSERT_TRUE(OpenBlock(mapping, left))
+            << "the block is gone though the hook library is still loaded here";
+        const BlockWindow owner = left->launcherWindow;
+        CloseBlock(mapping, left);
+        EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(uintptr_t(owner))))
+            << "the block still names a launcher window that exists";
+    } else {
+        EXPECT_TRUE(WaitFor([] { return !BlockExists(); }, 10000))
+            << "the block \"QLVN\" can still be opened after the launcher ended";
+    }
+    std::printf("[ stopped  ] quillvane.dll %s this program; the block %s\n",
+                libraryHere ? "is still loaded in" : "is not loaded in",
+                BlockExists() ? "can still be opened" : "is gone");
+    std::string error;
+    const int reached = ProbeHookLibrary(error);
+    ASSERT_GE(reached, 0) << error;
+    EXPECT_EQ(reached, 0) << "a program started after the stop still got the hook library: the hooks remain";
+
+    // The host: a window of its dialog thread answers another thread, and a dialog works as before.
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = HostWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"E2eHostWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"host", WS_OVERLAPPED, 0, 0, 100, 100,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    std::atomic<bool> answered{false};
+    DWORD_PTR answer = 0;
+    bool delivered = false;
+    std::thread asker([&] {
+        delivered = SendMessageTimeoutW(window, WM_APP, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0;
+        answered = true;
+    });
+    WaitFor([&] { return answered.load(); }, 10000);
+    asker.join();
+    DestroyWindow(window);
+    EXPECT_TRUE(delivered) << "a window of the host did not answer another thread";
+    EXPECT_EQ(answer, DWORD_PTR(0x51));
+
+    BOOL opened = TRUE;
+    DWORD failure = 0;
+    const DialogRun after = RunDialog(
+        "Open dialog after the stop",
+        [&] {
+            opened = ShowOpenDialogW(DialogFolder());
+            failure = CommDlgExtendedError();
+        },
+        [](HWND) {});
+    EXPECT_NE(after.dialog, nullptr);
+    EXPECT_FALSE(opened) << "the Open dialog chose a file though it was cancelled";
+    EXPECT_EQ(failure, 0u) << "the Open dialog failed instead of being cancelled";
+}
+
+} // namespace

@@ -163,6 +163,7 @@ TEST_F(AttachToDialogTest, DialogBeingShownIsPlacedByItsLayout)
     RECT noteBefore = {};
     GetWindowRect(note, &noteBefore);
 
+    PumpMessages();
     EXPECT_TRUE(SendToLauncher(*view, CmdRestorePlacement, W(dialog)));
     EXPECT_TRUE(SendToLauncher(*view, CmdRestorePlacement, W(note)));
 

@@ -193,6 +193,7 @@ TEST_F(LauncherDispatch, AttachedDialogGetsBounceAndPlacement)
     EXPECT_EQ(dialog.log, (std::vector<std::string>{"bounce"}));
 
     // A new application record places a sizeable window by its default thousandths of the screen.
+    PumpMessages();
     Request(CmdRestorePlacement, Dialog());
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);

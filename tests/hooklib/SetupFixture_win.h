@@ -73,6 +73,16 @@ inline LRESULT CALLBACK FakeDialogProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// A thread that has not asked for messages for a few seconds counts as hung, and the launcher never
+// moves a hung program's window: tests that have it place one of theirs ask for messages first, as a
+// dialog being shown does in its message loop.
+inline void PumpMessages()
+{
+    MSG pending;
+    while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&pending);
+}
+
 inline HWND MakeWindow(const char* className, WNDPROC procedure, const char* title)
 {
     WNDCLASSA wc = {};

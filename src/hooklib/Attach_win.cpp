@@ -97,12 +97,12 @@ bool Attach(uintptr_t window, SharedBlock* view, int32_t procIndex)
             attached = true;
         }
     }
-    if (!attached) {
-        // Not ours to serve: the dialog gets its own procedure back as if nothing happened.
-        if (uintptr_t(GetWindowLongPtrW(hwnd, procIndex)) == OurProcedure())
-            SetWindowLongPtrW(hwnd, procIndex, LONG_PTR(previous));
+    // Not ours to serve: the dialog gets its own procedure back as if nothing happened. Should
+    // another program have put its own on top meanwhile, ours stays in the chain and keeps passing
+    // messages on.
+    if (!attached && uintptr_t(GetWindowLongPtrW(hwnd, procIndex)) == OurProcedure() &&
+        SetWindowLongPtrW(hwnd, procIndex, LONG_PTR(previous)))
         ForgetSubclass(BlockWindow(window));
-    }
     ++view->attachCount;
     return attached;
 }
@@ -126,6 +126,8 @@ bool Detach(uintptr_t window, SharedBlock* view, int32_t procIndex)
     if (!known || !previous)
         return false;
     ForgetSubclass(BlockWindow(window));
+    // Our procedure sees no more of this window, not even its WM_NCDESTROY.
+    ForgetDialogSnapshot(window);
     return SetWindowLongPtrW(hwnd, installedIndex, LONG_PTR(previous)) != 0;
 }
 

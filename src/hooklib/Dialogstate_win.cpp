@@ -26,9 +26,11 @@ WideString FromWide(const wchar_t* text)
     return WideString(reinterpret_cast<const char16_t*>(text));
 }
 
-// The shell's interfaces of a dialog's folder view, as far as it has them. The browser pointer the
-// dialog answers to WM_USER+7 is the dialog's own and carries no reference; the rest are held here.
+// The shell's interfaces of a dialog's folder view, as far as it has them, each held with a
+// reference of its own. The pointer the dialog answers to WM_USER+7 carries none: it is only asked
+// for its browser.
 struct ShellInterfaces {
+    IShellBrowser* browser = nullptr;
     IShellView* view = nullptr;
     IFolderView* folderView = nullptr;
     IPersistFolder2* folder = nullptr;
@@ -38,7 +40,12 @@ struct ShellInterfaces {
         DWORD_PTR answer = 0;
         if (!SendMessageTimeoutW(window, WM_USER + 7, 0, 0, SMTO_NORMAL, 2000, &answer) || !answer)
             return;
-        auto* browser = reinterpret_cast<IShellBrowser*>(answer);
+        if (FAILED(reinterpret_cast<IUnknown*>(answer)->QueryInterface(IID_IShellBrowser,
+                                                                        reinterpret_cast<void**>(&browser))) ||
+            !browser) {
+            browser = nullptr;
+            return;
+        }
         if (FAILED(browser->QueryActiveShellView(&view)) || !view) {
             view = nullptr;
             return;
@@ -57,6 +64,8 @@ struct ShellInterfaces {
             folderView->Release();
         if (view)
             view->Release();
+        if (browser)
+            browser->Release();
     }
     ShellInterfaces(const ShellInterfaces&) = delete;
     ShellInterfaces& operator=(const ShellInterfaces&) = delete;

@@ -212,6 +212,11 @@ TEST_F(LauncherFlow, SettingsFileNamesTheFirstRecordsAfterTheFirstDialog)
                          << (text.empty() ? std::string("it is missing or empty") : "it holds:\n" + text);
     EXPECT_NE(text.find("APP {"), std::string::npos) << text;
     EXPECT_NE(text.find("OFDLG {"), std::string::npos) << text;
+    // The first dialog handed back the folder it was left in.
+    const size_t dialogEnd = text.find("} dlg1;");
+    const size_t folder = text.rfind("lastFolder='", dialogEnd);
+    ASSERT_NE(folder, std::string::npos) << text;
+    EXPECT_NE(text[folder + 12], '\'') << "dlg1 remembers no folder:\n" << text;
 }
 
 // Shows the dialog; once it is attached, checks it with checkAttached, puts it at target (its size

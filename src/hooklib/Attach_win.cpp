@@ -369,9 +369,9 @@ bool IsOfficeFileDialog(uintptr_t window)
     case OfficeDialogVerdict::askLauncher:
         break;
     }
-    TMappedMemory temporary(TMappedMemory::mmOpen);
-    if (!temporary.view)
+    SharedBlock* view = GetProcessView();
+    if (!view)
         return false;
-    temporary.view->flagAnswer = 0;
-    return SendToLauncher(*temporary.view, CmdQueryOfficeTitle, window) && temporary.view->flagAnswer != 0;
+    view->flagAnswer = 0;
+    return SendToLauncher(*view, CmdQueryOfficeTitle, window) && view->flagAnswer != 0;
 }

@@ -28,12 +28,6 @@ HWND Handle(uintptr_t window)
     return reinterpret_cast<HWND>(window);
 }
 
-SharedBlock* SetupView()
-{
-    vLauncherState& launcher = Launcher();
-    return launcher.setupView ? launcher.setupView->view : nullptr;
-}
-
 void QueryKind(SharedBlock& view, vDKCore* core, uintptr_t window)
 {
     if (!core || !HasMinimumDialogHeight(window)) {
@@ -163,15 +157,13 @@ bool IsAttachCandidate(uintptr_t window, bool placement)
 void PushSettingsToDialog(uintptr_t window, bool attach)
 {
     vDKCore* core = Launcher().core;
-    if (!core)
+    SharedBlock* view = LauncherSetupView();
+    if (!core || !view)
         return;
     vFoldDialog* record = FindOrCreateDialogRecord(core, window);
-    TMappedMemory temporary(TMappedMemory::mmOpen);
-    if (!temporary.view)
-        return;
     if (attach) {
         const AnsiString text = GetSettingsText(*core, record);
-        SetBlockText(temporary.view->appSettingsText, text);
+        SetBlockText(view->appSettingsText, text);
         core->RememberPushedText(window, text);
         SendToDialog(window, UM_COMMAND, CmdBuildPanel, 0);
     } else {
@@ -186,18 +178,16 @@ void PushSettingsToDialog(uintptr_t window, bool attach)
 void PullSettingsFromDialog(uintptr_t window)
 {
     vDKCore* core = Launcher().core;
-    if (!core)
+    SharedBlock* view = LauncherSetupView();
+    if (!core || !view)
         return;
     vFoldDialog* record = FindOrCreateDialogRecord(core, window);
-    TMappedMemory temporary(TMappedMemory::mmOpen);
-    if (!temporary.view)
-        return;
     bool delivered = false;
     SendToDialog(window, UM_COMMAND, CmdWriteSettings, 0, &delivered);
     // Without an answer the text area still holds whatever was there before: another dialog's text.
     if (!delivered)
         return;
-    ReadSettingsText(*core, GetBlockText(temporary.view->appSettingsText), record,
+    ReadSettingsText(*core, GetBlockText(view->appSettingsText), record,
                      core->FindPushedText(window));
 }
 
@@ -248,7 +238,7 @@ void ApplyDialogPlacement(uintptr_t window, vFoldApplication* application)
 void DispatchRequest(uint32_t command, uintptr_t window)
 {
     vLauncherState& launcher = Launcher();
-    SharedBlock* view = SetupView();
+    SharedBlock* view = LauncherSetupView();
     const bool isWindow = window && IsWindow(Handle(window));
     const bool inSlot = isWindow && FindDialogSlot(BlockWindow(window), view) != nullptr;
     const bool candidate =

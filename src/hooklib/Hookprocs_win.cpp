@@ -32,13 +32,6 @@ HHOOK Hook(uint32_t handle)
     return reinterpret_cast<HHOOK>(uintptr_t(handle));
 }
 
-// The block as the launcher's own library holds it; null in every other process.
-SharedBlock* SetupView()
-{
-    vLauncherState& launcher = Launcher();
-    return launcher.setupView ? launcher.setupView->view : nullptr;
-}
-
 void PostToSlots(SharedBlock& view, UINT message, WPARAM wParam, LPARAM lParam)
 {
     for (const DialogSlot& slot : view.slots)
@@ -143,12 +136,12 @@ bool IsFileDialogNotify(UINT code)
 
 void AttachOnBounce(HWND hwnd)
 {
-    TMappedMemory temporary(TMappedMemory::mmOpen);
-    if (!temporary.view)
+    SharedBlock* view = GetProcessView();
+    if (!view)
         return;
     const uintptr_t window = uintptr_t(hwnd);
-    if (AttachToDialog(window, true, temporary.view, procIndexDialog))
-        SendToLauncher(*temporary.view, CmdPushSettings, window);
+    if (AttachToDialog(window, true, view, procIndexDialog))
+        SendToLauncher(*view, CmdPushSettings, window);
 }
 
 // The return hook's part for one message that concerns us.
@@ -206,7 +199,7 @@ extern "C" {
 
 LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    SharedBlock* view = SetupView();
+    SharedBlock* view = LauncherSetupView();
     if (code >= 0 && view && lParam) {
         try {
             const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
@@ -221,7 +214,7 @@ LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    SharedBlock* view = SetupView();
+    SharedBlock* view = LauncherSetupView();
     if (code >= 0 && view && lParam) {
         try {
             const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);

@@ -131,6 +131,12 @@ vLauncherState& Launcher()
     return state;
 }
 
+SharedBlock* LauncherSetupView()
+{
+    vLauncherState& launcher = Launcher();
+    return launcher.setupView ? launcher.setupView->view : nullptr;
+}
+
 vSetupSeams& SetupSeams()
 {
     static vSetupSeams seams;

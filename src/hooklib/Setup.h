@@ -86,6 +86,9 @@ struct vLauncherState {
     vIdleSave idleSave;
 };
 vLauncherState& Launcher();
+// The block as the launcher's own side holds it; null outside the launcher's process and before the
+// first setup call.
+SharedBlock* LauncherSetupView();
 
 // What setup asks of the system, replaceable for tests. An empty function means the system's own.
 struct vSetupSeams {

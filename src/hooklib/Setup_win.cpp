@@ -42,8 +42,7 @@ AnsiString AppDataFolder()
 
 bool SecondCall(const uint32_t* hookHandles)
 {
-    vLauncherState& launcher = Launcher();
-    SharedBlock* view = launcher.setupView ? launcher.setupView->view : nullptr;
+    SharedBlock* view = LauncherSetupView();
     if (view) {
         view->hookKeyboardLL = hookHandles[0];
         view->hookMouseLL = hookHandles[1];
@@ -123,17 +122,15 @@ bool Shutdown()
     // Every attached dialog hands its settings back (it asks to be detached, and the launcher pulls
     // its text while it waits here) before the file is written, so nothing an open dialog
     // remembers is lost.
-    {
-        TMappedMemory temporary(TMappedMemory::mmOpen);
-        if (SharedBlock* view = temporary.view)
-            for (int i = 0; i < dialogSlotCount; ++i)
-                if (BlockWindow window = view->slots[i].dialogWindow)
-                    SendToDialog(window, UM_SHUTDOWN, 1, 0);
-        if (vDKCore* core = launcher.core)
-            launcher.idleSave.SaveDone(SaveSettingsFile(core), LauncherTickCount());
-        if (temporary.view)
-            temporary.view->shutdownWord = 0;
-    }
+    SharedBlock* view = LauncherSetupView();
+    if (view)
+        for (int i = 0; i < dialogSlotCount; ++i)
+            if (BlockWindow window = view->slots[i].dialogWindow)
+                SendToDialog(window, UM_SHUTDOWN, 1, 0);
+    if (vDKCore* core = launcher.core)
+        launcher.idleSave.SaveDone(SaveSettingsFile(core), LauncherTickCount());
+    if (view)
+        view->shutdownWord = 0;
 
     delete launcher.core;
     launcher.core = nullptr;

@@ -46,10 +46,8 @@ std::mutex processViewLock;
 struct OwnedWindow {
     std::unique_ptr<vDKCore> settings;
     uintptr_t previousProc = 0;
-    // The subclass record: set from the moment the procedure is installed until it is put back or
-    // the window is gone.
+    // Set from the moment our procedure is installed until it is put back or the window is gone.
     bool subclassed = false;
-    uintptr_t subclassPrevious = 0;
     int32_t procIndex = 0;
 };
 
@@ -128,7 +126,7 @@ void FreeDialogSlot(DialogSlot* slot)
         auto found = OwnedWindows().find(window);
         if (found != OwnedWindows().end()) {
             settings = std::move(found->second.settings);
-            found->second.previousProc = 0;
+            // A window still running through our procedure keeps its way on.
             if (!found->second.subclassed)
                 OwnedWindows().erase(found);
         }
@@ -196,7 +194,7 @@ void RememberSubclass(BlockWindow window, uintptr_t previousProc, int32_t procIn
     std::lock_guard<std::mutex> lock(ownedLock);
     OwnedWindow& owned = OwnedWindows()[window];
     owned.subclassed = true;
-    owned.subclassPrevious = previousProc;
+    owned.previousProc = previousProc;
     owned.procIndex = procIndex;
 }
 
@@ -208,7 +206,7 @@ bool FindSubclass(BlockWindow window, uintptr_t& previousProc, int32_t& procInde
     auto found = OwnedWindows().find(window);
     if (found == OwnedWindows().end() || !found->second.subclassed)
         return false;
-    previousProc = found->second.subclassPrevious;
+    previousProc = found->second.previousProc;
     procIndex = found->second.procIndex;
     return true;
 }
@@ -220,8 +218,8 @@ void ForgetSubclass(BlockWindow window)
     if (found == OwnedWindows().end())
         return;
     found->second.subclassed = false;
-    found->second.subclassPrevious = 0;
-    if (!found->second.settings && !found->second.previousProc)
+    found->second.previousProc = 0;
+    if (!found->second.settings)
         OwnedWindows().erase(found);
 }
 

@@ -272,9 +272,10 @@ uintptr_t GetSlotPreviousProc(const DialogSlot* slot);
 SharedBlock* PeekProcessView();
 
 // This process's record of a window it subclassed: the procedure that was there before and the index
-// (GWL_WNDPROC or DWL_DLGPROC) it was installed under. Kept apart from the slot, so the subclass
-// procedure always finds where to pass messages on, also before the window has a slot, after the
-// slot was lost, and without the block.
+// (GWL_WNDPROC or DWL_DLGPROC) it was installed under; the previous procedure is the one
+// GetSlotPreviousProc answers. It does not depend on the slot, so the subclass procedure always finds
+// where to pass messages on: before the window has a slot, after the slot was freed or lost, and
+// without the block.
 void RememberSubclass(BlockWindow window, uintptr_t previousProc, int32_t procIndex);
 // False, with both outputs untouched, when this process has no record for the window.
 bool FindSubclass(BlockWindow window, uintptr_t& previousProc, int32_t& procIndex);

@@ -117,7 +117,6 @@ protected:
     void WndProc(TMessage& message) override;
 
 private:
-    LauncherCore* launcher_ = nullptr;
     std::unique_ptr<HookLibrary> library_;
     std::unique_ptr<LauncherCore> core_;
     TPopupMenu popmMain;
@@ -163,6 +162,10 @@ private:
 
 TForm1::TForm1(TComponent* owner) : TForm(owner)
 {
+    // First: setting the caption makes the window, whose messages go to the library's side at once.
+    library_ = MakeWindowsHookLibrary();
+    core_ = std::make_unique<LauncherCore>(*library_);
+
     Caption = "Form1";
     popmMain.OwnerDraw = true;
     miTestOpenSave = popmMain.Add("miTestOpenSave", "Test Open/Save");
@@ -182,11 +185,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner)
     popmMain.Add("", "-");
     miExit = popmMain.Add("miExit", "Exit");
 
-    library_ = MakeWindowsHookLibrary();
-    core_ = std::make_unique<LauncherCore>(*library_);
-    launcher_ = core_.get();
-
-    auto command = [this](LauncherCommand c) { return [this, c] { launcher_->RunCommand(c); }; };
+    auto command = [this](LauncherCommand c) { return [this, c] { core_->RunCommand(c); }; };
     miSettings->OnClick = command(commandSettings);
     miDialogTemplates->OnClick = command(commandDialogTemplates);
     miAbout->OnClick = command(commandAbout);
@@ -225,16 +224,16 @@ TForm1::TForm1(TComponent* owner) : TForm(owner)
     callbacks.code[1] = uint32_t(uintptr_t(&SetupCallback2));
     callbacks.code[2] = uint32_t(uintptr_t(&SetupCallback3));
     callbacks.object[0] = callbacks.object[1] = callbacks.object[2] = self;
-    launcher_->Start(uintptr_t(HWND(Handle)), callbacks);
+    core_->Start(uintptr_t(HWND(Handle)), callbacks);
 
-    tip_ = launcher_->TipText();
-    miSettings->Caption = launcher_->Text(2);
-    miAbout->Caption = launcher_->Text(3);
-    miTutorial->Caption = launcher_->Text(4);
-    miHelp->Caption = launcher_->Text(5);
-    miTellafriend1->Caption = launcher_->Text(7);
-    miExit->Caption = launcher_->Text(8);
-    miDialogTemplates->Caption = launcher_->Text(9);
+    tip_ = core_->TipText();
+    miSettings->Caption = core_->Text(2);
+    miAbout->Caption = core_->Text(3);
+    miTutorial->Caption = core_->Text(4);
+    miHelp->Caption = core_->Text(5);
+    miTellafriend1->Caption = core_->Text(7);
+    miExit->Caption = core_->Text(8);
+    miDialogTemplates->Caption = core_->Text(9);
 
     iconRecord_.cbSize = trayIconRecordSize;
     iconRecord_.hWnd = program.GetHandle();
@@ -263,7 +262,7 @@ void TForm1::FormDestroy()
     shutDown_ = true;
     program.UnhookMainWindow(&appHook_);
     Shell_NotifyIconA(NIM_DELETE, &iconRecord_);
-    launcher_->Shutdown(uintptr_t(HWND(Handle)));
+    core_->Shutdown(uintptr_t(HWND(Handle)));
 }
 
 void TForm1::Close()
@@ -306,8 +305,8 @@ bool TForm1::AppHook(TMessage& message)
     }
     // The tray callbacks arrive here, since the icon belongs to the application window. Only the
     // launcher's own handling: the form's default processing is not meant for another window's messages.
-    if (!shutDown_ && launcher_)
-        launcher_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
+    if (!shutDown_)
+        core_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
     HandleMessage(message);
     return false;
 }
@@ -315,9 +314,8 @@ bool TForm1::AppHook(TMessage& message)
 void TForm1::WndProc(TMessage& message)
 {
     try {
-        // The window exists before the library does: setting the caption makes it.
-        if (!shutDown_ && launcher_)
-            launcher_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
+        if (!shutDown_)
+            core_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
         if ((message.Msg == WM_MEASUREITEM || message.Msg == WM_DRAWITEM) && popmMain.HandleMessage(message))
             return;
         const bool handled = HandleMessage(message);
@@ -379,7 +377,7 @@ void TForm1::AppIdle()
         popmMain.Popup(window, trayPress_.x, trayPress_.y - 16);
     }
     if (!shutDown_)
-        launcher_->Idle();
+        core_->Idle();
 }
 
 void TForm1::miTellafriend1Click()

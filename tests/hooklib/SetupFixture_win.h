@@ -51,7 +51,7 @@ struct FakeDialog {
 inline LRESULT CALLBACK FakeDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* dialog = reinterpret_cast<FakeDialog*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    SharedBlock* view = Launcher().setupView ? Launcher().setupView->view : nullptr;
+    SharedBlock* view = LauncherSetupView();
     if (dialog && view) {
         if (message == UM_SHUTDOWN && wParam == 1) {
             dialog->log.push_back("shutdown");
@@ -144,7 +144,7 @@ protected:
         return DoSetup(1, 0, uintptr_t(launcher), callbacks, nullptr);
     }
     bool Shutdown() { return DoSetup(0, 0, uintptr_t(launcher), nullptr, nullptr); }
-    SharedBlock* View() { return Launcher().setupView ? Launcher().setupView->view : nullptr; }
+    SharedBlock* View() { return LauncherSetupView(); }
     std::string DataFolder() { return appData + "\\KelmSoft_Quillvane\\cfg"; }
 };
 

@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // Neither WM_NULL nor anything the hooks act on; the window answers it without DefWindowProc.
 const UINT benchMessage = WM_USER + 100;

@@ -1,8 +1,8 @@
 // Any text read from a settings file reaches the six-bit decoder. Besides running it, each input
 // checks what the decoders promise of one another, and that what they give encodes back.
-#include "Mime6.h"
+#include "kelmlib/base/Mime6.h"
 
-#include "Classes.h"
+#include "classlib/core/Classes.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // AddBreaked on raw bytes, then every getter with every name, value and name,value of what was read,
 // and the writer. Nothing may throw.
-#include "Objequ.h"
+#include "kelmlib/base/Objequ.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,12 @@
 // ParseText with the text preparation, as the settings, template, bookmark and skin loaders call it
 // (and once keeping the blanks). Nothing may throw.
-#include "Structtxt.h"
-#include "Vparse.h"
+#include "kelmlib/base/Structtxt.h"
+#include "kelmlib/base/Vparse.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace
-{
+namespace {
 
 void Walk(StructTXTReader& r)
 {

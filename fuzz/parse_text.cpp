@@ -1,12 +1,11 @@
 // ParseText on raw bytes, as a caller that prepared the text itself hands it over; then the tree is
 // walked the way the settings readers walk it. Nothing may throw.
-#include "Structtxt.h"
+#include "kelmlib/base/Structtxt.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace
-{
+namespace {
 
 void Walk(StructTXTReader& r)
 {

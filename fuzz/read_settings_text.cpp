@@ -4,16 +4,15 @@
 // as a text that reads back to the same model, and the one-application text must fit its area.
 //
 // The first byte picks the mode, so that each run parses only what its mode needs.
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 
 void Check(bool condition)
 {

@@ -4,7 +4,7 @@
 // except the operations of the panel, which the panel's units supply.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 

@@ -1,18 +1,17 @@
-#include "Attach.h"
+#include "hooklib/Attach.h"
 
-#include "Dialogstate.h"
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Fpuword.h"
-#include "Recognition.h"
-#include "Recordlookup.h"
-#include "Shareddata.h"
+#include "hooklib/Dialogstate.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Fpuword.h"
+#include "hooklib/Recognition.h"
+#include "hooklib/Recordlookup.h"
+#include "hooklib/Shareddata.h"
 
 #include <windows.h>
 
-namespace
-{
+namespace {
 
 HWND Handle(uintptr_t window)
 {
@@ -53,7 +52,8 @@ bool HasDialogProcedure(HWND window)
 bool Attach(uintptr_t window, SharedBlock* view, int32_t procIndex)
 {
     HWND hwnd = Handle(window);
-    if (!view || !window || !IsWindow(hwnd) || GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+    if (!view || !window || !IsWindow(hwnd) ||
+        GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
         return false;
     if (FindDialogSlot(BlockWindow(window), view))
         return false;

@@ -1,19 +1,18 @@
-#include "Detect.h"
+#include "hooklib/Detect.h"
 
-#include "Detectmatch.h"
-#include "Dkcore.h"
-#include "Foldvalues.h"
-#include "Safesave.h"
-#include "Settingsfile.h"
+#include "hooklib/Detectmatch.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Foldvalues.h"
+#include "hooklib/Safesave.h"
+#include "hooklib/Settingsfile.h"
 
-#include "Mime6.h"
-#include "Structtxt.h"
+#include "kelmlib/base/Mime6.h"
+#include "kelmlib/base/Structtxt.h"
 
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 
 AnsiString IntText(int32_t n)
 {
@@ -174,7 +173,7 @@ AnsiString GetDetectClassText(vOneDetectClass& rule)
 void FillDetectorSetFromWindow(vDialogDetectorSet& detector, uintptr_t window)
 {
     detector.rules.Clear();
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     if (!window || !tree.Exists(window)) {
         detector.titleMask = kl("");
         detector.className = kl("");
@@ -197,7 +196,7 @@ void FillDetectorSetFromWindow(vDialogDetectorSet& detector, uintptr_t window)
 
 bool AddChildWindowRule(uintptr_t window, vDialogDetectorSet& detector)
 {
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     if (!tree.Visible(window))
         return true;
     const AnsiString className = tree.ClassName(window);
@@ -217,7 +216,7 @@ bool AddChildWindowRule(uintptr_t window, vDialogDetectorSet& detector)
 
 uintptr_t FindDialogAncestor(uintptr_t window)
 {
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     // Windows nest a few levels; the bound only guards against a parent chain that never ends.
     for (int depth = 0; window && depth < WindowTreeMaxWindows; ++depth) {
         if (tree.ClassName(window) == "#32770")

@@ -8,13 +8,13 @@
 // ignored, absent keys give empty texts and zero counts.
 #pragma once
 
-#include "Windowtree.h"
+#include "hooklib/Windowtree.h"
 
-#include "Fobject.h"
-#include "Fobjlist.h"
-#include "kl.h"
+#include "kelmlib/base/Fobject.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/kl.h"
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 
@@ -30,8 +30,7 @@ enum : int32_t {
 
 // One child-window rule: the dialog holds minCount to maxCount visible descendant windows whose
 // class is className or begins with it.
-class vOneDetectClass : public vNamedObject
-{
+class vOneDetectClass : public vNamedObject {
 public:
     vWindowRect lastWindowRect; // the dialog's screen rectangle at the last count
     kl className;
@@ -43,8 +42,7 @@ public:
     ~vOneDetectClass() override;
 };
 
-class vDialogDetectorSet : public vNamedObject
-{
+class vDialogDetectorSet : public vNamedObject {
 public:
     // Names beginning with "_" are the system presets, which the editor keeps as they are.
     int32_t type = dtFileDialog;

@@ -1,17 +1,16 @@
-#include "Detectmatch.h"
+#include "hooklib/Detectmatch.h"
 
-#include "Detect.h"
-#include "Dkcore.h"
-#include "Shareddata.h"
+#include "hooklib/Detect.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Shareddata.h"
 
-#include "Kelms.h"
+#include "kelmlib/base/Kelms.h"
 
 #include "platform/Codepage.h"
 
 #include <string>
 
-namespace
-{
+namespace {
 
 AnsiString Text(const kl& k)
 {
@@ -52,7 +51,7 @@ std::vector<std::string> SplitAtCommas(const std::string& text)
 uint8_t DetectDialogKind(vDKCore& settings, uintptr_t window)
 {
     settings.matchedTemplateName = kl("");
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     if (!(tree.Style(window) & DialogStyleMask))
         return dkNone;
     const AnsiString className = tree.ClassName(window);
@@ -82,7 +81,7 @@ uint8_t QueryDialogKind(vDKCore& settings, uintptr_t window)
 
 bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const AnsiString& exeName, kl& report)
 {
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     if (detector.type == dtBrowseFolder && tree.Rect(window).Width() >= BrowseFolderMaxWidth)
         return false;
     const AnsiString title = tree.Title(window);
@@ -114,7 +113,7 @@ bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const Ansi
 
 bool CountMatchingChildren(vOneDetectClass& rule, uintptr_t window)
 {
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     rule.currentCount = 0;
     rule.lastWindowRect = tree.Rect(window);
     const AnsiString wanted = Text(rule.className);
@@ -144,7 +143,7 @@ bool MatchMaskList(const AnsiString& text, const AnsiString& maskList)
 
 void CollectVisibleChildren(uintptr_t window, std::vector<vClassedWindow>& list)
 {
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     if (!window)
         return;
     for (uintptr_t child : tree.Descendants(window))
@@ -182,7 +181,7 @@ uintptr_t FindChildByClassTriple(uintptr_t dialog, const AnsiString& prev, const
 
 AnsiString BuildClassSpec(uintptr_t window, AnsiString* prev, AnsiString* next)
 {
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     std::vector<vClassedWindow> list;
     CollectVisibleChildren(tree.Parent(window), list);
     AnsiString before;
@@ -204,27 +203,27 @@ AnsiString BuildClassSpec(uintptr_t window, AnsiString* prev, AnsiString* next)
 
 AnsiString GetWindowTextAsString(uintptr_t window)
 {
-    return CurrentWindowTree().Title(window);
+    return WindowTreeSeam.Current().Title(window);
 }
 
 AnsiString GetWindowClassAsString(uintptr_t window)
 {
-    return CurrentWindowTree().ClassName(window);
+    return WindowTreeSeam.Current().ClassName(window);
 }
 
 WideString GetWindowTextAsWide(uintptr_t window)
 {
-    return CurrentWindowTree().TitleWide(window);
+    return WindowTreeSeam.Current().TitleWide(window);
 }
 
 bool HasMinimumDialogHeight(uintptr_t window)
 {
-    return window && CurrentWindowTree().Rect(window).Height() >= DialogMinHeight;
+    return window && WindowTreeSeam.Current().Rect(window).Height() >= DialogMinHeight;
 }
 
 bool HasMinimumDialogSize(uintptr_t window, uint8_t kind)
 {
     if (!HasMinimumDialogHeight(window))
         return false;
-    return kind != dkFileDialog || CurrentWindowTree().Rect(window).Width() >= FileDialogMinWidth;
+    return kind != dkFileDialog || WindowTreeSeam.Current().Rect(window).Width() >= FileDialogMinWidth;
 }

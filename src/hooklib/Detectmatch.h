@@ -5,12 +5,12 @@
 // use (Windowtree.h).
 #pragma once
 
-#include "Windowtree.h"
+#include "hooklib/Windowtree.h"
 
-#include "kl.h"
+#include "kelmlib/base/kl.h"
 
-#include "AnsiString.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 #include <vector>

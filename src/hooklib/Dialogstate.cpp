@@ -1,18 +1,15 @@
-#include "Dialogstate.h"
+#include "hooklib/Dialogstate.h"
 
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Shareddata.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Shareddata.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
 
-namespace
-{
-
-std::atomic<DialogStateSource*> chosenSource{nullptr};
+namespace {
 
 bool EndsWithBackslash(const std::u16string& s)
 {
@@ -38,16 +35,7 @@ int32_t PerMille(int32_t value, int32_t screen)
 
 } // namespace
 
-void SetDialogStateSource(DialogStateSource* source)
-{
-    chosenSource.store(source);
-}
-
-DialogStateSource& CurrentDialogStateSource()
-{
-    DialogStateSource* source = chosenSource.load();
-    return source ? *source : SystemDialogStateSource();
-}
+platform::Seam<DialogStateSource> DialogStateSeam{&SystemDialogStateSource};
 
 void AddRecentFolder(vFoldDialog& record, const WideString& path, bool fromDrop)
 {
@@ -88,7 +76,7 @@ bool IsAcceptableFilePath(const WideString& path)
         return false;
     if (path.str().find_first_of(u"*?") != std::u16string::npos)
         return true;
-    return CurrentDialogStateSource().FileExists(path);
+    return DialogStateSeam.Current().FileExists(path);
 }
 
 void StoreWindowRectInSizeSet(vFoldSzSet& sizes, const vWindowRect& rect)
@@ -111,14 +99,15 @@ void StorePlacementPerMille(vFoldDialog& record, const vWindowRect& rect, int32_
         return;
     const bool folderBrowser = record.dialogKind == dkBrowseFolder;
     (folderBrowser ? a->wScreenPercFoldSizeFS : a->wScreenPercFoldSize) = PerMille(rect.Width(), screenWidth);
-    (folderBrowser ? a->hScreenPercFoldSizeFS : a->hScreenPercFoldSize) = PerMille(rect.Height(), screenHeight);
+    (folderBrowser ? a->hScreenPercFoldSizeFS : a->hScreenPercFoldSize) =
+        PerMille(rect.Height(), screenHeight);
     (folderBrowser ? a->xPosPercFS : a->xPosPerc) = PerMille(rect.left, screenWidth);
     (folderBrowser ? a->yPosPercFS : a->yPosPerc) = PerMille(rect.top, screenHeight);
 }
 
 void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile)
 {
-    DialogStateSource& source = CurrentDialogStateSource();
+    DialogStateSource& source = DialogStateSeam.Current();
     source.QueryDialogFolder(record.window, record.lastFolder, record.lastItem, record.lastFocusIndex,
                              record.dialogKind);
     if (!record.lastFolder.IsEmpty() && !EndsWithBackslash(record.lastFolder.str()))
@@ -137,7 +126,7 @@ void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile)
             AddRecentFile(record, item + WideString(u".") + record.defaultExtension);
     }
 
-    const vWindowRect rect = CurrentWindowTree().Rect(record.window);
+    const vWindowRect rect = WindowTreeSeam.Current().Rect(record.window);
     // A window that is gone has no rectangle: the remembered one stays.
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return;

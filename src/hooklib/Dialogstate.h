@@ -4,9 +4,11 @@
 // tests replace.
 #pragma once
 
-#include "Windowtree.h"
+#include "platform/Seam.h"
 
-#include "WideString.h"
+#include "hooklib/Windowtree.h"
+
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 
@@ -14,14 +16,13 @@ class vFoldDialog;
 class vFoldSzSet;
 struct SharedBlock;
 
-class DialogStateSource
-{
+class DialogStateSource {
 public:
     virtual ~DialogStateSource() = default;
     // The dialog's current folder, the focused item and its index. The index is set to 0 first; for
     // a dialog that cannot be asked the folder and item stay as they were.
-    virtual void QueryDialogFolder(uintptr_t window, WideString& folder, WideString& item, int32_t& focusIndex,
-                                   uint8_t kind) = 0;
+    virtual void QueryDialogFolder(uintptr_t window, WideString& folder, WideString& item,
+                                   int32_t& focusIndex, uint8_t kind) = 0;
     // The primary screen's size in pixels.
     virtual void ScreenSize(int32_t& width, int32_t& height) = 0;
     virtual bool FileExists(const WideString& path) = 0;
@@ -39,9 +40,8 @@ void ForgetDialogSnapshot(uintptr_t window);
 
 // The system's source on Windows; elsewhere one that knows no dialog, a 1024 x 768 screen and no file.
 DialogStateSource& SystemDialogStateSource();
-// The source in use; null puts the system's back.
-void SetDialogStateSource(DialogStateSource* source);
-DialogStateSource& CurrentDialogStateSource();
+// The source in use: the system's, or what a test put in with platform::SeamOverride.
+extern platform::Seam<DialogStateSource> DialogStateSeam;
 
 // The record-level recent lists. AddRecentFolder makes the path the application's last folder when
 // the application restores its last folder (unless the path was dropped on the panel), then adds it

@@ -1,11 +1,9 @@
-#include "Dialogstate.h"
+#include "hooklib/Dialogstate.h"
 
-namespace
-{
+namespace {
 
 // No dialogs outside Windows.
-class NoDialogs : public DialogStateSource
-{
+class NoDialogs : public DialogStateSource {
 public:
     void QueryDialogFolder(uintptr_t, WideString&, WideString&, int32_t& focusIndex, uint8_t) override
     {

@@ -1,6 +1,6 @@
-#include "Dialogstate.h"
+#include "hooklib/Dialogstate.h"
 
-#include "Shareddata.h"
+#include "hooklib/Shareddata.h"
 
 #include <windows.h>
 
@@ -13,8 +13,7 @@
 #include <mutex>
 #include <string>
 
-namespace
-{
+namespace {
 
 HWND Handle(uintptr_t window)
 {
@@ -41,7 +40,7 @@ struct ShellInterfaces {
         if (!SendMessageTimeoutW(window, WM_USER + 7, 0, 0, SMTO_NORMAL, 2000, &answer) || !answer)
             return;
         if (FAILED(reinterpret_cast<IUnknown*>(answer)->QueryInterface(IID_IShellBrowser,
-                                                                        reinterpret_cast<void**>(&browser))) ||
+                                                                       reinterpret_cast<void**>(&browser))) ||
             !browser) {
             browser = nullptr;
             return;
@@ -106,13 +105,15 @@ bool FocusedItem(IFolderView* folderView, IPersistFolder2* persist, WideString& 
 }
 
 // A path the dialog answers to CDM_GETFOLDERPATH or CDM_GETFILEPATH, in 260 characters of either width.
-template <typename Char> std::basic_string<Char> AskDialog(HWND window, UINT message)
+template <typename Char>
+std::basic_string<Char> AskDialog(HWND window, UINT message)
 {
     Char text[260] = {};
     DWORD_PTR length = 0;
     const BOOL answered =
-        sizeof(Char) == 1 ? SendMessageTimeoutA(window, message, 260, LPARAM(text), SMTO_NORMAL, 2000, &length)
-                          : SendMessageTimeoutW(window, message, 260, LPARAM(text), SMTO_NORMAL, 2000, &length);
+        sizeof(Char) == 1
+            ? SendMessageTimeoutA(window, message, 260, LPARAM(text), SMTO_NORMAL, 2000, &length)
+            : SendMessageTimeoutW(window, message, 260, LPARAM(text), SMTO_NORMAL, 2000, &length);
     if (!answered)
         return std::basic_string<Char>();
     text[259] = 0;
@@ -143,7 +144,8 @@ FolderState AskDialogFolder(HWND dialog, uint8_t kind)
     if (kind != dkFileDialog)
         return state;
     const std::wstring wideFolder = AskDialog<wchar_t>(dialog, CDM_GETFOLDERPATH);
-    const DWORD attributes = wideFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wideFolder.c_str());
+    const DWORD attributes =
+        wideFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wideFolder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         state.folder = FromWide(wideFolder.c_str());
         state.item = FromWide(AskDialog<wchar_t>(dialog, CDM_GETFILEPATH).c_str());
@@ -168,8 +170,7 @@ std::map<uintptr_t, ClosingDialog>& ClosingDialogs()
     return dialogs;
 }
 
-class SystemSource : public DialogStateSource
-{
+class SystemSource : public DialogStateSource {
 public:
     void QueryDialogFolder(uintptr_t window, WideString& folder, WideString& item, int32_t& focusIndex,
                            uint8_t kind) override

@@ -1,16 +1,16 @@
-#include "Dispatch.h"
+#include "hooklib/Dispatch_win.h"
 
-#include "Detect.h"
-#include "Detectmatch.h"
-#include "Dkcore.h"
-#include "Exename.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Recognition.h"
-#include "Recordlookup.h"
-#include "Settingsfile.h"
-#include "Setup.h"
-#include "Shareddata.h"
+#include "hooklib/Detect.h"
+#include "hooklib/Detectmatch.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Exename.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Recognition.h"
+#include "hooklib/Recordlookup.h"
+#include "hooklib/Settingsfile.h"
+#include "hooklib/Setup.h"
+#include "hooklib/Shareddata.h"
 
 #include "platform/Codepage.h"
 
@@ -20,8 +20,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
 HWND Handle(uintptr_t window)
 {
@@ -187,8 +186,7 @@ void PullSettingsFromDialog(uintptr_t window)
     // Without an answer the text area still holds whatever was there before: another dialog's text.
     if (!delivered)
         return;
-    ReadSettingsText(*core, GetBlockText(view->appSettingsText), record,
-                     core->FindPushedText(window));
+    ReadSettingsText(*core, GetBlockText(view->appSettingsText), record, core->FindPushedText(window));
 }
 
 void RestoreDialogPlacement(uintptr_t window)
@@ -241,9 +239,8 @@ void DispatchRequest(uint32_t command, uintptr_t window)
     SharedBlock* view = LauncherSetupView();
     const bool isWindow = window && IsWindow(Handle(window));
     const bool inSlot = isWindow && FindDialogSlot(BlockWindow(window), view) != nullptr;
-    const bool candidate =
-        isWindow && !inSlot && RequestNeedsAttachCandidate(command) &&
-        IsAttachCandidate(window, command == CmdRestorePlacement);
+    const bool candidate = isWindow && !inSlot && RequestNeedsAttachCandidate(command) &&
+                           IsAttachCandidate(window, command == CmdRestorePlacement);
     if (!AcceptRequest(command, isWindow, inSlot, candidate)) {
         if (view)
             AnswerNothing(*view, command);

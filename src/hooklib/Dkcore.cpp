@@ -1,4 +1,4 @@
-#include "Dkcore.h"
+#include "hooklib/Dkcore.h"
 
 vDKCore::vDKCore() {}
 

@@ -3,22 +3,21 @@
 // one-application settings text.
 #pragma once
 
-#include "Detect.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Foldvalues.h"
+#include "hooklib/Detect.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Foldvalues.h"
 
-#include "Fobjlist.h"
-#include "kl.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/kl.h"
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-class vDKCore
-{
+class vDKCore {
 public:
     bool loaded = false; // the settings file was read (or found missing)
     AnsiString settingsFile = "foldCfg.def";
@@ -49,9 +48,9 @@ public:
     AnsiString saveTextMask = "save;сохран";
     FOBJLIST<vFoldApplication> applications;
     FOBJLIST<vDialogDetectorSet> templates; // detection templates, in the order they are tried
-    FOBJLIST<kl> addOffStrs; // additional Office dialog titles (templates file)
-    kl matchedTemplateName;  // written by the template matcher
-    kl matcherNotes;         // the template matcher's scratch text
+    FOBJLIST<kl> addOffStrs;                // additional Office dialog titles (templates file)
+    kl matchedTemplateName;                 // written by the template matcher
+    kl matcherNotes;                        // the template matcher's scratch text
 
     vDKCore();
     vDKCore(const vDKCore&) = delete;

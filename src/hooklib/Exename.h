@@ -5,8 +5,8 @@
 // records and the detection templates all compare its lower-cased base name (ExeBaseNameLower).
 #pragma once
 
-#include "AnsiString.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Exename.h"
+#include "hooklib/Exename.h"
 
 #include <windows.h>
 
@@ -22,7 +22,8 @@ using GetModuleNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
 using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
 using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
 
-template <class Fn> Fn Bind(HMODULE library, const char* name)
+template <class Fn>
+Fn Bind(HMODULE library, const char* name)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }

@@ -1,6 +1,6 @@
-#include "Folddialog.h"
+#include "hooklib/Folddialog.h"
 
-#include "Mime6.h"
+#include "kelmlib/base/Mime6.h"
 
 vFoldDialog::vFoldDialog(vFoldApplication* ownerApp) : owner(ownerApp)
 {

@@ -4,15 +4,15 @@
 // while its panel is shown.
 #pragma once
 
-#include "Foldsettings.h"
-#include "Foldvalues.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Foldvalues.h"
 
-#include "Fobject.h"
-#include "Structtxt.h"
-#include "kl.h"
+#include "kelmlib/base/Fobject.h"
+#include "kelmlib/base/Structtxt.h"
+#include "kelmlib/base/kl.h"
 
-#include "AnsiString.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 
@@ -20,8 +20,7 @@ class TfrmA;
 class TfrmInfoPanel;
 class TfrmPlaces;
 
-class vFoldDialog : public vNamedObject, public vFoldSettings
-{
+class vFoldDialog : public vNamedObject, public vFoldSettings {
 public:
     // The panel's forms of this dialog; set and destroyed by the panel. Not stored.
     TfrmA* panel = nullptr;

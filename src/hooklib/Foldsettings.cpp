@@ -1,17 +1,16 @@
-#include "Foldsettings.h"
+#include "hooklib/Foldsettings.h"
 
-#include "Dkcore.h"
-#include "Folddialog.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
 
-#include "Mime6.h"
+#include "kelmlib/base/Mime6.h"
 
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-namespace
-{
+namespace {
 
 AnsiString IntText(int64_t n)
 {
@@ -217,8 +216,7 @@ AnsiString BuildSettingsText(vDKCore& s, vFoldDialog* filter)
 }
 
 // Puts the lists' write limits back, however the one-application text was made.
-class WriteLimitsReset
-{
+class WriteLimitsReset {
 public:
     explicit WriteLimitsReset(std::vector<vRecentCollection*>& lists) : lists_(lists) {}
     ~WriteLimitsReset()

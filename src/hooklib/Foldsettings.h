@@ -7,14 +7,14 @@
 // Reading never throws: absent keys take their defaults, broken text is read as far as it parses.
 #pragma once
 
-#include "Foldvalues.h"
+#include "hooklib/Foldvalues.h"
 
-#include "Fobject.h"
-#include "Fobjlist.h"
-#include "Structtxt.h"
+#include "kelmlib/base/Fobject.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Structtxt.h"
 
-#include "AnsiString.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 
@@ -25,8 +25,7 @@ class vFoldDialog;
 constexpr int32_t AppSettingsTextSize = 32768;
 
 // What application and dialog records share: where the dialog opens and how its list looks.
-class vFoldSettings : public vViewSettings
-{
+class vFoldSettings : public vViewSettings {
 public:
     // 0 the dialog's own folder, 1 the application record's choice, 2 lastFolder, 3 userDefFolder.
     int8_t restoreLastFolderType = 0;
@@ -46,8 +45,7 @@ public:
 };
 
 // One application, told apart by the lower-cased file name of its executable.
-class vFoldApplication : public vNamedObject, public vFoldSettings
-{
+class vFoldApplication : public vNamedObject, public vFoldSettings {
 public:
     // Remembered geometry in thousandths of the screen; the FS set is for tall dialogs.
     int32_t wScreenPercFoldSize = 500;

@@ -1,4 +1,4 @@
-#include "Foldvalues.h"
+#include "hooklib/Foldvalues.h"
 
 #include "platform/Codepage.h"
 
@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace
-{
+namespace {
 
 AnsiString IntText(int64_t n)
 {

@@ -10,11 +10,11 @@
 // Reading never throws and never fails: absent keys take the defaults stated per record.
 #pragma once
 
-#include "Fobjlist.h"
-#include "Structtxt.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Structtxt.h"
 
-#include "AnsiString.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 #include <string>
@@ -57,8 +57,7 @@ AnsiString CommentCopy(const WideString& text);
 AnsiString RecordNameOf(const StructTXTReader& block);
 
 // View settings of a shell list.
-class vViewSettings
-{
+class vViewSettings {
 public:
     int32_t listType = ViewModeKeep; // shell folder view mode 1..7, or one of the two ViewMode values
     int32_t sortType = 0;            // sort column
@@ -73,8 +72,7 @@ public:
 };
 
 // One recent folder or file, or an executable name of an application list.
-class vOneDir
-{
+class vOneDir {
 public:
     WideString name;                 // the item's text as stored in the list
     WideString path;                 // an explicit path; empty for list items read from text
@@ -90,8 +88,7 @@ public:
 };
 
 // A list of vOneDir, newest first.
-class vRecentCollection
-{
+class vRecentCollection {
 public:
     FOBJLIST<vOneDir> items;
     int32_t limit = RecentListLimit; // applied when items are added, not when they are read
@@ -128,8 +125,7 @@ public:
 };
 
 // A bookmark place: a group or a bookmark.
-class vFoldPlace : public vOneDir, public vViewSettings
-{
+class vFoldPlace : public vOneDir, public vViewSettings {
 public:
     AnsiString filter;  // file-name filter typed into the dialog with the folder
     AnsiString caption; // shown in the panel
@@ -152,8 +148,7 @@ public:
 };
 
 // A remembered size and position.
-class vFoldSzSet
-{
+class vFoldSzSet {
 public:
     int32_t xPos = 0;
     int32_t yPos = 0;

@@ -1,4 +1,4 @@
-#include "Fpuword.h"
+#include "hooklib/Fpuword.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 

@@ -15,8 +15,7 @@ constexpr uint16_t libraryFpuMask = 0x33F;
 constexpr uint16_t libraryFpuWord = 0x33F;
 
 // Saves the caller's environment and sets the library's word for the lifetime of the scope.
-class vFpuScope
-{
+class vFpuScope {
 public:
     vFpuScope();
     ~vFpuScope();

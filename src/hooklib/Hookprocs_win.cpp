@@ -3,14 +3,14 @@
 // message that does not concern us is a few comparisons and the next-hook call, with no allocation,
 // no view opened and no other system call. The two low-level input hooks run on the launcher's
 // thread and only post.
-#include "Hookprocs.h"
+#include "hooklib/Hookprocs_win.h"
 
-#include "Attach.h"
-#include "Dialogstate.h"
-#include "Fpuword.h"
-#include "Recognition.h"
-#include "Setup.h"
-#include "Shareddata.h"
+#include "hooklib/Attach.h"
+#include "hooklib/Dialogstate.h"
+#include "hooklib/Fpuword.h"
+#include "hooklib/Recognition.h"
+#include "hooklib/Setup.h"
+#include "hooklib/Shareddata.h"
 
 #include <windows.h>
 
@@ -19,8 +19,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 
 HWND Handle(uintptr_t window)
 {
@@ -50,7 +49,8 @@ void OfferShownDialog(HWND hwnd)
     if (!view || !view->launcherWindow)
         return;
     PostToLauncher(*view, CmdAttachBounce, window);
-    if ((HasFileDialogLayout(window) || HasFolderBrowserShape(window)) && IsApplicationAllowed(window, view, false)) {
+    if ((HasFileDialogLayout(window) || HasFolderBrowserShape(window)) &&
+        IsApplicationAllowed(window, view, false)) {
         view->placementBusy = 1;
         SendToLauncher(*view, CmdRestorePlacement, window);
         view->placementBusy = 0;

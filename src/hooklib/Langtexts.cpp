@@ -1,8 +1,8 @@
-#include "Langtexts.h"
+#include "hooklib/Langtexts.h"
 
-#include "Fobjlist.h"
-#include "Usefullib.h"
-#include "kl.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Usefullib.h"
+#include "kelmlib/base/kl.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // panel, its menus, the settings window and the launcher read it.
 #pragma once
 
-#include "AnsiString.h"
-#include "Shareddata.h"
+#include "classlib/core/AnsiString.h"
+#include "hooklib/Shareddata.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The panel's side of an attached dialog's messages. The panel forms come with their own units; until
 // then the dialog side keeps only the record of the dialog up to date.
-#include "Attach.h"
+#include "hooklib/Attach.h"
 
-#include "Folddialog.h"
+#include "hooklib/Folddialog.h"
 
 void SetupForDialog(vFoldDialog& record, uintptr_t window, const AnsiString& templateName, uint8_t kind)
 {

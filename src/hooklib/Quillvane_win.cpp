@@ -1,9 +1,9 @@
 // The library's entry points: what the loader calls and what the launcher calls by name (exported
 // undecorated through quillvane.def). Each one only hands over to the unit that does the work, which
 // lets nothing escape into the caller.
-#include "Dispatch.h"
-#include "Setup.h"
-#include "Shareddata.h"
+#include "hooklib/Dispatch_win.h"
+#include "hooklib/Setup.h"
+#include "hooklib/Shareddata.h"
 
 #include <windows.h>
 

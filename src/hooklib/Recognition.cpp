@@ -1,12 +1,11 @@
-#include "Recognition.h"
+#include "hooklib/Recognition.h"
 
-#include "Windowtree.h"
+#include "hooklib/Windowtree.h"
 
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 
 bool Contains(const AnsiString& text, const char* part)
 {
@@ -21,8 +20,7 @@ bool IsListedOfficeClass(const AnsiString& className)
 
 // Words of the titles of the Office file dialogs in English and Russian, tested in this order.
 const char* const officeTitleWords[] = {
-    "Sav",    "Open",  "ткрытие ", "ткрыть ", "вление ", "вить ",
-    "нение ", "бзор",  "ставка",   "вязать",  "здание",
+    "Sav", "Open", "ткрытие ", "ткрыть ", "вление ", "вить ", "нение ", "бзор", "ставка", "вязать", "здание",
 };
 
 } // namespace
@@ -31,7 +29,7 @@ bool IsDialogClass(uintptr_t window)
 {
     if (!window)
         return false;
-    const AnsiString name = CurrentWindowTree().ClassName(window);
+    const AnsiString name = WindowTreeSeam.Current().ClassName(window);
     return Contains(name, "#32770") || std::strncmp(name.c_str(), "bosa_sdm_", 9) == 0;
 }
 
@@ -39,7 +37,7 @@ bool IsExplorerWindow(uintptr_t window)
 {
     if (!window)
         return false;
-    const AnsiString name = CurrentWindowTree().ClassName(window);
+    const AnsiString name = WindowTreeSeam.Current().ClassName(window);
     return name == "ExploreWClass" || name == "CabinetWClass";
 }
 
@@ -47,7 +45,7 @@ bool IsWindowOfClass(uintptr_t window, const char* className, bool visibleOnly)
 {
     if (!window || !className)
         return false;
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     if (std::strcmp(tree.ClassName(window).c_str(), className) != 0)
         return false;
     // The style bit, not the visibility of the ancestors: the dialog itself is still being shown.
@@ -58,7 +56,7 @@ bool HasDirectChildOfClass(uintptr_t window, const char* className)
 {
     if (!window)
         return false;
-    for (uintptr_t child : CurrentWindowTree().Children(window))
+    for (uintptr_t child : WindowTreeSeam.Current().Children(window))
         if (IsWindowOfClass(child, className, false))
             return true;
     return false;
@@ -68,7 +66,7 @@ bool HasFileDialogLayout(uintptr_t window)
 {
     if (!window)
         return false;
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     if (!tree.Exists(window) || (tree.Style(window) & wsChild))
         return false;
     const vWindowRect rect = tree.Rect(window);
@@ -98,7 +96,7 @@ bool HasFolderBrowserShape(uintptr_t window)
 {
     if (!window)
         return false;
-    const vWindowRect rect = CurrentWindowTree().Rect(window);
+    const vWindowRect rect = WindowTreeSeam.Current().Rect(window);
     return rect.Width() < rect.Height() && HasDirectChildOfClass(window, "SysTreeView32");
 }
 
@@ -106,7 +104,7 @@ OfficeDialogVerdict ClassifyOfficeDialog(uintptr_t window)
 {
     if (!window)
         return OfficeDialogVerdict::notOffice;
-    WindowTree& tree = CurrentWindowTree();
+    WindowTree& tree = WindowTreeSeam.Current();
     const AnsiString className = tree.ClassName(window);
     if (!Contains(className, "bosa_sdm"))
         return OfficeDialogVerdict::notOffice;

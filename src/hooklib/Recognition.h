@@ -4,7 +4,7 @@
 // on the host with synthetic windows. Every test gives false for window 0 or a window that is gone.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 

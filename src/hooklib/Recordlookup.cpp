@@ -1,12 +1,12 @@
-#include "Recordlookup.h"
+#include "hooklib/Recordlookup.h"
 
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Windowinfo.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Windowinfo.h"
 
-#include "Fobjlist.h"
-#include "Usefullib.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Usefullib.h"
 
 #include "platform/Codepage.h"
 
@@ -15,7 +15,8 @@ namespace {
 // The title buffer of a lookup holds at most 255 characters.
 constexpr int titleLimit = 255;
 
-template <class T> void DeleteNode(FOBJLIST<T>& list, FLISTOBJECT<T>* node)
+template <class T>
+void DeleteNode(FOBJLIST<T>& list, FLISTOBJECT<T>* node)
 {
     list.Current = node;
     list.DeleteCurrent();

@@ -4,9 +4,9 @@
 // the dialog's process compute the same identity for a window, so their records meet by name.
 #pragma once
 
-#include "AnsiString.h"
-#include "WideString.h"
-#include "kl.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
+#include "kelmlib/base/kl.h"
 
 #include <cstdint>
 

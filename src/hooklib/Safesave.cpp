@@ -1,6 +1,6 @@
-#include "Safesave.h"
+#include "hooklib/Safesave.h"
 
-#include "Dfile.h"
+#include "kelmlib/base/Dfile.h"
 
 #include "platform/Fileio.h"
 #include "platform/Filemove.h"

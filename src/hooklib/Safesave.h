@@ -5,7 +5,7 @@
 // refused file is moved aside as ".bad" before the next save of that name writes over it.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <functional>
 

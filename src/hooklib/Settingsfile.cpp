@@ -1,11 +1,11 @@
-#include "Settingsfile.h"
+#include "hooklib/Settingsfile.h"
 
-#include "Dkcore.h"
-#include "Foldsettings.h"
-#include "Safesave.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Safesave.h"
 
-#include "Structtxt.h"
-#include "Vparse.h"
+#include "kelmlib/base/Structtxt.h"
+#include "kelmlib/base/Vparse.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // missing or does not parse.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 class vDKCore;
 

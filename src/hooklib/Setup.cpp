@@ -1,11 +1,11 @@
-#include "Setup.h"
+#include "hooklib/Setup.h"
 
-#include "Langtexts.h"
-#include "Safesave.h"
-#include "Shareddata.h"
+#include "hooklib/Langtexts.h"
+#include "hooklib/Safesave.h"
+#include "hooklib/Shareddata.h"
 
-#include "FileSys.h"
-#include "Usefullib.h"
+#include "classlib/core/FileSys.h"
+#include "kelmlib/base/Usefullib.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // entry point itself is Windows only (Setup_win.cpp).
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,8 +40,7 @@ bool SupplyShippedTemplates(const AnsiString& templatesFile, const AnsiString& p
 // When the launcher saves changed settings. A change is saved at the next idle call; the flag is
 // cleared only by a save that succeeded. After a failed save the next attempt waits retryInterval,
 // so a disk that refuses the file is not hammered on every idle message.
-class vIdleSave
-{
+class vIdleSave {
 public:
     static constexpr uint32_t retryInterval = 5000; // milliseconds
 

@@ -1,12 +1,12 @@
-#include "Setup.h"
+#include "hooklib/Setup.h"
 
-#include "Detect.h"
-#include "Dispatch.h"
-#include "Dkcore.h"
-#include "Kelms.h"
-#include "Langtexts.h"
-#include "Settingsfile.h"
-#include "Shareddata.h"
+#include "hooklib/Detect.h"
+#include "hooklib/Dispatch_win.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Langtexts.h"
+#include "hooklib/Settingsfile.h"
+#include "hooklib/Shareddata.h"
+#include "kelmlib/base/Kelms.h"
 
 #include "platform/Codepage.h"
 
@@ -14,8 +14,7 @@
 
 #include <shlobj.h>
 
-namespace
-{
+namespace {
 
 AnsiString SystemAppDataFolder()
 {

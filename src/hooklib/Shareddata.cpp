@@ -1,7 +1,7 @@
-#include "Shareddata.h"
+#include "hooklib/Shareddata.h"
 
-#include "Dkcore.h"
-#include "Optimum.h"
+#include "hooklib/Dkcore.h"
+#include "kelmlib/base/Optimum.h"
 #include "platform/Mapping.h"
 #include "platform/Sync.h"
 

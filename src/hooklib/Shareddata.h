@@ -8,8 +8,8 @@
 // stood for.
 #pragma once
 
-#include "AnsiString.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -290,19 +290,23 @@ bool SetBlockText(char* field, int size, const char* text, int length);
 WideString GetBlockTextW(const char16_t* field, int units);
 bool SetBlockTextW(char16_t* field, int units, const WideString& text);
 
-template <size_t N> AnsiString GetBlockText(const char (&field)[N])
+template <size_t N>
+AnsiString GetBlockText(const char (&field)[N])
 {
     return GetBlockText(field, int(N));
 }
-template <size_t N> bool SetBlockText(char (&field)[N], const AnsiString& text)
+template <size_t N>
+bool SetBlockText(char (&field)[N], const AnsiString& text)
 {
     return SetBlockText(field, int(N), text.c_str(), text.Length());
 }
-template <size_t N> WideString GetBlockTextW(const char16_t (&field)[N])
+template <size_t N>
+WideString GetBlockTextW(const char16_t (&field)[N])
 {
     return GetBlockTextW(field, int(N));
 }
-template <size_t N> bool SetBlockTextW(char16_t (&field)[N], const WideString& text)
+template <size_t N>
+bool SetBlockTextW(char16_t (&field)[N], const WideString& text)
 {
     return SetBlockTextW(field, int(N), text);
 }

@@ -1,4 +1,4 @@
-#include "Shareddata.h"
+#include "hooklib/Shareddata.h"
 
 #include <windows.h>
 

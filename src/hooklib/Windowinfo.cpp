@@ -1,22 +1,10 @@
-#include "Windowinfo.h"
+#include "hooklib/Windowinfo.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<WindowInfoSource*> chosenSource{nullptr};
-
-} // namespace
-
-void SetWindowInfoSource(WindowInfoSource* source)
-{
-    chosenSource.store(source);
-}
+platform::Seam<WindowInfoSource> WindowInfoSeam{&SystemWindowInfoSource};
 
 void GetWindowTitleAndExe(AnsiString& title, WideString& exe, uintptr_t window)
 {
     title = AnsiString();
     exe = WideString();
-    WindowInfoSource* source = chosenSource.load();
-    (source ? *source : SystemWindowInfoSource()).GetTitleAndExe(window, title, exe);
+    WindowInfoSeam.Current().GetTitleAndExe(window, title, exe);
 }

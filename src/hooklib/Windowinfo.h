@@ -3,8 +3,10 @@
 // put their own in its place.
 #pragma once
 
-#include "AnsiString.h"
-#include "WideString.h"
+#include "platform/Seam.h"
+
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 
@@ -22,8 +24,8 @@ public:
 // process's executable; elsewhere there are no windows and both texts stay empty.
 WindowInfoSource& SystemWindowInfoSource();
 
-// The source in use; null puts the system's back. Not guarded: set it before lookups start.
-void SetWindowInfoSource(WindowInfoSource* source);
+// The source in use: the system's, or what a test put in with platform::SeamOverride.
+extern platform::Seam<WindowInfoSource> WindowInfoSeam;
 
 // The window's title (at most 255 characters) and executable text through the source in use.
 void GetWindowTitleAndExe(AnsiString& title, WideString& exe, uintptr_t window);

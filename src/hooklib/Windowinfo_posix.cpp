@@ -1,4 +1,4 @@
-#include "Windowinfo.h"
+#include "hooklib/Windowinfo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Windowinfo.h"
+#include "hooklib/Windowinfo.h"
 
-#include "Shareddata.h"
+#include "hooklib/Shareddata.h"
 
 #include <windows.h>
 

@@ -1,14 +1,10 @@
-#include "Windowtree.h"
+#include "hooklib/Windowtree.h"
 
 #include "platform/Codepage.h"
 
-#include <atomic>
 #include <string>
 
-namespace
-{
-
-std::atomic<WindowTree*> chosenTree{nullptr};
+namespace {
 
 AnsiString Bounded(const std::string& text)
 {
@@ -17,16 +13,7 @@ AnsiString Bounded(const std::string& text)
 
 } // namespace
 
-void SetWindowTree(WindowTree* tree)
-{
-    chosenTree.store(tree);
-}
-
-WindowTree& CurrentWindowTree()
-{
-    WindowTree* tree = chosenTree.load();
-    return tree ? *tree : SystemWindowTree();
-}
+platform::Seam<WindowTree> WindowTreeSeam{&SystemWindowTree};
 
 // --- vSyntheticWindowTree ---
 

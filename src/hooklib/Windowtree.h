@@ -8,8 +8,10 @@
 // empty answers, never a failure.
 #pragma once
 
-#include "AnsiString.h"
-#include "WideString.h"
+#include "platform/Seam.h"
+
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 #include <map>
@@ -41,8 +43,7 @@ struct vWindowRect {
     bool operator==(const vWindowRect&) const = default;
 };
 
-class WindowTree
-{
+class WindowTree {
 public:
     virtual ~WindowTree() = default;
 
@@ -69,14 +70,12 @@ public:
 
 // The system's windows on Windows; elsewhere a tree without windows.
 WindowTree& SystemWindowTree();
-// The tree in use; null puts the system's back. Not guarded: set it before queries start.
-void SetWindowTree(WindowTree* tree);
-WindowTree& CurrentWindowTree();
+// The tree in use: the system's, or what a test put in with platform::SeamOverride.
+extern platform::Seam<WindowTree> WindowTreeSeam;
 
 // A tree held in memory: windows are added with their class, title, style and rectangle and live
 // until the tree goes. Handles are small non-zero numbers that no other window of the tree has.
-class vSyntheticWindowTree : public WindowTree
-{
+class vSyntheticWindowTree : public WindowTree {
 public:
     // Appends a child behind the parent's other children (parent 0: a top-level window). The
     // window is visible unless the style says otherwise: pass wsVisible in the style or use Hide.
@@ -123,14 +122,4 @@ private:
 
     Node* Find(uintptr_t window);
     void Walk(uintptr_t window, std::vector<uintptr_t>& out);
-};
-
-// Makes a tree the one in use for as long as the guard lives.
-class vWindowTreeScope
-{
-public:
-    explicit vWindowTreeScope(WindowTree& tree) { SetWindowTree(&tree); }
-    ~vWindowTreeScope() { SetWindowTree(nullptr); }
-    vWindowTreeScope(const vWindowTreeScope&) = delete;
-    vWindowTreeScope& operator=(const vWindowTreeScope&) = delete;
 };

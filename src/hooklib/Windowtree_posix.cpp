@@ -1,11 +1,9 @@
-#include "Windowtree.h"
+#include "hooklib/Windowtree.h"
 
-namespace
-{
+namespace {
 
 // No windows outside Windows: every handle is unknown.
-class NoWindows : public WindowTree
-{
+class NoWindows : public WindowTree {
 public:
     bool Exists(uintptr_t) override { return false; }
     uint32_t Style(uintptr_t) override { return 0; }

@@ -1,6 +1,6 @@
-#include "Windowtree.h"
+#include "hooklib/Windowtree.h"
 
-#include "Exename.h"
+#include "hooklib/Exename.h"
 
 #include "platform/Codepage.h"
 
@@ -8,8 +8,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 
 HWND Handle(uintptr_t window)
 {
@@ -38,8 +37,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM lParam)
     return TRUE;
 }
 
-class SystemTree : public WindowTree
-{
+class SystemTree : public WindowTree {
 public:
     bool Exists(uintptr_t window) override { return window && IsWindow(Handle(window)); }
 

@@ -3,7 +3,7 @@
 // HookLibrary, so that the order can be checked against a recording stand-in.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 
@@ -28,8 +28,7 @@ struct SetupCallbacks {
     uint32_t object[3] = {};
 };
 
-class HookLibrary
-{
+class HookLibrary {
 public:
     virtual ~HookLibrary() = default;
 
@@ -68,8 +67,7 @@ enum LauncherCommand : uint32_t {
 // The buffer _Translate fills must hold this many bytes.
 constexpr int translateBufferSize = 512;
 
-class LauncherCore
-{
+class LauncherCore {
 public:
     explicit LauncherCore(HookLibrary& library) : library_(library) {}
 

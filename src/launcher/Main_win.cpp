@@ -1,11 +1,11 @@
 // qlvn.exe: the tray launcher. It keeps one instance, has the hook library set itself up, installs
 // the four global hooks and passes its messages, idle moments and menu commands to the library.
-#include "Launcher.h"
-#include "Winhooklibrary.h"
+#include "launcher/Launcher.h"
+#include "launcher/Winhooklibrary_win.h"
 
-#include "Appl.h"
-#include "Dialogs.h"
-#include "Menus.h"
+#include "classlib/win/Appl.h"
+#include "classlib/win/Dialogs.h"
+#include "classlib/win/Menus.h"
 
 #include <windows.h>
 
@@ -15,8 +15,7 @@
 #include <cstring>
 #include <memory>
 
-namespace
-{
+namespace {
 
 TProgramApplication program;
 
@@ -98,8 +97,7 @@ AnsiString BrowseForFolder(const AnsiString& title, AnsiString initialFolder, BF
 } // namespace
 
 // The launcher's form: its window is never shown; it receives the library's requests and owns the menu.
-class TForm1 : public TForm
-{
+class TForm1 : public TForm {
 public:
     explicit TForm1(TComponent* owner);
     ~TForm1() override;

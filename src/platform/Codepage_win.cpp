@@ -11,7 +11,8 @@ std::u16string AnsiToWide(std::string_view text)
     int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
     std::u16string out(n > 0 ? size_t(n) : 0, u'\0');
     if (n > 0)
-        MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), reinterpret_cast<wchar_t*>(out.data()), n);
+        MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), reinterpret_cast<wchar_t*>(out.data()),
+                            n);
     return out;
 }
 

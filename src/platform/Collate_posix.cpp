@@ -13,7 +13,7 @@ namespace {
 // so that ё can sit just after е as in the Russian alphabet. Case differences weigh nothing.
 std::array<uint32_t, 256> MakeWeights()
 {
-    std::array<uint32_t, 256> w {};
+    std::array<uint32_t, 256> w{};
     for (unsigned b = 0; b < 256; ++b) {
         char16_t c = Cp1251ToUnicode(static_cast<unsigned char>(b));
         if ((c >= u'A' && c <= u'Z') || (c >= 0x410 && c <= 0x42F))

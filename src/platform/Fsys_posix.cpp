@@ -29,8 +29,8 @@ bool Matches(const char* name, const char* mask)
         if (*mask == '*') {
             starMask = ++mask;
             starName = name;
-        } else if (*mask == '?' ||
-                   std::tolower(static_cast<unsigned char>(*mask)) == std::tolower(static_cast<unsigned char>(*name))) {
+        } else if (*mask == '?' || std::tolower(static_cast<unsigned char>(*mask)) ==
+                                       std::tolower(static_cast<unsigned char>(*name))) {
             ++mask;
             ++name;
         } else if (starMask) {

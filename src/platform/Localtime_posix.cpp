@@ -8,7 +8,7 @@ namespace {
 
 LocalTime Parts(std::time_t seconds, long nanoseconds)
 {
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&seconds, &tm);
     LocalTime t;
     t.year = tm.tm_year + 1900;
@@ -25,7 +25,7 @@ LocalTime Parts(std::time_t seconds, long nanoseconds)
 
 LocalTime LocalClock()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return Parts(now.tv_sec, now.tv_nsec);
 }

@@ -32,9 +32,9 @@ LocalTime LocalTimeOf(int64_t unixSeconds)
 {
     // 100-nanosecond ticks since 1601, as Windows counts file times.
     uint64_t ticks = uint64_t(unixSeconds + 11644473600LL) * 10000000ULL;
-    FILETIME utc {DWORD(ticks), DWORD(ticks >> 32)};
+    FILETIME utc{DWORD(ticks), DWORD(ticks >> 32)};
     FILETIME local;
-    SYSTEMTIME st {};
+    SYSTEMTIME st{};
     if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st))
         return LocalTime();
     return Parts(st);

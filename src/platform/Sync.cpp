@@ -4,7 +4,7 @@ namespace platform {
 
 namespace {
 
-std::atomic<AssertionReporter> reporter {nullptr};
+std::atomic<AssertionReporter> reporter{nullptr};
 
 } // namespace
 

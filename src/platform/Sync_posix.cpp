@@ -88,7 +88,7 @@ bool ManualResetEvent::IsSet()
 uint32_t CurrentThreadId()
 {
     // Numbered on first use; a number is never given twice (until 2^32 threads have asked).
-    static std::atomic<uint32_t> last {0};
+    static std::atomic<uint32_t> last{0};
     thread_local uint32_t id = 0;
     while (id == 0)
         id = ++last;

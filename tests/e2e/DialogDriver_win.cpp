@@ -2,7 +2,7 @@
 
 #include "E2eRun_win.h"
 
-#include "../common/LayoutDialog_win.h"
+#include "support/LayoutDialog_win.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,9 @@
 #include <atomic>
 #include <thread>
 
-namespace e2e
-{
+namespace e2e {
 
-namespace
-{
+namespace {
 
 INT_PTR CALLBACK LayoutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {

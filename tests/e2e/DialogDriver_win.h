@@ -3,7 +3,7 @@
 // test program is another process than the launcher, so its dialogs meet the real hooks.
 #pragma once
 
-#include "Shareddata.h"
+#include "hooklib/Shareddata.h"
 
 #include <windows.h>
 
@@ -12,8 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace e2e
-{
+namespace e2e {
 
 struct DialogRun {
     HWND dialog = nullptr;      // the dialog the driver found; null when none became visible

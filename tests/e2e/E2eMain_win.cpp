@@ -17,8 +17,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 
 bool TakeOption(const char* argument, const char* name, std::string& value)
 {

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace e2e
-{
+namespace e2e {
 
 RunContext& Context()
 {
@@ -163,8 +162,7 @@ std::string DescribeWindow(HWND window)
     return text;
 }
 
-namespace
-{
+namespace {
 
 struct WindowSearch {
     DWORD process;

@@ -2,7 +2,7 @@
 // view of the launcher's shared block; and the small waits and lookups every step uses.
 #pragma once
 
-#include "Shareddata.h"
+#include "hooklib/Shareddata.h"
 
 #include <windows.h>
 
@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace e2e
-{
+namespace e2e {
 
 struct RunContext {
     std::wstring programFolder;     // qlvn.exe, quillvane.dll and the shipped files (a Windows path)
@@ -34,7 +33,8 @@ constexpr unsigned settingsFileBound = 20000;
 void ServeSentMessages();
 
 // Polls until condition() holds; false when boundMs passed first.
-template <class Condition> bool WaitFor(Condition condition, unsigned boundMs, unsigned stepMs = 10)
+template <class Condition>
+bool WaitFor(Condition condition, unsigned boundMs, unsigned stepMs = 10)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     for (;;) {

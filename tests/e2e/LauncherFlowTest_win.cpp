@@ -8,7 +8,7 @@
 #include "E2eRun_win.h"
 #include "LauncherProcess_win.h"
 
-#include "Fpuword.h"
+#include "hooklib/Fpuword.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,7 @@
 #include <functional>
 #include <thread>
 
-namespace
-{
+namespace {
 
 using namespace e2e;
 
@@ -98,8 +97,7 @@ UINT_PTR CALLBACK PassingHook(HWND, UINT, WPARAM, LPARAM)
     return 0;
 }
 
-class LauncherFlow : public testing::Test
-{
+class LauncherFlow : public testing::Test {
 protected:
     void SetUp() override
     {

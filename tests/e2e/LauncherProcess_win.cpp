@@ -6,11 +6,9 @@
 
 #include <filesystem>
 
-namespace e2e
-{
+namespace e2e {
 
-namespace
-{
+namespace {
 
 bool StillRunning(HANDLE process)
 {

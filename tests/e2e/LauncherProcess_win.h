@@ -3,7 +3,7 @@
 // icon Wine shows, the windows of a second copy).
 #pragma once
 
-#include "Shareddata.h"
+#include "hooklib/Shareddata.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 
 #include <string>
 
-namespace e2e
-{
+namespace e2e {
 
 // Starts programFolder\qlvn.exe; on failure the reason is in error.
 bool StartLauncher(PROCESS_INFORMATION& process, std::string& error);
@@ -46,8 +45,7 @@ int ProbeHookLibrary(std::string& error);
 
 // Sets up the run: starts from an empty settings folder, starts the launcher and waits until it is
 // ready. Tears down: stops the launcher if the tests left it running.
-class LauncherEnvironment : public testing::Environment
-{
+class LauncherEnvironment : public testing::Environment {
 public:
     void SetUp() override;
     void TearDown() override;

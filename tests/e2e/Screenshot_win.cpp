@@ -8,8 +8,7 @@
 
 #include <cstdio>
 
-namespace e2e
-{
+namespace e2e {
 
 bool SaveScreenshot(const std::wstring& path)
 {

@@ -7,8 +7,7 @@
 #include <atomic>
 #include <string>
 
-namespace e2e
-{
+namespace e2e {
 
 // The screen into a 24-bit .bmp file; false when it could not be captured or written.
 bool SaveScreenshot(const std::wstring& path);
@@ -16,8 +15,7 @@ bool SaveScreenshot(const std::wstring& path);
 // Captures the screen at a test's first failed assertion, while the dialog is still up, and at the
 // end of a failed test that had none (a crash turned into a failure). Failures outside a test (the
 // run's set-up and tear-down) are captured too. Files are named after the test.
-class ScreenshotOnFailure : public testing::EmptyTestEventListener
-{
+class ScreenshotOnFailure : public testing::EmptyTestEventListener {
 public:
     explicit ScreenshotOnFailure(std::wstring folder) : folder_(std::move(folder)) {}
 

@@ -1,27 +1,26 @@
 // The dialog side of an attached dialog against the launcher's side in this same process: the test's
 // launcher window dispatches the requests, as the launcher's main window does.
-#include "../common/LayoutDialog_win.h"
 #include "SetupFixture_win.h"
+#include "support/LayoutDialog_win.h"
 
-#include "Attach.h"
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Fpuword.h"
-#include "Hookprocs.h"
+#include "hooklib/Attach.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Fpuword.h"
+#include "hooklib/Hookprocs_win.h"
 
 #include <commdlg.h>
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
 // What the dialogs' own procedure saw.
 struct DialogLog {
     int destroyed = 0;
-    bool cleanedUp = false;       // the dialog's folder view is gone (it handled its Cancel)
-    int askedAfterCleanUp = 0;    // folder questions it got after that
+    bool cleanedUp = false;    // the dialog's folder view is gone (it handled its Cancel)
+    int askedAfterCleanUp = 0; // folder questions it got after that
 };
 DialogLog dialogLog;
 
@@ -58,8 +57,7 @@ LRESULT CALLBACK LaterSubclass(HWND window, UINT message, WPARAM wParam, LPARAM 
     return CallWindowProcW(chainedBelow, window, message, wParam, lParam);
 }
 
-class AttachToDialogTest : public LauncherSetup
-{
+class AttachToDialogTest : public LauncherSetup {
 protected:
     SharedBlock* view = nullptr;
 
@@ -80,10 +78,12 @@ protected:
     HWND StandardDialog(int x = 100, int y = 80, int width = 700, int height = 480)
     {
         const test_dialogs::DialogTemplate t = test_dialogs::StandardFileDialogTemplate();
-        HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, OwnDialogProc, 0);
+        HWND dialog =
+            CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, OwnDialogProc, 0);
         // Shown, as a dialog is by the time the launcher bounces its attach request back.
         if (dialog)
-            SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            SetWindowPos(dialog, nullptr, x, y, width, height,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         return dialog;
     }
     static uintptr_t W(HWND window) { return uintptr_t(window); }
@@ -157,7 +157,8 @@ TEST_F(AttachToDialogTest, DialogBeingShownIsPlacedByItsLayout)
 {
     const test_dialogs::DialogTemplate standard = test_dialogs::StandardFileDialogTemplate();
     const test_dialogs::DialogTemplate small = test_dialogs::SmallDialogTemplate();
-    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), standard.Get(), nullptr, OwnDialogProc, 0);
+    HWND dialog =
+        CreateDialogIndirectParamW(GetModuleHandleW(nullptr), standard.Get(), nullptr, OwnDialogProc, 0);
     HWND note = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), small.Get(), nullptr, OwnDialogProc, 0);
     ASSERT_FALSE(IsWindowVisible(dialog));
     RECT noteBefore = {};
@@ -231,7 +232,8 @@ TEST_F(AttachToDialogTest, WindowSubclassedAgainByAnotherProgramKeepsItsSlotUnti
 {
     HWND dialog = StandardDialog();
     ASSERT_TRUE(AttachToDialog(W(dialog), true, view, procIndexDialog));
-    chainedBelow = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(dialog, DWLP_DLGPROC, LONG_PTR(&LaterSubclass)));
+    chainedBelow =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(dialog, DWLP_DLGPROC, LONG_PTR(&LaterSubclass)));
 
     SendMessageW(dialog, UM_COMMAND, CmdDetachDialog, 0);
     EXPECT_NE(SlotOf(dialog), nullptr) << "taking our procedure out would cut the later one off";
@@ -269,8 +271,7 @@ TEST_F(AttachToDialogTest, CallersFloatingPointWordSurvivesAttachAndDestroy)
 }
 
 // The return hook's part at a file dialog's OK: the file is read from the dialog's own structure.
-class ChosenFileHook : public AttachToDialogTest
-{
+class ChosenFileHook : public AttachToDialogTest {
 protected:
     HWND receiverA = nullptr, receiverW = nullptr;
 
@@ -327,9 +328,10 @@ TEST_F(ChosenFileHook, AnsiAndWideDialogsWithTheDefaultExtension)
 // caller; then the buffer's text tells its width.
 TEST_F(ChosenFileHook, AnsiChildOfAUnicodeDialogGoesByTheText)
 {
-    HWND dialog = CreateWindowExW(0, L"STATIC", L"dialog", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                  nullptr);
-    HWND child = CreateWindowExA(0, "STATIC", "child", WS_CHILD, 0, 0, 5, 5, dialog, nullptr, nullptr, nullptr);
+    HWND dialog =
+        CreateWindowExW(0, L"STATIC", L"dialog", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND child =
+        CreateWindowExA(0, "STATIC", "child", WS_CHILD, 0, 0, 5, 5, dialog, nullptr, nullptr, nullptr);
     ASSERT_TRUE(IsWindowUnicode(dialog));
     ASSERT_FALSE(IsWindowUnicode(child));
 

@@ -1,13 +1,13 @@
-#include "Detect.h"
+#include "hooklib/Detect.h"
 
-#include "Detectmatch.h"
-#include "Dkcore.h"
-#include "Safesave.h"
-#include "Windowtree.h"
+#include "hooklib/Detectmatch.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Safesave.h"
+#include "hooklib/Windowtree.h"
 
-#include "Mime6.h"
+#include "kelmlib/base/Mime6.h"
 
-#include "../base/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 vOneDetectClass* AddRule(vDialogDetectorSet& detector, const char* className, int32_t minCount,
                          int32_t maxCount)
@@ -226,8 +225,7 @@ TEST(DetectText, DamagedTextsReadWithoutFailing)
     ReadDetectText(settings, deep.c_str());
 }
 
-class DetectFile : public ::testing::Test
-{
+class DetectFile : public ::testing::Test {
 protected:
     TempFolder folder;
     AnsiString fileName = folder.Name("detect.set");
@@ -289,11 +287,10 @@ TEST_F(DetectFile, AFailedSaveIsReportedAndKeepsThePreviousFile)
 
 // --- Capture ---
 
-class DetectCapture : public ::testing::Test
-{
+class DetectCapture : public ::testing::Test {
 protected:
     vSyntheticWindowTree tree;
-    vWindowTreeScope scope{tree};
+    platform::SeamOverride<WindowTree> scope{WindowTreeSeam, tree};
 };
 
 TEST_F(DetectCapture, OneRulePerVisibleDescendantClass)

@@ -1,29 +1,27 @@
-#include "Detectmatch.h"
+#include "hooklib/Detectmatch.h"
 
-#include "Detect.h"
-#include "Dkcore.h"
-#include "Safesave.h"
-#include "Shareddata.h"
-#include "Windowtree.h"
+#include "hooklib/Detect.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Safesave.h"
+#include "hooklib/Shareddata.h"
+#include "hooklib/Windowtree.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-namespace
-{
+namespace {
 
 std::string S(const kl& text)
 {
     return text.ToAnsiString().str();
 }
 
-class Matcher : public ::testing::Test
-{
+class Matcher : public ::testing::Test {
 protected:
     vSyntheticWindowTree tree;
-    vWindowTreeScope scope{tree};
+    platform::SeamOverride<WindowTree> scope{WindowTreeSeam, tree};
     vDKCore settings;
 
     vDialogDetectorSet* AddTemplate(const char* name, int32_t type, const char* className = "#32770")
@@ -267,11 +265,10 @@ TEST(MaskList, MatchesPrefixesInAnyCase)
         EXPECT_EQ(MatchMaskList(c.text, c.masks), c.matches) << c.text << " / " << c.masks;
 }
 
-class ClassSpec : public ::testing::Test
-{
+class ClassSpec : public ::testing::Test {
 protected:
     vSyntheticWindowTree tree;
-    vWindowTreeScope scope{tree};
+    platform::SeamOverride<WindowTree> scope{WindowTreeSeam, tree};
     uintptr_t dialog = tree.AddDialog("#32770", "Open", 600, 400);
     uintptr_t lookIn = tree.Add(dialog, "Static");
     uintptr_t hiddenEdit = tree.Add(dialog, "Edit");
@@ -344,7 +341,7 @@ TEST_F(ClassSpec, BuildsTheSpecFromTheParentsVisibleWindows)
 TEST(WindowText, ReadsAtMost255Characters)
 {
     vSyntheticWindowTree tree;
-    vWindowTreeScope scope{tree};
+    platform::SeamOverride<WindowTree> scope{WindowTreeSeam, tree};
     uintptr_t window =
         tree.AddDialog(AnsiString(std::string(300, 'C')), AnsiString(std::string(300, 'T')), 10, 10);
     EXPECT_EQ(GetWindowTextAsString(window), AnsiString(std::string(255, 'T')));
@@ -355,8 +352,7 @@ TEST(WindowText, ReadsAtMost255Characters)
 
 // --- The shipped presets on the layouts Windows gives its dialogs ---
 
-namespace
-{
+namespace {
 
 // The program folder's template file, found beside the sources of this test.
 std::filesystem::path ShippedTemplates()
@@ -364,11 +360,10 @@ std::filesystem::path ShippedTemplates()
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "detect.set";
 }
 
-class Presets : public ::testing::Test
-{
+class Presets : public ::testing::Test {
 protected:
     vSyntheticWindowTree tree;
-    vWindowTreeScope scope{tree};
+    platform::SeamOverride<WindowTree> scope{WindowTreeSeam, tree};
     vDKCore settings;
 
     void SetUp() override { ASSERT_TRUE(LoadDetectFile(settings, ShippedTemplates().string().c_str())); }

@@ -1,10 +1,10 @@
 // The shipped presets and the capture on the system's own dialogs: each dialog runs modally on a
 // thread of its own; a hook on that thread reports the moment it is shown, the test thread then asks
 // about it and closes it with IDCANCEL.
-#include "Detect.h"
-#include "Detectmatch.h"
-#include "Dkcore.h"
-#include "Shareddata.h"
+#include "hooklib/Detect.h"
+#include "hooklib/Detectmatch.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Shareddata.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // The longest the test waits for a dialog to appear or to go.
 constexpr DWORD waitLimit = 30000;
@@ -268,14 +267,13 @@ uintptr_t W(HWND window)
     return reinterpret_cast<uintptr_t>(window);
 }
 
-class RealDialogs : public ::testing::Test
-{
+class RealDialogs : public ::testing::Test {
 protected:
     vDKCore settings;
 
     void SetUp() override
     {
-        SetWindowTree(nullptr);
+        WindowTreeSeam.Set(nullptr);
         AnsiString file = ShippedTemplates();
         ASSERT_FALSE(file.IsEmpty()) << "data\\detect.set not found above the test program";
         ASSERT_TRUE(LoadDetectFile(settings, file));

@@ -1,26 +1,24 @@
-#include "Dialogstate.h"
+#include "hooklib/Dialogstate.h"
 
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Fpuword.h"
-#include "Shareddata.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Fpuword.h"
+#include "hooklib/Shareddata.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 
-namespace
-{
+namespace {
 
 std::u16string U(const WideString& s)
 {
     return s.str();
 }
 
-class FakeDialogs : public DialogStateSource
-{
+class FakeDialogs : public DialogStateSource {
 public:
     WideString folder, item;
     int32_t focus = 0;
@@ -41,19 +39,18 @@ public:
     bool FileExists(const WideString& path) override { return files.count(path.str()) != 0; }
 };
 
-class DialogState : public ::testing::Test
-{
+class DialogState : public ::testing::Test {
 protected:
     FakeDialogs fake;
     vSyntheticWindowTree tree;
-    vWindowTreeScope scope{tree};
+    platform::SeamOverride<WindowTree> scope{WindowTreeSeam, tree};
     vDKCore settings;
     vFoldApplication* app = nullptr;
     vFoldDialog* record = nullptr;
 
     void SetUp() override
     {
-        SetDialogStateSource(&fake);
+        DialogStateSeam.Set(&fake);
         app = new vFoldApplication(&settings);
         app->Name = "app1";
         settings.applications.Add(app);
@@ -64,7 +61,7 @@ protected:
         tree.SetRect(record->window, {112, 60, 912, 560});
         record->dialogKind = dkFileDialog;
     }
-    void TearDown() override { SetDialogStateSource(nullptr); }
+    void TearDown() override { DialogStateSeam.Set(nullptr); }
 
     static std::u16string First(vRecentCollection& list)
     {
@@ -181,9 +178,8 @@ TEST_F(DialogState, ChosenFileAndItemRules)
         }
         RecordDialogStateOnClose(*record, WideString(c.chosen));
         // A path with "*" is refused by the list itself.
-        const std::u16string expected = std::u16string(c.recentFile).find(u'*') == std::u16string::npos
-                                            ? c.recentFile
-                                            : u"";
+        const std::u16string expected =
+            std::u16string(c.recentFile).find(u'*') == std::u16string::npos ? c.recentFile : u"";
         EXPECT_EQ(First(record->recentFiles), expected) << int(c.kind) << " " << c.save;
     }
 }
@@ -213,7 +209,8 @@ TEST(ChosenFile, DefaultExtensionIsAppendedOnlyWithoutOne)
         {u"", u"txt", u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(U(CompleteChosenFile(WideString(c.file), WideString(c.extension))), std::u16string(c.expected));
+        EXPECT_EQ(U(CompleteChosenFile(WideString(c.file), WideString(c.extension))),
+                  std::u16string(c.expected));
 }
 
 TEST(ChosenFile, StoredCutAndZeroFilled)

@@ -1,16 +1,16 @@
-#include "Dispatch.h"
+#include "hooklib/Dispatch_win.h"
 
 #include "SetupFixture_win.h"
 
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Langtexts.h"
-#include "Recordlookup.h"
-#include "Safesave.h"
-#include "Settingsfile.h"
-#include "Setup.h"
-#include "Shareddata.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Langtexts.h"
+#include "hooklib/Recordlookup.h"
+#include "hooklib/Safesave.h"
+#include "hooklib/Settingsfile.h"
+#include "hooklib/Setup.h"
+#include "hooklib/Shareddata.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 int saveWrites = 0;
 bool diskFails = false;
@@ -35,8 +34,7 @@ bool CountingDisk(SafeSaveStep step)
     return diskFails;
 }
 
-class LauncherDispatch : public LauncherSetup
-{
+class LauncherDispatch : public LauncherSetup {
 protected:
     FakeDialog dialog;
 

@@ -1,4 +1,4 @@
-#include "Exename.h"
+#include "hooklib/Exename.h"
 
 #include <gtest/gtest.h>
 

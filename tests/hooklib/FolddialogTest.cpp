@@ -1,15 +1,14 @@
-#include "Folddialog.h"
+#include "hooklib/Folddialog.h"
 
-#include "Dkcore.h"
+#include "hooklib/Dkcore.h"
 
-#include "Structtxt.h"
+#include "kelmlib/base/Structtxt.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace
-{
+namespace {
 
 struct Parsed {
     StructTXTReader reader;
@@ -26,8 +25,7 @@ struct Parsed {
     }
 };
 
-class FolddialogTest : public ::testing::Test
-{
+class FolddialogTest : public ::testing::Test {
 protected:
     vDKCore core;
     vFoldApplication app{&core};

@@ -1,15 +1,14 @@
-#include "Foldsettings.h"
+#include "hooklib/Foldsettings.h"
 
-#include "Dkcore.h"
-#include "Folddialog.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 size_t Occurrences(const std::string& text, const std::string& what)
 {
@@ -361,12 +360,10 @@ TEST(FoldsettingsText, BrokenTextsAreReadAsFarAsTheyParse)
 
 // --- Merge: the launcher takes a dialog's text back ---
 
-namespace
-{
+namespace {
 
 // The launcher's model, the text pushed to a dialog, and the dialog's own settings object.
-class FoldsettingsMerge : public ::testing::Test
-{
+class FoldsettingsMerge : public ::testing::Test {
 protected:
     vDKCore launcher;
     vFoldDialog* record = nullptr;

@@ -1,13 +1,12 @@
-#include "Foldvalues.h"
+#include "hooklib/Foldvalues.h"
 
-#include "Structtxt.h"
+#include "kelmlib/base/Structtxt.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace
-{
+namespace {
 
 // The block a settings reader sees: the text parsed as the readers parse it.
 struct Parsed {

@@ -1,6 +1,6 @@
-#include "Langtexts.h"
+#include "hooklib/Langtexts.h"
 
-#include "../base/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,15 @@
-#include "Recognition.h"
+#include "hooklib/Recognition.h"
 
-#include "Windowtree.h"
+#include "hooklib/Windowtree.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
-class Recognition : public ::testing::Test
-{
+class Recognition : public ::testing::Test {
 protected:
     vSyntheticWindowTree tree;
-    vWindowTreeScope scope{tree};
+    platform::SeamOverride<WindowTree> scope{WindowTreeSeam, tree};
 
     // The standard Open dialog: the list view followed by the name and type labels and boxes.
     uintptr_t StandardFileDialog(int32_t width = 660, int32_t height = 420, const char* nameBox = "Edit")
@@ -37,8 +35,8 @@ TEST_F(Recognition, DialogAndExplorerClasses)
         bool dialog;
         bool explorer;
     } cases[] = {
-        {"#32770", true, false},        {"Custom#32770x", true, false}, {"bosa_sdm_Mso96", true, false},
-        {"xbosa_sdm_", false, false},   {"ExploreWClass", false, true}, {"CabinetWClass", false, true},
+        {"#32770", true, false},         {"Custom#32770x", true, false}, {"bosa_sdm_Mso96", true, false},
+        {"xbosa_sdm_", false, false},    {"ExploreWClass", false, true}, {"CabinetWClass", false, true},
         {"cabinetwclass", false, false}, {"Static", false, false},
     };
     for (const auto& c : cases) {
@@ -127,7 +125,8 @@ TEST_F(Recognition, FolderBrowserShape)
     for (const auto& c : cases) {
         uintptr_t dialog = tree.AddDialog("#32770", "Browse", c.width, c.height);
         tree.Add(dialog, c.withTree ? "SysTreeView32" : "ListBox");
-        EXPECT_EQ(HasFolderBrowserShape(dialog), c.expected) << c.width << "x" << c.height << " " << c.withTree;
+        EXPECT_EQ(HasFolderBrowserShape(dialog), c.expected)
+            << c.width << "x" << c.height << " " << c.withTree;
     }
 }
 
@@ -148,7 +147,7 @@ TEST_F(Recognition, OfficeDialogMarks)
         {"bosa_sdm_Mso96", 0, 1, 640, 480, "Открытие документа", V::office},
         {"bosa_sdm_XL9", 0, 1, 640, 480, "Save As", V::office},
         {"bosa_sdm_Other", 0, 1, 640, 480, "Open", V::notOffice},          // no frame, not listed
-        {"bosa_sdm_Other", wsThickFrame, 1, 640, 480, "Open", V::office}, // a sizing frame will do
+        {"bosa_sdm_Other", wsThickFrame, 1, 640, 480, "Open", V::office},  // a sizing frame will do
         {"bosa_sdm_Mso96", 0, 0, 640, 480, "Open", V::notOffice},          // no modal frame
         {"bosa_sdm_Mso96", 0, 0x40000001, 640, 480, "Open", V::notOffice}, // bit 30
         {"bosa_sdm_Mso96", 0, 1, 599, 480, "Open", V::notOffice},

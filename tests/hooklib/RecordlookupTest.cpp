@@ -1,9 +1,9 @@
-#include "Recordlookup.h"
+#include "hooklib/Recordlookup.h"
 
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Windowinfo.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Windowinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ protected:
     FakeWindows fake;
     vDKCore settings;
 
-    void SetUp() override { SetWindowInfoSource(&fake); }
-    void TearDown() override { SetWindowInfoSource(nullptr); }
+    void SetUp() override { WindowInfoSeam.Set(&fake); }
+    void TearDown() override { WindowInfoSeam.Set(nullptr); }
 
     vFoldApplication* AddApp(const char* name, const char16_t* path)
     {

@@ -1,6 +1,6 @@
-#include "Safesave.h"
+#include "hooklib/Safesave.h"
 
-#include "../base/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Settingsfile.h"
+#include "hooklib/Settingsfile.h"
 
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Safesave.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Safesave.h"
 
-#include "../base/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

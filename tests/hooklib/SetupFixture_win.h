@@ -4,11 +4,11 @@
 // sees it.
 #pragma once
 
-#include "Dispatch.h"
-#include "Kelms.h"
-#include "Safesave.h"
-#include "Setup.h"
-#include "Shareddata.h"
+#include "hooklib/Dispatch_win.h"
+#include "hooklib/Safesave.h"
+#include "hooklib/Setup.h"
+#include "hooklib/Shareddata.h"
+#include "kelmlib/base/Kelms.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace setup_fixture
-{
+namespace setup_fixture {
 
 // The program folder of the build, as a Windows path.
 inline std::string ProgramFolder()
@@ -94,8 +93,7 @@ inline HWND MakeWindow(const char* className, WNDPROC procedure, const char* tit
                            wc.hInstance, nullptr);
 }
 
-class LauncherSetup : public ::testing::Test
-{
+class LauncherSetup : public ::testing::Test {
 protected:
     std::string appData;
     std::vector<std::string> pagesOpened;

@@ -1,10 +1,10 @@
-#include "Setup.h"
+#include "hooklib/Setup.h"
 
-#include "Langtexts.h"
-#include "Shareddata.h"
+#include "hooklib/Langtexts.h"
+#include "hooklib/Shareddata.h"
 
-#include "../base/TempFolder.h"
-#include "FileSys.h"
+#include "classlib/core/FileSys.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 char* FieldOf(SharedBlock& block, TextSlot slot)
 {

@@ -1,13 +1,13 @@
-#include "Setup.h"
+#include "hooklib/Setup.h"
 
 #include "SetupFixture_win.h"
 
-#include "Dispatch.h"
-#include "Dkcore.h"
-#include "Kelms.h"
-#include "Langtexts.h"
-#include "Settingsfile.h"
-#include "Shareddata.h"
+#include "hooklib/Dispatch_win.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Langtexts.h"
+#include "hooklib/Settingsfile.h"
+#include "hooklib/Shareddata.h"
+#include "kelmlib/base/Kelms.h"
 
 #include <gtest/gtest.h>
 

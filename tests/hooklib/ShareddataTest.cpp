@@ -1,6 +1,6 @@
-#include "Shareddata.h"
+#include "hooklib/Shareddata.h"
 
-#include "Dkcore.h"
+#include "hooklib/Dkcore.h"
 
 #include <gtest/gtest.h>
 

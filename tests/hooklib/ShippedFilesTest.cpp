@@ -1,6 +1,6 @@
 // The files the program folder ships with, as the build placed them there.
-#include "Langtexts.h"
-#include "Shareddata.h"
+#include "hooklib/Langtexts.h"
+#include "hooklib/Shareddata.h"
 
 #include <gtest/gtest.h>
 

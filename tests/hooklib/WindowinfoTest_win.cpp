@@ -1,10 +1,10 @@
-#include "Windowinfo.h"
+#include "hooklib/Windowinfo.h"
 
-#include "Dkcore.h"
-#include "Folddialog.h"
-#include "Foldsettings.h"
-#include "Recordlookup.h"
-#include "Shareddata.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Recordlookup.h"
+#include "hooklib/Shareddata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Launcher.h"
+#include "launcher/Launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // Records every call the launcher makes, in order, with the arguments that matter.
-class RecordingLibrary : public HookLibrary
-{
+class RecordingLibrary : public HookLibrary {
 public:
     bool loads = true;
     bool bound[entryCount] = {true, true, true, true, true, true, true};
@@ -69,8 +67,7 @@ public:
 
 using Calls = std::vector<std::string>;
 
-class LauncherCoreTest : public ::testing::Test
-{
+class LauncherCoreTest : public ::testing::Test {
 protected:
     RecordingLibrary library;
     LauncherCore launcher{library};
@@ -176,8 +173,7 @@ TEST_F(LauncherCoreTest, TextsComeFromTheLibraryOrAreEmpty)
 
 TEST_F(LauncherCoreTest, TextFillingTheWholeBufferStaysBounded)
 {
-    class FullBuffer : public RecordingLibrary
-    {
+    class FullBuffer : public RecordingLibrary {
         bool Translate(int32_t, char* buffer) override
         {
             std::memset(buffer, 'a', translateBufferSize);

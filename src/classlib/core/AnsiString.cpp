@@ -1,6 +1,6 @@
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
-#include "WideString.h"
+#include "classlib/core/WideString.h"
 #include "platform/Codepage.h"
 
 #include <cstdio>

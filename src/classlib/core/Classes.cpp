@@ -1,4 +1,4 @@
-#include "Classes.h"
+#include "classlib/core/Classes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,8 +6,8 @@
 // owners are not copyable, as in the class library.
 #pragma once
 
-#include "AnsiString.h"
-#include "Exception.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/Exception.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -21,14 +21,12 @@ public:
     TProperty(const TProperty&) = delete;
 
     operator T() const { return (owner_->*Get)(); }
-    TProperty& operator=(const T& value)
-        requires(!std::is_null_pointer_v<decltype(Set)>)
+    TProperty& operator=(const T& value) requires(!std::is_null_pointer_v<decltype(Set)>)
     {
         (owner_->*Set)(value);
         return *this;
     }
-    TProperty& operator=(const TProperty& other)
-        requires(!std::is_null_pointer_v<decltype(Set)>)
+    TProperty& operator=(const TProperty& other) requires(!std::is_null_pointer_v<decltype(Set)>)
     {
         return *this = T(other);
     }

@@ -2,7 +2,7 @@
 // (The base library's own errors are bare message texts, not these.)
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 class Exception {
 public:

@@ -1,4 +1,4 @@
-#include "FileSys.h"
+#include "classlib/core/FileSys.h"
 
 #include "platform/Fsys.h"
 

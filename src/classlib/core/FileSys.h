@@ -1,7 +1,7 @@
 // The class library's file-system functions: existence tests and the FindFirst/FindNext listing.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 #include <memory>

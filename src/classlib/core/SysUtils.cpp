@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "classlib/core/SysUtils.h"
 
 #include "platform/Localeformats.h"
 
@@ -829,7 +829,7 @@ public:
                 i = runEnd;
                 break;
             case 'M':
-                out_ += count <= 2 ? Padded(p_.month, count)
+                out_ += count <= 2      ? Padded(p_.month, count)
                         : p_.month >= 1 ? (count == 3 ? ShortMonthNames : LongMonthNames)[p_.month - 1].str()
                                         : std::string();
                 i = runEnd;

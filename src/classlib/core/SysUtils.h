@@ -6,8 +6,8 @@
 // changed by the program at any time; nothing here consults the C library's locale.
 #pragma once
 
-#include "AnsiString.h"
-#include "Exception.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/Exception.h"
 
 #include <concepts>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "WideString.h"
+#include "classlib/core/WideString.h"
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 #include "platform/Codepage.h"
 
 #include <stdexcept>

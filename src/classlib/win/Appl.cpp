@@ -1,9 +1,8 @@
-#include "Appl.h"
+#include "classlib/win/Appl.h"
 
 #include <exception>
 
-namespace
-{
+namespace {
 
 const char applicationClass[] = "TQlvnApplication";
 

@@ -3,13 +3,12 @@
 // first. Only a program with a message loop of its own uses it; Forms.h's Application serves all.
 #pragma once
 
-#include "Forms.h"
+#include "classlib/win/Forms.h"
 
 #include <functional>
 #include <vector>
 
-class TProgramApplication
-{
+class TProgramApplication {
 public:
     // Answers true when it handled the message (then message.Result is the answer).
     using THook = std::function<bool(TMessage& message)>;

@@ -1,4 +1,4 @@
-#include "ComCtrls.h"
+#include "classlib/win/ComCtrls.h"
 
 #include "platform/Codepage.h"
 
@@ -91,7 +91,7 @@ void TListItem::WriteText(int column, const AnsiString& text)
     if (index < 0)
         return;
     std::wstring w = WideText(text);
-    LVITEMW item {};
+    LVITEMW item{};
     item.iSubItem = column;
     item.pszText = w.data();
     SendMessageW(owner_->owner_->Handle, LVM_SETITEMTEXTW, WPARAM(index), reinterpret_cast<LPARAM>(&item));
@@ -103,7 +103,7 @@ void TListItem::WriteText(int column, const AnsiString& text)
 TListItem* TListItems::Add()
 {
     HWND window = owner_->Handle;
-    LVITEMW row {};
+    LVITEMW row{};
     row.mask = LVIF_TEXT;
     row.iItem = GetCount();
     row.pszText = const_cast<wchar_t*>(L"");
@@ -140,7 +140,7 @@ TListView::~TListView()
 void TListView::CreateParams(TCreateParams& params)
 {
     static const bool classesReady = [] {
-        INITCOMMONCONTROLSEX icc {sizeof(icc), ICC_LISTVIEW_CLASSES};
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
         return InitCommonControlsEx(&icc) != FALSE;
     }();
     (void)classesReady;

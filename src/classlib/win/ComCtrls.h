@@ -2,7 +2,7 @@
 // keeps its caption and sub-items and writes every change into the window at once.
 #pragma once
 
-#include "Controls.h"
+#include "classlib/win/Controls.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "classlib/win/Controls.h"
 
 #include "platform/Codepage.h"
 
@@ -21,7 +21,7 @@ class OwnWindowClass {
 public:
     explicit OwnWindowClass(WNDPROC procedure)
     {
-        WNDCLASSEXW wc {};
+        WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = procedure;
@@ -252,7 +252,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT msg, WPARAM wPar
         }
         if (!control)
             return DefWindowProcW(window, msg, wParam, lParam);
-        TMessage message {msg, wParam, lParam, 0};
+        TMessage message{msg, wParam, lParam, 0};
         control->WndProc(message);
         if (msg == WM_NCDESTROY) {
             if (control->previousProc_)

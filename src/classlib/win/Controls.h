@@ -9,9 +9,9 @@
 // when it unloads.
 #pragma once
 
-#include "AnsiString.h"
-#include "Classes.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/Classes.h"
+#include "classlib/core/WideString.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "Dialogs.h"
+#include "classlib/win/Dialogs.h"
 
+#include "classlib/win/Forms.h"
 #include "platform/Codepage.h"
-#include "Forms.h"
 
 #include <commdlg.h>
 
@@ -47,7 +47,7 @@ bool TOpenDialog::Run(bool save)
     std::wstring defaultExt = WideText(DefaultExt);
     std::wstring initialDir = WideText(InitialDir);
 
-    OPENFILENAMEW ofn {};
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = Application->DialogOwner();
     ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
@@ -62,10 +62,10 @@ bool TOpenDialog::Run(bool save)
         TOpenOption option;
         DWORD flag;
     } flags[] = {
-        {ofReadOnly, OFN_READONLY},         {ofOverwritePrompt, OFN_OVERWRITEPROMPT},
-        {ofHideReadOnly, OFN_HIDEREADONLY}, {ofNoChangeDir, OFN_NOCHANGEDIR},
+        {ofReadOnly, OFN_READONLY},           {ofOverwritePrompt, OFN_OVERWRITEPROMPT},
+        {ofHideReadOnly, OFN_HIDEREADONLY},   {ofNoChangeDir, OFN_NOCHANGEDIR},
         {ofPathMustExist, OFN_PATHMUSTEXIST}, {ofFileMustExist, OFN_FILEMUSTEXIST},
-        {ofCreatePrompt, OFN_CREATEPROMPT}, {ofEnableSizing, OFN_ENABLESIZING},
+        {ofCreatePrompt, OFN_CREATEPROMPT},   {ofEnableSizing, OFN_ENABLESIZING},
     };
     for (const auto& f : flags)
         if (Options.Contains(f.option))

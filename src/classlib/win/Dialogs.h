@@ -1,7 +1,7 @@
 // The class library's open and save dialogs over the system's common file dialogs.
 #pragma once
 
-#include "Controls.h"
+#include "classlib/win/Controls.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "ExtCtrls.h"
+#include "classlib/win/ExtCtrls.h"
 
 TImage::TImage(TComponent* owner) : TControl(owner), picture_(new TPicture) {}
 

@@ -1,8 +1,8 @@
 // The class library's image control: a control that holds a picture.
 #pragma once
 
-#include "Controls.h"
-#include "Graphics.h"
+#include "classlib/win/Controls.h"
+#include "classlib/win/Graphics.h"
 
 class TImage : public TControl {
     TPicture* GetPicture() const { return picture_; }

@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "classlib/win/Forms.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // process the hooks reach alike; there it has no main form and runs no message loop of its own.
 #pragma once
 
-#include "Controls.h"
+#include "classlib/win/Controls.h"
 
 // The application object's MessageBox below is ours; the system's is MessageBoxW.
 #undef MessageBox

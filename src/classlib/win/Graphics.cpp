@@ -1,7 +1,7 @@
-#include "Graphics.h"
+#include "classlib/win/Graphics.h"
 
-#include "Exception.h"
-#include "WideString.h"
+#include "classlib/core/Exception.h"
+#include "classlib/core/WideString.h"
 
 #include <algorithm>
 #include <cstring>
@@ -172,8 +172,9 @@ HGDIOBJ TFont::MakeHandle() const
     log.lfOutPrecision = OUT_DEFAULT_PRECIS;
     log.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     log.lfQuality = DEFAULT_QUALITY;
-    log.lfPitchAndFamily =
-        pitch_ == fpFixed ? FIXED_PITCH : pitch_ == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+    log.lfPitchAndFamily = pitch_ == fpFixed      ? FIXED_PITCH
+                           : pitch_ == fpVariable ? VARIABLE_PITCH
+                                                  : DEFAULT_PITCH;
     std::strncpy(log.lfFaceName, name_.c_str(), LF_FACESIZE - 1);
     return CreateFontIndirectA(&log);
 }

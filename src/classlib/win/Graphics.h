@@ -6,8 +6,8 @@
 // it first). Objects are not copyable; Assign copies the attributes.
 #pragma once
 
-#include "AnsiString.h"
-#include "Classes.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/Classes.h"
 
 #include <windows.h>
 

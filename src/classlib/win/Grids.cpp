@@ -1,4 +1,4 @@
-#include "Grids.h"
+#include "classlib/win/Grids.h"
 
 #include <algorithm>
 

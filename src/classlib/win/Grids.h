@@ -2,7 +2,7 @@
 // selection); the painted window comes later.
 #pragma once
 
-#include "Controls.h"
+#include "classlib/win/Controls.h"
 
 #include <memory>
 #include <vector>

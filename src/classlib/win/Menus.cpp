@@ -1,11 +1,9 @@
-#include "Menus.h"
+#include "classlib/win/Menus.h"
 
-namespace
-{
+namespace {
 
 // A canvas over a device context it does not own.
-class TBorrowedCanvas : public TCanvas
-{
+class TBorrowedCanvas : public TCanvas {
 public:
     explicit TBorrowedCanvas(HDC dc) { Handle = dc; }
     ~TBorrowedCanvas() override { ReleaseHandle(); }

@@ -2,15 +2,14 @@
 // items each time it is shown, so captions and visibility can change freely in between.
 #pragma once
 
-#include "Controls.h"
-#include "Graphics.h"
+#include "classlib/win/Controls.h"
+#include "classlib/win/Graphics.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class TMenuItem
-{
+class TMenuItem {
 public:
     AnsiString Name;
     AnsiString Caption; // "-" makes a separator
@@ -23,8 +22,7 @@ public:
     bool IsSeparator() const { return Caption == AnsiString("-"); }
 };
 
-class TPopupMenu
-{
+class TPopupMenu {
 public:
     TPopupMenu() = default;
     TPopupMenu(const TPopupMenu&) = delete;

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "classlib/win/Registry.h"
 
 TRegistry::~TRegistry()
 {

@@ -2,8 +2,8 @@
 // and TRegIniFile, which reads the registry like an ini file (sections are sub-keys).
 #pragma once
 
-#include "AnsiString.h"
-#include "Exception.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/Exception.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "StdCtrls.h"
+#include "classlib/win/StdCtrls.h"
 
 #include "platform/Codepage.h"
 
@@ -6,10 +6,10 @@
 
 namespace {
 
-const TCustomListControl::ItemMessages listBoxMessages {
+const TCustomListControl::ItemMessages listBoxMessages{
     LB_GETCOUNT, LB_GETTEXT, LB_GETTEXTLEN, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_ERR,
 };
-const TCustomListControl::ItemMessages comboBoxMessages {
+const TCustomListControl::ItemMessages comboBoxMessages{
     CB_GETCOUNT, CB_GETLBTEXT, CB_GETLBTEXTLEN, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_ERR,
 };
 

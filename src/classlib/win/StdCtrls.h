@@ -2,7 +2,7 @@
 // items live in the window itself: Items reads and writes it through the control's messages.
 #pragma once
 
-#include "Controls.h"
+#include "classlib/win/Controls.h"
 
 #include <memory>
 

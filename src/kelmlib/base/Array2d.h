@@ -7,7 +7,7 @@
 // DeleteColumns are physical.
 #pragma once
 
-#include "Objarray.h"
+#include "kelmlib/base/Objarray.h"
 
 #include <cstdint>
 
@@ -113,8 +113,8 @@ void Array2d<T>::SetGrowth(uint16_t rowsStep, uint16_t columnsStep, bool rowsFol
     for (int32_t r = 0; r < rows.count; ++r) {
         CellObjArray<T>& row = rows.data[r];
         row.growStep = columnsStep;
-        row.flags = uint8_t(columnsFollow ? row.flags | stepFollowsCapacity
-                                          : row.flags & ~stepFollowsCapacity);
+        row.flags =
+            uint8_t(columnsFollow ? row.flags | stepFollowsCapacity : row.flags & ~stepFollowsCapacity);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "Byteorder.h"
+#include "kelmlib/base/Byteorder.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Codepages.h"
+#include "kelmlib/base/Codepages.h"
 
 #include "platform/Oemconv.h"
 
@@ -63,7 +63,8 @@ char GetDnRusSymbol(char ch)
 namespace {
 
 // Each character mapped, up to the first zero byte.
-template <class F> AnsiString MapText(const AnsiString& text, F map)
+template <class F>
+AnsiString MapText(const AnsiString& text, F map)
 {
     if (text.IsEmpty())
         return text;

@@ -2,7 +2,7 @@
 // Latin transliteration, tests for Cyrillic letters; the reading of a duration text; CRC-16.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 

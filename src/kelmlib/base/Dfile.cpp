@@ -1,9 +1,9 @@
-#include "Dfile.h"
+#include "kelmlib/base/Dfile.h"
 
-#include "Vdatemisc.h"
+#include "kelmlib/base/Vdatemisc.h"
 
-#include "Classes.h"
-#include "FileSys.h"
+#include "classlib/core/Classes.h"
+#include "classlib/core/FileSys.h"
 #include "platform/Fileio.h"
 #include "platform/Localtime.h"
 
@@ -246,8 +246,8 @@ DFILESTATUS dFile::GetStatus(const AnsiString& fileName)
     if (platform::FileWriteTime(fileName.c_str(), written)) {
         // The machine's local time read in the library's own zone, as WinDateTimeToUnix reads it.
         platform::LocalTime t = platform::LocalTimeOf(written);
-        ce_date date {t.year, uint8_t(t.day), uint8_t(t.month)};
-        ce_time time {uint8_t(t.minute), uint8_t(t.hour), 0, uint8_t(t.second)};
+        ce_date date{t.year, uint8_t(t.day), uint8_t(t.month)};
+        ce_time time{uint8_t(t.minute), uint8_t(t.hour), 0, uint8_t(t.second)};
         status.writeTime = qdostounix(&date, &time);
     }
     return status;

@@ -5,7 +5,7 @@
 // failure; reads and writes answer counts. Nothing here throws.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +16,7 @@ class xFile {
 public:
     AnsiString reservedText; // kept for the record layout; no operation uses it
     int32_t reservedNumber = 0;
-    char name[256] = {}; // zero-terminated; a longer name is refused, never cut
+    char name[256] = {};       // zero-terminated; a longer name is refused, never cut
     int32_t blockSize = 32000; // block size of CopyTo
     int32_t size = 0;          // asked for at Create, or found when Assign opened an existing file
     uint8_t isMemoryFile = 0;

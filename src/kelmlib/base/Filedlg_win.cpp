@@ -1,6 +1,6 @@
-#include "Filedlg.h"
+#include "kelmlib/base/Filedlg_win.h"
 
-#include "Dialogs.h"
+#include "classlib/win/Dialogs.h"
 
 #include <memory>
 

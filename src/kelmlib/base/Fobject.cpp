@@ -1,4 +1,4 @@
-#include "Fobject.h"
+#include "kelmlib/base/Fobject.h"
 
 FOBJECT::FOBJECT()
 {

@@ -4,7 +4,7 @@
 // vNamedObject the base of the configuration records; only their construction differs.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 

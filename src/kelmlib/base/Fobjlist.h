@@ -14,11 +14,11 @@
 // with operator<.
 #pragma once
 
-#include "Fobject.h"
+#include "kelmlib/base/Fobject.h"
 
-#include "AnsiString.h"
-#include "SysUtils.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/SysUtils.h"
+#include "classlib/core/WideString.h"
 
 #include <atomic>
 #include <cstdint>
@@ -110,19 +110,24 @@ public:
     T* GetAt(int32_t index);
     T* GetFirst();
     // Null with no current node; null (and no current node) after the tail.
-    T* GetNext() { return Step(&Node::Next); }
-    T* GetPrev() { return Step(&Node::Prev); }
+    T* GetNext()
+    {
+        return Step(&Node::Next);
+    }
+    T* GetPrev()
+    {
+        return Step(&Node::Prev);
+    }
 
     // Takes ownership of item and links it after the anchor (after the tail when the anchor is null).
     void Add(T* item, Node* anchor = nullptr);
     // A copy of the text appended after the tail (lists of kl, AnsiString and WideString).
-    void Add(const T& value)
-        requires(std::is_same_v<T, kl> || std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>);
+    void Add(const T& value) requires(std::is_same_v<T, kl> || std::is_same_v<T, AnsiString> ||
+                                      std::is_same_v<T, WideString>);
     // Copies of all the source's texts right after the anchor, in the source's order; the cursor
     // ends on the first copy. A null anchor appends after the tail.
     template <class U = T>
-        requires std::is_same_v<U, kl>
-    FOBJLIST& InsertListAfter(Node* anchor, FOBJLIST<U>& source);
+    requires std::is_same_v<U, kl> FOBJLIST& InsertListAfter(Node* anchor, FOBJLIST<U>& source);
 
     // Removes the node under the cursor; the cursor goes to its predecessor.
     void DeleteCurrent();
@@ -136,10 +141,12 @@ public:
     // The first element from the head whose name equals name byte for byte; on a miss the cursor
     // stays where it was. The cache is never touched.
     T* FindByName(const AnsiString& name);
-    T* FindByName(const char* name) { return FindByName(AnsiString(name)); }
+    T* FindByName(const char* name)
+    {
+        return FindByName(AnsiString(name));
+    }
     template <class K>
-        requires std::is_same_v<K, kl>
-    T* FindByName(const K& name)
+    requires std::is_same_v<K, kl> T* FindByName(const K& name)
     {
         return FindByName(name.ToAnsiString());
     }
@@ -179,7 +186,10 @@ private:
     void LinkAfter(Node* anchor, Node* first, Node* last, int32_t n);
     // Exchanges node with its predecessor, which must exist.
     void SwapWithPrev(Node* node);
-    bool NameIs(const Node* node, const AnsiString& name) const { return FListItemName(*node->Item) == name; }
+    bool NameIs(const Node* node, const AnsiString& name) const
+    {
+        return FListItemName(*node->Item) == name;
+    }
 };
 
 template <class T>
@@ -262,8 +272,8 @@ void FOBJLIST<T>::LinkAfter(Node* anchor, Node* first, Node* last, int32_t n)
 }
 
 template <class T>
-void FOBJLIST<T>::Add(const T& value)
-    requires(std::is_same_v<T, kl> || std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>)
+void FOBJLIST<T>::Add(const T& value) requires(std::is_same_v<T, kl> || std::is_same_v<T, AnsiString> ||
+                                               std::is_same_v<T, WideString>)
 {
     // Built empty, then assigned: a kl keeps its default grow step and flags.
     auto copy = std::make_unique<T>();
@@ -274,8 +284,8 @@ void FOBJLIST<T>::Add(const T& value)
 
 template <class T>
 template <class U>
-    requires std::is_same_v<U, kl>
-FOBJLIST<T>& FOBJLIST<T>::InsertListAfter(Node* anchor, FOBJLIST<U>& source)
+requires std::is_same_v<U, kl> FOBJLIST<T>
+&FOBJLIST<T>::InsertListAfter(Node* anchor, FOBJLIST<U>& source)
 {
     int32_t n = source.Count;
     if (n <= 0)

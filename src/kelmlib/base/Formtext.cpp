@@ -1,8 +1,8 @@
-#include "Formtext.h"
+#include "kelmlib/base/Formtext.h"
 
-#include "Vformat.h"
-#include "Vparse.h"
-#include "Vuseful.h"
+#include "kelmlib/base/Vformat.h"
+#include "kelmlib/base/Vparse.h"
+#include "kelmlib/base/Vuseful.h"
 
 #include <string>
 #include <vector>

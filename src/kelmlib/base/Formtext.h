@@ -4,7 +4,7 @@
 // string values continued over several lines with "+".
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 // With indent, every line of the result ends with CR LF and property lines are indented by two
 // blanks for each open object.

@@ -2,7 +2,7 @@
 // NotifyItemsChanged; a graph then marks what it derives from its points as out of date.
 #pragma once
 
-#include "Varray.h"
+#include "kelmlib/base/Varray.h"
 
 template <class X, class Y>
 class XYArray : public vObject {

@@ -1,6 +1,6 @@
-#include "Gridtext.h"
+#include "kelmlib/base/Gridtext_win.h"
 
-#include "Vformat.h"
+#include "kelmlib/base/Vformat.h"
 
 #include "platform/Codepage.h"
 

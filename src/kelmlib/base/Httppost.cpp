@@ -1,4 +1,4 @@
-#include "Httppost.h"
+#include "kelmlib/base/Httppost.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +28,7 @@ void DetermineMachine(vMachineLookup& lookup, AnsiString& hostName, AnsiString& 
     try {
         hostName = "-";
         addresses = "-";
-        LookupSession session {lookup};
+        LookupSession session{lookup};
         session.bindTried = true;
         if (!lookup.Bind())
             return;

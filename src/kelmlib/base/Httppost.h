@@ -2,7 +2,7 @@
 // name, so the library does not need it to load and answers with placeholders where there is none.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 

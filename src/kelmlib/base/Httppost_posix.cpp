@@ -1,4 +1,4 @@
-#include "Httppost.h"
+#include "kelmlib/base/Httppost.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Httppost.h"
+#include "kelmlib/base/Httppost.h"
 
 #include <windows.h>
 #include <winsock.h>

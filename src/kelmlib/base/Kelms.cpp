@@ -1,10 +1,10 @@
-#include "Kelms.h"
+#include "kelmlib/base/Kelms.h"
 
-#include "Fobjlist.h"
-#include "Kelmswalk.h"
-#include "Usefullib.h"
-#include "Vformat.h"
-#include "kl.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Kelmswalk.h"
+#include "kelmlib/base/Usefullib.h"
+#include "kelmlib/base/Vformat.h"
+#include "kelmlib/base/kl.h"
 
 #include "platform/Codepage.h"
 #include "platform/Fsys2.h"

@@ -6,9 +6,9 @@
 // else. Cleaning removes the link itself.
 #pragma once
 
-#include "AnsiString.h"
-#include "FileSys.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/FileSys.h"
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "Kelms.h"
+#include "kelmlib/base/Kelms.h"
 
-#include "Fobjlist.h"
-#include "Kelmswalk.h"
-#include "Vmsgbox.h"
-#include "kl.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Kelmswalk.h"
+#include "kelmlib/base/Vmsgbox.h"
+#include "kelmlib/base/kl.h"
 
 #include <windows.h>
 

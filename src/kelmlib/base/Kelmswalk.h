@@ -2,7 +2,7 @@
 // Private to the Kelms unit.
 #pragma once
 
-#include "Kelms.h"
+#include "kelmlib/base/Kelms.h"
 
 #include "platform/Fsys2.h"
 

@@ -1,6 +1,6 @@
-#include "Mime6.h"
+#include "kelmlib/base/Mime6.h"
 
-#include "Classes.h"
+#include "classlib/core/Classes.h"
 
 #include <array>
 #include <cstdint>

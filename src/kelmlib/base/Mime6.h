@@ -5,7 +5,7 @@
 // written into it as they are.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 class TMemoryStream;
 

@@ -1,6 +1,6 @@
-#include "Objarray.h"
+#include "kelmlib/base/Objarray.h"
 
-#include "kl.h"
+#include "kelmlib/base/kl.h"
 #include "platform/Collate.h"
 
 namespace {

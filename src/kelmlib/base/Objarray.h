@@ -13,7 +13,7 @@
 // own order overloads ObjArrayCompare beside itself.
 #pragma once
 
-#include "Varray.h"
+#include "kelmlib/base/Varray.h"
 
 #include <cstdint>
 #include <memory>

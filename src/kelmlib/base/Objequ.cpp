@@ -1,7 +1,7 @@
-#include "Objequ.h"
+#include "kelmlib/base/Objequ.h"
 
-#include "Vformat.h"
-#include "Vuseful.h"
+#include "kelmlib/base/Vformat.h"
+#include "kelmlib/base/Vuseful.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 bool IsQuote(char c)
 {

@@ -5,14 +5,13 @@
 // decodes. Names compare byte for byte. No input makes any of these operations throw.
 #pragma once
 
-#include "Fobjlist.h"
+#include "kelmlib/base/Fobjlist.h"
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 
-class OBJEQ : public FOBJECT
-{
+class OBJEQ : public FOBJECT {
 public:
     // Exactly as in the text: quotes and escapes kept.
     AnsiString value;
@@ -21,8 +20,7 @@ public:
 };
 
 // Made instead of OBJEQ by a holder with extendedEntries set.
-class OBJEQ_EXT : public OBJEQ
-{
+class OBJEQ_EXT : public OBJEQ {
 public:
     AnsiString extra;
 
@@ -31,8 +29,7 @@ public:
 
 // An owning list of entries in the order they were added; adding an entry removes an older one of the
 // same name, so names stay unique.
-class OBJEQU_HOLDER : public FOBJLIST<OBJEQ>
-{
+class OBJEQU_HOLDER : public FOBJLIST<OBJEQ> {
 public:
     // The loaders record every key they find without a value, with the caller's current value.
     bool recordMissing = false;

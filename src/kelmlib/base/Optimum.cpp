@@ -1,4 +1,4 @@
-#include "Optimum.h"
+#include "kelmlib/base/Optimum.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Patcache.h"
+#include "kelmlib/base/Patcache_win.h"
 
-#include "Optimum.h"
+#include "kelmlib/base/Optimum.h"
 
 namespace {
 

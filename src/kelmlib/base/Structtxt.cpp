@@ -1,17 +1,16 @@
-#include "Structtxt.h"
+#include "kelmlib/base/Structtxt.h"
 
-#include "Vparse.h"
-#include "Vuseful.h"
+#include "kelmlib/base/Vparse.h"
+#include "kelmlib/base/Vuseful.h"
 
-#include "FileSys.h"
+#include "classlib/core/FileSys.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 bool IsQuote(char c)
 {
@@ -209,8 +208,7 @@ StructTXTReader* StructTXTReader::FindObjectStruct(const AnsiString& name)
     return nullptr;
 }
 
-namespace
-{
+namespace {
 
 std::vector<std::string> SplitLines(const kl& text)
 {

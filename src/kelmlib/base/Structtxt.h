@@ -7,18 +7,17 @@
 // the text is not read, and ParseText returns 1.
 #pragma once
 
-#include "Fobject.h"
-#include "Fobjlist.h"
-#include "Objequ.h"
-#include "Usefullib.h"
-#include "kl.h"
+#include "kelmlib/base/Fobject.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Objequ.h"
+#include "kelmlib/base/Usefullib.h"
+#include "kelmlib/base/kl.h"
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 
-class StructTXTReader : public FOBJECT
-{
+class StructTXTReader : public FOBJECT {
 public:
     // Blocks nested deeper than this below the root are a structural error.
     static constexpr int32_t MaxDepth = 100;

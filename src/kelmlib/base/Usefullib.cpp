@@ -1,11 +1,11 @@
-#include "Usefullib.h"
+#include "kelmlib/base/Usefullib.h"
 
-#include "Dfile.h"
-#include "FileSys.h"
-#include "Fobjlist.h"
-#include "SysUtils.h"
-#include "Vformat.h"
-#include "kl.h"
+#include "classlib/core/FileSys.h"
+#include "classlib/core/SysUtils.h"
+#include "kelmlib/base/Dfile.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Vformat.h"
+#include "kelmlib/base/kl.h"
 
 #include "platform/Codepage.h"
 

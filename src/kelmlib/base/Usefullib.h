@@ -2,8 +2,8 @@
 // colours) and path texts.
 #pragma once
 
-#include "AnsiString.h"
-#include "WideString.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
 
 #include <cstdint>
 

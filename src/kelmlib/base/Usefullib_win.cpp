@@ -1,7 +1,7 @@
-#include "Process.h"
+#include "kelmlib/base/Process_win.h"
 
-#include "FileSys.h"
-#include "Registry.h"
+#include "classlib/core/FileSys.h"
+#include "classlib/win/Registry.h"
 
 #include <windows.h>
 

@@ -1,13 +1,12 @@
-#include "Vardefs.h"
+#include "kelmlib/base/Vardefs.h"
 
-#include "Objequ.h"
-#include "Vformat.h"
-#include "Vuseful.h"
+#include "kelmlib/base/Objequ.h"
+#include "kelmlib/base/Vformat.h"
+#include "kelmlib/base/Vuseful.h"
 
 #include <string>
 
-namespace
-{
+namespace {
 
 const char* const notFound = "_NotFound";
 

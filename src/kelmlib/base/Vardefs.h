@@ -2,7 +2,7 @@
 // caller's), and case lists "name=value;...;default=value" read by key or by value.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 // The value of the first definition "[" name separator value "]"; "_NotFound" when there is none or
 // its value is empty. A value ends at the first "]" or at the separator's first character.

@@ -5,7 +5,7 @@
 // array, the string class) can step in. Bounds errors raise the bare message text.
 #pragma once
 
-#include "Optimum.h"
+#include "kelmlib/base/Optimum.h"
 
 #include <cstdint>
 #include <cstring>
@@ -81,11 +81,10 @@ public:
     bool InsertFrom(int32_t pos, const vSimpleArray& source, int32_t n = -1, int32_t sourceStart = 0);
 
     // File output of character arrays: true when every character asked for was written.
-    bool WriteTo(xFile& file, int32_t from, int32_t n = -1) const
-        requires std::is_same_v<T, char>;
+    bool WriteTo(xFile& file, int32_t from, int32_t n = -1) const requires std::is_same_v<T, char>;
     // Writes from the file's start and leaves a file of exactly the written length.
-    bool SaveToFile(const AnsiString& fileName, int32_t from, int32_t n = -1) const
-        requires std::is_same_v<T, char>;
+    bool SaveToFile(const AnsiString& fileName, int32_t from,
+                    int32_t n = -1) const requires std::is_same_v<T, char>;
 
     // Searches. For a kl the terminating zero is one of the elements.
     bool Contains(const T& value) const;
@@ -96,8 +95,7 @@ public:
     // Whole-array copy of the elements only: clearing value, flags and step stay.
     void CopyFrom(const vSimpleArray& other);
     // Same count and equal elements. (A kl compares as text, through its own operators.)
-    bool operator==(const vSimpleArray& other) const
-        requires(!std::is_same_v<T, char>);
+    bool operator==(const vSimpleArray& other) const requires(!std::is_same_v<T, char>);
 
     void Add(const T& value)
     {
@@ -470,8 +468,7 @@ bool vSimpleArray<T>::InsertFrom(int32_t pos, const vSimpleArray& source, int32_
 }
 
 template <class T>
-bool vSimpleArray<T>::WriteTo(xFile& file, int32_t from, int32_t n) const
-    requires std::is_same_v<T, char>
+bool vSimpleArray<T>::WriteTo(xFile& file, int32_t from, int32_t n) const requires std::is_same_v<T, char>
 {
     n = ClampRange(from, n);
     if (n <= 0)
@@ -480,8 +477,8 @@ bool vSimpleArray<T>::WriteTo(xFile& file, int32_t from, int32_t n) const
 }
 
 template <class T>
-bool vSimpleArray<T>::SaveToFile(const AnsiString& fileName, int32_t from, int32_t n) const
-    requires std::is_same_v<T, char>
+bool vSimpleArray<T>::SaveToFile(const AnsiString& fileName, int32_t from,
+                                 int32_t n) const requires std::is_same_v<T, char>
 {
     n = ClampRange(from, n);
     if (n < 0)
@@ -527,8 +524,7 @@ void vSimpleArray<T>::CopyFrom(const vSimpleArray& other)
 }
 
 template <class T>
-bool vSimpleArray<T>::operator==(const vSimpleArray& other) const
-    requires(!std::is_same_v<T, char>)
+bool vSimpleArray<T>::operator==(const vSimpleArray& other) const requires(!std::is_same_v<T, char>)
 {
     if (count != other.count)
         return false;

@@ -1,4 +1,4 @@
-#include "Vclutil.h"
+#include "kelmlib/base/Vclutil_win.h"
 
 void SendMessageToChildren(HWND window, UINT message)
 {

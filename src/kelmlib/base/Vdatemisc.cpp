@@ -1,8 +1,8 @@
-#include "Vdatemisc.h"
+#include "kelmlib/base/Vdatemisc.h"
 
-#include "Vformat.h"
+#include "kelmlib/base/Vformat.h"
 
-#include "SysUtils.h"
+#include "classlib/core/SysUtils.h"
 #include "platform/Localtime.h"
 
 namespace {
@@ -26,8 +26,8 @@ const uint32_t dosEpoch = uint32_t(qtimezone) + seconds1970to1980;
 const uint32_t textLow = 340000000;
 const uint32_t textHigh = 2199999999u;
 
-ce_time currentTime {};
-ce_date currentDate {};
+ce_time currentTime{};
+ce_date currentDate{};
 
 kl UnixText(uint32_t seconds, const kl& format, const char* byDefault, int what)
 {
@@ -62,8 +62,8 @@ AnsiString Piece(const SStrings& pieces, int32_t i)
 
 uint32_t ToUnix(int year, int month, int day, int hour, int minute, int second)
 {
-    ce_date d {int32_t(year), uint8_t(day), uint8_t(month)};
-    ce_time t {uint8_t(minute), uint8_t(hour), 0, uint8_t(second)};
+    ce_date d{int32_t(year), uint8_t(day), uint8_t(month)};
+    ce_time t{uint8_t(minute), uint8_t(hour), 0, uint8_t(second)};
     return qdostounix(&d, &t);
 }
 

@@ -6,10 +6,10 @@
 // settings: stored values were made with this arithmetic and must keep reading back the same.
 #pragma once
 
-#include "kl.h"
+#include "kelmlib/base/kl.h"
 
-#include "AnsiString.h"
-#include "SysUtils.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/SysUtils.h"
 
 #include <cstdint>
 

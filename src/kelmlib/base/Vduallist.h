@@ -7,10 +7,10 @@
 // DeleteCurrent, MoveUp ...) the owner calls RebuildIndex.
 #pragma once
 
-#include "Fobjlist.h"
-#include "Varray.h"
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Varray.h"
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 #include <memory>

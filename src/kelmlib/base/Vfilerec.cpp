@@ -1,7 +1,7 @@
-#include "Vfilerec.h"
+#include "kelmlib/base/Vfilerec.h"
 
-#include "Vdatemisc.h"
-#include "kl.h"
+#include "kelmlib/base/Vdatemisc.h"
+#include "kelmlib/base/kl.h"
 
 vFileRecord::vFileRecord()
 {

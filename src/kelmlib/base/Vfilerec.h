@@ -3,10 +3,10 @@
 // entries without regard to case.
 #pragma once
 
-#include "Fobject.h"
+#include "kelmlib/base/Fobject.h"
 
-#include "AnsiString.h"
-#include "SysUtils.h"
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/SysUtils.h"
 #include "platform/Localtime.h"
 
 #include <cstdint>

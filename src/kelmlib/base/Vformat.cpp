@@ -1,8 +1,8 @@
-#include "Vformat.h"
+#include "kelmlib/base/Vformat.h"
 
-#include "Classes.h"
-#include "SysUtils.h"
-#include "kl.h"
+#include "classlib/core/Classes.h"
+#include "classlib/core/SysUtils.h"
+#include "kelmlib/base/kl.h"
 
 #include <clocale>
 #include <cstdlib>

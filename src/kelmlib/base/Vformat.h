@@ -2,9 +2,9 @@
 // separator inside quotes, conversions between numbers and text, and small AnsiString utilities.
 #pragma once
 
-#include "Fobject.h"
+#include "kelmlib/base/Fobject.h"
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "Vgdi.h"
+#include "kelmlib/base/Vgdi_win.h"
 
-#include "Optimum.h"
+#include "kelmlib/base/Optimum.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // copyable, so arrays of them are moved as raw memory.
 #pragma once
 
-#include "Optimum.h"
+#include "kelmlib/base/Optimum.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "Vmrew.h"
+#include "kelmlib/base/Vmrew.h"
 
 // Every look at the thread table, the counters and Writing happens under the spin lock, so that a
 // writer deciding to start sees each reader either before or after its whole EndRead, never between

@@ -5,7 +5,7 @@
 // Waits have no time limit.
 #pragma once
 
-#include "Optimum.h"
+#include "kelmlib/base/Optimum.h"
 
 #include "platform/Sync.h"
 
@@ -23,7 +23,7 @@ public:
     platform::CriticalSection WriteLock;
     // Wakes a writer that waits for readers: set when the last read ends, or when only the waiting
     // writer's own reads are left. Signalled while nothing is read (outside a writer's wait).
-    platform::ManualResetEvent NoReaders {true};
+    platform::ManualResetEvent NoReaders{true};
     // Not writing: the read locks held (nested ones counted). Writing: the writer's nesting depth.
     int32_t Counter = 0;
     // The read count put aside while writing.
@@ -78,7 +78,7 @@ void MREWResizeArray(T** table, int32_t* count, int32_t newCount, bool zeroNew)
     if (newCount == *count)
         return;
     if (newCount <= 0) {
-        delete[] *table;
+        delete[] * table;
         *table = nullptr;
         *count = 0;
         return;
@@ -87,7 +87,7 @@ void MREWResizeArray(T** table, int32_t* count, int32_t newCount, bool zeroNew)
     int32_t keep = *count < newCount ? *count : newCount;
     if (*table && keep > 0)
         VCopyMemFromTo(*table, fresh, unsigned(keep) * sizeof(T));
-    delete[] *table;
+    delete[] * table;
     *table = fresh;
     if (zeroNew && newCount > keep)
         VZeroMem(fresh + keep, unsigned(newCount - keep) * sizeof(T));

@@ -1,6 +1,6 @@
-#include "Vmsgbox.h"
+#include "kelmlib/base/Vmsgbox.h"
 
-#include "FileSys.h"
+#include "classlib/core/FileSys.h"
 #include "platform/Codepage.h"
 #include "platform/Fsys2.h"
 

@@ -6,7 +6,7 @@
 // and answered as if it was closed); tests put a capture in its place with SetMessageBoxFunc.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Vmsgbox.h"
+#include "kelmlib/base/Vmsgbox.h"
 
 #include <cstdio>
 

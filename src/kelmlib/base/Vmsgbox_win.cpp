@@ -1,6 +1,6 @@
-#include "Vmsgbox.h"
+#include "kelmlib/base/Vmsgbox.h"
 
-#include "Forms.h"
+#include "classlib/win/Forms.h"
 
 static_assert(mbOk == MB_OK && mbOkCancel == MB_OKCANCEL && mbYesNoCancel == MB_YESNOCANCEL &&
               mbYesNo == MB_YESNO && mbIconHand == MB_ICONHAND && mbIconQuestion == MB_ICONQUESTION &&

@@ -1,14 +1,13 @@
-#include "Vparse.h"
+#include "kelmlib/base/Vparse.h"
 
-#include "Usefullib.h"
-#include "Vformat.h"
-#include "Vuseful.h"
+#include "kelmlib/base/Usefullib.h"
+#include "kelmlib/base/Vformat.h"
+#include "kelmlib/base/Vuseful.h"
 
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 
 bool IsQuote(char c)
 {

@@ -5,7 +5,7 @@
 // quotes protect text, the double and the single quote flip one and the same flag.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "Vsourcer.h"
+#include "kelmlib/base/Vsourcer.h"
 
-#include "Vformat.h"
+#include "kelmlib/base/Vformat.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 // answers nothing. Hosts derive from it and override what they answer.
 #pragma once
 
-#include "Fobject.h"
-#include "Usefullib.h"
+#include "kelmlib/base/Fobject.h"
+#include "kelmlib/base/Usefullib.h"
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 

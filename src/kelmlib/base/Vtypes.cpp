@@ -1,4 +1,4 @@
-#include "Vtypes.h"
+#include "kelmlib/base/Vtypes.h"
 
 namespace KL {
 

@@ -2,7 +2,7 @@
 // names of the formula model's parameters and the element types of the grid's typed arrays.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "Vuseful.h"
+#include "kelmlib/base/Vuseful.h"
 
-#include "Vformat.h"
+#include "kelmlib/base/Vformat.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 // quote flip one and the same flag.
 #pragma once
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 #include "platform/Syscolor.h"
 

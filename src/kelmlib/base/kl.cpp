@@ -1,4 +1,4 @@
-#include "kl.h"
+#include "kelmlib/base/kl.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -3,9 +3,9 @@
 // two forms: no buffer (count 0) and a buffer holding only the zero (count 1).
 #pragma once
 
-#include "Varray.h"
+#include "kelmlib/base/Varray.h"
 
-#include "AnsiString.h"
+#include "classlib/core/AnsiString.h"
 
 template <class T>
 class FOBJLIST;

@@ -1,8 +1,8 @@
 // kl: searching with the remembered position, quotes, sub-strings, trimming, character translation,
 // replacement of every occurrence, word moves and tab expansion.
-#include "kl.h"
+#include "kelmlib/base/kl.h"
 
-#include "Fobjlist.h"
+#include "kelmlib/base/Fobjlist.h"
 
 #include <cctype>
 #include <cstring>
@@ -56,7 +56,8 @@ char* SearchFrom(char* data, int32_t count, int32_t& curPos, int32_t start, Sear
 
 char* kl::Find(const char* pattern, int32_t start)
 {
-    return SearchFrom(data, count, CurPos, start, [pattern](char* from) { return std::strstr(from, pattern); });
+    return SearchFrom(data, count, CurPos, start,
+                      [pattern](char* from) { return std::strstr(from, pattern); });
 }
 
 char* kl::Find(const kl& pattern, int32_t start)

@@ -1,7 +1,7 @@
 // kl: splitting into pieces, finding quoted parts and rewriting by a list of replacement rules.
-#include "kl.h"
+#include "kelmlib/base/kl.h"
 
-#include "Fobjlist.h"
+#include "kelmlib/base/Fobjlist.h"
 
 #include <cstring>
 #include <memory>

@@ -1,8 +1,0 @@
-// The hook library as the running launcher reaches it: quillvane.dll beside the launcher.
-#pragma once
-
-#include "Launcher.h"
-
-#include <memory>
-
-std::unique_ptr<HookLibrary> MakeWindowsHookLibrary();

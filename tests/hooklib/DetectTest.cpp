@@ -7,6 +7,7 @@
 
 #include "kelmlib/base/Mime6.h"
 
+#include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -231,8 +232,9 @@ protected:
     AnsiString fileName = folder.Name("detect.set");
     vDKCore settings;
 
+    FailingDisk disk;
+
     void SetUp() override { settings.templatesFile = fileName; }
-    void TearDown() override { SetSafeSaveFaultHook(nullptr); }
 };
 
 TEST_F(DetectFile, SavesAndLoadsTheTemplateFile)
@@ -276,11 +278,11 @@ TEST_F(DetectFile, AFailedSaveIsReportedAndKeepsThePreviousFile)
     const std::optional<std::string> before = FileBytes(fileName);
 
     AddTemplate(settings, "second", dtFileDialog);
-    SetSafeSaveFaultHook([](SafeSaveStep step) { return step == SafeSaveStep::write; });
+    disk.FailAt(SafeSaveStep::write);
     EXPECT_FALSE(SaveDetectFile(settings, ""));
     EXPECT_EQ(FileBytes(fileName), before);
 
-    SetSafeSaveFaultHook(nullptr);
+    disk.Heal();
     ASSERT_TRUE(SaveDetectFile(settings, ""));
     EXPECT_EQ(FileBytes(fileName), GetDetectText(settings).str());
 }

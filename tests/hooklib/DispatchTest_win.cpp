@@ -12,31 +12,25 @@
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
 
+#include "support/FailingDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-int saveWrites = 0;
-bool diskFails = false;
-
-bool CountingDisk(SafeSaveStep step)
-{
-    if (step != SafeSaveStep::write)
-        return false;
-    ++saveWrites;
-    return diskFails;
-}
-
 class LauncherDispatch : public LauncherSetup {
 protected:
     FakeDialog dialog;
+    // Counts from the end of the setup on: the first call's own save is not the test's.
+    std::optional<FailingDisk> disk;
 
     void SetUp() override
     {
@@ -49,9 +43,7 @@ protected:
         dialog.window = MakeWindow("QlvnTestDialog", FakeDialogProc, "Open file");
         ASSERT_NE(dialog.window, nullptr);
         SetWindowLongPtrA(dialog.window, GWLP_USERDATA, LONG_PTR(&dialog));
-        saveWrites = 0;
-        diskFails = false;
-        SetSafeSaveFaultHook(CountingDisk);
+        disk.emplace();
     }
     void TearDown() override
     {
@@ -72,25 +64,25 @@ protected:
 TEST_F(LauncherDispatch, FailedIdleSaveKeepsTheFlagAndIsRetriedLater)
 {
     Request(CmdMarkChanged, 0);
-    diskFails = true;
+    disk->FailAt(SafeSaveStep::write);
     CallBackFunction(0, 0, 0, 0);
-    EXPECT_EQ(saveWrites, 1);
+    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 1);
     EXPECT_TRUE(Launcher().idleSave.Changed());
 
-    diskFails = false;
+    disk->Heal();
     now += 10;
     CallBackFunction(0, 0, 0, 0);
-    EXPECT_EQ(saveWrites, 1) << "retried on the next idle message";
+    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 1) << "retried on the next idle message";
 
     now += vIdleSave::retryInterval;
     CallBackFunction(0, 0, 0, 0);
-    EXPECT_EQ(saveWrites, 2);
+    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 2);
     EXPECT_FALSE(Launcher().idleSave.Changed());
     EXPECT_NE(GetFileAttributesA((DataFolder() + "\\ql.set").c_str()), INVALID_FILE_ATTRIBUTES);
 
     now += vIdleSave::retryInterval;
     CallBackFunction(0, 0, 0, 0);
-    EXPECT_EQ(saveWrites, 2) << "saved once, then nothing to save";
+    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 2) << "saved once, then nothing to save";
 }
 
 // A window that holds no slot and is not a dialog being attached gets nothing done by the requests

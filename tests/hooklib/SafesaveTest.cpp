@@ -1,5 +1,6 @@
 #include "hooklib/Safesave.h"
 
+#include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,12 @@
 
 namespace {
 
-std::optional<SafeSaveStep> failingStep;
-
-bool FailChosenStep(SafeSaveStep step)
-{
-    return failingStep && *failingStep == step;
-}
-
 // Every test starts and ends with a disk that does not fail.
 class SafeSave : public ::testing::Test {
 protected:
     TempFolder folder;
     AnsiString target = folder.Name("ql.set");
-
-    void SetUp() override
-    {
-        failingStep.reset();
-        SetSafeSaveFaultHook(FailChosenStep);
-    }
-    void TearDown() override { SetSafeSaveFaultHook(nullptr); }
+    FailingDisk disk;
 
     static void Put(const AnsiString& name, const std::string& bytes)
     {
@@ -79,9 +67,9 @@ TEST_F(SafeSave, AFailedStepLeavesTheTargetAsItWas)
         SCOPED_TRACE(int(step));
         Put(target, "good old");
         std::remove(SafeSaveBackupName(target).c_str());
-        failingStep = step;
+        disk.FailAt(step);
         EXPECT_FALSE(SaveFileSafely(target, "good new"));
-        failingStep.reset();
+        disk.Heal();
         EXPECT_EQ(Get(target), "good old");
         EXPECT_FALSE(Get(SafeSaveTempName(target)));
         AnsiString loaded;
@@ -95,7 +83,7 @@ TEST_F(SafeSave, AFailedStepLeavesTheTargetAsItWas)
 
 TEST_F(SafeSave, AFailedWriteOfANewFileLeavesNoFile)
 {
-    failingStep = SafeSaveStep::write;
+    disk.FailAt(SafeSaveStep::write);
     EXPECT_FALSE(SaveFileSafely(target, "good new"));
     EXPECT_FALSE(Get(target));
     EXPECT_FALSE(Get(SafeSaveTempName(target)));
@@ -104,7 +92,7 @@ TEST_F(SafeSave, AFailedWriteOfANewFileLeavesNoFile)
 TEST_F(SafeSave, AFailedBackupDoesNotStopTheSave)
 {
     Put(target, "good old");
-    failingStep = SafeSaveStep::backup;
+    disk.FailAt(SafeSaveStep::backup);
     EXPECT_TRUE(SaveFileSafely(target, "good new"));
     EXPECT_EQ(Get(target), "good new");
     // No half-written copy is left to be mistaken for the previous content.
@@ -175,13 +163,13 @@ TEST_F(SafeSave, WhenKeepingAsideFailsNothingIsWritten)
     Put(target, "broken but precious");
     AnsiString content;
     LoadFileSafely(target, content, Accept);
-    failingStep = SafeSaveStep::keepAside;
+    disk.FailAt(SafeSaveStep::keepAside);
     EXPECT_FALSE(SaveFileSafely(target, "good new"));
     EXPECT_EQ(Get(target), "broken but precious");
     EXPECT_FALSE(Get(SafeSaveBadName(target)));
     EXPECT_FALSE(Get(SafeSaveTempName(target)));
     // Still remembered: the retry keeps it aside.
-    failingStep.reset();
+    disk.Heal();
     ASSERT_TRUE(SaveFileSafely(target, "good new"));
     EXPECT_EQ(Get(SafeSaveBadName(target)), "broken but precious");
 }
@@ -192,11 +180,11 @@ TEST_F(SafeSave, AFailedMoveAfterKeepingAsideLeavesTheBackupToLoad)
     Put(SafeSaveBackupName(target), "good backup");
     AnsiString content;
     LoadFileSafely(target, content, Accept);
-    failingStep = SafeSaveStep::move;
+    disk.FailAt(SafeSaveStep::move);
     EXPECT_FALSE(SaveFileSafely(target, "good new"));
     EXPECT_EQ(Get(SafeSaveBadName(target)), "broken");
     EXPECT_FALSE(Get(SafeSaveTempName(target)));
-    failingStep.reset();
+    disk.Heal();
     EXPECT_EQ(LoadFileSafely(target, content, Accept), SafeLoadSource::backup);
     EXPECT_EQ(content, "good backup");
 }

@@ -5,6 +5,7 @@
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Safesave.h"
 
+#include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +17,14 @@
 
 namespace {
 
-std::optional<SafeSaveStep> failingStep;
-
-bool FailChosenStep(SafeSaveStep step)
-{
-    return failingStep && *failingStep == step;
-}
-
 class SettingsFile : public ::testing::Test {
 protected:
     TempFolder folder;
     AnsiString fileName = folder.Name("ql.set");
     vDKCore settings;
+    FailingDisk disk;
 
-    void SetUp() override
-    {
-        settings.settingsFile = fileName;
-        failingStep.reset();
-        SetSafeSaveFaultHook(FailChosenStep);
-    }
-    void TearDown() override { SetSafeSaveFaultHook(nullptr); }
+    void SetUp() override { settings.settingsFile = fileName; }
 
     // A model that exercises every part of the text: an application with a dialog, wide texts
     // outside code page 1251, changed global keys.
@@ -178,9 +167,9 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheLastGoodCopyLoadable)
     Fill(settings, "app2", u"second.exe");
     for (SafeSaveStep step : {SafeSaveStep::write, SafeSaveStep::readBack, SafeSaveStep::move}) {
         SCOPED_TRACE(int(step));
-        failingStep = step;
+        disk.FailAt(step);
         EXPECT_FALSE(SaveSettingsFile(&settings));
-        failingStep.reset();
+        disk.Heal();
         EXPECT_EQ(Reload(), lastGood);
         EXPECT_FALSE(Get(SafeSaveTempName(fileName)));
     }

@@ -7,7 +7,7 @@
 // FOLDER may be a Unix path (as CMake passes it) or a Windows path.
 #include "E2eRun_win.h"
 #include "LauncherProcess_win.h"
-#include "Screenshot_win.h"
+#include "support/Screenshot_win.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     // The folder browser needs COM on the thread that shows it; the test thread shows every dialog.
     OleInitialize(nullptr);
     testing::UnitTest::GetInstance()->listeners().Append(
-        new e2e::ScreenshotOnFailure(e2e::Context().screenshotFolder));
+        new ScreenshotOnFailure(e2e::Context().screenshotFolder));
     testing::AddGlobalTestEnvironment(new e2e::LauncherEnvironment);
     const int result = RUN_ALL_TESTS();
     OleUninitialize();

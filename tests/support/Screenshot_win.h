@@ -1,0 +1,146 @@
+// The screen (or a part of it) as a .bmp file: what the user would have seen when a step failed
+// (the dialog, a message box in the way), or what a test painted, there to look at after the run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+// The area (in screen coordinates; the whole virtual screen without one) into a 24-bit .bmp file;
+// false when it could not be captured or written.
+inline bool SaveScreenshot(const std::wstring& path, const RECT* area = nullptr)
+{
+    RECT r;
+    if (area) {
+        r = *area;
+    } else {
+        r.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+        r.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        r.right = r.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+        r.bottom = r.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    }
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    if (width <= 0 || height <= 0)
+        return false;
+
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height; // bottom-up, the order of the file
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const DWORD stride = (DWORD(width) * 3 + 3) & ~3u;
+    header.biSizeImage = stride * DWORD(height);
+
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (memory && bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT) != 0;
+        GdiFlush();
+        SelectObject(memory, old);
+    }
+    if (ok) {
+        BITMAPFILEHEADER fileHeader = {};
+        fileHeader.bfType = 0x4D42; // "BM"
+        fileHeader.bfOffBits = sizeof fileHeader + sizeof header;
+        fileHeader.bfSize = fileHeader.bfOffBits + header.biSizeImage;
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        ok = file != INVALID_HANDLE_VALUE &&
+             WriteFile(file, &fileHeader, sizeof fileHeader, &written, nullptr) &&
+             WriteFile(file, &header, sizeof header, &written, nullptr) &&
+             WriteFile(file, bits, header.biSizeImage, &written, nullptr) && written == header.biSizeImage;
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (memory)
+        DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+// Saves the area as NAME.bmp in the folder (made when missing) and says where; false when it could
+// not. Characters that a file name cannot hold become underscores.
+inline bool SaveScreenshotIn(const std::wstring& folder, const std::string& name, const RECT* area = nullptr)
+{
+    if (folder.empty())
+        return false;
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    std::wstring file(name.begin(), name.end()); // test names are ASCII
+    // Parameterised names carry slashes.
+    for (wchar_t& c : file)
+        if (c == L'/' || c == L'\\' || c == L':')
+            c = L'_';
+    const std::wstring path = folder + L"\\" + file + L".bmp";
+    const bool saved = SaveScreenshot(path, area);
+    std::string shown(size_t(WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr)),
+                      0);
+    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, shown.data(), int(shown.size()), nullptr, nullptr);
+    if (saved)
+        std::printf("[ screenshot ] %s\n", shown.c_str());
+    else
+        std::printf("[ screenshot ] could not capture the screen into %s\n", shown.c_str());
+    std::fflush(stdout);
+    return saved;
+}
+
+// Captures the screen at a test's first failed assertion, while the dialog is still up, and at the
+// end of a failed test that had none (a crash turned into a failure). Failures outside a test (the
+// run's set-up and tear-down) are captured too. Files are named after the test.
+class ScreenshotOnFailure : public testing::EmptyTestEventListener {
+public:
+    explicit ScreenshotOnFailure(std::wstring folder) : folder_(std::move(folder)) {}
+
+    void OnTestStart(const testing::TestInfo&) override { taken_ = false; }
+
+    void OnTestPartResult(const testing::TestPartResult& result) override
+    {
+        if (!result.failed())
+            return;
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        if (!test) {
+            // The run's own set-up or tear-down.
+            Capture("run-" + std::to_string(++outsideTests_));
+            return;
+        }
+        if (!taken_.exchange(true))
+            Capture(std::string(test->test_suite_name()) + "." + test->name());
+    }
+
+    void OnTestEnd(const testing::TestInfo& test) override
+    {
+        if (test.result()->Failed() && !taken_.exchange(true))
+            Capture(std::string(test.test_suite_name()) + "." + test.name());
+    }
+
+private:
+    void Capture(const std::string& name)
+    {
+        if (folder_.empty())
+            return;
+        // A failure is often seen the moment a dialog appears: its controls get a moment to paint.
+        // The outcome is decided already; this only makes the picture useful.
+        Sleep(200);
+        SaveScreenshotIn(folder_, name);
+    }
+
+    std::wstring folder_;
+    std::atomic<bool> taken_{false};
+    std::atomic<int> outsideTests_{0};
+};

@@ -19,4 +19,13 @@ function(qlvn_test_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    qlvn_wine_test(${name})
+endfunction()
+
+# A test that runs under Wine (tools/wine-run) is skipped, not failed, on a machine that runs no
+# 32-bit x86 program: wine-run then exits with 77.
+function(qlvn_wine_test name)
+    if(WIN32)
+        set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
 endfunction()

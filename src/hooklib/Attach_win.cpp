@@ -9,6 +9,8 @@
 #include "hooklib/Recordlookup.h"
 #include "hooklib/Shareddata.h"
 
+#include "platform/Entryguard.h"
+
 #include <windows.h>
 
 namespace {
@@ -285,20 +287,20 @@ LRESULT CALLBACK DialogSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     // the detach.
     uintptr_t previous = 0;
     int32_t procIndex = procIndexDialog;
-    const bool known = FindSubclass(BlockWindow(window), previous, procIndex);
-    const bool handled = IsHandledMessage(message, wParam);
-    if (handled || message == WM_NCDESTROY) {
-        try {
-            vFpuScope fpu;
-            SharedBlock* view = GetProcessView();
-            if (view && handled)
-                HandleMessage(hwnd, message, wParam, lParam, *view);
-            if (message == WM_NCDESTROY)
-                ReleaseWindow(window, view);
-        } catch (...) {
-            // The dialog belongs to another program: whatever failed here, it keeps working.
-        }
-    }
+    bool known = false;
+    // The dialog belongs to another program: whatever failed here, it keeps working.
+    platform::GuardEntry("DialogSubclassProc", [&] {
+        known = FindSubclass(BlockWindow(window), previous, procIndex);
+        const bool handled = IsHandledMessage(message, wParam);
+        if (!handled && message != WM_NCDESTROY)
+            return;
+        vFpuScope fpu;
+        SharedBlock* view = GetProcessView();
+        if (view && handled)
+            HandleMessage(hwnd, message, wParam, lParam, *view);
+        if (message == WM_NCDESTROY)
+            ReleaseWindow(window, view);
+    });
     if (known && previous)
         return CallWindowProcW(reinterpret_cast<WNDPROC>(previous), hwnd, message, wParam, lParam);
     // A dialog procedure that does not handle a message answers FALSE; the dialog manager does the

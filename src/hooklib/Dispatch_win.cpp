@@ -13,6 +13,7 @@
 #include "hooklib/Shareddata.h"
 
 #include "platform/Codepage.h"
+#include "platform/Entryguard.h"
 
 #include <windows.h>
 
@@ -331,7 +332,8 @@ void OpenTutorial()
 
 bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) noexcept
 {
-    try {
+    // The launcher's window procedure called us: nothing may leave the library there.
+    platform::GuardEntry("_CallBackFunction", [&] {
         switch (mode) {
         case 0: {
             vLauncherState& launcher = Launcher();
@@ -354,22 +356,18 @@ bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) noexcep
         default:
             break;
         }
-    } catch (...) {
-        // The launcher's window procedure called us: nothing may leave the library there.
-    }
+    });
     return true;
 }
 
 bool Translate(int32_t index, char* buffer) noexcept
 {
-    try {
+    return platform::GuardEntry("_Translate", false, [&] {
         TMappedMemory temporary(TMappedMemory::mmOpen);
         if (!temporary.view)
             return false;
         return CopyLauncherText(temporary.view, index, buffer);
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // The windows below are built by their own units; until then the menu commands open nothing.

@@ -12,6 +12,8 @@
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
 
+#include "platform/Entryguard.h"
+
 #include <windows.h>
 
 #include <commdlg.h>
@@ -193,69 +195,78 @@ bool ConcernsReturnHook(const CWPRETSTRUCT& m, bool sentByThisProcess)
     }
 }
 
+// The two low-level input hooks run on the launcher's thread, against its setup view; work gets the
+// view for an event to act on.
+template <class Work>
+LRESULT InputHook(const char* entry, uint32_t SharedBlock::*nextHook, int code, WPARAM wParam, LPARAM lParam,
+                  Work&& work)
+{
+    uint32_t next = 0;
+    platform::GuardEntry(entry, [&] {
+        SharedBlock* view = LauncherSetupView();
+        if (!view)
+            return;
+        next = view->*nextHook;
+        if (code >= 0 && lParam)
+            work(*view);
+    });
+    return CallNextHookEx(Hook(next), code, wParam, lParam);
+}
+
 } // namespace
 
 extern "C" {
 
+// Every hook passes the event on, whatever its own part did: the chain belongs to every program that
+// hooks after us.
+
 LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    SharedBlock* view = LauncherSetupView();
-    if (code >= 0 && view && lParam) {
-        try {
-            const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-            // Only releases are forwarded.
-            if (event->flags & LLKHF_UP)
-                PostToSlots(*view, UM_HOOKINPUT, WM_KEYUP, 0);
-        } catch (...) {
-        }
-    }
-    return CallNextHookEx(Hook(view ? view->hookKeyboardLL : 0), code, wParam, lParam);
+    return InputHook("KeyboardProc", &SharedBlock::hookKeyboardLL, code, wParam, lParam,
+                     [&](SharedBlock& view) {
+                         // Only releases are forwarded.
+                         if (reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)->flags & LLKHF_UP)
+                             PostToSlots(view, UM_HOOKINPUT, WM_KEYUP, 0);
+                     });
 }
 
 LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    SharedBlock* view = LauncherSetupView();
-    if (code >= 0 && view && lParam) {
-        try {
-            const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
-            static_assert(sizeof(MSLLHOOKSTRUCT) == sizeof(MouseEventRecord));
-            std::memcpy(&view->lastMouseEvent, event, sizeof view->lastMouseEvent);
-            PostToSlots(*view, UM_HOOKINPUT, wParam, lParam);
-        } catch (...) {
-        }
-    }
-    return CallNextHookEx(Hook(view ? view->hookMouseLL : 0), code, wParam, lParam);
+    return InputHook("MouseProc", &SharedBlock::hookMouseLL, code, wParam, lParam, [&](SharedBlock& view) {
+        static_assert(sizeof(MSLLHOOKSTRUCT) == sizeof(MouseEventRecord));
+        std::memcpy(&view.lastMouseEvent, reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam),
+                    sizeof view.lastMouseEvent);
+        PostToSlots(view, UM_HOOKINPUT, wParam, lParam);
+    });
 }
 
 LRESULT CALLBACK WndProcRET(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HC_ACTION && lParam) {
+    platform::GuardEntry("WndProcRET", [&] {
+        if (code != HC_ACTION || !lParam)
+            return;
         const auto& m = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-        if (ConcernsReturnHook(m, wParam != 0)) {
-            try {
-                vFpuScope fpu;
-                AfterMessage(m);
-            } catch (...) {
-                // Inside another program: nothing may leave the hook.
-            }
-        }
-    }
+        if (!ConcernsReturnHook(m, wParam != 0))
+            return;
+        vFpuScope fpu;
+        AfterMessage(m);
+    });
+    // Read after the message was handled, which may have opened the view.
     SharedBlock* view = PeekProcessView();
     return CallNextHookEx(Hook(view ? view->hookCallWndProcRet : 0), code, wParam, lParam);
 }
 
 LRESULT CALLBACK WndProcPreview(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HC_ACTION && lParam) {
+    platform::GuardEntry("WndProcPreview", [&] {
+        if (code != HC_ACTION || !lParam)
+            return;
         const auto& m = *reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (m.message == WM_SHOWWINDOW && m.wParam) {
-            try {
-                vFpuScope fpu;
-                OfferShownDialog(m.hwnd);
-            } catch (...) {
-            }
-        }
-    }
+        if (m.message != WM_SHOWWINDOW || !m.wParam)
+            return;
+        vFpuScope fpu;
+        OfferShownDialog(m.hwnd);
+    });
     SharedBlock* view = PeekProcessView();
     return CallNextHookEx(Hook(view ? view->hookCallWndProc : 0), code, wParam, lParam);
 }

@@ -1,9 +1,11 @@
 // The library's entry points: what the loader calls and what the launcher calls by name (exported
-// undecorated through quillvane.def). Each one only hands over to the unit that does the work, which
-// lets nothing escape into the caller.
+// undecorated through quillvane.def). Each exported one only hands over to the unit that does the
+// work, whose function runs in the entry guard under the export's name.
 #include "hooklib/Dispatch_win.h"
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
+
+#include "platform/Entryguard.h"
 
 #include <windows.h>
 
@@ -11,7 +13,7 @@ extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
-    try {
+    platform::GuardEntry("DllMain", [&] {
         switch (reason) {
         case DLL_PROCESS_ATTACH:
             // Thread notices are of no use here, and the library is mapped into every hooked process.
@@ -26,8 +28,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         default:
             break;
         }
-    } catch (...) {
-    }
+    });
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "kelmlib/base/Kelms.h"
 
 #include "platform/Codepage.h"
+#include "platform/Entryguard.h"
 
 #include <windows.h>
 
@@ -156,14 +157,11 @@ uint32_t LauncherTickCount()
 bool DoSetup(uint32_t mode, uintptr_t, uintptr_t launcherWindow, const CallbackRecord* callbacks,
              const uint32_t* hookHandles) noexcept
 {
-    try {
+    return platform::GuardEntry("_DoSetup", false, [&] {
         if ((mode & 0xFF) == 0)
             return Shutdown();
         if (hookHandles)
             return SecondCall(hookHandles);
         return FirstCall(launcherWindow, callbacks);
-    } catch (...) {
-        // Nothing may leave the library into the launcher.
-        return false;
-    }
+    });
 }

@@ -3,6 +3,7 @@
 #include "hooklib/Exename.h"
 
 #include "platform/Codepage.h"
+#include "platform/Entryguard.h"
 
 #include <windows.h>
 
@@ -26,15 +27,14 @@ struct Enumeration {
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM lParam)
 {
-    auto* e = reinterpret_cast<Enumeration*>(lParam);
-    if (e->out->size() >= size_t(WindowTreeMaxWindows))
-        return FALSE;
-    try {
+    // A walk that fails (out of memory) stops there: what was found so far is the answer.
+    return platform::GuardEntry("CollectWindow", BOOL(FALSE), [&]() -> BOOL {
+        auto* e = reinterpret_cast<Enumeration*>(lParam);
+        if (e->out->size() >= size_t(WindowTreeMaxWindows))
+            return FALSE;
         e->out->push_back(Word(window));
-    } catch (...) {
-        return FALSE; // out of memory: what was found so far is the answer
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 class SystemTree : public WindowTree {

@@ -1,5 +1,7 @@
 #include "kelmlib/base/Vclutil_win.h"
 
+#include "platform/Entryguard.h"
+
 void SendMessageToChildren(HWND window, UINT message)
 {
     SendMessageW(window, message, 0, 0);
@@ -8,12 +10,11 @@ void SendMessageToChildren(HWND window, UINT message)
 
 BOOL CALLBACK SendMessageEnumProc(HWND child, LPARAM messageAddress)
 {
-    // Called by Windows: nothing may pass it, and the walk goes on whatever one child does.
-    try {
+    // The walk goes on whatever one child does.
+    return platform::GuardEntry("SendMessageEnumProc", BOOL(TRUE), [&]() -> BOOL {
         SendMessageW(child, *reinterpret_cast<const UINT*>(messageAddress), 0, 0);
-    } catch (...) {
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 AnsiString GetComboBoxText(TCustomListControl* list)

@@ -1,5 +1,8 @@
 #include "launcher/Launcher.h"
 
+#include "platform/Sync.h"
+
+#include <cstdio>
 #include <cstring>
 
 void LauncherCore::Start(uintptr_t window, const SetupCallbacks& callbacks)
@@ -71,4 +74,17 @@ AnsiString LauncherCore::Text(int32_t n)
 AnsiString LauncherCore::TipText()
 {
     return AnsiString("Quillvane (") + Text(0) + AnsiString(")");
+}
+
+int ExitCodeAfterRun(uint32_t launcherCatches, uint32_t libraryCatches)
+{
+    const uint64_t total = uint64_t(launcherCatches) + libraryCatches;
+    if (total == 0)
+        return 0;
+    char text[128];
+    std::snprintf(text, sizeof text, "entry guards caught %llu exceptions (launcher %lu, library %lu)",
+                  static_cast<unsigned long long>(total), static_cast<unsigned long>(launcherCatches),
+                  static_cast<unsigned long>(libraryCatches));
+    platform::ReportAssertion(text, "qlvn.exe");
+    return exitCodeEntryCatches;
 }

@@ -67,6 +67,17 @@ enum LauncherCommand : uint32_t {
 // The buffer _Translate fills must hold this many bytes.
 constexpr int translateBufferSize = 512;
 
+// The library exports platform::EntryCatchCount under its C++ name: how many exceptions the entry
+// guards of the library caught in this process.
+constexpr char libraryCatchCountName[] = "_ZN8platform15EntryCatchCountEv";
+
+// qlvn.exe exits with this code when an entry guard, the launcher's own or the library's in the
+// launcher's process, caught an exception during the run. A clean run exits with 0.
+constexpr int exitCodeEntryCatches = 3;
+// The exit code after the run: 0 when neither count is above 0; else the total is reported through
+// platform::ReportAssertion and the answer is exitCodeEntryCatches.
+int ExitCodeAfterRun(uint32_t launcherCatches, uint32_t libraryCatches);
+
 class LauncherCore {
 public:
     explicit LauncherCore(HookLibrary& library) : library_(library) {}

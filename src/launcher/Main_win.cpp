@@ -455,5 +455,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         }
     } catch (...) {
     }
-    return 0;
+    // Anything an entry guard caught, here or in the library, makes the run fail.
+    return LauncherExitCode();
 }

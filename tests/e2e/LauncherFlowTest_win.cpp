@@ -380,9 +380,7 @@ TEST_F(LauncherFlow, StopsCleanlyAndLeavesTheHostWorking)
     ASSERT_TRUE(WaitForProcessEnd(run.launcher.hProcess, processEndBound))
         << "the launcher did not end within " << processEndBound / 1000
         << " s of the terminate message; its windows:" << DescribeProcessWindows(run.launcher.dwProcessId);
-    DWORD code = 0;
-    GetExitCodeProcess(run.launcher.hProcess, &code);
-    EXPECT_EQ(code, 0u) << "exit code of the launcher";
+    ExpectCleanExit(run.launcher.hProcess);
     EXPECT_FALSE(AnySlotTaken(*run.block)) << DescribeSlots(*run.block);
     EXPECT_TRUE(WaitFor([] { return CountTrayIcons() == 0; }, 10000))
         << "Wine still shows " << CountTrayIcons() << " notification icons after the launcher ended";

@@ -2,6 +2,8 @@
 
 #include "E2eRun_win.h"
 
+#include "launcher/Launcher.h"
+
 #include <shlobj.h>
 
 #include <filesystem>
@@ -119,6 +121,28 @@ void PostTerminateMessage()
     PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"QLTerminateMessage"), 0, 0);
 }
 
+void ExpectCleanExit(HANDLE process)
+{
+    const DWORD code = ExitCodeOf(process);
+    EXPECT_EQ(code, 0u)
+        << "exit code of the launcher"
+        << (code == DWORD(exitCodeEntryCatches)
+                ? ": an entry guard in its process caught an exception (reported to the debug output)"
+                : "");
+}
+
+void ExpectNothingCaughtByLibraryHere()
+{
+    HMODULE library = GetModuleHandleW(L"quillvane.dll");
+    if (!library)
+        return;
+    const FARPROC read = GetProcAddress(library, libraryCatchCountName);
+    ASSERT_NE(read, nullptr) << "quillvane.dll exports no " << libraryCatchCountName;
+    const uint32_t caught = reinterpret_cast<uint32_t (*)()>(reinterpret_cast<void (*)()>(read))();
+    EXPECT_EQ(caught, 0u) << "exceptions the entry guards of quillvane.dll caught in this program (reported "
+                             "to the debug output)";
+}
+
 int CountTrayIcons()
 {
     int count = CountIconsIn(nullptr);
@@ -214,12 +238,15 @@ void LauncherEnvironment::TearDown()
     if (StillRunning(run.launcher.hProcess)) {
         // The tests stopped early; the launcher must not outlive the run, or Wine waits for it.
         PostTerminateMessage();
-        if (!WaitForProcessEnd(run.launcher.hProcess, processEndBound)) {
+        if (WaitForProcessEnd(run.launcher.hProcess, processEndBound)) {
+            ExpectCleanExit(run.launcher.hProcess);
+        } else {
             ADD_FAILURE() << "the launcher did not end within " << processEndBound / 1000
                           << " s of the terminate message; killed";
             TerminateProcess(run.launcher.hProcess, 1);
         }
     }
+    ExpectNothingCaughtByLibraryHere();
     CloseBlock(run.mapping, run.block);
     if (run.launcher.hProcess)
         CloseHandle(run.launcher.hProcess);

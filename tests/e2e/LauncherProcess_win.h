@@ -27,6 +27,12 @@ void CloseBlock(HANDLE& mapping, const SharedBlock*& block);
 bool BlockExists();
 // Asks every launcher to close, as the product's own stop command does.
 void PostTerminateMessage();
+// A launcher that ended after its stop command: exit code 0. Code exitCodeEntryCatches (launcher/Launcher.h)
+// means an entry guard in its process, its own or the hook library's, caught an exception.
+void ExpectCleanExit(HANDLE process);
+// The hook library came into this program with the hooks: none of its entry guards here may have
+// caught anything. Nothing to check when it is not loaded here.
+void ExpectNothingCaughtByLibraryHere();
 // The notification icons Wine shows. Without a desktop shell, explorer hands each icon to the X11
 // driver, which makes it a "__winex11_tray_icon" window: docked in the X system tray when the display
 // has one, else a child of Wine's own "__winex11_standalone_tray" window. Both are counted. (A Wine

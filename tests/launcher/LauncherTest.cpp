@@ -1,5 +1,7 @@
 #include "launcher/Launcher.h"
 
+#include "platform/Sync.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -183,6 +185,38 @@ TEST_F(LauncherCoreTest, TextFillingTheWholeBufferStaysBounded)
     LauncherCore core(lib);
     core.Start(7, callbacks);
     EXPECT_EQ(core.Text(-1).Length(), translateBufferSize);
+}
+
+std::vector<std::string> reports;
+
+// A clean run exits with 0 and reports nothing; a catch anywhere gives the distinct code and one report
+// with the total, which does not wrap when both counts are large.
+TEST(LauncherExitCode, IsDistinctAndReportsTheTotalWhenAnyEntryGuardCaught)
+{
+    struct Case {
+        uint32_t launcher, library;
+        int code;
+        const char* total; // in the report; null: no report
+    } cases[] = {
+        {0, 0, 0, nullptr},
+        {1, 0, exitCodeEntryCatches, "caught 1 exceptions"},
+        {0, 2, exitCodeEntryCatches, "caught 2 exceptions"},
+        {0xFFFFFFFF, 1, exitCodeEntryCatches, "caught 4294967296 exceptions"},
+    };
+    const platform::AssertionReporter previous = platform::SetAssertionReporter(
+        [](const char* expression, const char*) { reports.push_back(expression); });
+    for (const Case& c : cases) {
+        reports.clear();
+        EXPECT_EQ(ExitCodeAfterRun(c.launcher, c.library), c.code) << c.launcher << " + " << c.library;
+        if (!c.total) {
+            EXPECT_TRUE(reports.empty()) << reports.front();
+            continue;
+        }
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find(c.total), std::string::npos) << reports[0];
+    }
+    platform::SetAssertionReporter(previous);
+    EXPECT_NE(exitCodeEntryCatches, 0);
 }
 
 } // namespace

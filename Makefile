@@ -1,11 +1,13 @@
-# make test: install what is missing, build both presets, run every test, then run each fuzz target
-# for FUZZ_SMOKE_SECONDS. make fuzz: run each fuzz target for FUZZ_SECONDS.
-.PHONY: test deps host windows fuzz fuzz-build clean run bench
+# make test: install what is missing, build the presets, run every test, then run each fuzz target
+# for FUZZ_SMOKE_SECONDS. make fuzz: run each fuzz target for FUZZ_SECONDS. The windows64 preset builds
+# the libraries below the hook engine for 64-bit Windows and runs their tests under 64-bit Wine, which
+# every machine runs; where the machine runs no 32-bit program, it is what checks them under Wine.
+.PHONY: test deps host windows windows64 fuzz fuzz-build clean run bench
 
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
 
-test: deps host windows fuzz-build
+test: deps host windows windows64 fuzz-build
 	tools/fuzz-run $(FUZZ_SMOKE_SECONDS)
 
 deps:
@@ -20,6 +22,11 @@ windows:
 	cmake --preset windows
 	cmake --build --preset windows
 	ctest --preset windows
+
+windows64:
+	cmake --preset windows64
+	cmake --build --preset windows64
+	ctest --preset windows64
 
 fuzz-build: deps
 	cmake --preset fuzz

@@ -6,6 +6,7 @@
 #include "classlib/win/Appl.h"
 #include "classlib/win/Dialogs.h"
 #include "classlib/win/Menus.h"
+#include "platform/Entryguard.h"
 
 #include <windows.h>
 
@@ -48,7 +49,7 @@ void ShowMessage(const AnsiString& text)
 
 int CALLBACK BrowseFolderCallback(HWND window, UINT msg, LPARAM lParam, LPARAM data)
 {
-    try {
+    platform::GuardEntry("BrowseFolderCallback", [&] {
         if (msg == BFFM_INITIALIZED && data) {
             SendMessageA(window, BFFM_SETSELECTIONA, 1, data);
         } else if (msg == BFFM_SELCHANGED) {
@@ -56,8 +57,7 @@ int CALLBACK BrowseFolderCallback(HWND window, UINT msg, LPARAM lParam, LPARAM d
             if (SHGetPathFromIDListA(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path))
                 SendMessageA(window, BFFM_SETSTATUSTEXTA, 0, LPARAM(path));
         }
-    } catch (...) {
-    }
+    });
     return 0;
 }
 
@@ -117,7 +117,7 @@ protected:
 private:
     std::unique_ptr<HookLibrary> library_;
     std::unique_ptr<LauncherCore> core_;
-    TPopupMenu popmMain;
+    TPopupMenu* popmMain = nullptr;
     TMenuItem* miTestOpenSave = nullptr;
     TMenuItem* miTestBrDir = nullptr;
     TMenuItem* miSettings = nullptr;
@@ -154,8 +154,9 @@ private:
     void miTestOpenSaveClick();
     void miTestBrDirClick();
     void miTellafriend1Click();
-    void miTestOpenSaveMeasureItem(TCanvas& canvas, int& width, int& height);
-    void miTestOpenSaveAdvancedDrawItem(TCanvas& canvas, const TRect& rect, bool selected);
+    void miTestOpenSaveMeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
+    void miTestOpenSaveAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, const TRect& ARect,
+                                        TOwnerDrawState State);
 };
 
 TForm1::TForm1(TComponent* owner) : TForm(owner)
@@ -165,45 +166,57 @@ TForm1::TForm1(TComponent* owner) : TForm(owner)
     core_ = std::make_unique<LauncherCore>(*library_);
 
     Caption = "Form1";
-    popmMain.OwnerDraw = true;
-    miTestOpenSave = popmMain.Add("miTestOpenSave", "Test Open/Save");
-    miTestBrDir = popmMain.Add("miTestBrDir", "Test Browse Dir");
-    popmMain.Add("", "-");
-    miSettings = popmMain.Add("miSettings", "Settings");
-    miDialogTemplates = popmMain.Add("miDialogTemplates", "Dialog templates...");
-    popmMain.Add("", "-");
-    miAbout = popmMain.Add("miAbout", "About Quillvane...");
-    popmMain.Add("", "-");
-    miTutorial = popmMain.Add("miTutorial", "Tutorial...");
-    miHelp = popmMain.Add("miHelp", "Help");
-    popmMain.Add("", "-");
-    miTellafriend1 = popmMain.Add("miTellafriend1", "Tell a friend...");
-    miDEBUGMODE = popmMain.Add("miDEBUGMODE", "DEBUG MODE");
+    // The menu is the form's, as its items are; shown over the form's window, whose base draws the
+    // owner-drawn items through their own events.
+    popmMain = new TPopupMenu(this);
+    popmMain->OwnerDraw = true;
+    popmMain->PopupComponent = this;
+    auto add = [this](const char* name, const char* caption) {
+        auto* item = new TMenuItem(this);
+        item->Name = name;
+        item->Caption = caption;
+        popmMain->Items->Add(item);
+        return item;
+    };
+    miTestOpenSave = add("miTestOpenSave", "Test Open/Save");
+    miTestBrDir = add("miTestBrDir", "Test Browse Dir");
+    add("", "-");
+    miSettings = add("miSettings", "Settings");
+    miDialogTemplates = add("miDialogTemplates", "Dialog templates...");
+    add("", "-");
+    miAbout = add("miAbout", "About Quillvane...");
+    add("", "-");
+    miTutorial = add("miTutorial", "Tutorial...");
+    miHelp = add("miHelp", "Help");
+    add("", "-");
+    miTellafriend1 = add("miTellafriend1", "Tell a friend...");
+    miDEBUGMODE = add("miDEBUGMODE", "DEBUG MODE");
     miDEBUGMODE->Visible = false;
-    popmMain.Add("", "-");
-    miExit = popmMain.Add("miExit", "Exit");
+    add("", "-");
+    miExit = add("miExit", "Exit");
 
-    auto command = [this](LauncherCommand c) { return [this, c] { core_->RunCommand(c); }; };
+    auto command = [this](LauncherCommand c) { return [this, c](TObject*) { core_->RunCommand(c); }; };
     miSettings->OnClick = command(commandSettings);
     miDialogTemplates->OnClick = command(commandDialogTemplates);
     miAbout->OnClick = command(commandAbout);
     miTutorial->OnClick = command(commandTutorial);
     miHelp->OnClick = command(commandHelp);
-    miTellafriend1->OnClick = [this] { miTellafriend1Click(); };
-    miExit->OnClick = [this] { Close(); };
-    miTestOpenSave->OnClick = [this] { miTestOpenSaveClick(); };
-    miTestBrDir->OnClick = [this] { miTestBrDirClick(); };
-    miDEBUGMODE->OnClick = [this] {
+    miTellafriend1->OnClick = [this](TObject*) { miTellafriend1Click(); };
+    miExit->OnClick = [this](TObject*) { Close(); };
+    miTestOpenSave->OnClick = [this](TObject*) { miTestOpenSaveClick(); };
+    miTestBrDir->OnClick = [this](TObject*) { miTestBrDirClick(); };
+    miDEBUGMODE->OnClick = [this](TObject*) {
         miTestOpenSaveClick();
         miTestBrDirClick();
     };
-    auto measure = [this](TCanvas& canvas, int& width, int& height) {
-        miTestOpenSaveMeasureItem(canvas, width, height);
+    auto measure = [this](TObject* sender, TCanvas* canvas, int& width, int& height) {
+        miTestOpenSaveMeasureItem(sender, canvas, width, height);
     };
     miTestOpenSave->OnMeasureItem = measure;
     miDEBUGMODE->OnMeasureItem = measure;
-    miTestOpenSave->OnAdvancedDrawItem = [this](TCanvas& canvas, const TRect& rect, bool selected) {
-        miTestOpenSaveAdvancedDrawItem(canvas, rect, selected);
+    miTestOpenSave->OnAdvancedDrawItem = [this](TObject* sender, TCanvas* canvas, const TRect& rect,
+                                                TOwnerDrawState state) {
+        miTestOpenSaveAdvancedDrawItem(sender, canvas, rect, state);
     };
     SaveDialog1.DefaultExt = "ext";
 
@@ -311,17 +324,12 @@ bool TForm1::AppHook(TMessage& message)
 
 void TForm1::WndProc(TMessage& message)
 {
-    try {
-        if (!shutDown_)
-            core_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
-        if ((message.Msg == WM_MEASUREITEM || message.Msg == WM_DRAWITEM) && popmMain.HandleMessage(message))
-            return;
-        const bool handled = HandleMessage(message);
-        TForm::WndProc(message);
-        if (handled && message.Msg == WM_QUERYENDSESSION)
-            message.Result = 1;
-    } catch (...) {
-    }
+    if (!shutDown_)
+        core_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
+    const bool handled = HandleMessage(message);
+    TForm::WndProc(message);
+    if (handled && message.Msg == WM_QUERYENDSESSION)
+        message.Result = 1;
 }
 
 bool TForm1::HandleMessage(TMessage& message)
@@ -372,7 +380,7 @@ void TForm1::AppIdle()
         HWND window = Handle;
         // In front, so that the menu closes when the user clicks elsewhere.
         SetForegroundWindow(window);
-        popmMain.Popup(window, trayPress_.x, trayPress_.y - 16);
+        popmMain->Popup(trayPress_.x, trayPress_.y - 16);
     }
     if (!shutDown_)
         core_->Idle();
@@ -402,29 +410,31 @@ void TForm1::miTestBrDirClick()
     ShowMessage(BrowseForFolder("Caption", "c:\\", nullptr, false));
 }
 
-void TForm1::miTestOpenSaveMeasureItem(TCanvas& canvas, int& width, int& height)
+void TForm1::miTestOpenSaveMeasureItem(TObject*, TCanvas* ACanvas, int& Width, int& Height)
 {
-    TFontStyles style = canvas.Font->Style;
+    TFontStyles style = ACanvas->Font->Style;
     style << fsBold;
-    canvas.Font->Style = style;
-    width = canvas.TextWidth(miTestOpenSave->Caption) + 10;
-    height = canvas.TextHeight(miTestOpenSave->Caption);
+    ACanvas->Font->Style = style;
+    Width = ACanvas->TextWidth(miTestOpenSave->Caption) + 10;
+    Height = ACanvas->TextHeight(miTestOpenSave->Caption);
 }
 
-void TForm1::miTestOpenSaveAdvancedDrawItem(TCanvas& canvas, const TRect& rect, bool selected)
+void TForm1::miTestOpenSaveAdvancedDrawItem(TObject*, TCanvas* ACanvas, const TRect& ARect,
+                                            TOwnerDrawState State)
 {
-    canvas.Font->Color = selected ? TColor(0xFFFFFF) : TColor(0);
-    for (int i = 0; i < rect.Width(); ++i) {
-        canvas.Pen->Color = TColor(selected ? i * 65536 : 16777215 - i * 65536);
-        canvas.MoveTo(rect.left + i, rect.top);
-        canvas.LineTo(rect.left + i, rect.bottom);
+    const bool selected = State.Contains(odSelected);
+    ACanvas->Font->Color = selected ? TColor(0xFFFFFF) : TColor(0);
+    for (int i = 0; i < ARect.Width(); ++i) {
+        ACanvas->Pen->Color = TColor(selected ? i * 65536 : 16777215 - i * 65536);
+        ACanvas->MoveTo(ARect.left + i, ARect.top);
+        ACanvas->LineTo(ARect.left + i, ARect.bottom);
     }
-    TFontStyles style = canvas.Font->Style;
+    TFontStyles style = ACanvas->Font->Style;
     style << fsBold;
-    canvas.Font->Style = style;
-    canvas.Brush->Style = bsClear;
-    IntersectClipRect(canvas.Handle, rect.left, rect.top, rect.right, rect.bottom);
-    canvas.TextOut(rect.left + 5, rect.top, miTestOpenSave->Caption);
+    ACanvas->Font->Style = style;
+    ACanvas->Brush->Style = bsClear;
+    IntersectClipRect(ACanvas->Handle, ARect.left, ARect.top, ARect.right, ARect.bottom);
+    ACanvas->TextOutA(ARect.left + 5, ARect.top, miTestOpenSave->Caption);
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)

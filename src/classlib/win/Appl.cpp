@@ -1,5 +1,7 @@
 #include "classlib/win/Appl.h"
 
+#include "platform/Entryguard.h"
+
 #include <exception>
 
 namespace {
@@ -53,7 +55,7 @@ void TProgramApplication::UnhookMainWindow(const THook* hook)
 
 LRESULT CALLBACK TProgramApplication::WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    try {
+    return platform::GuardEntry("TProgramApplication::WindowProcedure", LRESULT(0), [&] {
         auto* self = reinterpret_cast<TProgramApplication*>(GetWindowLongPtrA(window, GWLP_USERDATA));
         if (self) {
             TMessage message{msg, wParam, lParam, 0};
@@ -64,9 +66,7 @@ LRESULT CALLBACK TProgramApplication::WindowProcedure(HWND window, UINT msg, WPA
                     return message.Result;
         }
         return DefWindowProcA(window, msg, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 void TProgramApplication::Run(TForm* mainForm)

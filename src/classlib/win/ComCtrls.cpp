@@ -129,7 +129,11 @@ TListItem* TListItems::operator[](int index) const
 // ---------------------------------------------------------------------------------------------
 // TListView
 
-TListView::TListView(TComponent* owner) : TWinControl(owner), Items(new TListItems(this)), items_(Items) {}
+TListView::TListView(TComponent* owner) : TWinControl(owner), Items(new TListItems(this)), items_(Items)
+{
+    Color = clWindow;
+    SetBounds(0, 0, 250, 150);
+}
 
 TListView::~TListView()
 {
@@ -148,6 +152,4 @@ void TListView::CreateParams(TCreateParams& params)
     params.WinClassName = WC_LISTVIEWW;
     params.SystemClass = true;
     params.Style |= WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS;
-    params.Width = 250;
-    params.Height = 150;
 }

@@ -1,47 +1,13 @@
 #include "classlib/win/Controls.h"
 
+#include "classlib/win/ControlsPrivate.h"
 #include "platform/Codepage.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
-#include <vector>
 
-namespace {
-
-const wchar_t controlProp[] = L"QlvnControl";
-const wchar_t previousProcProp[] = L"QlvnPreviousProc";
-const wchar_t ownClassName[] = L"QlvnWindow";
-
-// The control whose window is being made on this thread: our own class attaches it at its first
-// message, so that WM_CREATE and the rest already reach the object.
-thread_local TWinControl* creatingControl = nullptr;
-
-// Our window class, registered once per module and unregistered when the module unloads (a class
-// left behind would point into a DLL that is gone).
-class OwnWindowClass {
-public:
-    explicit OwnWindowClass(WNDPROC procedure)
-    {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = procedure;
-        wc.hInstance = ModuleInstance();
-        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = ownClassName;
-        registered_ = RegisterClassExW(&wc) != 0;
-    }
-    ~OwnWindowClass()
-    {
-        if (registered_)
-            UnregisterClassW(ownClassName, ModuleInstance());
-    }
-
-private:
-    bool registered_;
-};
-
-} // namespace
+using namespace controls_private;
 
 std::wstring WideText(const AnsiString& text)
 {
@@ -57,8 +23,43 @@ HINSTANCE ModuleInstance()
     return module;
 }
 
+TShiftState KeysToShiftState(WPARAM keys)
+{
+    TShiftState shift;
+    if (keys & MK_SHIFT)
+        shift << ssShift;
+    if (keys & MK_CONTROL)
+        shift << ssCtrl;
+    if (keys & MK_LBUTTON)
+        shift << ssLeft;
+    if (keys & MK_RBUTTON)
+        shift << ssRight;
+    if (keys & MK_MBUTTON)
+        shift << ssMiddle;
+    if (GetKeyState(VK_MENU) < 0)
+        shift << ssAlt;
+    return shift;
+}
+
+TShiftState KeyDataToShiftState(LPARAM keyData)
+{
+    TShiftState shift;
+    if (GetKeyState(VK_SHIFT) < 0)
+        shift << ssShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        shift << ssCtrl;
+    if (keyData & (1 << 29)) // the context code: Alt is down
+        shift << ssAlt;
+    return shift;
+}
+
 // ---------------------------------------------------------------------------------------------
-// TComponent
+// TObject, TComponent
+
+bool TObject::ClassNameIs(const AnsiString& name) const
+{
+    return name == AnsiString(ClassName());
+}
 
 TComponent::TComponent(TComponent* owner) : owner_(owner)
 {
@@ -81,195 +82,352 @@ TComponent::~TComponent()
     }
 }
 
-bool TComponent::ClassNameIs(const AnsiString& name) const
-{
-    return name == AnsiString(ClassName());
-}
-
 // ---------------------------------------------------------------------------------------------
 // TControl
 
+TControl::TControl(TComponent* owner) : TComponent(owner), font_(new TFont)
+{
+    font_->OnChange = [this] { Invalidate(); };
+}
+
 TControl::~TControl()
 {
+    RemoveHintTool();
     SetParent(nullptr);
+    delete font_;
 }
 
 void TControl::SetParent(TWinControl* const& parent)
 {
     if (parent == parent_)
         return;
+    RemoveHintTool();
     if (parent_) {
+        if (IsWindowless(this))
+            Invalidate();
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (parent_->captureControl_ == this)
+            parent_->ReleaseCapturedControl();
+        if (parent_->hoverControl_ == this)
+            parent_->hoverControl_ = nullptr;
+        if (align_ != alNone)
+            parent_->Realign();
     }
     parent_ = parent;
-    if (parent_)
+    if (parent_) {
         parent_->controls_.push_back(this);
-}
-
-// ---------------------------------------------------------------------------------------------
-// TWinControl
-
-TWinControl::~TWinControl()
-{
-    DestroyHandle();
-    // The children's windows went with ours; the children themselves stay, without a parent.
-    while (!controls_.empty())
-        controls_.back()->SetParent(nullptr);
-    TControl::SetParent(nullptr);
-}
-
-HWND TWinControl::GetHandle()
-{
-    if (!handle_)
-        CreateHandle();
-    return handle_;
-}
-
-void TWinControl::SetParent(TWinControl* const& parent)
-{
-    if (parent == GetParent())
-        return;
-    for (TWinControl* p = parent; p; p = p->GetParent())
-        if (p == this)
-            return; // a control cannot sit inside itself
-    TControl::SetParent(parent);
-    if (!handle_) {
-        // Placed on a control that has its window: it needs one now too.
-        if (parent && parent->HandleAllocated())
-            CreateHandle();
-        return;
+        if (align_ != alNone)
+            parent_->Realign();
+        if (IsWindowless(this)) {
+            Invalidate();
+            UpdateHintTool();
+        }
     }
-    LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
-    if (parent)
-        style = (style & ~LONG_PTR(WS_POPUP)) | WS_CHILD;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (left == left_ && top == top_ && width == width_ && height == height_)
+        return;
+    const bool resized = width != width_ || height != height_;
+    Invalidate();
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Invalidate();
+    UpdateHintTool();
+    if (parent_ && align_ != alNone)
+        parent_->Realign();
+    if (resized)
+        Resize();
+}
+
+TRect TControl::GetClientRect()
+{
+    return TRect(0, 0, width_, height_);
+}
+
+void TControl::SetClientSize(int width, int height)
+{
+    SetBounds(left_, top_, width, height);
+}
+
+TPoint TControl::ClientToScreen(const TPoint& point)
+{
+    TPoint p = point;
+    if (HWND host = HostWindow()) {
+        if (IsWindowless(this)) {
+            p.x += left_;
+            p.y += top_;
+        }
+        ::ClientToScreen(host, &p);
+    }
+    return p;
+}
+
+TPoint TControl::ScreenToClient(const TPoint& point)
+{
+    TPoint p = point;
+    if (HWND host = HostWindow()) {
+        ::ScreenToClient(host, &p);
+        if (IsWindowless(this)) {
+            p.x -= left_;
+            p.y -= top_;
+        }
+    }
+    return p;
+}
+
+void TControl::SetAlign(const TAlign& value)
+{
+    if (value == align_)
+        return;
+    align_ = value;
+    if (parent_)
+        parent_->Realign();
+}
+
+void TControl::SetVisible(const bool& value)
+{
+    if (value == visible_)
+        return;
+    if (!value)
+        Invalidate();
+    visible_ = value;
+    if (value)
+        Invalidate();
+    UpdateHintTool();
+    if (parent_ && align_ != alNone)
+        parent_->Realign();
+}
+
+void TControl::SetEnabled(const bool& value)
+{
+    if (value == enabled_)
+        return;
+    enabled_ = value;
+    Invalidate();
+}
+
+void TControl::SetColor(const TColor& value)
+{
+    if (value == color_)
+        return;
+    color_ = value;
+    Invalidate();
+}
+
+void TControl::SetHint(const AnsiString& value)
+{
+    hint_ = value;
+    UpdateHintTool();
+}
+
+void TControl::SetShowHint(const bool& value)
+{
+    showHint_ = value;
+    UpdateHintTool();
+}
+
+void TControl::Invalidate()
+{
+    if (visible_ && parent_ && parent_->handle_) {
+        const TRect r = GetBoundsRect();
+        InvalidateRect(parent_->handle_, &r, TRUE);
+    }
+}
+
+void TControl::Repaint()
+{
+    Invalidate();
+    if (parent_ && parent_->handle_)
+        UpdateWindow(parent_->handle_);
+}
+
+HWND TControl::HostWindow() const
+{
+    return parent_ ? parent_->handle_ : nullptr;
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    TMessage message{msg, wParam, lParam, 0};
+    WndProc(message);
+    return message.Result;
+}
+
+void TControl::WndProc(TMessage& message)
+{
+    Dispatch(message);
+}
+
+void TControl::Dispatch(TMessage& message)
+{
+    if (IsClientMouseMessage(message.Msg))
+        MouseMessage(message);
+    else if (message.Msg >= CM_BASE && message.Msg < CN_BASE)
+        ComponentMessage(message);
     else
-        style = (style & ~LONG_PTR(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
-    SetWindowLongPtrW(handle_, GWL_STYLE, style);
-    ::SetParent(handle_, parent ? parent->GetHandle() : nullptr);
+        DefaultHandler(message);
 }
 
-AnsiString TWinControl::GetText()
+void TControl::DefaultHandler(TMessage& message)
 {
-    HWND window = GetHandle();
-    int length = GetWindowTextLengthW(window);
-    if (length <= 0)
-        return AnsiString();
-    std::vector<wchar_t> buffer(size_t(length) + 1);
-    int got = GetWindowTextW(window, buffer.data(), length + 1);
-    std::u16string w(buffer.data(), buffer.data() + std::max(got, 0));
-    return AnsiString(platform::WideToAnsi(w));
+    message.Result = 0;
 }
 
-void TWinControl::SetText(const AnsiString& text)
+void TControl::MouseMessage(TMessage& message)
 {
-    SetWindowTextW(GetHandle(), WideText(text).c_str());
-}
-
-TWinControl* TWinControl::FindControl(HWND window)
-{
-    return window ? static_cast<TWinControl*>(GetPropW(window, controlProp)) : nullptr;
-}
-
-void TWinControl::CreateParams(TCreateParams& params)
-{
-    params.WinClassName = ownClassName;
-    params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE;
-    params.Width = 100;
-    params.Height = 100;
-}
-
-void TWinControl::CreateHandle()
-{
-    static OwnWindowClass ownClass(&WindowProcedure);
-
-    TCreateParams params;
-    CreateParams(params);
-    HWND parentWindow = nullptr;
-    if (GetParent()) {
-        parentWindow = GetParent()->GetHandle();
-        if (handle_)
-            return; // the parent's new window made ours with its other controls
-    } else if (params.Style & WS_CHILD) {
-        // Without a parent a control is a hidden top-level window until it is given one.
-        params.Style = (params.Style & ~DWORD(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+    const TPoint p = ParamPoint(message.LParam);
+    const TShiftState shift = KeysToShiftState(message.WParam);
+    if (message.Msg == WM_MOUSEMOVE) {
+        MouseMove(shift, p.x, p.y);
+    } else if (message.Msg == WM_MOUSEWHEEL) {
+        if (DoMouseWheel(KeysToShiftState(LOWORD(message.WParam)), int16_t(HIWORD(message.WParam)), p)) {
+            message.Result = 0;
+            return;
+        }
+    } else if (const ButtonMessage* button = FindButtonMessage(message.Msg)) {
+        const bool left = button->button == mbLeft;
+        switch (button->action) {
+        case ButtonAction::down:
+            pressed_ = pressed_ || left;
+            MouseDown(button->button, shift, p.x, p.y);
+            break;
+        case ButtonAction::doubleDown:
+            if (left)
+                DblClick();
+            MouseDown(button->button, TShiftState(shift) << ssDouble, p.x, p.y);
+            break;
+        case ButtonAction::up: {
+            // A click is a press and a release of the left button on the control.
+            const TRect client = GetClientRect();
+            const bool click = left && pressed_ && PtInRect(&client, p);
+            if (left)
+                pressed_ = false;
+            if (click)
+                Click();
+            MouseUp(button->button, shift, p.x, p.y);
+            break;
+        }
+        }
     }
-
-    creatingControl = params.SystemClass ? nullptr : this;
-    HWND window = CreateWindowExW(params.ExStyle, params.WinClassName, params.Caption.c_bstr(), params.Style,
-                                  params.X, params.Y, params.Width, params.Height, parentWindow, nullptr,
-                                  ModuleInstance(), nullptr);
-    creatingControl = nullptr;
-    if (!window)
-        throw Exception("Error creating window");
-    if (!handle_)
-        Attach(window);
-    // The tree under a window is whole: the controls already placed on this one get theirs too.
-    for (TControl* child : std::vector<TControl*>(controls_))
-        if (auto* w = dynamic_cast<TWinControl*>(child))
-            w->GetHandle();
-}
-
-void TWinControl::Attach(HWND window)
-{
-    handle_ = window;
-    SetPropW(window, controlProp, this);
-    if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&WindowProcedure)) {
-        previousProc_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProcedure)));
-        SetPropW(window, previousProcProp, reinterpret_cast<HANDLE>(previousProc_));
-    }
-}
-
-void TWinControl::DestroyHandle()
-{
-    if (handle_)
-        DestroyWindow(handle_); // WM_NCDESTROY forgets the handle
-}
-
-void TWinControl::WndProc(TMessage& message)
-{
     DefaultHandler(message);
 }
 
-void TWinControl::DefaultHandler(TMessage& message)
+void TControl::ComponentMessage(TMessage& message)
 {
-    if (previousProc_)
-        message.Result = CallWindowProcW(previousProc_, handle_, message.Msg, message.WParam, message.LParam);
-    else
-        message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+    // Ours alone: never the window's own processing.
+    message.Result = 0;
 }
 
-LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    // A window procedure is an entry from Windows: nothing may pass it.
-    try {
-        TWinControl* control = FindControl(window);
-        if (!control && creatingControl) {
-            control = creatingControl;
-            creatingControl = nullptr;
-            control->Attach(window);
-        }
-        if (!control)
-            return DefWindowProcW(window, msg, wParam, lParam);
-        TMessage message{msg, wParam, lParam, 0};
-        control->WndProc(message);
-        if (msg == WM_NCDESTROY) {
-            if (control->previousProc_)
-                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(control->previousProc_));
-            RemovePropW(window, controlProp);
-            RemovePropW(window, previousProcProp);
-            control->handle_ = nullptr;
-            control->previousProc_ = nullptr;
-        }
-        return message.Result;
-    } catch (...) {
+    Fire(OnMouseDown, this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y)
+{
+    Fire(OnMouseMove, this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    Fire(OnMouseUp, this, button, shift, x, y);
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
+{
+    bool handled = false;
+    Fire(OnMouseWheel, this, shift, wheelDelta, mousePos, handled);
+    return handled;
+}
+
+void TControl::Click()
+{
+    Fire(OnClick, this);
+}
+
+void TControl::DblClick()
+{
+    Fire(OnDblClick, this);
+}
+
+void TControl::Resize()
+{
+    Fire(OnResize, this);
+}
+
+void TControl::UpdateHintTool()
+{
+    HWND host = HostWindow();
+    const bool wanted = showHint_ && !hint_.IsEmpty() && visible_ && host;
+    HWND tooltip = nullptr;
+    if (wanted) {
+        TWinControl* top = parent_;
+        if (auto* self = dynamic_cast<TWinControl*>(this))
+            top = self;
+        tooltip = top->Tooltip();
     }
-    try {
-        auto previous = reinterpret_cast<WNDPROC>(GetPropW(window, previousProcProp));
-        return previous ? CallWindowProcW(previous, window, msg, wParam, lParam)
-                        : DefWindowProcW(window, msg, wParam, lParam);
-    } catch (...) {
-        return 0;
+    if (hintTooltip_ && hintTooltip_ != tooltip)
+        RemoveHintTool();
+    if (!tooltip)
+        return;
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = host;
+    if (IsWindowless(this)) {
+        if (!hintToolId_)
+            hintToolId_ = parent_->NextToolId();
+        info.uFlags = 0;
+        info.uId = hintToolId_;
+        info.rect = GetBoundsRect();
+    } else {
+        info.uFlags = TTF_IDISHWND;
+        info.uId = reinterpret_cast<UINT_PTR>(host);
     }
+    std::wstring text = WideText(hint_);
+    info.lpszText = text.data();
+    if (!hintTooltip_) {
+        if (SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)))
+            hintTooltip_ = tooltip;
+        hintHost_ = host;
+    } else {
+        SendMessageW(tooltip, TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info));
+    }
+}
+
+void TControl::RemoveHintTool()
+{
+    HWND tooltip = hintTooltip_;
+    hintTooltip_ = nullptr;
+    if (!tooltip || !IsWindow(tooltip))
+        return;
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = hintHost_;
+    info.uId = IsWindowless(this) ? hintToolId_ : reinterpret_cast<UINT_PTR>(hintHost_);
+    SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    hintToolId_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGraphicControl
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), Canvas(new TCanvas) {}
+
+TGraphicControl::~TGraphicControl()
+{
+    // Its area in the parent is painted again without it.
+    SetParent(nullptr);
+    delete Canvas;
+}
+
+void TGraphicControl::PaintTo(HDC dc)
+{
+    PaintOnCanvas(Canvas, dc, this, [this] { Paint(); });
 }

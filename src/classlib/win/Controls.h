@@ -1,34 +1,152 @@
 // The class library's component and control base: ownership (TComponent), the control with its
-// class name and parent (TControl), and the windowed control (TWinControl) with its window procedure.
+// bounds, events and message dispatch (TControl), the windowed control (TWinControl), the windowed
+// control that paints itself on a canvas (TCustomControl) and the control without a window that its
+// parent paints and hit-tests (TGraphicControl).
 //
 // Windows are made on demand, the first time Handle is read; a window made for a control makes those
 // of the controls placed on it, and a control placed on one that has its window gets its own at
-// once, so the window tree is always whole. Standard controls (list and combo
-// boxes, list views) are the system's own window classes, subclassed so that their messages pass
-// through WndProc; controls of our own use a class that each module registers once and unregisters
-// when it unloads.
+// once, so the window tree is always whole. Standard controls (list and combo boxes, list views) are
+// the system's own window classes, subclassed so that their messages pass through WndProc; controls
+// of our own use a class that each module registers once and unregisters when it unloads.
+//
+// Every message runs through WndProc, whose default is the dispatch stage: mouse, key, focus, paint,
+// size, timer, child notification, reflected notification (CN_*) and component (CM_*) messages each
+// go to a virtual handler of their family, which does the base's work (firing the events) and ends in
+// DefaultHandler, the window's own processing. Notifications that a child window sends its parent
+// (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, ...) are reflected to the child's object as CN_* messages, so
+// every control handles its own. Controls announce the pointer's arrival and departure with
+// CM_MOUSEENTER and CM_MOUSELEAVE: wParam the MK_ key flags, lParam the control's client point as two
+// signed 16-bit words.
+//
+// Nothing here assumes one user-interface thread: a window belongs to the thread that made it, and
+// the state of a thread's windows lives in their objects.
 #pragma once
 
 #include "classlib/core/AnsiString.h"
 #include "classlib/core/Classes.h"
 #include "classlib/core/WideString.h"
+#include "classlib/win/Graphics.h"
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+// Messages of the component base: the pointer came onto or left a control.
+constexpr UINT CM_BASE = 0xB000;
+constexpr UINT CM_MOUSEENTER = CM_BASE + 0x13;
+constexpr UINT CM_MOUSELEAVE = CM_BASE + 0x14;
+// A child window's notification, reflected to the child's object: CN_BASE + the original message.
+constexpr UINT CN_BASE = 0xBC00;
+constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
+constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
+constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
+constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
+constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
+constexpr UINT CN_VSCROLL = CN_BASE + WM_VSCROLL;
+constexpr UINT CN_CTLCOLORMSGBOX = CN_BASE + WM_CTLCOLORMSGBOX;
+constexpr UINT CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT;
+constexpr UINT CN_CTLCOLORLISTBOX = CN_BASE + WM_CTLCOLORLISTBOX;
+constexpr UINT CN_CTLCOLORBTN = CN_BASE + WM_CTLCOLORBTN;
+constexpr UINT CN_CTLCOLORDLG = CN_BASE + WM_CTLCOLORDLG;
+constexpr UINT CN_CTLCOLORSCROLLBAR = CN_BASE + WM_CTLCOLORSCROLLBAR;
+constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
+
+// A set of up to 32 enumerators: Shift << ssCtrl adds one, >> takes one away.
+template <class E>
+class TSmallSet {
+public:
+    TSmallSet() = default;
+    TSmallSet(std::initializer_list<E> items)
+    {
+        for (E e : items)
+            *this << e;
+    }
+    bool Contains(E e) const { return bits_ >> unsigned(e) & 1u; }
+    bool Empty() const { return bits_ == 0; }
+    TSmallSet& operator<<(E e)
+    {
+        bits_ |= 1u << unsigned(e);
+        return *this;
+    }
+    TSmallSet& operator>>(E e)
+    {
+        bits_ &= ~(1u << unsigned(e));
+        return *this;
+    }
+    friend bool operator==(const TSmallSet&, const TSmallSet&) = default;
+
+private:
+    uint32_t bits_ = 0;
+};
+
+enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSmallSet<TShiftStateItem>;
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+
+// The shift state of a mouse message's key flags (MK_*), with the Alt key as it is now.
+TShiftState KeysToShiftState(WPARAM keys);
+// The shift state of a key message (its lParam): Shift and Ctrl as they are now, Alt from the message.
+TShiftState KeyDataToShiftState(LPARAM keyData);
+
+// How a control is placed in its parent: against one side (at its full length) or over the room
+// left by the others.
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// The mouse pointer shown over a control: one of the system's, or none.
+using TCursor = int16_t;
+enum : TCursor {
+    crDefault = 0,
+    crNone = -1,
+    crArrow = -2,
+    crCross = -3,
+    crIBeam = -4,
+    crSizeNESW = -6,
+    crSizeNS = -7,
+    crSizeNWSE = -8,
+    crSizeWE = -9,
+    crUpArrow = -10,
+    crHourGlass = -11,
+    crNo = -18,
+    crAppStart = -19,
+    crHelp = -20,
+    crHandPoint = -21,
+    crSizeAll = -22,
+};
+
+// The root of the class hierarchy: its objects know their class's name.
+class TObject {
+public:
+    virtual ~TObject() = default;
+    virtual const char* ClassName() const { return "TObject"; }
+    // Exact comparison with the most derived class's name.
+    bool ClassNameIs(const AnsiString& name) const;
+};
+
+// The events: closures that can be read, saved, replaced and restored; the sender comes first.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// MousePos in screen coordinates; setting Handled keeps the message from the window's own processing.
+using TMouseWheelEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+// Setting Key to 0 keeps the key from the window's own processing.
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
 // An object that other components may be given to: it frees them when it goes.
-class TComponent {
+class TComponent : public TObject {
 public:
     explicit TComponent(TComponent* owner);
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
-    virtual ~TComponent();
+    ~TComponent() override;
 
-    virtual const char* ClassName() const { return "TComponent"; }
-    // Exact comparison with the most derived class's name.
-    bool ClassNameIs(const AnsiString& name) const;
+    const char* ClassName() const override { return "TComponent"; }
 
     TComponent* GetOwner() const { return owner_; }
     TProperty<TComponent, TComponent*, &TComponent::GetOwner> Owner{this};
@@ -41,6 +159,7 @@ private:
 };
 
 class TWinControl;
+class TPopupMenu;
 
 // One message as WndProc gets it; Result is the answer to the sender.
 struct TMessage {
@@ -52,7 +171,7 @@ struct TMessage {
 
 class TControl : public TComponent {
 public:
-    explicit TControl(TComponent* owner) : TComponent(owner) {}
+    explicit TControl(TComponent* owner);
     ~TControl() override;
 
     const char* ClassName() const override { return "TControl"; }
@@ -61,8 +180,141 @@ public:
     virtual void SetParent(TWinControl* const& parent);
     TProperty<TControl, TWinControl*, &TControl::GetParent, &TControl::SetParent> Parent{this};
 
+    // Position in the parent's client area (on the screen for a control without a parent) and size.
+    // A windowed control's are its window's, kept up to date as the window moves.
+    int GetLeft() const { return left_; }
+    void SetLeft(const int& value) { SetBounds(value, top_, width_, height_); }
+    int GetTop() const { return top_; }
+    void SetTop(const int& value) { SetBounds(left_, value, width_, height_); }
+    int GetWidth() const { return width_; }
+    void SetWidth(const int& value) { SetBounds(left_, top_, value, height_); }
+    int GetHeight() const { return height_; }
+    void SetHeight(const int& value) { SetBounds(left_, top_, width_, value); }
+    TProperty<TControl, int, &TControl::GetLeft, &TControl::SetLeft> Left{this};
+    TProperty<TControl, int, &TControl::GetTop, &TControl::SetTop> Top{this};
+    TProperty<TControl, int, &TControl::GetWidth, &TControl::SetWidth> Width{this};
+    TProperty<TControl, int, &TControl::GetHeight, &TControl::SetHeight> Height{this};
+    virtual void SetBounds(int left, int top, int width, int height);
+    TRect GetBoundsRect() const { return TRect(left_, top_, left_ + width_, top_ + height_); }
+    void SetBoundsRect(const TRect& r) { SetBounds(r.left, r.top, r.Width(), r.Height()); }
+    TProperty<TControl, TRect, &TControl::GetBoundsRect, &TControl::SetBoundsRect> BoundsRect{this};
+
+    // The area the control draws in, from (0, 0); setting a client size sizes the control around it.
+    virtual TRect GetClientRect();
+    TProperty<TControl, TRect, &TControl::GetClientRect> ClientRect{this};
+    int GetClientWidth() { return GetClientRect().Width(); }
+    void SetClientWidth(const int& value) { SetClientSize(value, GetClientHeight()); }
+    int GetClientHeight() { return GetClientRect().Height(); }
+    void SetClientHeight(const int& value) { SetClientSize(GetClientWidth(), value); }
+    TProperty<TControl, int, &TControl::GetClientWidth, &TControl::SetClientWidth> ClientWidth{this};
+    TProperty<TControl, int, &TControl::GetClientHeight, &TControl::SetClientHeight> ClientHeight{this};
+    // Points between the control's client area and the screen.
+    TPoint ClientToScreen(const TPoint& point);
+    TPoint ScreenToClient(const TPoint& point);
+
+    TAlign GetAlign() const { return align_; }
+    void SetAlign(const TAlign& value);
+    TProperty<TControl, TAlign, &TControl::GetAlign, &TControl::SetAlign> Align{this};
+    bool GetVisible() const { return visible_; }
+    virtual void SetVisible(const bool& value);
+    TProperty<TControl, bool, &TControl::GetVisible, &TControl::SetVisible> Visible{this};
+    // A disabled control gets no mouse or key input.
+    bool GetEnabled() const { return enabled_; }
+    virtual void SetEnabled(const bool& value);
+    TProperty<TControl, bool, &TControl::GetEnabled, &TControl::SetEnabled> Enabled{this};
+    // The background colour; clBtnFace to start with.
+    TColor GetColor() const { return color_; }
+    virtual void SetColor(const TColor& value);
+    TProperty<TControl, TColor, &TControl::GetColor, &TControl::SetColor> Color{this};
+    // The control's own font; changing it repaints the control.
+    TFont* GetFont() const { return font_; }
+    void SetFont(TFont* const& value) { font_->Assign(value); }
+    TObjectProperty<TControl, TFont, &TControl::GetFont, &TControl::SetFont> Font{this};
+    TCursor GetCursor() const { return cursor_; }
+    void SetCursor(const TCursor& value) { cursor_ = value; }
+    TProperty<TControl, TCursor, &TControl::GetCursor, &TControl::SetCursor> Cursor{this};
+    // Shown in a tooltip while the pointer rests on the control, when ShowHint is set.
+    AnsiString GetHint() const { return hint_; }
+    void SetHint(const AnsiString& value);
+    TProperty<TControl, AnsiString, &TControl::GetHint, &TControl::SetHint> Hint{this};
+    bool GetShowHint() const { return showHint_; }
+    void SetShowHint(const bool& value);
+    TProperty<TControl, bool, &TControl::GetShowHint, &TControl::SetShowHint> ShowHint{this};
+    // Shown when the control is right-clicked (WM_CONTEXTMENU); not owned.
+    TPopupMenu* GetPopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* const& value) { popupMenu_ = value; }
+    TProperty<TControl, TPopupMenu*, &TControl::GetPopupMenu, &TControl::SetPopupMenu> PopupMenu{this};
+
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Marks the control for painting; Repaint paints it at once.
+    virtual void Invalidate();
+    virtual void Repaint();
+
+    // Runs a message through the control's WndProc and answers its result.
+    LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TNotifyEvent OnResize;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TMouseWheelEvent OnMouseWheel;
+
+protected:
+    // Every message of the control; the default is Dispatch.
+    virtual void WndProc(TMessage& message);
+    // The dispatch stage: the message to the handler of its family, or else to DefaultHandler.
+    virtual void Dispatch(TMessage& message);
+    // The processing of a message that no handler took: nothing for a control without a window.
+    virtual void DefaultHandler(TMessage& message);
+
+    // Families of the dispatch stage. Each does the base's work for its messages (firing the
+    // events) and passes them on to DefaultHandler; an override handles what it wants and calls the
+    // inherited handler for the rest.
+    // Client mouse messages, the coordinates in lParam the control's own.
+    virtual void MouseMessage(TMessage& message);
+    // CM_* messages.
+    virtual void ComponentMessage(TMessage& message);
+
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // True when the wheel was handled; mousePos in screen coordinates.
+    virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
+    virtual void Click();
+    virtual void DblClick();
+    virtual void Resize();
+    virtual void SetClientSize(int width, int height);
+
+    // The window that shows the control: its own, or for a control without one its parent's; null
+    // while there is none.
+    virtual HWND HostWindow() const;
+    // Adds, updates or removes the control's tool in its top-level window's tooltip.
+    void UpdateHintTool();
+
 private:
+    friend class TWinControl;
+    bool pressed_ = false; // the left button went down on the control and has not come up (for Click)
     TWinControl* parent_ = nullptr;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    TAlign align_ = alNone;
+    bool visible_ = true;
+    bool enabled_ = true;
+    TColor color_ = clBtnFace;
+    TFont* const font_;
+    TCursor cursor_ = crDefault;
+    AnsiString hint_;
+    bool showHint_ = false;
+    TPopupMenu* popupMenu_ = nullptr;
+    // The tooltip the control's tool is in, the window the tool was registered for, and the tool's id
+    // there for a control without a window.
+    HWND hintTooltip_ = nullptr;
+    HWND hintHost_ = nullptr;
+    UINT_PTR hintToolId_ = 0;
+
+    void RemoveHintTool();
 };
 
 // What CreateWindowEx is given for a control; CreateParams fills it.
@@ -72,12 +324,15 @@ struct TCreateParams {
     DWORD ExStyle = 0;
     WideString Caption;
     int X = 0, Y = 0, Width = 0, Height = 0;
+    // The window's parent (or owner) for a control without a parent control: HWND_MESSAGE makes a
+    // message-only window.
+    HWND WndParent = nullptr;
     bool SystemClass = false; // a class of the system, subclassed after creation
 };
 
 class TWinControl : public TControl {
 public:
-    explicit TWinControl(TComponent* owner) : TControl(owner) {}
+    explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
 
     const char* ClassName() const override { return "TWinControl"; }
@@ -89,30 +344,165 @@ public:
 
     // A control with a window moves its window to the new parent (or makes it top-level).
     void SetParent(TWinControl* const& parent) override;
+    void SetBounds(int left, int top, int width, int height) override;
+    TRect GetClientRect() override;
+    void SetVisible(const bool& value) override;
+    void SetEnabled(const bool& value) override;
+    void SetColor(const TColor& value) override;
+    void Invalidate() override;
+    void Repaint() override;
+    // Paints what is marked for painting now.
+    void Update();
 
     // The window's text (the edit text of a combo box, the caption of a form).
     AnsiString GetText();
     void SetText(const AnsiString& text);
 
-    // The object behind one of our windows, or null.
+    // The controls whose parent this is, bottom of the z-order first.
+    int GetControlCount() const { return int(controls_.size()); }
+    TProperty<TWinControl, int, &TWinControl::GetControlCount> ControlCount{this};
+    TControl* GetControl(int index) const;
+    // The topmost visible control without a window at the client point (enabled ones only unless
+    // allowDisabled), or null.
+    TControl* ControlAtPos(const TPoint& pos, bool allowDisabled) const;
+
+    bool Focused() const;
+    // A visible, enabled control whose parents are visible and enabled.
+    bool CanFocus() const;
+    void SetFocus();
+
+    // Paint into a bitmap first and show it in one step: no flicker.
+    bool DoubleBuffered = false;
+
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+
+    // The object behind one of our windows (of this module, in this process), or null.
     static TWinControl* FindControl(HWND window);
 
 protected:
     virtual void CreateParams(TCreateParams& params);
-    // Every message of the window; the default passes it to DefaultHandler.
-    virtual void WndProc(TMessage& message);
-    void DefaultHandler(TMessage& message);
+    void WndProc(TMessage& message) override;
+    void Dispatch(TMessage& message) override;
+    void DefaultHandler(TMessage& message) override;
     void DestroyHandle();
+
+    // Families of the dispatch stage of a windowed control (see TControl).
+    // Mouse messages: a control without a window under the pointer (or holding the capture) gets them
+    // first; enter and leave are tracked for the window and for those controls.
+    void MouseMessage(TMessage& message) override;
+    // WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP, WM_CHAR.
+    virtual void KeyMessage(TMessage& message);
+    // WM_SETFOCUS, WM_KILLFOCUS.
+    virtual void FocusMessage(TMessage& message);
+    // WM_PAINT, WM_ERASEBKGND.
+    virtual void PaintMessage(TMessage& message);
+    // WM_WINDOWPOSCHANGED, WM_SIZE.
+    virtual void SizeMessage(TMessage& message);
+    // WM_TIMER.
+    virtual void TimerMessage(TMessage& message);
+    // A child's notification (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_CTLCOLOR*,
+    // WM_HSCROLL and WM_VSCROLL of a scroll control): reflected to the child's object.
+    virtual void NotifyMessage(TMessage& message);
+    // CN_*: this control's own notification, back from its parent.
+    virtual void ReflectedMessage(TMessage& message);
+    // WM_CONTEXTMENU: the PopupMenu of the control under the point.
+    virtual void ContextMenuMessage(TMessage& message);
+    // WM_SETCURSOR: the Cursor of the control under the pointer.
+    virtual void CursorMessage(TMessage& message);
+
+    virtual void KeyDown(WORD& key, TShiftState shift);
+    virtual void KeyUp(WORD& key, TShiftState shift);
+    virtual void KeyPress(char& key);
+    virtual void DoEnter();
+    virtual void DoExit();
+
+    // Paints the window's own content onto the device context; the controls without a window go
+    // after it (PaintControls). Nothing here: the background is the erase's.
+    virtual void PaintWindow(HDC dc);
+    // The controls without a window onto the device context, bottom first, each clipped to its
+    // bounds and drawing from its own (0, 0).
+    void PaintControls(HDC dc);
+    // Places the aligned controls in the client rectangle.
+    virtual void AlignControls(TRect& rect);
+    void Realign();
+
+    void SetClientSize(int width, int height) override;
+    HWND HostWindow() const override { return handle_; }
 
 private:
     friend class TControl;
     std::vector<TControl*> controls_; // the controls whose parent this is
     HWND handle_ = nullptr;
-    WNDPROC previousProc_ = nullptr; // the system class's own procedure of a subclassed window
+    WNDPROC previousProc_ = nullptr;     // the system class's own procedure of a subclassed window
+    HWND tooltip_ = nullptr;             // a top-level window's, for the hints of the controls in it
+    UINT_PTR nextToolId_ = 1;            // for the hint tools of the controls without a window on this one
+    UINT nextChildId_ = 1;               // for the child windows' ids
+    TControl* captureControl_ = nullptr; // the windowless control that got a button down
+    TControl* hoverControl_ = nullptr;   // the windowless control under the pointer
+    bool mouseInside_ = false;
+    bool leaveTimer_ = false;
+    bool ncDestroyPassedOn_ = false;
+    HDC bufferDC_ = nullptr; // the memory device context of a double-buffered paint
+    TBrush* const brush_;    // the background, in Color
 
     void CreateHandle();
     void Attach(HWND window);
+    void ReadBounds();
+    void Forget(HWND window) noexcept;
+    UINT NextChildId();
+    UINT_PTR NextToolId() { return nextToolId_++; }
+    bool aligning_ = false;
+    bool RouteToControl(TMessage& message);
+    void TrackPointer(TControl* under, const TPoint& point);
+    void PointerLeft();
+    void LeaveControl(TControl* control, const TPoint& point);
+    HWND Tooltip();
+    void RelayToTooltip(const TMessage& message);
+    void ReleaseCapturedControl();
+    void PaintHandler();
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+};
+
+// A windowed control that paints itself on its Canvas in Paint. The background is never erased:
+// Paint covers the client area.
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* owner);
+    ~TCustomControl() override;
+
+    const char* ClassName() const override { return "TCustomControl"; }
+
+    // Draws on the window while Paint runs, with the control's Font and a brush of its Color.
+    TCanvas* const Canvas;
+
+protected:
+    virtual void Paint() {}
+    void PaintWindow(HDC dc) override;
+    void PaintMessage(TMessage& message) override;
+};
+
+// A control without a window: its parent paints it (after its own content, clipped to the control's
+// bounds) and hands it the mouse messages over it.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+
+    const char* ClassName() const override { return "TGraphicControl"; }
+
+    // Draws on the parent's window while Paint runs, from the control's own (0, 0).
+    TCanvas* const Canvas;
+
+protected:
+    virtual void Paint() {}
+
+private:
+    friend class TWinControl;
+    void PaintTo(HDC dc);
 };
 
 // A text of the system code page as the W functions take it.

@@ -11,14 +11,30 @@ TApplication* Application = &applicationObject;
 // ---------------------------------------------------------------------------------------------
 // TForm
 
+TForm::TForm(TComponent* owner) : TWinControl(owner)
+{
+    Visible = false;
+}
+
+void TForm::SetVisible(const bool& value)
+{
+    if (value)
+        GetHandle();
+    TWinControl::SetVisible(value);
+}
+
 void TForm::CreateParams(TCreateParams& params)
 {
+    const bool placed = GetWidth() || GetHeight();
     TWinControl::CreateParams(params);
     params.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    params.X = CW_USEDEFAULT;
-    params.Y = CW_USEDEFAULT;
-    params.Width = 320;
-    params.Height = 240;
+    if (!placed) {
+        // Where the system puts new windows.
+        params.X = CW_USEDEFAULT;
+        params.Y = CW_USEDEFAULT;
+        params.Width = 320;
+        params.Height = 240;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,14 +9,17 @@
 // The application object's MessageBox below is ours; the system's is MessageBoxW.
 #undef MessageBox
 
-// A top-level window of our own class.
+// A top-level window of our own class; hidden until shown.
 class TForm : public TWinControl {
 public:
-    explicit TForm(TComponent* owner) : TWinControl(owner) {}
+    explicit TForm(TComponent* owner);
 
     const char* ClassName() const override { return "TForm"; }
 
     TProperty<TWinControl, AnsiString, &TWinControl::GetText, &TWinControl::SetText> Caption{this};
+
+    // Showing a form makes its window.
+    void SetVisible(const bool& value) override;
 
 protected:
     void CreateParams(TCreateParams& params) override;

@@ -371,7 +371,7 @@ void TCanvas::LineTo(int x, int y)
         ::LineTo(dc_, x, y);
 }
 
-void TCanvas::TextOut(int x, int y, const AnsiString& text)
+void TCanvas::TextOutA(int x, int y, const AnsiString& text)
 {
     SelectTools(true, false, false);
     if (!dc_)

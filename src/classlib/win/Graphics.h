@@ -76,6 +76,18 @@ struct TRect : RECT {
     TRect(const RECT& r) : RECT(r) {}
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
+    friend bool operator==(const TRect& a, const TRect& b)
+    {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+};
+
+// A point of the class library: a POINT with constructors.
+struct TPoint : POINT {
+    TPoint() : POINT{0, 0} {}
+    TPoint(int x, int y) : POINT{x, y} {}
+    TPoint(const POINT& p) : POINT(p) {}
+    friend bool operator==(const TPoint& a, const TPoint& b) { return a.x == b.x && a.y == b.y; }
 };
 
 inline TRect Rect(int left, int top, int right, int bottom)
@@ -291,7 +303,8 @@ public:
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     // With the font, on the brush's colour unless the brush is bsClear.
-    void TextOut(int x, int y, const AnsiString& text);
+    // Named for the ANSI text it takes (TextOut is a macro of windows.h).
+    void TextOutA(int x, int y, const AnsiString& text);
     int TextWidth(const AnsiString& text);
     int TextHeight(const AnsiString& text);
     // The graphic at its own size with its top left corner at (x, y).

@@ -1,47 +1,109 @@
-// Pop-up menus whose items the program may draw itself (owner-drawn). The menu is built from its
-// items each time it is shown, so captions and visibility can change freely in between.
+// Pop-up menus whose items the program may draw itself (owner-drawn). Items are components with an
+// owner (usually the form) and a place in a menu's tree of items. The menu is built from its items
+// each time it is shown, so captions and visibility can change freely in between.
+//
+// A menu is shown on the calling thread with a window of its own there (or the window of the control
+// it pops up for), so that the messages of its owner-drawn items reach the items through the base's
+// dispatch: nobody routes menu messages by hand. Only item data of a menu that this thread is showing
+// is ever taken for an item.
 #pragma once
 
 #include "classlib/win/Controls.h"
 #include "classlib/win/Graphics.h"
 
-#include <functional>
-#include <memory>
 #include <vector>
 
-class TMenuItem {
+enum TOwnerDrawStateItem : uint8_t { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault };
+using TOwnerDrawState = TSmallSet<TOwnerDrawStateItem>;
+
+using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
+using TMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, bool Selected)>;
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State)>;
+
+class TMenuItem : public TComponent {
 public:
-    AnsiString Name;
+    explicit TMenuItem(TComponent* owner);
+    // Frees its sub-items and leaves the item it is in.
+    ~TMenuItem() override;
+
+    const char* ClassName() const override { return "TMenuItem"; }
+
     AnsiString Caption; // "-" makes a separator
+    bool Checked = false;
+    bool Enabled = true;
     bool Visible = true;
-    std::function<void()> OnClick;
-    // Owner-drawn menus only: both replace the menu's own measuring and drawing of this item.
-    std::function<void(TCanvas& canvas, int& width, int& height)> OnMeasureItem;
-    std::function<void(TCanvas& canvas, const TRect& rect, bool selected)> OnAdvancedDrawItem;
+    // Shown in bold; Enter chooses it.
+    bool Default = false;
 
-    bool IsSeparator() const { return Caption == AnsiString("-"); }
-};
+    TNotifyEvent OnClick;
+    // Owner-drawn menus only: they replace the menu's own measuring and drawing of the item.
+    // OnAdvancedDrawItem goes before OnDrawItem when both are set.
+    TMenuMeasureItemEvent OnMeasureItem;
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
+    TMenuDrawItemEvent OnDrawItem;
 
-class TPopupMenu {
-public:
-    TPopupMenu() = default;
-    TPopupMenu(const TPopupMenu&) = delete;
-    TPopupMenu& operator=(const TPopupMenu&) = delete;
-    ~TPopupMenu();
+    // The sub-items. An item added elsewhere before leaves its old place first.
+    void Add(TMenuItem* item);
+    void Insert(int index, TMenuItem* item);
+    // Takes the item out without freeing it.
+    void Remove(TMenuItem* item);
+    // Frees every sub-item.
+    void Clear();
 
-    bool OwnerDraw = false;
+    int GetCount() const { return int(items_.size()); }
+    TProperty<TMenuItem, int, &TMenuItem::GetCount> Count{this};
+    // Null for an index outside 0..Count-1.
+    TMenuItem* GetItem(int index) const;
+    class TItemsIndexer {
+    public:
+        explicit TItemsIndexer(const TMenuItem* owner) : owner_(owner) {}
+        TItemsIndexer(const TItemsIndexer&) = delete;
+        TMenuItem* operator[](int index) const { return owner_->GetItem(index); }
 
-    // Adds an item at the end; the menu owns it.
-    TMenuItem* Add(const AnsiString& name, const AnsiString& caption);
+    private:
+        const TMenuItem* owner_;
+    };
+    TItemsIndexer Items{this};
+    // The item this one is in (the menu's root item for a top-level one), or null.
+    TMenuItem* GetParent() const { return parent_; }
+    TProperty<TMenuItem, TMenuItem*, &TMenuItem::GetParent> Parent{this};
+    int GetMenuIndex() const;
+    TProperty<TMenuItem, int, &TMenuItem::GetMenuIndex> MenuIndex{this};
 
-    // Shows the menu at screen point (x, y), owned by the window, and runs the chosen item's OnClick.
-    void Popup(HWND owner, int x, int y);
-
-    // The owner window's WM_MEASUREITEM and WM_DRAWITEM for this menu's items; true when handled.
-    bool HandleMessage(TMessage& message);
+    bool IsLine() const { return Caption == AnsiString("-"); }
+    // Fires OnClick.
+    virtual void Click();
 
 private:
-    std::vector<std::unique_ptr<TMenuItem>> items_;
-    HMENU shown_ = nullptr;
-    TMenuItem* ItemOf(ULONG_PTR data) const;
+    TMenuItem* parent_ = nullptr;
+    std::vector<TMenuItem*> items_;
+};
+
+struct TShownMenu;
+
+class TPopupMenu : public TComponent {
+public:
+    explicit TPopupMenu(TComponent* owner);
+    ~TPopupMenu() override;
+
+    const char* ClassName() const override { return "TPopupMenu"; }
+
+    // The root of the menu's items: its sub-items are the menu's.
+    TMenuItem* const Items;
+    bool OwnerDraw = false;
+    // The control the menu was last shown for; a control's PopupMenu sets it.
+    TComponent* PopupComponent = nullptr;
+
+    // Shows the menu at the screen point and waits for the user; the chosen item's OnClick runs after
+    // the menu has closed.
+    virtual void Popup(int x, int y);
+
+    // A WM_MEASUREITEM or WM_DRAWITEM of a menu (wParam 0) as one of our windows gets it: measures or
+    // draws the item when it belongs to a menu this thread is showing. True when it did.
+    static bool OwnerDrawMessage(TMessage& message);
+
+private:
+    TShownMenu* shown_ = nullptr; // while Popup runs
 };

@@ -90,6 +90,7 @@ private:
 TCustomListControl::TCustomListControl(TComponent* owner, const ItemMessages& messages)
     : TWinControl(owner), Items(new TListControlStrings(this, messages)), items_(Items)
 {
+    Color = clWindow;
 }
 
 TCustomListControl::~TCustomListControl() = default;
@@ -97,7 +98,10 @@ TCustomListControl::~TCustomListControl() = default;
 // ---------------------------------------------------------------------------------------------
 // TCustomListBox
 
-TCustomListBox::TCustomListBox(TComponent* owner) : TCustomListControl(owner, listBoxMessages) {}
+TCustomListBox::TCustomListBox(TComponent* owner) : TCustomListControl(owner, listBoxMessages)
+{
+    SetBounds(0, 0, 121, 97);
+}
 
 void TCustomListBox::CreateParams(TCreateParams& params)
 {
@@ -107,8 +111,6 @@ void TCustomListBox::CreateParams(TCreateParams& params)
     params.Style |= WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT;
     if (MultiSelect)
         params.Style |= LBS_EXTENDEDSEL;
-    params.Width = 121;
-    params.Height = 97;
 }
 
 int TCustomListBox::GetItemIndex()
@@ -133,7 +135,10 @@ void TCustomListBox::SetItemIndex(const int& index)
 // ---------------------------------------------------------------------------------------------
 // TCustomComboBox
 
-TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, comboBoxMessages) {}
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, comboBoxMessages)
+{
+    SetBounds(0, 0, 145, 200); // with the drop-down list
+}
 
 void TCustomComboBox::CreateParams(TCreateParams& params)
 {
@@ -141,8 +146,6 @@ void TCustomComboBox::CreateParams(TCreateParams& params)
     params.WinClassName = L"COMBOBOX";
     params.SystemClass = true;
     params.Style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
-    params.Width = 145;
-    params.Height = 200; // with the drop-down list
 }
 
 int TCustomComboBox::GetItemIndex()

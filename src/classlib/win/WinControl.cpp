@@ -44,7 +44,8 @@ const wchar_t* ControlProp()
 {
     static const std::wstring name = [] {
         wchar_t text[32];
-        std::swprintf(text, 32, L"QlvnControl%08lX", static_cast<unsigned long>(uintptr_t(ModuleInstance())));
+        std::swprintf(text, 32, L"QlvnControl%llX",
+                      static_cast<unsigned long long>(uintptr_t(ModuleInstance())));
         return std::wstring(text);
     }();
     return name.c_str();

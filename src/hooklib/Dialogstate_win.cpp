@@ -163,7 +163,12 @@ struct ClosingDialog {
     bool taken = false;
     bool closing = false;
 };
-std::mutex closingLock;
+// Made on first use, as the map is: nothing runs when the library loads.
+std::mutex& ClosingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 std::map<uintptr_t, ClosingDialog>& ClosingDialogs()
 {
     static std::map<uintptr_t, ClosingDialog> dialogs;
@@ -181,7 +186,7 @@ public:
             return;
         FolderState state;
         {
-            std::lock_guard<std::mutex> lock(closingLock);
+            std::lock_guard<std::mutex> lock(ClosingLock());
             auto found = ClosingDialogs().find(window);
             if (found != ClosingDialogs().end() && found->second.closing) {
                 if (!found->second.taken)
@@ -219,7 +224,7 @@ void SnapshotDialogFolder(uintptr_t window, uint8_t kind)
     if (!window || !IsWindow(dialog))
         return;
     FolderState state = AskDialogFolder(dialog, kind);
-    std::lock_guard<std::mutex> lock(closingLock);
+    std::lock_guard<std::mutex> lock(ClosingLock());
     ClosingDialog& entry = ClosingDialogs()[window];
     entry.state = std::move(state);
     entry.taken = true;
@@ -229,13 +234,13 @@ void MarkDialogClosing(uintptr_t window)
 {
     if (!window)
         return;
-    std::lock_guard<std::mutex> lock(closingLock);
+    std::lock_guard<std::mutex> lock(ClosingLock());
     ClosingDialogs()[window].closing = true;
 }
 
 void ForgetDialogSnapshot(uintptr_t window)
 {
-    std::lock_guard<std::mutex> lock(closingLock);
+    std::lock_guard<std::mutex> lock(ClosingLock());
     ClosingDialogs().erase(window);
 }
 

@@ -245,6 +245,9 @@ LRESULT CALLBACK WndProcRET(int code, WPARAM wParam, LPARAM lParam)
     platform::GuardEntry("WndProcRET", [&] {
         if (code != HC_ACTION || !lParam)
             return;
+        // Here rather than when the library loads: not under the loader's lock, and only in processes
+        // whose messages the hooks see.
+        RegisterPrivateMessages();
         const auto& m = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
         if (!ConcernsReturnHook(m, wParam != 0))
             return;
@@ -264,6 +267,7 @@ LRESULT CALLBACK WndProcPreview(int code, WPARAM wParam, LPARAM lParam)
         const auto& m = *reinterpret_cast<const CWPSTRUCT*>(lParam);
         if (m.message != WM_SHOWWINDOW || !m.wParam)
             return;
+        RegisterPrivateMessages();
         vFpuScope fpu;
         OfferShownDialog(m.hwnd);
     });

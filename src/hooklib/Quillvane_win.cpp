@@ -16,9 +16,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     platform::GuardEntry("DllMain", [&] {
         switch (reason) {
         case DLL_PROCESS_ATTACH:
-            // Thread notices are of no use here, and the library is mapped into every hooked process.
+            // Thread notices are of no use here, and the library is mapped into every hooked process:
+            // nothing else is done at load (the hooks register the private messages on first use).
             DisableThreadLibraryCalls(instance);
-            RegisterPrivateMessages();
             break;
         case DLL_PROCESS_DETACH:
             // At process end (reserved set) other threads are gone, maybe holding the view's lock.

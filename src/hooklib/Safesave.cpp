@@ -21,23 +21,34 @@ bool Fails(SafeSaveStep step)
     return hook && hook(step);
 }
 
-// Names whose file the last load refused: they go aside before anything is written over them.
-std::mutex refusedLock;
-std::set<std::string> refused;
+// Names whose file the last load refused: they go aside before anything is written over them. Made
+// on first use, so that loading the library runs nothing.
+struct RefusedNames {
+    std::mutex lock;
+    std::set<std::string> names;
+};
+
+RefusedNames& Refused()
+{
+    static RefusedNames refused;
+    return refused;
+}
 
 bool IsRefused(const AnsiString& fileName)
 {
-    std::lock_guard<std::mutex> guard(refusedLock);
-    return refused.count(fileName.str()) != 0;
+    RefusedNames& refused = Refused();
+    std::lock_guard<std::mutex> guard(refused.lock);
+    return refused.names.count(fileName.str()) != 0;
 }
 
 void MarkRefused(const AnsiString& fileName, bool mark)
 {
-    std::lock_guard<std::mutex> guard(refusedLock);
+    RefusedNames& refused = Refused();
+    std::lock_guard<std::mutex> guard(refused.lock);
     if (mark)
-        refused.insert(fileName.str());
+        refused.names.insert(fileName.str());
     else
-        refused.erase(fileName.str());
+        refused.names.erase(fileName.str());
 }
 
 // The whole file, every byte; false when there is no such file or it cannot be read to its end.

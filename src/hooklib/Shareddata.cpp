@@ -39,7 +39,13 @@ TMappedMemory::~TMappedMemory()
 namespace {
 
 std::atomic<TMappedMemory*> processView{nullptr};
-std::mutex processViewLock;
+
+// Locks are made on first use: nothing runs when the library loads into a process.
+std::mutex& ProcessViewLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // What this process knows about the windows it attached: their settings objects and previous
 // procedures. The block carries the same words, but another process could have written them.
@@ -52,7 +58,11 @@ struct OwnedWindow {
 };
 
 // Dialogs of one process may run on different threads.
-std::mutex ownedLock;
+std::mutex& OwnedLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 std::map<BlockWindow, OwnedWindow>& OwnedWindows()
 {
@@ -67,7 +77,7 @@ SharedBlock* GetProcessView()
     // The hook procedures call this for every message: no lock once the holder exists.
     TMappedMemory* holder = processView.load(std::memory_order_acquire);
     if (!holder) {
-        std::lock_guard<std::mutex> lock(processViewLock);
+        std::lock_guard<std::mutex> lock(ProcessViewLock());
         holder = processView.load(std::memory_order_acquire);
         if (!holder) {
             holder = new TMappedMemory(TMappedMemory::mmOpen);
@@ -85,7 +95,7 @@ SharedBlock* PeekProcessView()
 
 void ReleaseProcessView()
 {
-    std::lock_guard<std::mutex> lock(processViewLock);
+    std::lock_guard<std::mutex> lock(ProcessViewLock());
     delete processView.exchange(nullptr);
 }
 
@@ -122,7 +132,7 @@ void FreeDialogSlot(DialogSlot* slot)
     BlockWindow window = platform::AtomicLoad(slot->dialogWindow);
     std::unique_ptr<vDKCore> settings;
     if (window) {
-        std::lock_guard<std::mutex> lock(ownedLock);
+        std::lock_guard<std::mutex> lock(OwnedLock());
         auto found = OwnedWindows().find(window);
         if (found != OwnedWindows().end()) {
             settings = std::move(found->second.settings);
@@ -145,7 +155,7 @@ vDKCore* GetSlotSettings(DialogSlot* slot)
         return nullptr;
     vDKCore* settings;
     {
-        std::lock_guard<std::mutex> lock(ownedLock);
+        std::lock_guard<std::mutex> lock(OwnedLock());
         OwnedWindow& owned = OwnedWindows()[window];
         if (!owned.settings)
             owned.settings = std::make_unique<vDKCore>();
@@ -160,7 +170,7 @@ vDKCore* FindSlotSettings(const DialogSlot* slot)
     BlockWindow window = slot ? slot->dialogWindow : 0;
     if (!window)
         return nullptr;
-    std::lock_guard<std::mutex> lock(ownedLock);
+    std::lock_guard<std::mutex> lock(OwnedLock());
     auto found = OwnedWindows().find(window);
     return found == OwnedWindows().end() ? nullptr : found->second.settings.get();
 }
@@ -171,7 +181,7 @@ void SetSlotPreviousProc(DialogSlot* slot, uintptr_t procedure)
     if (!window)
         return;
     {
-        std::lock_guard<std::mutex> lock(ownedLock);
+        std::lock_guard<std::mutex> lock(OwnedLock());
         OwnedWindows()[window].previousProc = procedure;
     }
     slot->previousProc = uint32_t(procedure);
@@ -182,7 +192,7 @@ uintptr_t GetSlotPreviousProc(const DialogSlot* slot)
     BlockWindow window = slot ? slot->dialogWindow : 0;
     if (!window)
         return 0;
-    std::lock_guard<std::mutex> lock(ownedLock);
+    std::lock_guard<std::mutex> lock(OwnedLock());
     auto found = OwnedWindows().find(window);
     return found == OwnedWindows().end() ? 0 : found->second.previousProc;
 }
@@ -191,7 +201,7 @@ void RememberSubclass(BlockWindow window, uintptr_t previousProc, int32_t procIn
 {
     if (!window)
         return;
-    std::lock_guard<std::mutex> lock(ownedLock);
+    std::lock_guard<std::mutex> lock(OwnedLock());
     OwnedWindow& owned = OwnedWindows()[window];
     owned.subclassed = true;
     owned.previousProc = previousProc;
@@ -202,7 +212,7 @@ bool FindSubclass(BlockWindow window, uintptr_t& previousProc, int32_t& procInde
 {
     if (!window)
         return false;
-    std::lock_guard<std::mutex> lock(ownedLock);
+    std::lock_guard<std::mutex> lock(OwnedLock());
     auto found = OwnedWindows().find(window);
     if (found == OwnedWindows().end() || !found->second.subclassed)
         return false;
@@ -213,7 +223,7 @@ bool FindSubclass(BlockWindow window, uintptr_t& previousProc, int32_t& procInde
 
 void ForgetSubclass(BlockWindow window)
 {
-    std::lock_guard<std::mutex> lock(ownedLock);
+    std::lock_guard<std::mutex> lock(OwnedLock());
     auto found = OwnedWindows().find(window);
     if (found == OwnedWindows().end())
         return;
@@ -312,10 +322,15 @@ uint32_t* PrivateMessageNumber(int index)
 
 void RegisterPrivateMessages()
 {
+    // The call-window hooks call this for every message they look at: one load once it is done.
+    static std::atomic<bool> registered{false};
+    if (registered.load(std::memory_order_acquire))
+        return;
     static std::once_flag once;
     std::call_once(once, [] {
         for (const PrivateMessage& message : privateMessages)
             if (uint32_t number = RegisterMessageName(message.name))
                 *message.number = number;
     });
+    registered.store(true, std::memory_order_release);
 }

@@ -11,8 +11,8 @@ namespace {
 // Lower case of the library's code page (Windows-1251): Latin, the Russian alphabet and the other
 // Cyrillic capitals of the page. The host's locale plays no part.
 struct FoldTable {
-    unsigned char map[256];
-    FoldTable()
+    unsigned char map[256] = {};
+    constexpr FoldTable()
     {
         for (int c = 0; c < 256; ++c)
             map[c] = (unsigned char)c;
@@ -29,7 +29,8 @@ struct FoldTable {
     }
 };
 
-const FoldTable foldTable;
+// Built by the compiler: nothing to do when the library loads.
+constexpr FoldTable foldTable;
 
 int CompareFolded(const AnsiString& a, const AnsiString& b)
 {

@@ -12,50 +12,57 @@
 // ---------------------------------------------------------------------------------------------
 // Format settings
 
-char DecimalSeparator = '.';
-char ThousandSeparator = ',';
-char DateSeparator = '/';
-char TimeSeparator = ':';
-AnsiString ShortDateFormat;
-AnsiString LongDateFormat;
-AnsiString ShortTimeFormat;
-AnsiString LongTimeFormat;
-AnsiString TimeAMString;
-AnsiString TimePMString;
-AnsiString ShortMonthNames[12];
-AnsiString LongMonthNames[12];
-AnsiString ShortDayNames[7];
-AnsiString LongDayNames[7];
-
 namespace {
 
-// The settings start from the user's when the program starts.
-struct StartSettings {
-    StartSettings()
-    {
-        platform::LocaleFormats f = platform::UserLocaleFormats();
-        DecimalSeparator = f.decimalSeparator;
-        ThousandSeparator = f.thousandSeparator;
-        DateSeparator = f.dateSeparator;
-        TimeSeparator = f.timeSeparator;
-        ShortDateFormat = f.shortDateFormat;
-        LongDateFormat = f.longDateFormat;
-        ShortTimeFormat = f.shortTimeFormat;
-        LongTimeFormat = f.longTimeFormat;
-        TimeAMString = f.timeAM;
-        TimePMString = f.timePM;
-        for (int i = 0; i < 12; ++i) {
-            ShortMonthNames[i] = f.shortMonthNames[i];
-            LongMonthNames[i] = f.longMonthNames[i];
-        }
-        for (int i = 0; i < 7; ++i) {
-            ShortDayNames[i] = f.shortDayNames[i];
-            LongDayNames[i] = f.longDayNames[i];
-        }
+TFormatSettings UserFormatSettings()
+{
+    platform::LocaleFormats f = platform::UserLocaleFormats();
+    TFormatSettings s;
+    s.DecimalSeparator = f.decimalSeparator;
+    s.ThousandSeparator = f.thousandSeparator;
+    s.DateSeparator = f.dateSeparator;
+    s.TimeSeparator = f.timeSeparator;
+    s.ShortDateFormat = f.shortDateFormat;
+    s.LongDateFormat = f.longDateFormat;
+    s.ShortTimeFormat = f.shortTimeFormat;
+    s.LongTimeFormat = f.longTimeFormat;
+    s.TimeAMString = f.timeAM;
+    s.TimePMString = f.timePM;
+    for (int i = 0; i < 12; ++i) {
+        s.ShortMonthNames[i] = f.shortMonthNames[i];
+        s.LongMonthNames[i] = f.longMonthNames[i];
     }
-} startSettings;
+    for (int i = 0; i < 7; ++i) {
+        s.ShortDayNames[i] = f.shortDayNames[i];
+        s.LongDayNames[i] = f.longDayNames[i];
+    }
+    return s;
+}
 
 } // namespace
+
+TFormatSettings& FormatSettings()
+{
+    // On first use rather than at load: the library is mapped into every hooked process, most of
+    // which never format a number through it.
+    static TFormatSettings settings = UserFormatSettings();
+    return settings;
+}
+
+constinit TFormatSetting<char> DecimalSeparator{&TFormatSettings::DecimalSeparator};
+constinit TFormatSetting<char> ThousandSeparator{&TFormatSettings::ThousandSeparator};
+constinit TFormatSetting<char> DateSeparator{&TFormatSettings::DateSeparator};
+constinit TFormatSetting<char> TimeSeparator{&TFormatSettings::TimeSeparator};
+constinit TFormatSetting<AnsiString> ShortDateFormat{&TFormatSettings::ShortDateFormat};
+constinit TFormatSetting<AnsiString> LongDateFormat{&TFormatSettings::LongDateFormat};
+constinit TFormatSetting<AnsiString> ShortTimeFormat{&TFormatSettings::ShortTimeFormat};
+constinit TFormatSetting<AnsiString> LongTimeFormat{&TFormatSettings::LongTimeFormat};
+constinit TFormatSetting<AnsiString> TimeAMString{&TFormatSettings::TimeAMString};
+constinit TFormatSetting<AnsiString> TimePMString{&TFormatSettings::TimePMString};
+constinit TFormatSetting<AnsiString[12]> ShortMonthNames{&TFormatSettings::ShortMonthNames};
+constinit TFormatSetting<AnsiString[12]> LongMonthNames{&TFormatSettings::LongMonthNames};
+constinit TFormatSetting<AnsiString[7]> ShortDayNames{&TFormatSettings::ShortDayNames};
+constinit TFormatSetting<AnsiString[7]> LongDayNames{&TFormatSettings::LongDayNames};
 
 // ---------------------------------------------------------------------------------------------
 // Integers
@@ -842,7 +849,7 @@ public:
                                 ? (count == 3 ? ShortDayNames : LongDayNames)[p_.weekDay - 1].str()
                                 : std::string();
                 else
-                    Write((count == 5 ? ShortDateFormat : LongDateFormat).str(), level + 1);
+                    Write((count == 5 ? ShortDateFormat : LongDateFormat).Value().str(), level + 1);
                 i = runEnd;
                 break;
             case 'H': {
@@ -870,14 +877,14 @@ public:
                 i = runEnd;
                 break;
             case 'T':
-                Write((count == 1 ? ShortTimeFormat : LongTimeFormat).str(), level + 1);
+                Write((count == 1 ? ShortTimeFormat : LongTimeFormat).Value().str(), level + 1);
                 i = runEnd;
                 break;
             case 'C':
-                Write(ShortDateFormat.str(), level + 1);
+                Write(ShortDateFormat.Value().str(), level + 1);
                 if (p_.hour != 0 || p_.minute != 0 || p_.second != 0) {
                     out_ += ' ';
-                    Write(LongTimeFormat.str(), level + 1);
+                    Write(LongTimeFormat.Value().str(), level + 1);
                 }
                 i = runEnd;
                 break;
@@ -945,7 +952,7 @@ private:
             return i + 3;
         }
         if (StartsWithNoCase(f, i, "ampm")) {
-            out_ += (morning ? TimeAMString : TimePMString).str();
+            out_ += (morning ? TimeAMString : TimePMString).Value().str();
             return i + 4;
         }
         out_ += f[i];

@@ -2,8 +2,9 @@
 // the date-time value TDateTime with its encoders, decoders and texts, and the format settings.
 //
 // Number and date texts follow the user's locale only through the format settings below. They are
-// read from the user's settings when the program starts (fixed neutral values on POSIX) and may be
-// changed by the program at any time; nothing here consults the C library's locale.
+// read from the user's settings when one of them is first used (fixed neutral values on POSIX), not
+// when the program or library loads, and may be changed by the program at any time; nothing here
+// consults the C library's locale.
 #pragma once
 
 #include "classlib/core/AnsiString.h"
@@ -13,21 +14,70 @@
 #include <cstdint>
 #include <type_traits>
 
+// The values behind the format settings.
+struct TFormatSettings {
+    char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
+    char DateSeparator = '/';
+    char TimeSeparator = ':';
+    AnsiString ShortDateFormat;
+    AnsiString LongDateFormat;
+    AnsiString ShortTimeFormat;
+    AnsiString LongTimeFormat;
+    AnsiString TimeAMString;
+    AnsiString TimePMString;
+    AnsiString ShortMonthNames[12];
+    AnsiString LongMonthNames[12];
+    AnsiString ShortDayNames[7];
+    AnsiString LongDayNames[7];
+};
+
+// The process's settings, read from the user's on the first call.
+TFormatSettings& FormatSettings();
+
+// One format setting under its global name. It is used as the variable it stands for (read,
+// assigned, indexed, bound to a reference) but holds nothing itself, so that it needs no code when
+// the library loads. Copying one setting to another copies the value.
+template <class T>
+class TFormatSetting {
+public:
+    constexpr explicit TFormatSetting(T TFormatSettings::*member) : member_(member) {}
+    TFormatSetting(const TFormatSetting&) = delete;
+
+    T& Value() const { return FormatSettings().*member_; }
+    operator T&() const { return Value(); }
+
+    TFormatSetting& operator=(const TFormatSetting& other) requires(!std::is_array_v<T>)
+    {
+        Value() = other.Value();
+        return *this;
+    }
+    TFormatSetting& operator=(const T& value) requires(!std::is_array_v<T>)
+    {
+        Value() = value;
+        return *this;
+    }
+    auto& operator[](int index) const requires std::is_array_v<T> { return Value()[index]; }
+
+private:
+    T TFormatSettings::*member_;
+};
+
 // Format settings.
-extern char DecimalSeparator;
-extern char ThousandSeparator;
-extern char DateSeparator; // what "/" stands for in a date format
-extern char TimeSeparator; // what ":" stands for in a time format
-extern AnsiString ShortDateFormat;
-extern AnsiString LongDateFormat;
-extern AnsiString ShortTimeFormat;
-extern AnsiString LongTimeFormat;
-extern AnsiString TimeAMString;
-extern AnsiString TimePMString;
-extern AnsiString ShortMonthNames[12]; // January first
-extern AnsiString LongMonthNames[12];
-extern AnsiString ShortDayNames[7]; // Sunday first
-extern AnsiString LongDayNames[7];
+extern TFormatSetting<char> DecimalSeparator;
+extern TFormatSetting<char> ThousandSeparator;
+extern TFormatSetting<char> DateSeparator; // what "/" stands for in a date format
+extern TFormatSetting<char> TimeSeparator; // what ":" stands for in a time format
+extern TFormatSetting<AnsiString> ShortDateFormat;
+extern TFormatSetting<AnsiString> LongDateFormat;
+extern TFormatSetting<AnsiString> ShortTimeFormat;
+extern TFormatSetting<AnsiString> LongTimeFormat;
+extern TFormatSetting<AnsiString> TimeAMString;
+extern TFormatSetting<AnsiString> TimePMString;
+extern TFormatSetting<AnsiString[12]> ShortMonthNames; // January first
+extern TFormatSetting<AnsiString[12]> LongMonthNames;
+extern TFormatSetting<AnsiString[7]> ShortDayNames; // Sunday first
+extern TFormatSetting<AnsiString[7]> LongDayNames;
 
 // Integer text.
 AnsiString IntToStr(int64_t value);
@@ -80,6 +130,10 @@ public:
     TVarRec(const char* value) : kind(vtString), string(value) {}
     TVarRec(const AnsiString& value) : kind(vtString), string(value) {}
     TVarRec(const void* value) : kind(vtPointer), pointer(value) {}
+    template <class T>
+    TVarRec(const TFormatSetting<T>& setting) : TVarRec(setting.Value())
+    {
+    }
 
     Kind kind;
     int64_t integer = 0;

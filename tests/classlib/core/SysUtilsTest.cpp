@@ -1,5 +1,7 @@
 #include "classlib/core/SysUtils.h"
 
+#include "platform/Localeformats.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,6 +84,7 @@ private:
     } saved;
 };
 
+class SysUtilsSettings : public SysUtilsFixture {};
 class SysUtilsNumbers : public SysUtilsFixture {};
 class SysUtilsFormat : public SysUtilsFixture {};
 class SysUtilsDates : public SysUtilsFixture {};
@@ -92,6 +95,57 @@ std::string S(const AnsiString& a)
 }
 
 } // namespace
+
+// Every other test puts back what it changed, so the settings are still those first read.
+TEST(SysUtilsStart, SettingsAreTheUsers)
+{
+    const platform::LocaleFormats user = platform::UserLocaleFormats();
+    EXPECT_EQ(DecimalSeparator, user.decimalSeparator);
+    EXPECT_EQ(ThousandSeparator, user.thousandSeparator);
+    EXPECT_EQ(DateSeparator, user.dateSeparator);
+    EXPECT_EQ(TimeSeparator, user.timeSeparator);
+    EXPECT_EQ(S(ShortDateFormat), user.shortDateFormat);
+    EXPECT_EQ(S(LongDateFormat), user.longDateFormat);
+    EXPECT_EQ(S(ShortTimeFormat), user.shortTimeFormat);
+    EXPECT_EQ(S(LongTimeFormat), user.longTimeFormat);
+    EXPECT_EQ(S(TimeAMString), user.timeAM);
+    EXPECT_EQ(S(TimePMString), user.timePM);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(S(ShortMonthNames[i]), user.shortMonthNames[i]) << i;
+        EXPECT_EQ(S(LongMonthNames[i]), user.longMonthNames[i]) << i;
+    }
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(S(ShortDayNames[i]), user.shortDayNames[i]) << i;
+        EXPECT_EQ(S(LongDayNames[i]), user.longDayNames[i]) << i;
+    }
+    EXPECT_FALSE(ShortDateFormat.Value().IsEmpty());
+    EXPECT_FALSE(LongMonthNames[11].IsEmpty());
+}
+
+// The names are used as the variables they were: assigned from each other, bound to references,
+// passed to Format.
+TEST_F(SysUtilsSettings, NamesBehaveAsVariables)
+{
+    ShortDateFormat = LongDateFormat;
+    LongDateFormat = "yyyy";
+    EXPECT_EQ(S(ShortDateFormat), "d mmmm yyyy") << "a copy, not the other setting";
+
+    AnsiString& shortTime = ShortTimeFormat;
+    shortTime = "h";
+    EXPECT_EQ(S(ShortTimeFormat), "h");
+    char& decimal = DecimalSeparator;
+    decimal = ',';
+    EXPECT_EQ(S(FloatToStrF(2.5, ffGeneral, 6, 0)), "2,5");
+
+    DateSeparator = TimeSeparator;
+    TimeSeparator = '.';
+    EXPECT_EQ(DateSeparator, ':');
+
+    LongMonthNames[0] = "Jan.";
+    const AnsiString& first = LongMonthNames[0];
+    EXPECT_EQ(first, "Jan.");
+    EXPECT_EQ(S(Format("%s|%s|%s", DecimalSeparator, ShortTimeFormat, LongMonthNames[0])), ",|h|Jan.");
+}
 
 TEST_F(SysUtilsNumbers, IntToStrWritesPlainDecimal)
 {

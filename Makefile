@@ -44,15 +44,18 @@ run: deps
 	tools/qlvn-run build/windows
 
 # make bench: what the launcher's hooks add to every message a program receives, against no hook and
-# bare pass-through hooks. Not part of make test. A hooked message costs several wineserver round
+# bare pass-through hooks; and what loading quillvane.dll costs a process, against a trivial DLL of
+# the same run time and imports. Not part of make test. A hooked message costs several wineserver round
 # trips, so the run gets a prefix (and server) of its own, where no test or other launcher runs, and
 # is pinned to one CPU (BENCH_CPU): spread over CPUs the round trips cost several times more, by chance.
 BENCH_CPU ?= 0
 bench: deps
 	cmake --preset windows
-	cmake --build --preset windows --target qlvn quillvane qlvn_data qlvn_hookbench benchhook
+	cmake --build --preset windows --target qlvn quillvane qlvn_data qlvn_hookbench benchhook qlvn_loadbench
 	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
 		tools/wine-run build/windows/bench/qlvn_hookbench.exe
+	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
+		tools/wine-run build/windows/bench/qlvn_loadbench.exe
 
 clean:
 	rm -rf build

@@ -1,12 +1,10 @@
 #include "classlib/win/Forms.h"
 
-namespace {
-
-TApplication applicationObject(nullptr);
-
-} // namespace
-
-TApplication* Application = &applicationObject;
+TApplication* TApplicationAccess::operator->() const
+{
+    static TApplication application(nullptr);
+    return &application;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TForm

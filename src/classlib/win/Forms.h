@@ -44,4 +44,10 @@ public:
     TForm* MainForm = nullptr;
 };
 
-extern TApplication* Application;
+// Application->... reaches the one application object, made on first use: nothing runs when the
+// library loads into a process.
+class TApplicationAccess {
+public:
+    TApplication* operator->() const;
+};
+inline constexpr TApplicationAccess Application{};

@@ -44,7 +44,7 @@ const char makerWebAddress[] = "www.quillvane.example";
 
 void ShowMessage(const AnsiString& text)
 {
-    Application->MessageBox(text.c_str(), program.Title.c_str(), MB_OK);
+    Application->MessageBoxA(text.c_str(), program.Title.c_str(), MB_OK);
 }
 
 int CALLBACK BrowseFolderCallback(HWND window, UINT msg, LPARAM lParam, LPARAM data)

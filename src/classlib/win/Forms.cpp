@@ -50,7 +50,7 @@ HWND TApplication::DialogOwner() const
     return nullptr;
 }
 
-int TApplication::MessageBox(const char* text, const char* caption, int flags)
+int TApplication::MessageBoxA(const char* text, const char* caption, int flags)
 {
     HWND owner = DialogOwner();
     UINT style = UINT(flags);

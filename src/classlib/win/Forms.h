@@ -6,8 +6,6 @@
 
 #include "classlib/win/Controls.h"
 
-// The application object's MessageBox below is ours; the system's is MessageBoxW.
-#undef MessageBox
 
 // A top-level window of our own class; hidden until shown.
 class TForm : public TWinControl {
@@ -34,7 +32,8 @@ public:
     // Shows a modal system message box and answers the identifier of the pressed button. The box
     // is owned by DialogOwner; without one (a foreign process, a thread of its own) it is made
     // modal to all of the thread's windows.
-    int MessageBox(const char* text, const char* caption, int flags = MB_OK);
+    // Named for the ANSI text it takes: MessageBox is a macro of windows.h.
+    int MessageBoxA(const char* text, const char* caption, int flags = MB_OK);
 
     // The window that owns the boxes and dialogs the calling thread shows: its active window, or
     // else the main form when it belongs to the calling thread; null when there is neither.

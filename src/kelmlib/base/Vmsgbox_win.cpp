@@ -9,5 +9,5 @@ static_assert(idOk == IDOK && idCancel == IDCANCEL && idYes == IDYES && idNo == 
 
 int SystemMessageBox(const AnsiString& text, const AnsiString& caption, int flags)
 {
-    return Application->MessageBox(text.c_str(), caption.c_str(), flags);
+    return Application->MessageBoxA(text.c_str(), caption.c_str(), flags);
 }

@@ -1,17 +1,4 @@
 # Cross build of the 32-bit Windows binaries with mingw-w64 (i686, posix thread model).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(QLVN_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${QLVN_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QLVN_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${QLVN_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${QLVN_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Test programs and tools built here run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -38,15 +38,10 @@ Result GuardEntry(const char* entry, Result fallback, Body&& body) noexcept
 template <class Body>
 void GuardEntry(const char* entry, Body&& body) noexcept
 {
-    try {
+    GuardEntry(entry, false, [&] {
         std::forward<Body>(body)();
-    } catch (const std::exception& e) {
-        ReportEntryCatch(entry, e.what());
-    } catch (const char* text) {
-        ReportEntryCatch(entry, text ? text : "(null text)");
-    } catch (...) {
-        ReportEntryCatch(entry, "an exception of another kind");
-    }
+        return true;
+    });
 }
 
 } // namespace platform

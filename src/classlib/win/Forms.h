@@ -6,7 +6,6 @@
 
 #include "classlib/win/Controls.h"
 
-
 // A top-level window of our own class; hidden until shown.
 class TForm : public TWinControl {
 public:

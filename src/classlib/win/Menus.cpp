@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 // A menu being shown on this thread: its items by command id (id - 1), null once an item is freed.
 struct TShownMenu {
@@ -229,22 +230,25 @@ TPopupMenu::~TPopupMenu()
 void TPopupMenu::Popup(int x, int y)
 {
     TShownMenu shown{this, {}, shownMenus};
-    HMENU menu = CreatePopupMenu();
-    if (!menu)
-        return;
+    // The owner window first: making it may throw, and the menu must not be left behind then.
     std::unique_ptr<TMenuOwnerWindow> ownWindow;
     HWND owner = WindowOnThisThread(PopupComponent);
     if (!owner) {
         ownWindow = std::make_unique<TMenuOwnerWindow>();
         owner = ownWindow->Handle;
     }
-    Build(menu, Items, OwnerDraw, shown.items);
+    // Destroyed (with its sub-menus) however this call ends.
+    std::unique_ptr<std::remove_pointer_t<HMENU>, decltype(&DestroyMenu)> menu(CreatePopupMenu(),
+                                                                               &DestroyMenu);
+    if (!menu)
+        return;
+    Build(menu.get(), Items, OwnerDraw, shown.items);
     shownMenus = &shown;
     shown_ = &shown;
-    const UINT chosen =
-        UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr));
+    const UINT chosen = UINT(
+        TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr));
     shownMenus = shown.outer;
-    DestroyMenu(menu); // and its sub-menus
+    menu.reset();
     if (!shown.menu)
         return; // this object is gone
     shown_ = nullptr;

@@ -1,5 +1,7 @@
 #include "classlib/core/SysUtils.h"
 
+#include "classlib/core/Printfformat.h"
+
 #include "platform/Localeformats.h"
 
 #include <algorithm>
@@ -597,6 +599,8 @@ AnsiString FormatArgs(const AnsiString& format, const TVarRec* args, int count)
             if (i < f.size() && f[i] == '*') {
                 ++i;
                 value = integerArgument();
+                if (value > maxFormatField || value < -maxFormatField)
+                    FormatError(format);
                 return true;
             }
             if (i >= f.size() || f[i] < '0' || f[i] > '9')
@@ -604,7 +608,7 @@ AnsiString FormatArgs(const AnsiString& format, const TVarRec* args, int count)
             long long n = 0;
             while (i < f.size() && f[i] >= '0' && f[i] <= '9') {
                 n = n * 10 + (f[i++] - '0');
-                if (n > 0x7FFFFFF)
+                if (n > maxFormatField)
                     FormatError(format);
             }
             value = int(n);

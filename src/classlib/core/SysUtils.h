@@ -150,7 +150,8 @@ public:
 // precision = significant digits, 15 by default), f (fixed; precision = decimals, 2 by default),
 // g (general; precision = significant digits, 15 by default), n (as f with thousand separators),
 // s (text; precision = maximum characters), p (pointer, 8 hexadecimal digits); "%%" is "%".
-// Types and their arguments must agree: a mismatch, a missing argument or a broken format raises
+// Types and their arguments must agree: a mismatch, a missing argument, an index, width or precision
+// above maxFormatField (512, from the format or from a "*" argument) or a broken format raises
 // EConvertError.
 AnsiString FormatArgs(const AnsiString& format, const TVarRec* args, int count);
 

@@ -2,6 +2,7 @@
 
 #include "kelmlib/base/Vformat.h"
 
+#include "classlib/core/Printfformat.h"
 #include "classlib/core/SysUtils.h"
 #include "platform/Localtime.h"
 
@@ -36,7 +37,11 @@ kl UnixText(uint32_t seconds, const kl& format, const char* byDefault, int what)
     ce_date d;
     ce_time t;
     qunixtodos(int32_t(seconds), &d, &t);
+    // A caller's format gets the values as ints, six or three of them; one that could take them for
+    // something else (or ask for more) is not handed to printf: the default stands in for it.
     const char* f = format.data && format.count > 1 && format.data[0] ? format.data : byDefault;
+    if (!IsSafePrintfFormat(f, "diouxX", what == 0 ? 6 : 3))
+        f = byDefault;
     kl r;
     switch (what) {
     case 0:

@@ -48,7 +48,8 @@ void ce_getdate(ce_date* date);
 
 // Texts of Unix seconds from 340000000 to 2199999999; "-" outside. An empty format takes the
 // default ("dd.mm.yyyy hh:mm:ss", "hh:mm:ss", "dd.mm.yyyy"); a caller's format receives the same
-// values in the same order.
+// values in the same order, as ints. A format that IsSafePrintfFormat refuses for them (another kind
+// of conversion, more conversions than values, "*", "%n", a field above 512) takes the default too.
 kl qunixtostr(uint32_t seconds, const kl& format);
 kl qunixtotimestr(uint32_t seconds, const kl& format);
 kl qunixtodatestr(uint32_t seconds, const kl& format);

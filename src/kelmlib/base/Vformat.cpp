@@ -1,6 +1,7 @@
 #include "kelmlib/base/Vformat.h"
 
 #include "classlib/core/Classes.h"
+#include "classlib/core/Printfformat.h"
 #include "classlib/core/SysUtils.h"
 #include "kelmlib/base/kl.h"
 
@@ -56,36 +57,6 @@ uint32_t ScanHex(const char* p)
     for (int digit; (digit = HexDigitValue(*p)) >= 0; ++p)
         value = value * 16 + uint32_t(digit);
     return negative ? 0 - value : value;
-}
-
-// A format that printf can be given a double with: at most one conversion, and that one floating.
-// Formats come from stored cell settings, so anything else must not reach printf.
-bool IsSafeDoubleFormat(const char* f)
-{
-    int conversions = 0;
-    while (*f) {
-        if (*f++ != '%')
-            continue;
-        if (*f == '%') {
-            ++f;
-            continue;
-        }
-        while (*f && std::strchr("-+ #0", *f))
-            ++f;
-        while (IsDigit(*f))
-            ++f;
-        if (*f == '.') {
-            ++f;
-            while (IsDigit(*f))
-                ++f;
-        }
-        if (!*f || !std::strchr("eEfFgGaA", *f))
-            return false;
-        ++f;
-        if (++conversions > 1)
-            return false;
-    }
-    return true;
 }
 
 // Drops the zeros that end the decimals (of the mantissa, when there is an exponent) and a point
@@ -400,7 +371,7 @@ AnsiString DoubleToStrAsIs(double value, int32_t)
 AnsiString DoubleToStr(double value, const AnsiString& format, bool trim)
 {
     std::string s;
-    if (!format.IsEmpty() && IsSafeDoubleFormat(format.c_str())) {
+    if (!format.IsEmpty() && IsSafePrintfFormat(format.c_str(), "eEfFgGaA", 1)) {
         kl text;
         text.Printf(format.c_str(), value);
         s = text.ToAnsiString().str();

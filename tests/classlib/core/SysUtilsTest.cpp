@@ -322,6 +322,13 @@ TEST_F(SysUtilsFormat, MismatchesRaiseConvertError)
     EXPECT_EQ(message([] { Format("ab%", 2); }), "Format 'ab%' invalid or incompatible with argument");
     EXPECT_EQ(message([] { Format("%d %d", 2); }), "No argument for format '%d %d'");
     EXPECT_EQ(message([] { Format("%3:d", 2); }), "No argument for format '%3:d'");
+    // Fields no text needs, from the format or from an argument.
+    EXPECT_EQ(message([] { Format("%513d", 2); }), "Format '%513d' invalid or incompatible with argument");
+    EXPECT_EQ(message([] { Format("%*d", 1000000000, 2); }),
+              "Format '%*d' invalid or incompatible with argument");
+    EXPECT_EQ(message([] { Format("%.*f", 513, 2.5); }),
+              "Format '%.*f' invalid or incompatible with argument");
+    EXPECT_EQ(S(Format("%512d", 2)).size(), 512u);
 }
 
 TEST_F(SysUtilsDates, EncodeDateCountsFromTheEndOf1899)

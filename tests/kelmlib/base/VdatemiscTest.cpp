@@ -203,6 +203,12 @@ TEST(Dates, Texts)
         {340000000, "%d/%d/%d", qunixtodatestr, "10/10/1980"},
         {340000000, "%d-%d-%d %d-%d-%d", qunixtostr, "10-10-1980 0-26-40"},
         {340000000, "%dh%dm", qunixtotimestr, "0h26m"},
+        // A format printf would misread the values with gives the default text.
+        {340000000, "%s %s %s", qunixtostr, "10.10.1980 00:26:40"},
+        {340000000, "%d:%d:%d:%d", qunixtotimestr, "00:26:40"},
+        {340000000, "%n%d", qunixtodatestr, "10.10.1980"},
+        {340000000, "%*d", qunixtodatestr, "10.10.1980"},
+        {340000000, "%999999999d", qunixtostr, "10.10.1980 00:26:40"},
     };
     for (auto& c : cases)
         EXPECT_EQ(Text(c.convert(c.seconds, kl(c.format))), c.text) << c.seconds << " " << c.format;

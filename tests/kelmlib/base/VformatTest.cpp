@@ -368,6 +368,9 @@ TEST(VformatNumbers, DoubleToStr)
         {2.5, "%*f", false, "2.5"},
         {2.5, "%Lf", false, "2.5"},
         {2.5, "%", false, "2.5"},
+        // Nor one that asks for a field no text needs (it would take the memory first).
+        {2.5, "%999999999f", false, "2.5"},
+        {2.5, "%.600f", false, "2.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);

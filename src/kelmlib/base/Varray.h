@@ -211,12 +211,7 @@ void vSimpleArray<T>::InitRange(int32_t from, int32_t n, const T* fill)
 {
     if (n <= 0)
         return;
-    if (from < 0) {
-        n += from;
-        from = 0;
-    }
-    if (int64_t(from) + n > count || n < 0)
-        n = count - from;
+    n = ClampRange(from, n);
     if (n <= 0)
         return;
     if (fill) {
@@ -281,12 +276,10 @@ void vSimpleArray<T>::Remove(int32_t pos, int32_t n)
 {
     if (pos >= count)
         return;
-    if (pos < 0) {
-        n += pos;
-        pos = 0;
-    }
-    if (int64_t(pos) + n > count || n < 0)
-        n = count - pos;
+    // A block wholly before the start is empty; a negative count is the rest.
+    n = ClampRange(pos, n);
+    if (n < 0)
+        return;
     if (Elementwise()) {
         for (int32_t i = pos + n; i < count; ++i)
             data[i - n] = data[i];

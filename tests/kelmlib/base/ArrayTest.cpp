@@ -148,8 +148,15 @@ TEST(SimpleArray, RemoveTable)
         std::vector<int> after;
         int changes;
     } cases[] = {
-        {-2, 3, {2, 3, 4, 5}, 1},   {2, 100, {1, 2}, 1}, {5, 1, {1, 2, 3, 4, 5}, 0},
-        {1, 0, {1, 2, 3, 4, 5}, 1}, {1, -1, {1}, 1},     {0, 5, {}, 1},
+        {-2, 3, {2, 3, 4, 5}, 1},
+        {2, 100, {1, 2}, 1},
+        {5, 1, {1, 2, 3, 4, 5}, 0},
+        {1, 0, {1, 2, 3, 4, 5}, 1},
+        {1, -1, {1}, 1},
+        {0, 5, {}, 1},
+        // A block wholly before the start removes nothing; a negative count is the rest.
+        {-3, 1, {1, 2, 3, 4, 5}, 0},
+        {-1, -1, {}, 1},
     };
     for (auto& c : cases) {
         Watched<int> a;
@@ -159,6 +166,24 @@ TEST(SimpleArray, RemoveTable)
         EXPECT_EQ(Items(a), c.after) << c.pos << "," << c.n;
         EXPECT_EQ(a.changes, c.changes) << c.pos << "," << c.n;
         EXPECT_EQ(a.capacity, 8);
+    }
+}
+
+TEST(SimpleArray, InitRangeFillsOnlyWhatLiesInTheArray)
+{
+    struct Case {
+        int32_t from, n;
+        std::vector<int> after;
+    } cases[] = {
+        {-5, 2, {1, 2, 3, 4, 5}}, // wholly before the start
+        {-1, 2, {9, 2, 3, 4, 5}}, {3, 100, {1, 2, 3, 9, 9}}, {5, 1, {1, 2, 3, 4, 5}}, {1, 0, {1, 2, 3, 4, 5}},
+    };
+    const int nine = 9;
+    for (auto& c : cases) {
+        vSimpleArray<int> a;
+        Fill(a, {1, 2, 3, 4, 5});
+        a.InitRange(c.from, c.n, &nine);
+        EXPECT_EQ(Items(a), c.after) << c.from << "," << c.n;
     }
 }
 

@@ -156,7 +156,15 @@ TEST(kl, RemoveNeverTakesTheZero)
     struct Case {
         int32_t index, n;
         const char* text;
-    } cases[] = {{1, 100, "a"}, {4, 1, "abcd"}, {0, 4, ""}, {1, 2, "ad"}, {3, -1, "abc"}, {-2, 3, "bcd"}};
+    } cases[] = {{1, 100, "a"},
+                 {4, 1, "abcd"},
+                 {0, 4, ""},
+                 {1, 2, "ad"},
+                 {3, -1, "abc"},
+                 {-2, 3, "bcd"},
+                 // a block wholly before the start removes nothing; a negative count is the rest
+                 {-2, 1, "abcd"},
+                 {-1, -1, ""}};
     for (auto& c : cases) {
         kl s("abcd");
         s.Remove(c.index, c.n);

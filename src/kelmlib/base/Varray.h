@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 class AnsiString;
@@ -19,6 +20,15 @@ class xFile;
 bool ArrayWriteBytes(xFile& file, const void* bytes, int32_t n);
 // The file is left holding exactly these bytes.
 bool ArraySaveBytes(const AnsiString& fileName, const void* bytes, int32_t n);
+
+// A count worked out in 64 bits (from sizes that outside input decides) as the 32-bit fields hold
+// it: a count they cannot hold fails as a failed allocation does, never wraps.
+inline int32_t VCheckedCount(int64_t n)
+{
+    if (n > INT32_MAX)
+        throw std::bad_alloc();
+    return int32_t(n);
+}
 
 class vObject {
 public:
@@ -248,12 +258,10 @@ void vSimpleArray<T>::Insert(int32_t pos, int32_t n)
         return;
     int32_t old = count;
     if (n >= 1) {
-        if (int64_t(old) + n <= capacity)
-            count = old + n;
-        else {
-            SetSize(old + n);
-            count = old + n;
-        }
+        const int32_t grown = VCheckedCount(int64_t(old) + n);
+        if (grown > capacity)
+            SetSize(grown);
+        count = grown;
     }
     if (pos >= old) {
         if (flags & initNewElements)

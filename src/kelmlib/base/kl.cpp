@@ -124,7 +124,7 @@ kl& kl::SetLength(int32_t n, char fill)
     if (n == count - 1)
         return *this;
     int32_t oldLength = count - 1 > 0 ? count - 1 : 0;
-    SetSize(n + 1);
+    SetSize(VCheckedCount(int64_t(n) + 1));
     if (n + 1 > 0) {
         data[n] = 0;
         if (n > oldLength)

@@ -215,7 +215,7 @@ kl kl::ReplaceAll(const kl& what, const kl& by, bool skipQuoted) const
 
     int32_t length = count - 1;
     kl result;
-    result.SetLength(length + found.Count * (byLength - whatLength), ' ');
+    result.SetLength(VCheckedCount(length + int64_t(found.Count) * (int64_t(byLength) - whatLength)), ' ');
     int32_t from = 0; // source index not yet copied
     int32_t to = 0;
     for (FReplaceStruct2* r = found.GetFirst(); r; r = found.GetNext()) {
@@ -342,13 +342,14 @@ void kl::ExpandTabs(int32_t width)
             ++i;
             continue;
         }
-        int32_t stop = (i / width + 1) * width;
-        data[i] = ' ';
-        int32_t more = stop - i - 1;
+        // In 64 bits: a wide stop fails as an allocation would, never wraps.
+        const int32_t stop = VCheckedCount((int64_t(i) / width + 1) * width);
+        const int32_t more = stop - i - 1;
         if (more > 0) {
             Insert(i + 1, more);
             InitRange(i + 1, more, &space);
         }
+        data[i] = ' ';
         i = stop;
     }
 }

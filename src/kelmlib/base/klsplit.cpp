@@ -284,11 +284,11 @@ kl kl::ReplaceByRules(const kl& rules, bool removeConflicts, bool skipQuoted) co
     }
 
     int32_t length = count - 1;
-    int32_t newLength = length;
+    int64_t newLength = length;
     for (FReplaceStruct* r = found.GetFirst(); r; r = found.GetNext())
-        newLength += TextLength(*r->replacement) - TextLength(*r->pattern);
+        newLength += int64_t(TextLength(*r->replacement)) - TextLength(*r->pattern);
     kl result;
-    result.SetLength(newLength, ' ');
+    result.SetLength(VCheckedCount(newLength), ' ');
     int32_t source = 0; // first source character not yet copied
     int32_t to = 0;
     for (FReplaceStruct* r = found.GetFirst(); r; r = found.GetNext()) {

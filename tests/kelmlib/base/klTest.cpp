@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <new>
 #include <string>
 
 namespace {
@@ -65,6 +67,24 @@ TEST(kl, SetLengthTable)
         EXPECT_EQ(s.count, c.count) << (c.from ? c.from : "(none)") << " -> " << c.n;
         EXPECT_EQ(Text(s), c.text) << (c.from ? c.from : "(none)") << " -> " << c.n;
     }
+}
+
+// Sizes worked out from the text and its arguments that a 32-bit count cannot hold fail as an
+// allocation does, before anything is written, and leave the text as it was.
+TEST(kl, SizesBeyondACountFailAsAnAllocation)
+{
+    kl s("a\tb");
+    EXPECT_THROW(s.SetLength(INT32_MAX, '*'), std::bad_alloc);
+    EXPECT_THROW(s.Insert(1, INT32_MAX), std::bad_alloc);
+    EXPECT_THROW(s.ExpandTabs(INT32_MAX), std::bad_alloc);
+    EXPECT_EQ(Text(s), "a\tb");
+    EXPECT_EQ(s.count, 4);
+
+    // 4,096 hits each growing by 2^19 characters: 2^31 more than the text.
+    const kl many(std::string(4096, 'a').c_str());
+    const std::string longer((1 << 19) + 1, 'b');
+    EXPECT_THROW(many.ReplaceAll(kl("a"), kl(longer.c_str()), false), std::bad_alloc);
+    EXPECT_THROW(many.ReplaceByRules(kl(("'a'='" + longer + "'").c_str()), true, false), std::bad_alloc);
 }
 
 TEST(kl, AppendTable)

@@ -439,7 +439,7 @@ void TForm1::miTestOpenSaveAdvancedDrawItem(TObject*, TCanvas* ACanvas, const TR
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    try {
+    const bool secondCopy = platform::GuardEntry("WinMain", false, [] {
         // One call decides: whoever creates the mutex first is the instance; nothing to race between.
         HANDLE mutex = CreateMutexA(nullptr, TRUE, "qlvSingleInstance");
         if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -448,7 +448,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
             PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("qlvSingleInstanceMessage"), 0, 0);
             program.Title = "Quillvane";
             ShowMessage(alreadyRunningText);
-            return 0;
+            return true;
         }
         program.Title = "Quillvane";
         program.ShowMainForm = false;
@@ -458,13 +458,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
             Application->MainForm = nullptr;
         } catch (...) {
             program.ShowException();
+            // Shown to the user, and counted like any exception an entry caught.
+            platform::ReportEntryCatch("WinMain", "the launcher's run ended with an exception");
         }
         if (mutex) {
             ReleaseMutex(mutex);
             CloseHandle(mutex);
         }
-    } catch (...) {
-    }
+        return false;
+    });
+    if (secondCopy)
+        return 0;
     // Anything an entry guard caught, here or in the library, makes the run fail.
     return LauncherExitCode();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -360,4 +361,28 @@ TEST(klSearch, InvertBool)
     EXPECT_TRUE(b);
     InvertBool(&b);
     EXPECT_FALSE(b);
+}
+
+TEST(klSearch, ReplaceAllMatchesTheReferenceOnRandomInput)
+{
+    // The reference asks IsInQuotes about every occurrence on its own.
+    std::mt19937 random(11);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text, what = random() % 2 ? "a" : "aa", by = random() % 2 ? "" : "XYZ";
+        for (size_t n = random() % 30; n > 0; --n)
+            text += "aab'\""[random() % 5];
+        bool skipQuoted = random() % 2;
+        kl s(text.c_str());
+        std::string expected;
+        size_t from = 0;
+        for (size_t k = text.find(what); k != std::string::npos; k = text.find(what, k + what.size())) {
+            if (skipQuoted && s.IsInQuotes(int32_t(k)))
+                continue;
+            expected += text.substr(from, k - from) + by;
+            from = k + what.size();
+        }
+        expected += text.substr(from);
+        kl r = s.ReplaceAll(kl(what.c_str()), kl(by.c_str()), skipQuoted);
+        ASSERT_EQ(Text(r), expected) << text << " / " << what << " skipQuoted " << skipQuoted;
+    }
 }

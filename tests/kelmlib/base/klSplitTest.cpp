@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,4 +257,151 @@ TEST(klSplit, ReplaceByRules)
     }
     EXPECT_EQ(Text(kl("ab").ReplaceByRules(kl(), true, false)), "ab");
     EXPECT_EQ(kl().ReplaceByRules(kl("'a'='b'"), true, false).count, 0);
+}
+
+namespace {
+
+std::string RandomText(std::mt19937& random, const char* alphabet, size_t maxLength)
+{
+    size_t n = random() % (maxLength + 1);
+    size_t letters = std::strlen(alphabet);
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+        s += alphabet[random() % letters];
+    return s;
+}
+
+struct Rule {
+    std::string from, to;
+};
+
+// ReplaceByRules the slow, obvious way: every rule's occurrences in rule order; with removeConflicts
+// each occurrence still there, in that order, drops every other one that starts inside it and is no
+// longer; then in text order (ties in rule order) an occurrence that overlaps the last kept one goes.
+std::string ReplaceByRulesReference(const std::string& text, const std::vector<Rule>& rules,
+                                    bool removeConflicts, bool skipQuoted)
+{
+    struct Hit {
+        size_t position;
+        const Rule* rule;
+    };
+    std::vector<std::pair<size_t, size_t>> quoted; // first and last index of each quoted part
+    if (skipQuoted) {
+        FOBJLIST<kl::FRemoveStruct> parts;
+        kl(text.c_str()).FindQuotedParts(parts);
+        for (kl::FRemoveStruct* q = parts.GetFirst(); q; q = parts.GetNext())
+            quoted.emplace_back(size_t(q->start), size_t(q->start + q->length - 1));
+    }
+    std::vector<Hit> hits;
+    for (const Rule& rule : rules)
+        for (size_t p = text.find(rule.from); p != std::string::npos;
+             p = text.find(rule.from, p + rule.from.size())) {
+            bool inside = false;
+            for (auto& q : quoted)
+                inside = inside || (p >= q.first && p <= q.second);
+            if (!inside)
+                hits.push_back({p, &rule});
+        }
+    std::vector<bool> alive(hits.size(), true);
+    if (removeConflicts)
+        for (size_t n = 0; n < hits.size(); ++n) {
+            if (!alive[n])
+                continue;
+            size_t p = hits[n].position, a = hits[n].rule->from.size();
+            for (size_t m = 0; m < hits.size(); ++m)
+                if (m != n && hits[m].rule->from.size() <= a && hits[m].position >= p &&
+                    hits[m].position < p + a)
+                    alive[m] = false;
+        }
+    std::vector<Hit> kept;
+    for (size_t i = 0; i < hits.size(); ++i)
+        if (alive[i])
+            kept.push_back(hits[i]);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Hit& x, const Hit& y) { return x.position < y.position; });
+    std::string result;
+    size_t source = 0;
+    for (const Hit& h : kept) {
+        if (h.position < source)
+            continue; // overlaps the last kept occurrence
+        result += text.substr(source, h.position - source) + h.rule->to;
+        source = h.position + h.rule->from.size();
+    }
+    return result + text.substr(source);
+}
+
+} // namespace
+
+TEST(klSplit, ReplaceByRulesMatchesTheReferenceOnRandomInput)
+{
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = RandomText(random, "aab'\"x", 40);
+        std::vector<Rule> rules(1 + random() % 5);
+        std::string ruleText;
+        for (Rule& r : rules) {
+            while (r.from.empty())
+                r.from = RandomText(random, "aabx", 4);
+            r.to = RandomText(random, "XY", 3);
+            ruleText += (ruleText.empty() ? "'" : ";'") + r.from + "'='" + r.to + "'";
+        }
+        bool removeConflicts = random() % 2, skipQuoted = random() % 2;
+        kl r = kl(text.c_str()).ReplaceByRules(kl(ruleText.c_str()), removeConflicts, skipQuoted);
+        ASSERT_EQ(Text(r), ReplaceByRulesReference(text, rules, removeConflicts, skipQuoted))
+            << text << " with " << ruleText << " removeConflicts " << removeConflicts << " skipQuoted "
+            << skipQuoted;
+    }
+}
+
+namespace {
+
+// SplitByStr by its definition: a separator counts where IsInQuotes says it stands outside quotes;
+// one inside resumes the search after the next quote character, and with none the rest is one piece.
+Pieces SplitByStrReference(const std::string& text, const std::string& separator, bool keepEmpty,
+                           bool skipQuoted)
+{
+    if (text.empty())
+        return keepEmpty ? Pieces{""} : Pieces{};
+    kl s(text.c_str());
+    Pieces out;
+    size_t start = 0, from = 0;
+    for (;;) {
+        size_t k = text.find(separator, from);
+        if (k == std::string::npos) {
+            if (start < text.size())
+                out.push_back(text.substr(start));
+            else if (keepEmpty && start > 0)
+                out.push_back("");
+            return out;
+        }
+        if (skipQuoted && s.IsInQuotes(int32_t(k))) {
+            size_t close = text.find_first_of(_quotesSymbols, k);
+            if (close == std::string::npos) {
+                out.push_back(text.substr(start));
+                return out;
+            }
+            from = close + 1;
+            continue;
+        }
+        if (k > start || keepEmpty)
+            out.push_back(text.substr(start, k - start));
+        start = from = k + separator.size();
+    }
+}
+
+} // namespace
+
+TEST(klSplit, SplitByStrMatchesTheReferenceOnRandomInput)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = RandomText(random, "a;;'\"", 30);
+        std::string separator = random() % 3 ? ";" : ";;";
+        bool keepEmpty = random() % 2, skipQuoted = random() % 2;
+        kl s(text.c_str());
+        FOBJLIST<kl> list;
+        s.SplitByStr(list, separator.c_str(), keepEmpty, skipQuoted);
+        ASSERT_EQ(Texts(list), SplitByStrReference(text, separator, keepEmpty, skipQuoted))
+            << text << " by " << separator << " keepEmpty " << keepEmpty << " skipQuoted " << skipQuoted;
+    }
 }

@@ -311,10 +311,8 @@ unsigned ObjArray<T>::PhysicalIndex(int32_t position)
         throw "Index out of range";
     if (position >= table->count) {
         int32_t old = table->count;
-        if (position < table->capacity)
-            table->count = position + 1;
-        else
-            table->SetSize(position + 1);
+        table->Reserve(int64_t(position) + 1);
+        table->count = position + 1;
         for (int32_t k = old; k <= position; ++k)
             table->data[k] = unsigned(k);
     }

@@ -73,7 +73,16 @@ public:
     virtual void Reallocate(int32_t n);
 
     void Resize(int32_t n, const T* fill = nullptr);
+    // Exactly n elements in a buffer of exactly n.
     void SetSize(int32_t n);
+    // Room for at least n elements; the count stays. A buffer that has to grow grows by the grow
+    // step and by at least half the count it holds, so that a run of appends costs amortised
+    // constant time at any size. An n beyond a 32-bit count fails as an allocation does.
+    void Reserve(int64_t n)
+    {
+        if (n > capacity)
+            Reallocate(GrownCapacity(n));
+    }
     void InitRange(int32_t from, int32_t n, const T* fill);
     void Assign(const vSimpleArray<T>* other);
     vSimpleArray& operator=(const vSimpleArray<T>& other);
@@ -113,16 +122,32 @@ public:
             // The value may live in the buffer that is about to move.
             if (&value >= data && &value < data + capacity) {
                 T copy(value);
-                Reallocate(count + (growStep ? growStep : 1));
+                Reserve(int64_t(count) + 1);
                 data[count++] = copy;
                 return;
             }
-            Reallocate(count + (growStep ? growStep : 1));
+            Reserve(int64_t(count) + 1);
         }
         data[count++] = value;
     }
 
 protected:
+    // The capacity a buffer that must hold n elements grows to: the count plus the larger of the
+    // grow step and half the count, or n when that is more. The 16-bit step alone would make the
+    // growth linear past 2^17 elements.
+    int32_t GrownCapacity(int64_t n) const
+    {
+        int64_t step = growStep ? growStep : 1;
+        if (count / 2 > step)
+            step = count / 2;
+        int64_t grown = int64_t(count) + step;
+        if (grown > INT32_MAX)
+            grown = INT32_MAX;
+        return VCheckedCount(n > grown ? n : grown);
+    }
+    // The count becomes n in a buffer of newCapacity (at least n); new elements are initialised
+    // when the flags ask for it.
+    void GrowTo(int32_t n, int32_t newCapacity);
     // Byte copies are only sound for types without their own copy semantics; for the others the
     // element's assignment is used whatever the flag says.
     bool Elementwise() const { return (flags & copyElementwise) || !std::is_trivially_copyable_v<T>; }
@@ -175,8 +200,14 @@ void vSimpleArray<T>::SetSize(int32_t n)
     }
     if (n == count)
         return;
+    GrowTo(n, n);
+}
+
+template <class T>
+void vSimpleArray<T>::GrowTo(int32_t n, int32_t newCapacity)
+{
     int32_t old = count;
-    Reallocate(n);
+    Reallocate(newCapacity);
     count = n;
     if (flags & initNewElements)
         InitRange(old, n - old, nullptr);
@@ -259,8 +290,9 @@ void vSimpleArray<T>::Insert(int32_t pos, int32_t n)
     int32_t old = count;
     if (n >= 1) {
         const int32_t grown = VCheckedCount(int64_t(old) + n);
+        // An append grows the buffer as Add does; a gap opened inside the array is sized exactly.
         if (grown > capacity)
-            SetSize(grown);
+            GrowTo(grown, pos >= old ? GrownCapacity(grown) : grown);
         count = grown;
     }
     if (pos >= old) {
@@ -343,8 +375,7 @@ T& vSimpleArray<T>::operator[](int32_t index)
     }
     if (!(flags & growOnAccess) || index == vArrayEnd)
         throw "Index out of range";
-    SetSize(index + 1);
-    count = index + 1;
+    GrowTo(index + 1, GrownCapacity(int64_t(index) + 1));
     return data[index];
 }
 
@@ -429,7 +460,7 @@ void vSimpleArray<T>::OverwriteFrom(int32_t pos, const vSimpleArray& source, boo
         if (pos + n < capacity)
             count = pos + n + 1;
         else
-            SetSize(pos + n + 1);
+            GrowTo(pos + n + 1, GrownCapacity(int64_t(pos) + n + 1));
     }
     CopyElements(source.data + sourceStart, data + pos, n, Elementwise() || (source.flags & copyElementwise));
     if (keepZero && count > 0)

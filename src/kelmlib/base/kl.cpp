@@ -1,20 +1,31 @@
 #include "kelmlib/base/kl.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <string>
 
+namespace {
+
+// The count of a text of n characters: n and its terminating zero.
+int32_t CountFor(int64_t n)
+{
+    return VCheckedCount(n + 1);
+}
+
+} // namespace
+
 kl::kl(const char* s)
 {
-    auto n = int32_t(std::strlen(s));
-    SetSize(n + 1);
-    VCopyMemFromTo(s, data, unsigned(n) + 1);
+    int32_t n = CountFor(int64_t(std::strlen(s)));
+    SetSize(n);
+    VCopyMemFromTo(s, data, unsigned(n));
 }
 
 kl::kl(const AnsiString& a)
 {
     int32_t n = a.Length();
-    SetSize(n + 1);
+    SetSize(CountFor(n));
     data[n] = 0;
     VCopyMemFromTo(a.c_str(), data, unsigned(n));
 }
@@ -46,8 +57,8 @@ kl kl::WithLength(int32_t n)
     kl r;
     if (n < 0)
         n = 0;
+    r.Allocate(CountFor(n));
     r.count = n + 1;
-    r.Allocate(n + 1);
     r.data[n] = 0;
     return r;
 }
@@ -60,7 +71,7 @@ kl& kl::operator=(const kl& other)
 
 kl& kl::operator=(const AnsiString& a)
 {
-    int32_t n = a.Length() + 1;
+    int32_t n = CountFor(a.Length());
     if (!(n <= count && int64_t(count) < int64_t(n) + growStep))
         SetSize(n);
     count = n;
@@ -76,6 +87,7 @@ kl& kl::operator+=(const kl& other)
     if (len < 1)
         return *this;
     int32_t at = count - 1;
+    Reserve(int64_t(count) + len);
     Insert(at, len);
     // Appending to itself: the first len characters stay where they were, before the gap.
     VCopyMemFromTo(other.data, data + at, unsigned(len));
@@ -84,12 +96,12 @@ kl& kl::operator+=(const kl& other)
 
 kl& kl::operator+=(const char* s)
 {
-    auto len = int32_t(std::strlen(s));
     if (data && s >= data && s < data + count) {
         // A piece of this very text: the buffer may move under it.
-        std::string copy(s, size_t(len));
+        std::string copy(s);
         return *this += copy.c_str();
     }
+    int32_t len = CountFor(int64_t(std::strlen(s))) - 1;
     if (count < 2) {
         SetSize(len + 1);
         VCopyMemFromTo(s, data, unsigned(len) + 1);
@@ -98,6 +110,7 @@ kl& kl::operator+=(const char* s)
     if (len == 0)
         return *this;
     int32_t at = count - 1;
+    Reserve(int64_t(count) + len);
     Insert(at, len);
     VCopyMemFromTo(s, data + at, unsigned(len));
     return *this;
@@ -124,7 +137,7 @@ kl& kl::SetLength(int32_t n, char fill)
     if (n == count - 1)
         return *this;
     int32_t oldLength = count - 1 > 0 ? count - 1 : 0;
-    SetSize(VCheckedCount(int64_t(n) + 1));
+    SetSize(CountFor(n));
     if (n + 1 > 0) {
         data[n] = 0;
         if (n > oldLength)
@@ -141,7 +154,7 @@ void kl::Printf(const char* format, ...)
     text.vprintf(format, args);
     va_end(args);
     int32_t n = text.Length();
-    SetSize(n + 1);
+    SetSize(CountFor(n));
     data[n] = 0;
     VCopyMemFromTo(text.c_str(), data, unsigned(n));
 }
@@ -157,7 +170,7 @@ void kl::Remove(int32_t index, int32_t n)
     if (index >= last)
         return;
     if (n < 0 || int64_t(index) + n > last)
-        n = last - index;
+        n = int32_t(std::min<int64_t>(int64_t(last) - index, INT32_MAX));
     vSimpleArray<char>::Remove(index, n);
     if (count)
         data[count - 1] = 0;

@@ -15,6 +15,17 @@ struct Watched : Base {
     void Changed() override { ++changes; }
 };
 
+// Counts buffer reallocations.
+template <class Base>
+struct Reallocations : Base {
+    int reallocations = 0;
+    void Reallocate(int32_t n) override
+    {
+        ++reallocations;
+        Base::Reallocate(n);
+    }
+};
+
 template <class A>
 std::vector<int> Items(const A& a)
 {
@@ -82,13 +93,29 @@ TEST(SimpleArray, GrowStepSaturatesInsteadOfWrapping)
     EXPECT_EQ(b.growStep, 6);
 }
 
-TEST(SimpleArray, ManyAddsStayGeometric)
+TEST(SimpleArray, ManyAddsReallocateLogarithmically)
 {
-    // With a wrapped 16-bit step, appends past 2^17 would reallocate every few elements.
-    Watched<char> a;
-    for (int i = 0; i < 600000; ++i)
-        a.Add(char(i));
-    EXPECT_LT(a.changes, 60);
+    // The 16-bit step alone (65,535 at most) would take some 256 reallocations, each copying the
+    // whole array; growth by half the count takes about 40.
+    Reallocations<vSimpleArray<int>> a;
+    const int32_t n = 16 << 20;
+    for (int32_t i = 0; i < n; ++i)
+        a.Add(i);
+    EXPECT_LT(a.reallocations, 100);
+    ASSERT_EQ(a.count, n);
+    EXPECT_EQ(a.data[n - 1], n - 1);
+
+    // Appends through Insert and growth through the index operator grow the same way.
+    Reallocations<vSimpleArray<int>> b;
+    for (int32_t i = 0; i < 1 << 20; ++i)
+        b.Insert(vArrayEnd, 1);
+    Reallocations<vSimpleArray<int>> c;
+    for (int32_t i = 0; i < 1 << 20; ++i)
+        c[i] = i;
+    EXPECT_LT(b.reallocations, 100);
+    EXPECT_LT(c.reallocations, 100);
+    EXPECT_EQ(b.count, 1 << 20);
+    EXPECT_EQ(c.data[12345], 12345);
 }
 
 TEST(SimpleArray, SetSizeInitialisesOnlyWhenAsked)

@@ -135,6 +135,28 @@ TEST(kl, AppendCStringAndConcatenate)
     EXPECT_EQ(Text(kl() + kl()), "");
 }
 
+TEST(kl, ManyAppendsReallocateLogarithmically)
+{
+    struct Counted : kl {
+        int reallocations = 0;
+        void Reallocate(int32_t n) override
+        {
+            ++reallocations;
+            kl::Reallocate(n);
+        }
+    };
+    Counted s;
+    const kl piece("ab");
+    for (int i = 0; i < 500000; ++i) {
+        s += piece;
+        s += "c";
+    }
+    EXPECT_LT(s.reallocations, 100);
+    ASSERT_EQ(s.count, 1500001);
+    EXPECT_EQ(std::string(s.data + 1499997), "abc");
+    EXPECT_EQ(s.data[1500000], 0);
+}
+
 TEST(kl, AssignmentReuseWindow)
 {
     kl big("abcde"); // count 6

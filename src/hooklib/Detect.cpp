@@ -67,9 +67,11 @@ bool LoadDetectFile(vDKCore& settings, const AnsiString& path)
     // A damaged file (cut off, zero bytes) is refused like an empty one, and its ".bak" copy is
     // taken in its place.
     AnsiString text;
-    if (LoadFileSafely(name, text, IsSettingsText) == SafeLoadSource::none)
+    StructTXTReader tree;
+    auto parses = [&tree](const AnsiString& content) { return ParseSettingsText(content, tree); };
+    if (LoadFileSafely(name, text, parses) == SafeLoadSource::none)
         return false;
-    ReadDetectText(settings, text);
+    ReadDetectTree(settings, tree);
     return true;
 }
 
@@ -83,11 +85,15 @@ bool SaveDetectFile(vDKCore& settings, const AnsiString& path)
 
 void ReadDetectText(vDKCore& settings, const AnsiString& text)
 {
-    FOBJLIST<vDialogDetectorSet>& templates = DetectTemplates(settings);
-    templates.Clear();
-
     StructTXTReader reader;
     reader.ParseText(text, true, false, true);
+    ReadDetectTree(settings, reader);
+}
+
+void ReadDetectTree(vDKCore& settings, StructTXTReader& reader)
+{
+    FOBJLIST<vDialogDetectorSet>& templates = DetectTemplates(settings);
+    templates.Clear();
 
     settings.addOffStrs.Clear();
     kl titles(reader.values.GetValue("addOffStrs"));

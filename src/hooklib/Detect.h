@@ -69,6 +69,8 @@ bool SaveDetectFile(vDKCore& settings, const AnsiString& path);
 
 // Replaces the templates (the "DDS" blocks, in text order) and the extra Office titles.
 void ReadDetectText(vDKCore& settings, const AnsiString& text);
+// The same for a text already parsed into reader.
+void ReadDetectTree(vDKCore& settings, StructTXTReader& reader);
 void ReadDetectorSet(vDialogDetectorSet& detector, StructTXTReader& block);
 void ReadDetectClass(vOneDetectClass& rule, StructTXTReader& block);
 

@@ -416,10 +416,17 @@ AnsiString GetSettingsText(vDKCore& settings, vFoldDialog* filter)
 bool ReadSettingsText(vDKCore& settings, const AnsiString& text, vFoldDialog* filter,
                       const AnsiString* pushedText)
 {
-    if (!filter)
-        settings.applications.Clear();
     StructTXTReader reader;
     bool complete = reader.ParseText(text, true, false, true) == 0;
+    ReadSettingsTree(settings, reader, filter, pushedText);
+    return complete;
+}
+
+void ReadSettingsTree(vDKCore& settings, StructTXTReader& reader, vFoldDialog* filter,
+                      const AnsiString* pushedText)
+{
+    if (!filter)
+        settings.applications.Clear();
 
     std::unique_ptr<vDKCore> pushed;
     if (filter && pushedText) {
@@ -454,7 +461,6 @@ bool ReadSettingsText(vDKCore& settings, const AnsiString& text, vFoldDialog* fi
         ReadGlobalKeys(back, reader);
         TakeGlobalKeys(settings, back, pushed.get());
     }
-    return complete;
 }
 
 void MergeRecentChanges(vRecentCollection& list, vRecentCollection& pushed, vRecentCollection& returned,

@@ -88,6 +88,9 @@ AnsiString GetSettingsText(vDKCore& settings, vFoldDialog* filter);
 // pushedText nothing tells what the dialog changed, and every global key of the text is taken.
 bool ReadSettingsText(vDKCore& settings, const AnsiString& text, vFoldDialog* filter,
                       const AnsiString* pushedText = nullptr);
+// The same for a text already parsed into reader.
+void ReadSettingsTree(vDKCore& settings, StructTXTReader& reader, vFoldDialog* filter,
+                      const AnsiString* pushedText = nullptr);
 
 // The "APP" block of one record: all its dialogs, or only the filter dialog.
 AnsiString GetAppText(vFoldApplication& app, vFoldDialog* filter);

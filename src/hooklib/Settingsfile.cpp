@@ -11,13 +11,11 @@ namespace {
 
 // Every "{" outside quotes has its "}". The parser takes a brace without its partner for an ordinary
 // character, so a text cut off inside a block would otherwise parse, flattened, and lose the block.
-bool BracesBalanced(const AnsiString& text)
+bool BracesBalanced(const std::string& prepared)
 {
-    AnsiString prepared;
-    PrepareTextForParsing(text, nullptr, &prepared, false);
     bool quoted = false;
-    int depth = 0;
-    for (char c : prepared.str()) {
+    int64_t depth = 0;
+    for (char c : prepared) {
         if (c == '\'' || c == '"')
             quoted = !quoted;
         else if (!quoted && c == '{')
@@ -30,14 +28,25 @@ bool BracesBalanced(const AnsiString& text)
 
 } // namespace
 
-bool IsSettingsText(const AnsiString& text)
+bool ParseSettingsText(const AnsiString& text, StructTXTReader& tree)
 {
+    tree.Clear();
     // The writer never puts a zero byte into the text: one in the file (a block of zeros left by a
     // crash, say) means the file is damaged, even when what precedes it parses.
     if (text.IsEmpty() || text.str().find('\0') != std::string::npos)
         return false;
-    StructTXTReader reader;
-    return reader.ParseText(text, true, false, true) == 0 && BracesBalanced(text);
+    // Prepared once, for the check of the braces and for the parse (which then prepares no more).
+    AnsiString prepared;
+    PrepareTextForParsing(text, nullptr, &prepared, true);
+    if (!BracesBalanced(prepared.str()))
+        return false;
+    return tree.ParseText(prepared, false, false, true) == 0;
+}
+
+bool IsSettingsText(const AnsiString& text)
+{
+    StructTXTReader tree;
+    return ParseSettingsText(text, tree);
 }
 
 void LoadSettingsFile(vDKCore* settings, const AnsiString& fileName, bool force)
@@ -47,9 +56,12 @@ void LoadSettingsFile(vDKCore* settings, const AnsiString& fileName, bool force)
     const AnsiString name = fileName.IsEmpty() ? settings->settingsFile : fileName;
     if (settings->loaded && !force)
         return;
+    // The tree the check parsed is the one read: the text is parsed once.
     AnsiString text;
-    if (LoadFileSafely(name, text, IsSettingsText) != SafeLoadSource::none)
-        ReadSettingsText(*settings, text, nullptr);
+    StructTXTReader tree;
+    auto parses = [&tree](const AnsiString& content) { return ParseSettingsText(content, tree); };
+    if (LoadFileSafely(name, text, parses) != SafeLoadSource::none)
+        ReadSettingsTree(*settings, tree, nullptr);
     settings->loaded = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "classlib/core/AnsiString.h"
 
+class StructTXTReader;
 class vDKCore;
 
 // Reads the settings file once: again only with force. An empty file name means the object's
@@ -20,3 +21,6 @@ bool SaveSettingsFile(vDKCore* settings);
 // Whether a text read from a settings file is one: not empty, without zero bytes, parsing to its end
 // with every block closed. A file that fails is kept aside, never saved over.
 bool IsSettingsText(const AnsiString& text);
+// The same check, keeping what it parsed in tree (emptied first; what a refused text left there is
+// not to be read).
+bool ParseSettingsText(const AnsiString& text, StructTXTReader& tree);

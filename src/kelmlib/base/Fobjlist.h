@@ -90,6 +90,9 @@ public:
     Node* CachedNode = nullptr;
     Node* Head = nullptr;
     Node* Tail = nullptr;
+    // Counts the changes of the chain: nodes linked, unlinked or reordered. What keeps its own record
+    // of the nodes (an index by name, say) knows from it whether that record still holds.
+    uint64_t Changes = 0;
 
     FOBJLIST() {}
     FOBJLIST(const FOBJLIST&) = delete;
@@ -199,6 +202,7 @@ void FOBJLIST<T>::Clear(EmptyNodes)
     Head = Tail = nullptr;
     Current = nullptr;
     Count = 0;
+    ++Changes;
     ResetCache();
     while (n) {
         Node* next = n->Next;
@@ -268,6 +272,7 @@ void FOBJLIST<T>::LinkAfter(Node* anchor, Node* first, Node* last, int32_t n)
     }
     Current = first;
     Count += n;
+    ++Changes;
     ResetCache();
 }
 
@@ -342,6 +347,7 @@ void FOBJLIST<T>::DeleteCurrent()
         Tail = nullptr;
     Current = p;
     --Count;
+    ++Changes;
     ResetCache();
     delete n;
 }
@@ -374,6 +380,7 @@ void FOBJLIST<T>::DeleteRange(int32_t first, int32_t last)
     // The cursor may have been inside the range (GetAt of the cached index does not move it).
     Current = p;
     Count -= removed;
+    ++Changes;
     ResetCache();
 }
 
@@ -382,6 +389,7 @@ void FOBJLIST<T>::SwapWithPrev(Node* node)
 {
     Node* p = node->Prev;
     Node* x = node->Next;
+    ++Changes;
     if (x)
         x->Prev = p;
     if (p == Head) {

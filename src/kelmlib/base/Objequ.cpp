@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +144,71 @@ std::string BetweenQuotes(const std::string& s, size_t first)
     return s.substr(first + 1, last - first - 1);
 }
 
+// What GetValue gives for a stored value: unquoted, escapes decoded, cut at a decoded zero.
+std::string ValueAsRead(std::string v)
+{
+    if (!v.empty() && IsQuote(v[0]))
+        v = BetweenQuotes(v, 0);
+    v = DecodeEscapes(v);
+    return std::string(v.c_str());
+}
+
+// Whether a name or a value written into name=value; of a settings text, which is prepared and loses
+// its blanks before it is read, reads back as it stands: nothing outside quotes that preparation
+// blanks or drops (line ends, blanks, comment starts, a zero byte), that ends a statement or a block,
+// or that splits an entry ("="), and the quote flag off at the end, as it was at the start.
+bool ReadsBackUnchanged(const std::string& s)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == 0)
+            return false;
+        if (IsQuote(c)) {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        switch (c) {
+        case ' ':
+        case '\r':
+        case '\n':
+        case ';':
+        case '{':
+        case '}':
+        case '=':
+            return false;
+        case '/':
+            if (i + 1 < s.size() && (s[i + 1] == '/' || s[i + 1] == '*'))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return !quoted;
+}
+
+// The value quoted, with every byte that a reader could take for something else written as \xHH.
+std::string QuotedEscaped(const std::string& value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "'";
+    for (char c : value) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || std::strchr("'\"\\;={}/", c)) {
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += "'";
+    return out;
+}
+
 } // namespace
 
 OBJEQ::~OBJEQ() {}
@@ -169,28 +235,49 @@ void OBJEQU_HOLDER::AddEntry(const AnsiString& text)
         AddEntry(AnsiString(), AnsiString());
 }
 
+OBJEQU_HOLDER::Node* OBJEQU_HOLDER::FindNode(const AnsiString& name)
+{
+    if (indexedAt_ != Changes) {
+        index_.clear();
+        duplicateNames_ = false;
+        for (Node* n = Head; n; n = n->Next)
+            duplicateNames_ |= !index_.emplace(n->Item->Name.str(), n).second;
+        indexedAt_ = Changes;
+    }
+    auto at = index_.find(name.str());
+    if (at == index_.end())
+        return nullptr;
+    Current = at->second;
+    return at->second;
+}
+
 void OBJEQU_HOLDER::AddEntry(const AnsiString& name, const AnsiString& value)
 {
     std::unique_ptr<OBJEQ> entry(extendedEntries ? new OBJEQ_EXT : new OBJEQ);
     entry->Name = name;
     entry->value = value;
-    if (FindByName(name))
+    if (FindNode(name)) {
+        index_.erase(name.str());
         DeleteCurrent();
+    }
     lastEntry = entry.get();
+    // The index is valid here (FindNode made it); it stays so when the new node is all it lacks.
+    const bool indexValid = !duplicateNames_;
     Add(entry.get());
     entry.release();
+    if (indexValid) {
+        index_[name.str()] = Tail;
+        indexedAt_ = Changes;
+    }
 }
 
 AnsiString OBJEQU_HOLDER::GetValue(const AnsiString& key)
 {
-    lastEntry = FindByName(key);
+    Node* node = FindNode(key);
+    lastEntry = node ? node->Item : nullptr;
     if (!lastEntry)
         return AnsiString();
-    std::string v = lastEntry->value.str();
-    if (!v.empty() && IsQuote(v[0]))
-        v = BetweenQuotes(v, 0);
-    v = DecodeEscapes(v);
-    return AnsiString(v.c_str()); // a decoded zero ends the value
+    return AnsiString(ValueAsRead(lastEntry->value.str()));
 }
 
 AnsiString OBJEQU_HOLDER::GetValue(const char* key)
@@ -280,16 +367,17 @@ AnsiString OBJEQU_HOLDER::GetAllAsText(const AnsiString& first, const AnsiString
         const OBJEQ* e = n->Item;
         if (e->Name.IsEmpty() || e->value.IsEmpty())
             continue;
-        out += e->Name.str();
-        out += first.str();
-        // GetValue would take a backslash followed by "x" for an escape: write that backslash as one.
+        const std::string& name = e->Name.str();
+        // A name is never decoded: one that does not read back as itself cannot be written at all.
+        if (!ReadsBackUnchanged(name))
+            continue;
         const std::string& v = e->value.str();
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (v[i] == '\\' && i + 1 < v.size() && v[i + 1] == 'x')
-                out += "\\x5C";
-            else
-                out += v[i];
-        }
+        out += name;
+        out += first.str();
+        if (ReadsBackUnchanged(v))
+            out += v;
+        else
+            out += QuotedEscaped(ValueAsRead(v));
         out += second.str();
     }
     return AnsiString(out);

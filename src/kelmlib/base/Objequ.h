@@ -10,6 +10,8 @@
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 class OBJEQ : public FOBJECT {
 public:
@@ -28,7 +30,9 @@ public:
 };
 
 // An owning list of entries in the order they were added; adding an entry removes an older one of the
-// same name, so names stay unique.
+// same name, so names stay unique. The holder finds names through an index beside the list, which it
+// builds again whenever the list was changed other than through the holder; an entry must not be
+// renamed in place.
 class OBJEQU_HOLDER : public FOBJLIST<OBJEQ> {
 public:
     // The loaders record every key they find without a value, with the caller's current value.
@@ -73,7 +77,21 @@ public:
     bool LoadAsBool(const AnsiString& keyDef, bool current);
 
     // name first value second for every entry whose name and value are both not empty, in order.
-    // Values are written as stored, except that a backslash followed by "x" is written as \x5C, so
-    // that GetValue of what is read back gives the stored text unchanged.
+    // With the separators "=" and ";" it is the inverse of the reader: a value that a settings text
+    // reads back as stored is written as stored (escapes and quotes as they stand); any other is
+    // written quoted, with what the reader would take differently written as \xHH, so that GetValue
+    // of what is read back gives what GetValue gives here, and writing that again gives the same
+    // bytes. An entry whose name the reader would not give back is left out.
     AnsiString GetAllAsText(const AnsiString& first, const AnsiString& second) const;
+
+private:
+    // The node of the first entry of the name, the cursor put on it; null when there is none.
+    Node* FindNode(const AnsiString& name);
+
+    std::unordered_map<std::string, Node*> index_;
+    // The list's change count the index was made at; it is made again when they differ.
+    uint64_t indexedAt_ = ~uint64_t(0);
+    // Two entries shared a name when the index was made (added around the holder): the index then
+    // holds the first, and the holder does not keep it up to date itself.
+    bool duplicateNames_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "classlib/core/FileSys.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,45 +36,207 @@ int32_t ScanStatement(const char* s, int32_t length, int32_t& position)
     return 0;
 }
 
-// Where the parser breaks the text: a character marked as a statement break or a block brace is
-// dropped and splits there. The marks are kept beside the text rather than written into it, so that
-// no byte of a text has a meaning of its own.
-enum Mark : uint8_t { none = 0, brace = 1, statementBreak = 2 };
+// Every "{" outside quotes of a text with the "}" that closes it, in text order, from one pass with
+// one quote flag over the whole text. A brace without its partner has close -1. What this finds for a
+// brace is what a scan for its partner from just after it finds: the quote flag is off at every brace
+// either way, and braces nest the same. A block's body therefore finds its own braces here too.
+class BraceTable {
+public:
+    explicit BraceTable(const std::string& text)
+    {
+        std::vector<size_t> open;
+        bool quoted = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (IsQuote(c)) {
+                quoted = !quoted;
+            } else if (quoted) {
+                continue;
+            } else if (c == '{') {
+                open.push_back(pairs_.size());
+                pairs_.push_back({i, -1});
+            } else if (c == '}' && !open.empty()) {
+                pairs_[open.back()].close = int64_t(i);
+                open.pop_back();
+            }
+        }
+        CountSettingsTextWork(text.size());
+    }
 
-struct Range {
-    size_t from;
-    size_t to;
+    // The partner of the "{" at position; -1 when it has none.
+    int64_t CloseOf(size_t position) const
+    {
+        auto at = std::lower_bound(pairs_.begin(), pairs_.end(), position,
+                                   [](const Pair& p, size_t pos) { return p.open < pos; });
+        return at != pairs_.end() && at->open == position ? at->close : -1;
+    }
+
+private:
+    struct Pair {
+        size_t open;
+        int64_t close;
+    };
+    std::vector<Pair> pairs_;
 };
 
-// The stretches of [from, to) between characters with the given mark; empty ones dropped.
-std::vector<Range> RangesBetween(const std::vector<uint8_t>& marks, size_t from, size_t to, Mark mark)
+// The statement scan over s[from, to), quote flag off at from: the position of the first ";" or "{"
+// outside quotes, or to.
+size_t StatementEnd(const std::string& s, size_t from, size_t to)
 {
-    std::vector<Range> ranges;
-    size_t start = from;
-    for (size_t i = from; i <= to; ++i) {
-        if (i == to || marks[i] == mark) {
-            if (i > start)
-                ranges.push_back({start, i});
-            start = i + 1;
-        }
+    bool quoted = false;
+    size_t i = from;
+    for (; i < to; ++i) {
+        char c = s[i];
+        if (IsQuote(c))
+            quoted = !quoted;
+        else if (!quoted && (c == ';' || c == '{'))
+            break;
     }
-    return ranges;
+    CountSettingsTextWork(i - from);
+    return i;
 }
+
+// The first ";" outside quotes in s[from, to); to when there is none.
+size_t NamesEnd(const std::string& s, size_t from, size_t to)
+{
+    bool quoted = false;
+    size_t i = from;
+    for (; i < to; ++i) {
+        if (IsQuote(s[i]))
+            quoted = !quoted;
+        else if (!quoted && s[i] == ';')
+            break;
+    }
+    CountSettingsTextWork(i - from);
+    return i;
+}
+
+// Where the parser breaks a level's text: a character marked as a statement break or a block brace is
+// dropped and splits there. The marks are kept beside the text, in text order, rather than written into
+// it, so that no byte of a text has a meaning of its own.
+enum class Mark : uint8_t { brace, statementBreak };
+
+struct MarkAt {
+    size_t position;
+    Mark mark;
+};
 
 // The block's names: the pieces at every comma, empty ones dropped; quotes are kept and protect
 // nothing.
-std::vector<std::string> NamesOf(const std::string& text)
+std::vector<std::string> NamesOf(const std::string& text, size_t from, size_t to)
 {
     std::vector<std::string> names;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == ',') {
+    size_t start = from;
+    for (size_t i = from; i <= to; ++i) {
+        if (i == to || text[i] == ',') {
             if (i > start)
                 names.push_back(text.substr(start, i - start));
             start = i + 1;
         }
     }
     return names;
+}
+
+struct Range {
+    size_t from;
+    size_t to;
+};
+
+// Reads s[from, to) into the reader: its entries, and its blocks as children that read their bodies in
+// turn. depth is the reader's nesting below the root.
+int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, size_t to,
+                   const BraceTable& braces, int32_t depth)
+{
+    // Mark the statement breaks and the braces of the blocks of this level. A block's body is stepped
+    // over here and read by the child that holds it.
+    std::vector<MarkAt> marks;
+    auto mark = [&marks](size_t position, Mark m) {
+        if (marks.empty() || marks.back().position != position)
+            marks.push_back({position, m});
+    };
+    int32_t result = 0;
+    size_t end = to; // what the statements are taken from: all, or what precedes a fault
+    for (size_t p = from; p <= to; ++p) {
+        size_t p0 = p;
+        p = StatementEnd(s, p, to);
+        if (p == to || s[p] != '{')
+            continue;
+        if (p0 > from)
+            mark(p0 - 1, Mark::statementBreak); // normally the ";" that ended the statement before
+        int64_t close = braces.CloseOf(p);
+        if (close < 0 || size_t(close) >= to)
+            continue; // no block: the brace is an ordinary character
+        mark(p, Mark::brace);
+        mark(size_t(close), Mark::brace);
+        size_t namesEnd = NamesEnd(s, size_t(close) + 1, to);
+        if (namesEnd == to) {
+            // The block's names never end: a structural error. The statements before it stand.
+            result = 1;
+            end = p0;
+            break;
+        }
+        mark(namesEnd, Mark::statementBreak);
+        p = namesEnd;
+    }
+
+    // The statements are the stretches between the breaks, each cut at its braces; empty stretches and
+    // empty pieces are dropped.
+    std::vector<Range> pieces;
+    size_t next = 0; // the first mark not yet passed
+    size_t start = from;
+    while (start < end) {
+        size_t stop = end;
+        pieces.clear();
+        size_t pieceStart = start;
+        for (; next < marks.size() && marks[next].position < end; ++next) {
+            const MarkAt& m = marks[next];
+            if (m.position > pieceStart)
+                pieces.push_back({pieceStart, m.position});
+            pieceStart = m.position + 1;
+            if (m.mark == Mark::statementBreak) {
+                stop = m.position;
+                ++next;
+                break;
+            }
+        }
+        if (stop == end && end > pieceStart)
+            pieces.push_back({pieceStart, end});
+        start = stop + 1;
+
+        if (pieces.size() == 1) {
+            reader.values.AddBreaked(AnsiString(s.substr(pieces[0].from, pieces[0].to - pieces[0].from)));
+            continue;
+        }
+        if (pieces.size() != 3)
+            continue;
+        std::vector<std::string> blockNames = NamesOf(s, pieces[2].from, pieces[2].to);
+        if (blockNames.empty())
+            continue; // names made only of commas name nothing: skipped like a block without names
+        if (depth >= StructTXTReader::MaxDepth) {
+            // Nesting this deep is no settings text; stopping here bounds the recursion.
+            result = 1;
+            break;
+        }
+        auto child = std::make_unique<StructTXTReader>();
+        child->parent = &reader;
+        for (const std::string& name : blockNames)
+            child->names.Add(kl(name.c_str()));
+        child->Name = AnsiString(blockNames.front());
+        child->type = AnsiString(s.substr(pieces[0].from, pieces[0].to - pieces[0].from));
+        StructTXTReader* added = child.get();
+        reader.children.Add(child.release());
+        if (ParseLevel(*added, s, pieces[1].from, pieces[1].to, braces, depth + 1) != 0) {
+            // What follows a fault inside the block is not read, here either.
+            result = 1;
+            break;
+        }
+    }
+
+    if (reader.Name.IsEmpty()) {
+        reader.Name = reader.values.GetValue("objectName");
+        reader.type = reader.values.GetValue("objectType");
+    }
+    return result;
 }
 
 } // namespace
@@ -119,82 +282,17 @@ int32_t StructTXTReader::ParseText(const AnsiString& text, bool prepare, bool ke
     if (text.IsEmpty())
         return 0;
 
-    if (prepare) {
-        PrepareTextForParsing(text, &textBuffer, nullptr, removeSpaces);
-    } else {
-        textBuffer.Set(text.Length() + 1, 0);
-        std::memcpy(textBuffer.data, text.c_str(), size_t(text.Length()));
-    }
     // Everything after a zero byte is out of the scanners' reach: the text ends there.
-    std::string buffer(reinterpret_cast<const char*>(textBuffer.data));
-    textBuffer.Set(0, 0);
-
-    // Mark the statement breaks and the braces of the blocks of this level.
-    const char* s = buffer.c_str();
-    const auto length = int32_t(buffer.size());
-    std::vector<uint8_t> marks(buffer.size(), none);
-    int32_t result = 0;
-    size_t end = buffer.size(); // what the statements are taken from: all, or what precedes a fault
-    for (int32_t p = 0; p <= length; ++p) {
-        int32_t p0 = p;
-        if (ScanStatement(s, length, p) != 2)
-            continue;
-        if (p0 > 0)
-            marks[size_t(p0 - 1)] = statementBreak; // normally the ";" that ended the statement before
-        int32_t close = 0;
-        if (!GetRightClose(s, p + 1, '{', '}', close))
-            continue; // no block: the brace is an ordinary character
-        marks[size_t(p)] = brace;
-        marks[size_t(close)] = brace;
-        int32_t namesEnd = 0;
-        if (!GetRightClose(s, close + 1, ';', ';', namesEnd)) {
-            // The block's names never end: a structural error. The statements before it stand.
-            result = 1;
-            end = size_t(p0);
-            break;
-        }
-        marks[size_t(namesEnd)] = statementBreak;
-        p = namesEnd;
+    std::string buffer;
+    if (prepare) {
+        AnsiString prepared;
+        PrepareTextForParsing(text, nullptr, &prepared, removeSpaces);
+        buffer = prepared.str();
+    } else {
+        buffer = text.c_str();
     }
-
-    const int32_t depth = Depth();
-    for (const Range& statement : RangesBetween(marks, 0, end, statementBreak)) {
-        std::vector<Range> pieces = RangesBetween(marks, statement.from, statement.to, brace);
-        auto piece = [&buffer](const Range& r) { return buffer.substr(r.from, r.to - r.from); };
-        if (pieces.size() == 1) {
-            values.AddBreaked(AnsiString(piece(pieces[0])));
-            continue;
-        }
-        if (pieces.size() != 3)
-            continue;
-        std::vector<std::string> blockNames = NamesOf(piece(pieces[2]));
-        if (blockNames.empty())
-            continue; // names made only of commas name nothing: skipped like a block without names
-        if (depth >= MaxDepth) {
-            // Nesting this deep is no settings text; stopping here bounds the recursion.
-            result = 1;
-            break;
-        }
-        auto child = std::make_unique<StructTXTReader>();
-        child->parent = this;
-        for (const std::string& name : blockNames)
-            child->names.Add(kl(name.c_str()));
-        child->Name = AnsiString(blockNames.front());
-        child->type = AnsiString(piece(pieces[0]));
-        StructTXTReader* added = child.get();
-        children.Add(child.release());
-        if (added->ParseText(AnsiString(piece(pieces[1])), false, false, true) != 0) {
-            // What follows a fault inside the block is not read, here either.
-            result = 1;
-            break;
-        }
-    }
-
-    if (Name.IsEmpty()) {
-        Name = values.GetValue("objectName");
-        type = values.GetValue("objectType");
-    }
-    return result;
+    const BraceTable braces(buffer);
+    return ParseLevel(*this, buffer, 0, buffer.size(), braces, Depth());
 }
 
 StructTXTReader* StructTXTReader::FindObjectStruct(const AnsiString& name)

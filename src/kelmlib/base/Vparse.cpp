@@ -9,6 +9,8 @@
 
 namespace {
 
+thread_local uint64_t settingsTextWork = 0;
+
 bool IsQuote(char c)
 {
     return c == '"' || c == '\'';
@@ -19,26 +21,33 @@ int32_t TextLength(const char* s)
     return int32_t(std::strlen(s));
 }
 
-// Blanks the comment at p[0..1] up to what ends its kind; see the two callers.
+// Blanks the comment at p[0..1] up to what ends its kind; see the two callers. Only the comment is
+// read: the text after it is not measured.
 int32_t RemoveComment(char* p, int32_t endKind)
 {
-    int32_t n = TextLength(p);
-    // Called at a comment start, so n is at least 2; a shorter text must keep its zero.
-    for (int32_t i = 0; i < 2 && i < n; ++i)
-        p[i] = ' ';
-    if (n <= 2)
-        return n;
-    for (int32_t i = 2; i < n; ++i) {
+    // Called at a comment start, so there are normally two characters; a shorter text keeps its zero.
+    if (!p[0])
+        return 0;
+    if (!p[1]) {
+        p[0] = ' ';
+        return 1;
+    }
+    p[0] = ' ';
+    p[1] = ' ';
+    int32_t i = 2;
+    for (; p[i]; ++i) {
         if (TypeOfCommentEndCharacters(p + i) == endKind) {
             if (endKind == 1)
-                return i; // the line end stays for the caller
+                break; // the line end stays for the caller
             p[i] = ' ';
             p[i + 1] = ' ';
+            CountSettingsTextWork(uint64_t(i) + 2);
             return i + 1;
         }
         p[i] = ' ';
     }
-    return n;
+    CountSettingsTextWork(uint64_t(i));
+    return i;
 }
 
 // Steps over a comment at s[i] or blanks a line end there; the step to the next character.
@@ -59,6 +68,16 @@ int32_t BlankAt(char* s, int32_t i)
 }
 
 } // namespace
+
+void CountSettingsTextWork(uint64_t bytes)
+{
+    settingsTextWork += bytes;
+}
+
+uint64_t SettingsTextWork()
+{
+    return settingsTextWork;
+}
 
 bool IsLineBreakChar(char c)
 {
@@ -113,6 +132,7 @@ int32_t RemoveReturnsAndComments2(char* s)
             i += BlankAt(s, i);
         }
     }
+    CountSettingsTextWork(uint64_t(i));
     return i;
 }
 

@@ -12,6 +12,12 @@
 class TMEM;
 
 // CR or LF.
+// How many bytes the preparation and the settings-text reader's scans have stepped over on the calling
+// thread so far: a measure of their work, which grows with the size of what they read and no faster.
+uint64_t SettingsTextWork();
+// Adds to that measure; for the scanners themselves.
+void CountSettingsTextWork(uint64_t bytes);
+
 bool IsLineBreakChar(char c);
 // The comment that starts at p: 2 for "/*", 1 for "//", else 0.
 int32_t TypeOfCommentBegCharacters(const char* p);

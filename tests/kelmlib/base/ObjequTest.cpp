@@ -1,4 +1,5 @@
 #include "kelmlib/base/Objequ.h"
+#include "kelmlib/base/Structtxt.h"
 
 #include <gtest/gtest.h>
 
@@ -212,17 +213,50 @@ TEST(Objequ, GetAllAsTextWritesWhatAddBreakedReads)
     EXPECT_EQ(e.GetAllAsText(AnsiString("="), AnsiString(";")).str(), "");
 }
 
-TEST(Objequ, GetAllAsTextProtectsBackslashX)
+// A stored value is text as it stands in a file: its escapes are written as they stand, and what the
+// reader would take for something else is written quoted and escaped. Either way what is read back
+// gives what GetValue gave, and writing it again gives the same bytes.
+TEST(Objequ, GetAllAsTextIsTheInverseOfTheReader)
+{
+    struct Case {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"'it\\x27s'", "'it\\x27s'"},     // escaped in a parsed text: stays as it is
+        {"C:\\x41\\y", "C:\\x41\\y"},     // an escape unquoted reads the same
+        {"it's", "'it\\x27s'"},           // one quote would swallow the entries after it
+        {"a;b", "'a\\x3Bb'"},             // a separator outside quotes
+        {"x=y", "'x\\x3Dy'"},             // a second "=" makes no entry
+        {"a b", "'a b'"},                 // blanks outside quotes are dropped
+        {"{}", "'\\x7B\\x7D'"},           // braces end statements and blocks
+        {"p//q", "'p\\x2F\\x2Fq'"},       // a comment start
+        {"l1\r\nl2", "'l1\\x0D\\x0Al2'"}, // line ends are blanked
+        {"'a''b'", "'a''b'"},             // quotes that balance stay
+        {"'x\\x5Cx41'", "'x\\x5Cx41'"},   // an escaped backslash
+    };
+    for (const Case& c : cases) {
+        OBJEQU_HOLDER h;
+        h.AddEntry(AnsiString("a"), AnsiString(c.value));
+        h.AddEntry(AnsiString("z"), AnsiString("1"));
+        AnsiString text = h.GetAllAsText(AnsiString("="), AnsiString(";"));
+        EXPECT_EQ(text.str(), std::string("a=") + c.written + ";z=1;") << c.value;
+        StructTXTReader back;
+        back.ParseText(text, true, false, true);
+        EXPECT_EQ(back.values.GetValue("a").str(), h.GetValue("a").str()) << c.value;
+        EXPECT_EQ(back.values.GetValue("z").str(), "1") << c.value;
+        EXPECT_EQ(back.values.GetAllAsText(AnsiString("="), AnsiString(";")).str(), text.str()) << c.value;
+    }
+}
+
+// A name is never decoded: one the reader would not give back is left out rather than written so
+// that it breaks what follows.
+TEST(Objequ, GetAllAsTextLeavesOutNamesThatCannotBeRead)
 {
     OBJEQU_HOLDER h;
-    h.AddEntry(AnsiString("p"), AnsiString("C:\\x41\\y"));
-    h.AddEntry(AnsiString("q"), AnsiString("'\\\\x'"));
-    AnsiString text = h.GetAllAsText(AnsiString("="), AnsiString(";"));
-    EXPECT_EQ(text.str(), "p=C:\\x5Cx41\\y;q='\\\\x5Cx';");
-    OBJEQU_HOLDER back;
-    back.AddBreaked(text);
-    EXPECT_EQ(back.GetValue("p").str(), "C:\\x41\\y");
-    EXPECT_EQ(back.GetValue("q").str(), "\\\\x");
+    for (const char* name : {"a b", "a;b", "a=b", "'a", "a{", "x//"})
+        h.AddEntry(AnsiString(name), AnsiString("1"));
+    h.AddEntry(AnsiString("'q'"), AnsiString("2"));
+    EXPECT_EQ(h.GetAllAsText(AnsiString("="), AnsiString(";")).str(), "'q'=2;");
 }
 
 TEST(Objequ, ExtendedHoldersMakeExtendedEntries)

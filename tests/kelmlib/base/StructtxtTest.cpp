@@ -1,10 +1,12 @@
 #include "kelmlib/base/Structtxt.h"
+#include "kelmlib/base/Vparse.h"
 
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -317,15 +319,6 @@ private:
     std::mt19937 rng_;
 };
 
-// What GetValue should give for a stored value: the text between the outer quotes, escapes and all.
-std::string Unquoted(const std::string& v)
-{
-    if (v.empty() || (v[0] != '"' && v[0] != '\''))
-        return v;
-    size_t last = v.find_last_of("\"'");
-    return last == 0 ? std::string() : v.substr(1, last - 1);
-}
-
 TEST(Structtxt, WrittenEntriesReadBackUnchanged)
 {
     RandomSettings random(20240917);
@@ -339,7 +332,7 @@ TEST(Structtxt, WrittenEntriesReadBackUnchanged)
                 continue;
             std::string value = random.Value();
             h.AddEntry(AnsiString(name), AnsiString(value));
-            expected.emplace_back(name, Unquoted(value));
+            expected.emplace_back(name, h.GetValue(AnsiString(name)).str());
         }
         AnsiString text = h.GetAllAsText(AnsiString("="), AnsiString(";"));
         for (bool prepare : {false, true}) {
@@ -354,6 +347,100 @@ TEST(Structtxt, WrittenEntriesReadBackUnchanged)
                 n = n->Next;
             }
         }
+    }
+}
+
+// Write, read back and write again, from holders that parsing filled (texts of every shape) and from
+// holders filled with arbitrary bytes: the values read back are those GetValue gave, nothing else is
+// read back, and the second text is the first byte for byte.
+TEST(Structtxt, WritingIsTheInverseOfReading)
+{
+    std::mt19937 rng(77);
+    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    static const std::string syntax = "ab=;{}'\"=,/*\r\n \\x27T";
+    auto check = [](OBJEQU_HOLDER& h) {
+        AnsiString first = h.GetAllAsText(AnsiString("="), AnsiString(";"));
+        StructTXTReader r;
+        ASSERT_EQ(r.ParseText(first, true, false, true), 0) << first.str();
+        int32_t written = 0;
+        for (const OBJEQU_HOLDER::Node* n = h.Head; n; n = n->Next) {
+            const std::string name = n->Item->Name.str();
+            if (name.empty() || n->Item->value.IsEmpty() || first.str().find(name + "=") == std::string::npos)
+                continue;
+            ++written;
+            ASSERT_EQ(r.values.GetValue(AnsiString(name)).str(), h.GetValue(AnsiString(name)).str())
+                << first.str();
+        }
+        ASSERT_EQ(r.values.Count, written) << first.str();
+        ASSERT_EQ(r.values.GetAllAsText(AnsiString("="), AnsiString(";")).str(), first.str());
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int i = uniform(0, 60); i > 0; --i)
+            text += uniform(0, 3) == 0 ? char(uniform(1, 255))
+                                       : syntax[size_t(uniform(0, int(syntax.size()) - 1))];
+        StructTXTReader parsed;
+        parsed.ParseText(AnsiString(text), uniform(0, 1) == 1, false, true);
+        check(parsed.values);
+
+        OBJEQU_HOLDER made;
+        for (int i = uniform(1, 6); i > 0; --i) {
+            std::string name(1, char('a' + uniform(0, 5)));
+            std::string value;
+            for (int j = uniform(1, 12); j > 0; --j)
+                value += uniform(0, 2) == 0 ? char(uniform(1, 255))
+                                            : syntax[size_t(uniform(0, int(syntax.size()) - 1))];
+            made.AddEntry(AnsiString(name), AnsiString(value));
+        }
+        check(made);
+    }
+}
+
+// The preparation and the scans step over each byte a bounded number of times, whatever the shape of
+// the text: for twice the text they do at most twice the work.
+TEST(Structtxt, WorkGrowsWithTheTextAndNoFaster)
+{
+    auto repeated = [](const std::string& piece, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += piece;
+        return text;
+    };
+    auto keys = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "k" + std::to_string(i) + "=1;";
+        return text;
+    };
+    const std::vector<std::pair<const char*, std::function<std::string(int)>>> shapes = {
+        {"distinct keys", keys},
+        {"open braces", [&](int n) { return repeated("x{", n); }},
+        {"line comments", [&](int n) { return repeated("a=1;//note\r\n", n); }},
+        {"block comments", [&](int n) { return repeated("/* x; */b=2;", n); }},
+        {"tiny blocks", [&](int n) { return repeated("T{x=1;}n;", n); }},
+        {"nested blocks",
+         [&](int n) { return repeated(repeated("A{", 40) + "v=1;" + repeated("}a;", 40), n / 20); }},
+        {"unclosed quotes", [&](int n) { return repeated("a='x;", n); }},
+        {"settings",
+         [&](int n) {
+             return repeated("APP {catName='Category0';OFDLG{listType=4;}dlg1;} app1, app2;\r\n", n);
+         }},
+    };
+    for (const auto& [shape, make] : shapes) {
+        uint64_t work[2];
+        size_t size[2];
+        for (int k = 0; k < 2; ++k) {
+            std::string text = make(2000 << k);
+            size[k] = text.size();
+            StructTXTReader r;
+            uint64_t before = SettingsTextWork();
+            r.ParseText(AnsiString(text), true, false, true);
+            work[k] = SettingsTextWork() - before;
+        }
+        EXPECT_GT(work[0], 0u) << shape;
+        // Per byte of text, twice the text costs no more (keys get longer as they get more).
+        EXPECT_LE(double(work[1]) / double(size[1]), 1.01 * double(work[0]) / double(size[0]))
+            << shape << ": " << work[0] << " then " << work[1];
     }
 }
 

@@ -308,15 +308,33 @@ StructTXTReader* StructTXTReader::FindObjectStruct(const AnsiString& name)
 
 namespace {
 
-std::vector<std::string> SplitLines(const kl& text)
+// A line with what ended it: CR LF, LF, CR, or nothing for the last line of a text.
+struct Line {
+    std::string text;
+    const char* end;
+};
+
+// The lines of a text in one pass; a line end inside quotes (one flag for both kinds) belongs to a
+// quoted value that spans lines. Empty lines are kept.
+std::vector<Line> SplitLines(const std::string& text)
 {
-    // A line end inside quotes belongs to a quoted value that spans lines.
-    kl copy(text);
-    FOBJLIST<kl> list;
-    copy.SplitByStr(list, "\r\n", true, true);
-    std::vector<std::string> lines;
-    for (kl* line = list.GetFirst(); line; line = list.GetNext())
-        lines.push_back(line->ToAnsiString().str());
+    std::vector<Line> lines;
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"' || c == '\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || (c != '\r' && c != '\n'))
+            continue;
+        const char* end = c == '\n' ? "\n" : i + 1 < text.size() && text[i + 1] == '\n' ? "\r\n" : "\r";
+        lines.push_back({text.substr(start, i - start), end});
+        i += std::strlen(end) - 1;
+        start = i + 1;
+    }
+    lines.push_back({text.substr(start), ""});
     return lines;
 }
 
@@ -353,6 +371,9 @@ struct IncludeExpander {
     FOBJLIST<kl>* messages;
     // The files being expanded, outermost first: one of them met again is an include cycle.
     std::vector<std::string> chain;
+    // What the expansion has cost so far, against MaxIncludedFiles and MaxIncludeOutput.
+    int64_t filesRead = 0;
+    int64_t outputBytes = 0;
 
     void Report(const AnsiString& text)
     {
@@ -360,17 +381,32 @@ struct IncludeExpander {
             messages->Add(kl(text));
     }
 
+    // Whether one more file of this size may be taken in; reports it when not.
+    bool WithinBounds(const std::string& path, int64_t size)
+    {
+        if (filesRead >= MaxIncludedFiles) {
+            Report(AnsiString("Слишком много включаемых файлов: ") + AnsiString(path));
+            return false;
+        }
+        if (outputBytes + size > MaxIncludeOutput) {
+            Report(AnsiString("Слишком длинный текст с включаемыми файлами: ") + AnsiString(path));
+            return false;
+        }
+        return true;
+    }
+
     // Appends the lines to out with their includes expanded; depth is the nesting of the text that
     // holds them.
-    void Expand(const std::vector<std::string>& lines, int32_t depth, std::vector<std::string>& out)
+    void Expand(std::vector<Line> lines, int32_t depth, std::vector<Line>& out)
     {
-        for (const std::string& line : lines) {
-            size_t at = line.find("#include");
+        for (Line& line : lines) {
+            size_t at = line.text.find("#include");
             if (at == std::string::npos) {
-                out.push_back(line);
+                outputBytes += int64_t(line.text.size()) + 2;
+                out.push_back(std::move(line));
                 continue;
             }
-            std::string name = IncludeName(line, at);
+            std::string name = IncludeName(line.text, at);
             bool absolute = name.size() >= 2 &&
                             (name.compare(0, 2, "\\\\") == 0 || name.find(":\\") != std::string::npos);
             // Always against the folder of the first base file, whoever holds the line.
@@ -388,8 +424,12 @@ struct IncludeExpander {
                 Report(AnsiString("Слишком глубокое вложение файлов: ") + AnsiString(path));
                 continue;
             }
+            std::string content = LoadStringFrom(AnsiString(path)).str();
+            if (!WithinBounds(path, int64_t(content.size())))
+                continue;
+            ++filesRead;
             chain.push_back(path);
-            Expand(SplitLines(kl(LoadStringFrom(AnsiString(path)))), depth + 1, out);
+            Expand(SplitLines(content), depth + 1, out);
             chain.pop_back();
         }
     }
@@ -401,13 +441,15 @@ kl ReplaceIncludesN(const kl& text, const kl& baseFile, FOBJLIST<kl>* messages)
 {
     AnsiString base = baseFile.ToAnsiString();
     IncludeExpander expander{GetFilePathPart(base, 0).str(), messages, {base.str()}};
-    std::vector<std::string> lines;
-    expander.Expand(SplitLines(text), 0, lines);
+    std::vector<Line> lines;
+    expander.Expand(SplitLines(text.ToAnsiString().str()), 0, lines);
+    // Each line is followed by what ended it where it came from; a file's last line, which nothing
+    // ended, by CR LF when more follows.
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            joined += "\r\n";
-        joined += lines[i];
+            joined += *lines[i - 1].end ? lines[i - 1].end : "\r\n";
+        joined += lines[i].text;
     }
     return kl(joined.c_str());
 }

@@ -61,9 +61,15 @@ private:
 
 // Include nesting deeper than this is not expanded.
 constexpr int32_t MaxIncludeDepth = 16;
+// An expansion takes in at most this many files, and makes a text of at most this many bytes: files
+// that include others many times over grow a text exponentially, whatever the depth.
+constexpr int64_t MaxIncludedFiles = 1024;
+constexpr int64_t MaxIncludeOutput = int64_t(64) << 20;
 
 // The text with every line holding #include name expanded: the line is replaced by the lines of
-// the file (resolved against the folder of baseFile), which are expanded in turn. A missing file,
-// and an include nested deeper than MaxIncludeDepth, drops the line with a message in messages
-// (when given); a file that includes itself, directly or through others, is expanded once.
+// the file (resolved against the folder of baseFile), which are expanded in turn. Lines end at CR LF,
+// LF or CR outside quotes; each keeps what ended it. A missing file, an include nested deeper than
+// MaxIncludeDepth, and a file that would take the expansion past MaxIncludedFiles or
+// MaxIncludeOutput, drops the line with a message in messages (when given); a file that includes
+// itself, directly or through others, is expanded once.
 kl ReplaceIncludesN(const kl& text, const kl& baseFile, FOBJLIST<kl>* messages);

@@ -259,6 +259,33 @@ TEST(Objequ, GetAllAsTextLeavesOutNamesThatCannotBeRead)
     EXPECT_EQ(h.GetAllAsText(AnsiString("="), AnsiString(";")).str(), "'q'=2;");
 }
 
+// The holder finds names through an index of its own; lookups stay those of a search from the head
+// whatever is done to the list around the holder.
+TEST(Objequ, LookupsFollowChangesMadeAroundTheHolder)
+{
+    OBJEQU_HOLDER h;
+    h.AddBreaked(AnsiString("a=1;b=2;c=3"));
+    EXPECT_EQ(h.GetValue("b").str(), "2");
+    h.GetFirst();
+    h.DeleteCurrent(); // "a", through the list itself
+    EXPECT_EQ(h.GetValue("a").str(), "");
+    EXPECT_EQ(h.lastEntry, nullptr);
+    auto* twin = new OBJEQ;
+    twin->Name = AnsiString("b");
+    twin->value = AnsiString("9");
+    h.Add(twin); // a second "b" behind the first
+    EXPECT_EQ(h.GetValue("b").str(), "2");
+    h.AddEntry(AnsiString("b"), AnsiString("7")); // replaces the first "b"; the twin now comes first
+    EXPECT_EQ(h.GetValue("b").str(), "9");
+    EXPECT_EQ(h.Current->Item, twin);
+    h.MoveDown(h.Current);
+    EXPECT_EQ(h.GetValue("b").str(), "7");
+    h.Clear();
+    EXPECT_EQ(h.GetValue("c").str(), "");
+    h.AddEntry(AnsiString("c=4"));
+    EXPECT_EQ(h.GetValue("c").str(), "4");
+}
+
 TEST(Objequ, ExtendedHoldersMakeExtendedEntries)
 {
     OBJEQU_HOLDER h;

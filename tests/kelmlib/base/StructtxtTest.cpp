@@ -527,4 +527,38 @@ TEST_F(StructtxtIncludes, DepthIsBounded)
               (std::vector<std::string>{"Слишком глубокое вложение файлов: " + PathOf("f17.txt")}));
 }
 
+// Lines end at CR LF, LF or CR, and each keeps what ended it; a line end inside quotes ends nothing.
+TEST_F(StructtxtIncludes, EveryKindOfLineEnd)
+{
+    Write("part.txt", "p=1;\nq=2;");
+    struct Case {
+        const char* text;
+        const char* expanded;
+    } cases[] = {
+        {"a=1;\n#include part.txt\nb=2;", "a=1;\np=1;\nq=2;\r\nb=2;"},
+        {"a=1;\r#include part.txt\rb=2;", "a=1;\rp=1;\nq=2;\r\nb=2;"},
+        {"a=1;\r\n#include part.txt", "a=1;\r\np=1;\nq=2;"},
+        {"a='x\ny';\n#include part.txt", "a='x\ny';\np=1;\nq=2;"},
+        {"a=1;\n\r\nb=2;\r", "a=1;\n\r\nb=2;\r"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Expand(c.text), c.expanded) << c.text;
+}
+
+// Files that include others twice over double the text at every level: the expansion stops at its
+// bound on files read, with a message, instead of making a text of gigabytes.
+TEST_F(StructtxtIncludes, TotalWorkIsBounded)
+{
+    const int levels = 14;
+    for (int i = 0; i < levels; ++i)
+        Write("g" + std::to_string(i) + ".txt",
+              "#include g" + std::to_string(i + 1) + ".txt\r\n#include g" + std::to_string(i + 1) + ".txt");
+    Write("g" + std::to_string(levels) + ".txt", "leaf;");
+    FOBJLIST<kl> messages;
+    std::string expanded = Expand("#include g0.txt", &messages);
+    EXPECT_LE(int64_t(expanded.size()), MaxIncludeOutput);
+    ASSERT_GT(messages.Count, 0);
+    EXPECT_EQ(Texts(messages).front().rfind("Слишком много включаемых файлов: ", 0), 0u);
+}
+
 } // namespace

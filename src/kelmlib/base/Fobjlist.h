@@ -20,11 +20,13 @@
 #include "classlib/core/SysUtils.h"
 #include "classlib/core/WideString.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class kl;
 
@@ -432,23 +434,23 @@ void FOBJLIST<T>::Sort()
 {
     if (Count < 2)
         return;
-    Node* c;
-    bool exchanged;
-    do {
-        exchanged = false;
-        c = Head;
-        for (int32_t i = 0; i < Count - 1; ++i) {
-            Node* next = c->Next;
-            // Only a strictly smaller successor moves: equal elements keep their order.
-            if (*next->Item < *c->Item) {
-                SwapWithPrev(next);
-                exchanged = true;
-            } else {
-                c = next;
-            }
-        }
-    } while (exchanged);
-    Current = c;
+    // The nodes are ordered beside the list and linked again in their new order: a failed allocation
+    // leaves the list as it was.
+    std::vector<Node*> nodes;
+    nodes.reserve(size_t(Count));
+    for (Node* n = Head; n; n = n->Next)
+        nodes.push_back(n);
+    // Only a strictly smaller element goes before another: equal elements keep their order.
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const Node* a, const Node* b) { return *a->Item < *b->Item; });
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i]->Prev = i > 0 ? nodes[i - 1] : nullptr;
+        nodes[i]->Next = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
+    }
+    Head = nodes.front();
+    Tail = nodes.back();
+    ++Changes;
+    Current = Tail;
     ResetCache();
 }
 

@@ -650,6 +650,10 @@ TEST(Fobjlist, SortIsAscendingAndStable)
         list.GetAt(1);
         list.Sort();
         EXPECT_EQ(Names(list), expected);
+        std::vector<std::string> backward;
+        for (Node* n = list.Tail; n; n = n->Prev)
+            backward.insert(backward.begin(), n->Item->Name.str());
+        EXPECT_EQ(backward, expected);
         ExpectNoCache(list);
         EXPECT_NE(static_cast<Node*>(list.Current), nullptr);
     }

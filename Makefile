@@ -43,13 +43,20 @@ run: deps
 	cmake --build --preset windows --target qlvn quillvane qlvn_data qlvnstop
 	tools/qlvn-run build/windows
 
-# make bench: what the launcher's hooks add to every message a program receives, against no hook and
-# bare pass-through hooks; and what loading quillvane.dll costs a process, against a trivial DLL of
-# the same run time and imports. Not part of make test. A hooked message costs several wineserver round
-# trips, so the run gets a prefix (and server) of its own, where no test or other launcher runs, and
-# is pinned to one CPU (BENCH_CPU): spread over CPUs the round trips cost several times more, by chance.
+# make bench: first, on this machine, the base library and the settings file against inih and the
+# standard library (an optimised build without sanitizers, preset bench; BENCH_ARGS go to the program,
+# e.g. BENCH_ARGS="--cases=1,4 --small --budget=5", see bench/README.md). Then what the launcher's hooks
+# add to every message a program receives, against no hook and bare pass-through hooks; and what
+# loading quillvane.dll costs a process, against a trivial DLL of the same run time and imports. Not
+# run by make test. A hooked message costs several wineserver round trips, so the run gets a prefix
+# (and server) of its own, where no test or other launcher runs, and is pinned to one CPU (BENCH_CPU):
+# spread over CPUs the round trips cost several times more, by chance.
 BENCH_CPU ?= 0
+BENCH_ARGS ?=
 bench: deps
+	cmake --preset bench
+	cmake --build --preset bench
+	build/bench/bench/qlvn_hostbench $(BENCH_ARGS)
 	cmake --preset windows
 	cmake --build --preset windows --target qlvn quillvane qlvn_data qlvn_hookbench benchhook qlvn_loadbench
 	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \

@@ -1,0 +1,15 @@
+// The groups of host benchmark cases; each runs the selected ones of its cases and prints their rows.
+#pragma once
+
+#include "Harness.h"
+
+namespace bench {
+
+// 1 settings text, 2 settings file load, 3 hostile settings shapes.
+void RunSettingsCases(const TempDir& dir);
+// 4 kl, 5 array growth, 6 sorts.
+void RunBaseCases();
+// 7 include expansion.
+void RunIncludeCase(const TempDir& dir);
+
+} // namespace bench

@@ -1,0 +1,100 @@
+// The timing harness of the host benchmarks: every measurement runs in a child process of its own
+// with a time budget, so that a case that has gone quadratic is reported as too slow instead of
+// holding the run for hours, and a crash in one case costs that case only.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace bench {
+
+struct Options {
+    // Wall-clock seconds one measurement (all its repetitions, set-up included) may take.
+    double budget = 20;
+    // Most repetitions of a measurement; the best is reported.
+    int reps = 5;
+    // Every size and count is divided by this (--small: 10).
+    int64_t divisor = 1;
+    // The case numbers to run; empty: all.
+    std::set<int> cases;
+};
+
+Options& Opts();
+
+// Reads the command line; false (after printing the usage) when it is not understood.
+bool ParseOptions(int argc, char** argv);
+bool CaseSelected(int number);
+
+// A size of the case as the options scale it.
+int64_t Scaled(int64_t n);
+// "10 KB", "1 MB", "100K", "16M": the size as the case names it.
+std::string SizeText(int64_t bytes);
+std::string CountText(int64_t n);
+
+class Stopwatch {
+public:
+    Stopwatch() : start_(std::chrono::steady_clock::now()) {}
+    double Seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+// The outcome of one measurement.
+struct Result {
+    enum State { ok, tooSlow, failed, skipped } state = skipped;
+    double seconds = 0; // the best repetition, when ok
+};
+
+// One repetition: prepares what it needs, times only the work and returns its seconds.
+using Repetition = std::function<double()>;
+
+// Runs the repetition in a child process up to Opts().reps times and gives the best time; the child
+// stops repeating once it has used half the budget, and is killed when the whole budget is gone.
+Result Measure(const Repetition& repetition);
+// Runs the work in a child process with the budget times the factor; false when it failed or ran out
+// of time. For preparing data that later measurements read from files.
+bool RunInChild(const std::function<void()>& work, double budgetFactor);
+
+// The result table: name, our time, the anchor's, ours/anchor, and for a sized case the growth of our
+// time against the previous size (with the size factor in brackets).
+void PrintHeader(const std::string& title);
+void PrintRow(const std::string& name, const Result& ours, const Result& anchor);
+void PrintRow(const std::string& name, const Result& ours, const Result& anchor, const Result& oursSmaller,
+              double sizeFactor);
+void PrintNote(const std::string& text);
+
+// The rows of one case at growing sizes: the first plain, each later one with the growth of our time
+// against the row before it.
+class Series {
+public:
+    void Row(const std::string& name, int64_t size, const Result& ours, const Result& anchor);
+
+private:
+    Result previous_;
+    int64_t previousSize_ = 0;
+};
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+} // namespace bench

@@ -31,7 +31,7 @@ public:
     void DeleteColumns(int32_t position, int32_t count);
     // Assigns value to columnCount cells from firstColumn in rowCount rows from firstRow. The rows
     // are clamped to those present (a negative row count: all rows from firstRow on); rows shorter
-    // than the block grow to take it.
+    // than the block grow to take it. The part of the block before row or column 0 is dropped.
     void FillRect(int32_t firstRow, int32_t firstColumn, const T& value, int32_t columnCount,
                   int32_t rowCount);
     // The largest row length; 0 without rows.
@@ -87,11 +87,15 @@ void Array2d<T>::FillRect(int32_t firstRow, int32_t firstColumn, const T& value,
     }
     if (int64_t(firstRow) + rowCount > rows.count || rowCount < 0)
         rowCount = rows.count - firstRow;
+    // Columns before the first one are dropped as the rows are.
+    int64_t columnEnd = int64_t(firstColumn) + columnCount;
+    if (firstColumn < 0)
+        firstColumn = 0;
     // The value may be one of the cells, which a growing row would move.
     T fill;
     fill = value;
     for (int32_t r = firstRow; r < firstRow + rowCount; ++r)
-        for (int64_t c = firstColumn; c < int64_t(firstColumn) + columnCount; ++c)
+        for (int64_t c = firstColumn; c < columnEnd; ++c)
             Cell(r, int32_t(c)) = fill;
 }
 

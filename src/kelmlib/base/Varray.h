@@ -173,7 +173,9 @@ void vSimpleArray<T>::CopyElements(const T* from, T* to, int32_t n, bool element
         return;
     if constexpr (std::is_trivially_copyable_v<T>) {
         if (!elementwise) {
-            VCopyMemFromTo(from, to, unsigned(n) * sizeof(T));
+            // size_t, not the 32-bit byte count of VCopyMemFromTo: a large array of wide elements
+            // holds more than 4 GB.
+            std::memcpy(static_cast<void*>(to), from, size_t(n) * sizeof(T));
             return;
         }
     }
@@ -263,7 +265,7 @@ void vSimpleArray<T>::InitRange(int32_t from, int32_t n, const T* fill)
             data[i] = *GetClearingValue();
     } else if (!(flags & copyElementwise)) {
         if constexpr (std::is_trivially_copyable_v<T>)
-            VZeroMem(data + from, unsigned(n) * sizeof(T));
+            std::memset(static_cast<void*>(data + from), 0, size_t(n) * sizeof(T));
     }
 }
 
@@ -384,7 +386,8 @@ int32_t vSimpleArray<T>::ClampRange(int32_t& from, int32_t n) const
 {
     bool all = n < 0;
     if (from < 0) {
-        n += from; // a range wholly before the start is empty, not "the rest"
+        if (!all)
+            n += from; // a range wholly before the start is empty, not "the rest"
         from = 0;
     }
     if (all || int64_t(from) + n > count)
@@ -396,20 +399,23 @@ template <class T>
 int32_t vSimpleArray<T>::ClampBlock(int32_t& pos, const vSimpleArray& source, int32_t n, int32_t& sourceStart)
 {
     bool all = n < 0;
-    if (all)
-        n = source.count;
-    if (sourceStart < 0) {
-        n += sourceStart;
-        sourceStart = 0;
+    // In 64 bits: the starts and the count may each be anywhere in the 32-bit range.
+    int64_t count = all ? source.count : n, start = sourceStart;
+    if (start < 0) {
+        count += start;
+        start = 0;
     }
     if (pos < 0) {
-        sourceStart -= pos;
-        n += pos;
+        start -= pos;
+        count += pos;
         pos = 0;
     }
-    if (all || int64_t(sourceStart) + n > source.count)
-        n = source.count - sourceStart; // never read outside the source
-    return n;
+    if (all || start + count > source.count)
+        count = source.count - start; // never read outside the source
+    if (count < 0)
+        return -1;
+    sourceStart = int32_t(start); // at most source.count now
+    return int32_t(count);
 }
 
 template <class T>
@@ -564,7 +570,7 @@ bool vSimpleArray<T>::operator==(const vSimpleArray& other) const requires(!std:
         return true;
     if constexpr (std::is_trivially_copyable_v<T>) {
         if (!Elementwise() && !(other.flags & copyElementwise))
-            return VCompareMem(data, other.data, unsigned(count) * sizeof(T));
+            return std::memcmp(data, other.data, size_t(count) * sizeof(T)) == 0;
     }
     for (int32_t i = 0; i < count; ++i)
         if (!(data[i] == other.data[i]))

@@ -166,12 +166,14 @@ AnsiString kl::ToAnsiString() const
 
 void kl::Remove(int32_t index, int32_t n)
 {
+    // The block [index, index + n) in 64 bits, a negative n reaching to the zero, clamped to the
+    // characters: the part before the start is dropped.
     int32_t last = count - 1;
-    if (index >= last)
+    int64_t end = n < 0 ? last : std::min<int64_t>(int64_t(index) + n, last);
+    int32_t first = index < 0 ? 0 : index;
+    if (end <= first)
         return;
-    if (n < 0 || int64_t(index) + n > last)
-        n = int32_t(std::min<int64_t>(int64_t(last) - index, INT32_MAX));
-    vSimpleArray<char>::Remove(index, n);
+    vSimpleArray<char>::Remove(first, int32_t(end - first));
     if (count)
         data[count - 1] = 0;
 }

@@ -7,6 +7,10 @@
 
 #include "classlib/core/AnsiString.h"
 
+#include <cstring>
+#include <string_view>
+#include <vector>
+
 template <class T>
 class FOBJLIST;
 
@@ -46,11 +50,6 @@ public:
     // --- Search, quotes and editing (klsearch.cpp) ---
     // A position of -1 means CurPos. Returned pointers point into this buffer and stay valid until
     // the count changes.
-
-    // One occurrence found by ReplaceAll.
-    struct FReplaceStruct2 {
-        int32_t position;
-    };
 
     // First match at or after start; on success CurPos becomes its index. An empty pattern (also a
     // pattern kl without a buffer) matches at the start.
@@ -117,6 +116,52 @@ public:
     // occurrences that start inside a no shorter one; of occurrences that still overlap, the later
     // one is dropped.
     kl ReplaceByRules(const kl& rules, bool removeConflicts, bool skipQuoted) const;
+
+private:
+    // One occurrence to replace: length characters at position give way to textLength characters of
+    // text.
+    struct FReplacement {
+        int32_t position;
+        int32_t length;
+        const char* text;
+        int32_t textLength;
+    };
+    // The result of ReplaceAll and ReplaceByRules: this text with the occurrences (in text order,
+    // none overlapping another) replaced, allocated once. Its size is worked out in 64 bits; one a
+    // count cannot hold fails as an allocation does.
+    kl Replaced(const std::vector<FReplacement>& occurrences) const;
+    // Calls found(position) for each occurrence of the pattern (patternLength > 0 characters) in the
+    // text before its first zero, left to right, each after the end of the one before. A search
+    // bounded by the length measured once: strstr, as checked builds intercept it, measures the whole
+    // rest of the text at every call.
+    template <class Found>
+    void ForEachOccurrence(const char* pattern, int32_t patternLength, Found found) const
+    {
+        if (!data)
+            return;
+        const std::string_view text(data, std::strlen(data)), what(pattern, size_t(patternLength));
+        for (size_t p = text.find(what); p != std::string_view::npos; p = text.find(what, p + what.size()))
+            found(int32_t(p));
+    }
+};
+
+// Characters the quote scans of this thread have looked at, so that tests can see the work of the
+// quote-aware operations grow in step with the text.
+uint64_t klQuoteScanWork();
+
+// IsInQuotes for positions asked in increasing order, in one pass over the text: the quote state of
+// the part passed is carried on instead of being counted again from the start at every position. A
+// position before one asked earlier starts the count afresh.
+class klQuoteScan {
+public:
+    explicit klQuoteScan(const kl& s) : s_(s) {}
+    bool InQuotes(int32_t position);
+
+private:
+    const kl& s_;
+    int32_t next_ = 0;     // the characters before it are counted in level_ and stack_
+    uint8_t level_ = 0xFF; // no quote open; 255 open levels at most, then counting starts afresh
+    char stack_[256];
 };
 
 // The quote characters of every quote-aware text operation (double and single quote by default).

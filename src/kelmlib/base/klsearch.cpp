@@ -2,10 +2,12 @@
 // replacement of every occurrence, word moves and tab expansion.
 #include "kelmlib/base/kl.h"
 
-#include "kelmlib/base/Fobjlist.h"
-
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 const char* _quotesSymbols = "\"'";
 
@@ -85,31 +87,56 @@ bool kl::IsAt(const char* s, int32_t position, int32_t n) const
     return true;
 }
 
+namespace {
+thread_local uint64_t quoteScanWork = 0;
+} // namespace
+
+uint64_t klQuoteScanWork()
+{
+    return quoteScanWork;
+}
+
 bool kl::IsInQuotes(int32_t position) const
 {
-    if (position == -1)
-        position = CurPos;
-    int32_t length = count - 1;
+    return klQuoteScan(*this).InQuotes(position == -1 ? CurPos : position);
+}
+
+bool klQuoteScan::InQuotes(int32_t position)
+{
+    int32_t length = s_.count - 1;
     int32_t last = position < length ? position : length - 1;
-    char stack[256];
-    uint8_t level = 0xFF; // no quote open; 255 open levels at most, then counting starts afresh
-    for (int32_t i = 0; i <= last; ++i) {
-        char c = data[i];
+    if (last < 0)
+        return false;
+    if (last < next_) {
+        next_ = 0;
+        level_ = 0xFF;
+    }
+    quoteScanWork += uint64_t(last - next_) + 1;
+    // A quote of the kind open at the current level closes it; any other opens a level of its own.
+    for (; next_ < last; ++next_) {
+        char c = s_.data[next_];
         if (!IsQuote(c))
             continue;
-        if (level == 0xFF) {
-            level = 0;
-            stack[0] = c;
-        } else if (c == stack[level]) {
-            // The closing quote of the outermost part still belongs to it.
-            if (!(i == position && level == 0))
-                --level;
+        if (level_ == 0xFF) {
+            level_ = 0;
+            stack_[0] = c;
+        } else if (c == stack_[level_]) {
+            --level_;
         } else {
-            ++level;
-            stack[level] = c;
+            ++level_;
+            stack_[level_] = c;
         }
     }
-    return level != 0xFF;
+    // The last character is looked at without counting it in: the next position asked may be this
+    // one again. The closing quote of the outermost part still belongs to it.
+    char c = s_.data[last];
+    if (!IsQuote(c))
+        return level_ != 0xFF;
+    if (level_ == 0xFF)
+        return true;
+    if (c == stack_[level_])
+        return level_ != 0 || last == position;
+    return level_ != 0xFE;
 }
 
 void kl::GetQuoteBounds(int32_t* left, int32_t* right, int32_t position) const
@@ -137,8 +164,9 @@ kl kl::SubString(int32_t start, int32_t n) const
     if (n <= 0)
         return kl("");
     int32_t length = count - 1;
-    if (int64_t(start) + n > length || n > length)
-        n = length - start;
+    // Like every range: the part of the block before the start is dropped, not counted from it.
+    if (int64_t(start) + n > length)
+        n = int32_t(std::min<int64_t>(int64_t(length) - start, INT32_MAX));
     kl part;
     if (n > 0)
         CopyRangeTo(part, start, n);
@@ -203,29 +231,38 @@ kl kl::ReplaceAll(const kl& what, const kl& by, bool skipQuoted) const
     int32_t whatLength = TextLength(what);
     int32_t byLength = TextLength(by);
 
-    FOBJLIST<FReplaceStruct2> found;
-    for (const char* p = std::strstr(data, what.data); p; p = std::strstr(p + whatLength, what.data)) {
-        auto at = int32_t(p - data);
-        if (skipQuoted && IsInQuotes(at))
-            continue;
-        found.Add(new FReplaceStruct2{at});
-    }
-    if (found.Count == 0)
+    // The occurrences come in text order: one pass of the quote scan answers for all of them.
+    klQuoteScan quotes(*this);
+    std::vector<FReplacement> found;
+    ForEachOccurrence(what.data, whatLength, [&](int32_t at) {
+        if (!(skipQuoted && quotes.InQuotes(at)))
+            found.push_back({at, whatLength, by.data, byLength});
+    });
+    if (found.empty())
         return kl(*this);
+    return Replaced(found);
+}
 
+kl kl::Replaced(const std::vector<FReplacement>& occurrences) const
+{
     int32_t length = count - 1;
+    int64_t newLength = length;
+    for (const FReplacement& r : occurrences)
+        newLength += int64_t(r.textLength) - r.length;
     kl result;
-    result.SetLength(VCheckedCount(length + int64_t(found.Count) * (int64_t(byLength) - whatLength)), ' ');
-    int32_t from = 0; // source index not yet copied
-    int32_t to = 0;
-    for (FReplaceStruct2* r = found.GetFirst(); r; r = found.GetNext()) {
-        VCopyMemFromTo(data + from, result.data + to, unsigned(r->position - from));
-        to += r->position - from;
-        VCopyMemFromTo(by.data, result.data + to, unsigned(byLength));
-        to += byLength;
-        from = r->position + whatLength;
+    result.SetSize(VCheckedCount(newLength + 1));
+    char* to = result.data;
+    int32_t from = 0; // the first source character not yet copied
+    for (const FReplacement& r : occurrences) {
+        VCopyMemFromTo(data + from, to, unsigned(r.position - from));
+        to += r.position - from;
+        if (r.textLength > 0)
+            VCopyMemFromTo(r.text, to, unsigned(r.textLength));
+        to += r.textLength;
+        from = r.position + r.length;
     }
-    VCopyMemFromTo(data + from, result.data + to, unsigned(length - from));
+    VCopyMemFromTo(data + from, to, unsigned(length - from));
+    to[length - from] = 0;
     return result;
 }
 
@@ -335,23 +372,37 @@ void kl::ExpandTabs(int32_t width)
 {
     if (!data || width < 1)
         return;
-    const char space = ' ';
-    int32_t i = 0;
-    while (i < count && data[i] != 0) {
-        if (data[i] != '\t') {
-            ++i;
+    // The text up to its first zero is expanded; what follows stays as it is. First the size, in 64
+    // bits (a wide stop fails as an allocation would, never wraps), then one pass into it.
+    int32_t end = 0;
+    while (end < count && data[end] != 0)
+        ++end;
+    int64_t expanded = 0;
+    bool tabs = false;
+    for (int32_t i = 0; i < end; ++i) {
+        if (data[i] == '\t') {
+            expanded = (expanded / width + 1) * width;
+            tabs = true;
+        } else {
+            ++expanded;
+        }
+    }
+    if (!tabs)
+        return;
+    const int32_t oldCount = count;
+    const std::string source(data, size_t(oldCount));
+    SetSize(VCheckedCount(expanded + (oldCount - end)));
+    int64_t to = 0;
+    for (int32_t i = 0; i < end; ++i) {
+        if (source[size_t(i)] != '\t') {
+            data[to++] = source[size_t(i)];
             continue;
         }
-        // In 64 bits: a wide stop fails as an allocation would, never wraps.
-        const int32_t stop = VCheckedCount((int64_t(i) / width + 1) * width);
-        const int32_t more = stop - i - 1;
-        if (more > 0) {
-            Insert(i + 1, more);
-            InitRange(i + 1, more, &space);
-        }
-        data[i] = ' ';
-        i = stop;
+        int64_t stop = (to / width + 1) * width;
+        VFillChar(data + to, unsigned(stop - to), ' ');
+        to = stop;
     }
+    VCopyMemFromTo(source.data() + end, data + to, unsigned(oldCount - end));
 }
 
 const char* strstrIC(const char* text, const kl& pattern)

@@ -3,8 +3,11 @@
 
 #include "kelmlib/base/Fobjlist.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -75,19 +78,22 @@ void SplitAtText(kl& s, const char* separator, bool keepEmpty, bool skipQuoted, 
         return;
     }
     CurPosKeeper keeper(s);
+    // The separators are found in text order: one pass of the quote scan answers for all of them.
+    klQuoteScan quotes(s);
+    const std::string_view text(s.data, std::strlen(s.data)), what(separator, size_t(separatorLength));
     int32_t start = 0; // start of the current piece
     int32_t from = 0;  // where the next search begins
     for (;;) {
-        char* found = from <= length ? s.Find(separator, from) : nullptr;
-        if (!found) {
+        size_t found = from <= length ? text.find(what, size_t(from)) : std::string_view::npos;
+        if (found == std::string_view::npos) {
             if (start < length)
                 add(Piece(s, start, length - start));
             else if (keepEmpty && start > 0)
                 add(kl::WithLength(0)); // the text ends with a separator
             return;
         }
-        auto k = int32_t(found - s.data);
-        if (skipQuoted && s.IsInQuotes(k)) {
+        auto k = int32_t(found);
+        if (skipQuoted && quotes.InQuotes(k)) {
             int32_t close = -1;
             s.GetQuoteBounds(nullptr, &close, k);
             if (close != -1) {
@@ -106,13 +112,98 @@ void SplitAtText(kl& s, const char* separator, bool keepEmpty, bool skipQuoted, 
     }
 }
 
-bool InQuotedPart(FOBJLIST<kl::FRemoveStruct>& parts, int32_t at)
+// Which characters lie in one of the quoted parts that FindQuotedParts lists, in one pass: each part
+// counts one from its first character and gives it back after its last.
+std::vector<bool> QuotedCharacters(const kl& s)
 {
-    for (kl::FRemoveStruct* q = parts.GetFirst(); q; q = parts.GetNext())
-        if (at >= q->start && at <= q->start + q->length - 1)
-            return true;
-    return false;
+    FOBJLIST<kl::FRemoveStruct> parts;
+    s.FindQuotedParts(parts);
+    std::vector<int32_t> change(size_t(s.count) + 1, 0);
+    for (kl::FRemoveStruct* q = parts.GetFirst(); q; q = parts.GetNext()) {
+        ++change[size_t(q->start)];
+        --change[size_t(q->start) + size_t(q->length)];
+    }
+    std::vector<bool> quoted(size_t(s.count), false);
+    int32_t depth = 0;
+    for (size_t i = 0; i < quoted.size(); ++i)
+        quoted[i] = (depth += change[i]) > 0;
+    return quoted;
 }
+
+// The conflict removal of ReplaceByRules. The occurrences (position, length) are visited in the
+// order found, rule by rule; one still there drops every other one still there that starts inside
+// it and is no longer. A tree of the smallest length still there over ranges of the occurrences in
+// text order leads each visit straight to what it drops: O(k log k) for k occurrences.
+class ConflictRemoval {
+public:
+    // byPosition: the occurrences in text order.
+    template <class Occurrence>
+    ConflictRemoval(const std::vector<Occurrence>& found, const std::vector<size_t>& byPosition)
+        : kept_(found.size(), true), byPosition_(byPosition)
+    {
+        for (leaves_ = 1; leaves_ < byPosition.size(); leaves_ *= 2) {
+        }
+        tree_.assign(2 * leaves_, gone);
+        rank_.resize(found.size());
+        positions_.resize(found.size());
+        for (size_t r = 0; r < byPosition.size(); ++r) {
+            rank_[byPosition[r]] = r;
+            positions_[r] = found[byPosition[r]].position;
+            tree_[leaves_ + r] = found[byPosition[r]].length;
+        }
+        for (size_t n = leaves_ - 1; n >= 1; --n)
+            tree_[n] = std::min(tree_[2 * n], tree_[2 * n + 1]);
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (!kept_[i])
+                continue;
+            const int64_t start = found[i].position, length = found[i].length;
+            auto first =
+                size_t(std::lower_bound(positions_.begin(), positions_.end(), start) - positions_.begin());
+            auto end = size_t(std::lower_bound(positions_.begin(), positions_.end(), start + length) -
+                              positions_.begin());
+            // Never itself: out of the tree while it looks.
+            Set(rank_[i], gone);
+            Drop(1, 0, leaves_, first, end, int32_t(length));
+            Set(rank_[i], int32_t(length));
+        }
+    }
+
+    bool Kept(size_t i) const { return kept_[i]; }
+
+private:
+    static constexpr int32_t gone = INT32_MAX; // longer than any occurrence
+    std::vector<bool> kept_;
+    const std::vector<size_t>& byPosition_;
+    std::vector<size_t> rank_;       // found index -> place in text order
+    std::vector<int32_t> positions_; // by place in text order
+    std::vector<int32_t> tree_;      // node n covers the children 2n and 2n + 1; leaves from leaves_
+    size_t leaves_ = 1;
+
+    void Set(size_t place, int32_t length)
+    {
+        size_t n = leaves_ + place;
+        tree_[n] = length;
+        for (n /= 2; n >= 1; n /= 2)
+            tree_[n] = std::min(tree_[2 * n], tree_[2 * n + 1]);
+    }
+
+    // Drops every occurrence of places [first, end) whose length is at most the given one; node
+    // covers the places [low, high).
+    void Drop(size_t node, size_t low, size_t high, size_t first, size_t end, int32_t length)
+    {
+        if (high <= first || end <= low || tree_[node] > length)
+            return;
+        if (high - low == 1) {
+            tree_[node] = gone;
+            kept_[byPosition_[low]] = false;
+            return;
+        }
+        size_t middle = (low + high) / 2;
+        Drop(2 * node, low, middle, first, end, length);
+        Drop(2 * node + 1, middle, high, first, end, length);
+        tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
+    }
+};
 
 } // namespace
 
@@ -220,14 +311,14 @@ kl kl::ReplaceByRules(const kl& rules, bool removeConflicts, bool skipQuoted) co
     if (ruleList.Count == 0)
         return kl(*this);
 
-    FOBJLIST<FRemoveStruct> quoted;
+    std::vector<bool> quoted;
     if (skipQuoted)
-        FindQuotedParts(quoted);
+        quoted = QuotedCharacters(*this);
 
     // The from- and to-texts stay in their rule's list until the result is built; the occurrences
     // point at them.
     std::vector<std::unique_ptr<FOBJLIST<kl>>> parsed;
-    FOBJLIST<FReplaceStruct> found;
+    std::vector<FReplacement> found;
     for (kl* rule = ruleList.GetFirst(); rule; rule = ruleList.GetNext()) {
         auto sides = std::make_unique<FOBJLIST<kl>>();
         rule->Split(*sides, '=', false);
@@ -240,66 +331,34 @@ kl kl::ReplaceByRules(const kl& rules, bool removeConflicts, bool skipQuoted) co
         int32_t fromLength = TextLength(*from);
         if (fromLength == 0) // would match everywhere
             continue;
-        for (const char* p = std::strstr(data, from->data); p; p = std::strstr(p + fromLength, from->data)) {
-            auto at = int32_t(p - data);
-            if (skipQuoted && InQuotedPart(quoted, at))
-                continue;
-            found.Add(new FReplaceStruct{at, from, to});
-        }
+        int32_t toLength = TextLength(*to);
+        ForEachOccurrence(from->data, fromLength, [&](int32_t at) {
+            if (!(skipQuoted && quoted[size_t(at)]))
+                found.push_back({at, fromLength, to->data, toLength});
+        });
         parsed.push_back(std::move(sides));
     }
-
-    using Node = FOBJLIST<FReplaceStruct>::Node;
-    if (removeConflicts) {
-        // Each occurrence removes the no longer occurrences that start inside it; never itself.
-        for (Node* n = found.Head; n; n = n->Next) {
-            int32_t a = TextLength(*n->Item->pattern);
-            int32_t p = n->Item->position;
-            for (Node* m = found.Head; m;) {
-                Node* next = m->Next;
-                const FReplaceStruct* o = m->Item;
-                if (m != n && TextLength(*o->pattern) <= a && o->position >= p && o->position < p + a) {
-                    found.Current = m;
-                    found.DeleteCurrent();
-                }
-                m = next;
-            }
-        }
-    }
-    if (found.Count == 0)
+    if (found.empty())
         return kl(*this);
 
-    found.Sort();
-    // What still overlaps cannot all be replaced: the later of two overlapping occurrences goes.
-    int32_t keptEnd = 0;
-    for (Node* m = found.Head; m;) {
-        Node* next = m->Next;
-        if (m != found.Head && m->Item->position < keptEnd) {
-            found.Current = m;
-            found.DeleteCurrent();
-        } else {
-            keptEnd = m->Item->position + TextLength(*m->Item->pattern);
-        }
-        m = next;
-    }
+    // Text order; occurrences at the same place stay in the order found.
+    std::vector<size_t> byPosition(found.size());
+    for (size_t i = 0; i < byPosition.size(); ++i)
+        byPosition[i] = i;
+    std::stable_sort(byPosition.begin(), byPosition.end(),
+                     [&found](size_t a, size_t b) { return found[a].position < found[b].position; });
+    std::unique_ptr<ConflictRemoval> conflicts;
+    if (removeConflicts)
+        conflicts = std::make_unique<ConflictRemoval>(found, byPosition);
 
-    int32_t length = count - 1;
-    int64_t newLength = length;
-    for (FReplaceStruct* r = found.GetFirst(); r; r = found.GetNext())
-        newLength += int64_t(TextLength(*r->replacement)) - TextLength(*r->pattern);
-    kl result;
-    result.SetLength(VCheckedCount(newLength), ' ');
-    int32_t source = 0; // first source character not yet copied
-    int32_t to = 0;
-    for (FReplaceStruct* r = found.GetFirst(); r; r = found.GetNext()) {
-        VCopyMemFromTo(data + source, result.data + to, unsigned(r->position - source));
-        to += r->position - source;
-        int32_t replacementLength = TextLength(*r->replacement);
-        if (replacementLength > 0)
-            VCopyMemFromTo(r->replacement->data, result.data + to, unsigned(replacementLength));
-        to += replacementLength;
-        source = r->position + TextLength(*r->pattern);
+    // What still overlaps cannot all be replaced: the later of two overlapping occurrences goes.
+    std::vector<FReplacement> replaced;
+    int64_t keptEnd = 0;
+    for (size_t i : byPosition) {
+        if ((conflicts && !conflicts->Kept(i)) || found[i].position < keptEnd)
+            continue;
+        replaced.push_back(found[i]);
+        keptEnd = int64_t(found[i].position) + found[i].length;
     }
-    VCopyMemFromTo(data + source, result.data + to, unsigned(length - source));
-    return result;
+    return Replaced(replaced);
 }

@@ -1,3 +1,4 @@
+#include "kelmlib/base/Array2d.h"
 #include "kelmlib/base/Dfile.h"
 #include "kelmlib/base/Varray.h"
 #include "kelmlib/base/kl.h"
@@ -6,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -366,5 +370,90 @@ TEST(ArrayRange, EqualityTable)
             EXPECT_EQ(a == b, c.equal)
                 << c.a.size() << " vs " << c.b.size() << " elementwise " << elementwise;
         }
+    }
+}
+
+// Every range operation takes the same elements for any start and count, the extremes included:
+// the part of the block before index 0 is dropped (a block wholly before it is empty), a negative
+// count is the rest from the start, and nothing is read or written outside the array.
+TEST(ArrayRange, ExtremeStartsAndCountsTakeTheSameElements)
+{
+    const std::string text = "abcdef";
+    const int32_t starts[] = {INT32_MIN, -7, -2, -1, 0, 3, 6, 7, INT32_MAX};
+    const int32_t counts[] = {INT32_MIN, -1, 0, 1, 3, 8, INT32_MAX};
+    for (int32_t from : starts)
+        for (int32_t n : counts) {
+            int64_t first = from < 0 ? 0 : from;
+            int64_t end =
+                n < 0 ? int64_t(text.size()) : std::min<int64_t>(int64_t(from) + n, int64_t(text.size()));
+            first = std::min<int64_t>(first, int64_t(text.size()));
+            std::string inside = end > first ? text.substr(size_t(first), size_t(end - first)) : "";
+            std::string where = std::to_string(from) + "," + std::to_string(n);
+
+            vSimpleArray<char> a, part;
+            Set(a, text);
+            a.CopyRangeTo(part, from, n);
+            EXPECT_EQ(Bytes(part), inside) << "CopyRangeTo " << where;
+            // InitRange alone takes a negative count for nothing (SetSize passes what it removed).
+            const char x = 'x';
+            a.InitRange(from, n, &x);
+            std::string filled = n < 0 ? "" : inside;
+            EXPECT_EQ(Bytes(a), text.substr(0, size_t(first)) + std::string(filled.size(), 'x') +
+                                    text.substr(size_t(first) + filled.size()))
+                << "InitRange " << where;
+            Set(a, text);
+            a.Remove(from, n);
+            EXPECT_EQ(Bytes(a), text.substr(0, size_t(first)) + text.substr(size_t(first) + inside.size()))
+                << "Remove " << where;
+
+            // The text's operations: the same block of its characters, the zero never part of it.
+            kl s(text.c_str());
+            if (n > 0)
+                EXPECT_EQ(std::string(s.SubString(from, n).data), inside) << "SubString " << where;
+            s.Remove(from, n);
+            EXPECT_EQ(std::string(s.data),
+                      text.substr(0, size_t(first)) + text.substr(size_t(first) + inside.size()))
+                << "kl::Remove " << where;
+            EXPECT_EQ(s.count, int32_t(std::strlen(s.data)) + 1) << "kl::Remove " << where;
+        }
+}
+
+// Block copies from and into any place: never outside either array.
+TEST(ArrayRange, ExtremeBlockCopiesStayInside)
+{
+    const int32_t places[] = {INT32_MIN, -3, 0, 2, 6, INT32_MAX - 1, INT32_MAX};
+    const int32_t counts[] = {INT32_MIN, -1, 0, 2, INT32_MAX};
+    for (int32_t pos : places)
+        for (int32_t sourceStart : places)
+            for (int32_t n : counts) {
+                vSimpleArray<char> a, source;
+                Set(a, "abcdef");
+                Set(source, "123");
+                a.flags = 0; // no growth: the block must fit into what is there
+                a.OverwriteFrom(pos, source, false, n, sourceStart);
+                EXPECT_EQ(a.count, 6);
+                EXPECT_LE(a.InsertFrom(pos, source, n, sourceStart) ? a.count : 6, 9);
+            }
+}
+
+TEST(ArrayRange, FillRectDropsColumnsBeforeTheFirst)
+{
+    struct Case {
+        int32_t firstColumn, columnCount;
+        std::vector<int> row;
+    } cases[] = {
+        {-2, 3, {1, 0, 0}},
+        {-5, 2, {0, 0, 0}},
+        {INT32_MIN, INT32_MAX, {0, 0, 0}},
+        {1, 2, {0, 1, 1}},
+    };
+    for (auto& c : cases) {
+        Array2d<int> a;
+        a.SetSize(2, 3);
+        a.FillRect(0, c.firstColumn, 1, c.columnCount, 2);
+        for (int32_t r = 0; r < 2; ++r)
+            EXPECT_EQ(std::vector<int>(a.rows.data[r].data, a.rows.data[r].data + a.rows.data[r].count),
+                      c.row)
+                << c.firstColumn << "," << c.columnCount;
     }
 }

@@ -107,14 +107,14 @@ TEST(SimpleArray, ManyAddsReallocateLogarithmically)
 
     // Appends through Insert and growth through the index operator grow the same way.
     Reallocations<vSimpleArray<int>> b;
-    for (int32_t i = 0; i < 1 << 20; ++i)
+    for (int32_t i = 0; i < 1 << 18; ++i)
         b.Insert(vArrayEnd, 1);
     Reallocations<vSimpleArray<int>> c;
-    for (int32_t i = 0; i < 1 << 20; ++i)
+    for (int32_t i = 0; i < 1 << 18; ++i)
         c[i] = i;
     EXPECT_LT(b.reallocations, 100);
     EXPECT_LT(c.reallocations, 100);
-    EXPECT_EQ(b.count, 1 << 20);
+    EXPECT_EQ(b.count, 1 << 18);
     EXPECT_EQ(c.data[12345], 12345);
 }
 

@@ -405,3 +405,46 @@ TEST(klSplit, SplitByStrMatchesTheReferenceOnRandomInput)
             << text << " by " << separator << " keepEmpty " << keepEmpty << " skipQuoted " << skipQuoted;
     }
 }
+
+namespace {
+
+std::string Repeated(const std::string& piece, int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += piece;
+    return text;
+}
+
+} // namespace
+
+TEST(klSplit, QuoteAwareWorkGrowsWithTheText)
+{
+    // Every separator, quoted or not, is asked about; counting the quotes from the start at each
+    // one made the work quadratic (an include file of 780 KB took 44 s).
+    for (const char* piece : {"a;'b;c';d;", "x\"y;z\";", "'unclosed;"}) {
+        uint64_t work[2];
+        for (int k = 0; k < 2; ++k) {
+            kl s(Repeated(piece, 2000 << k).c_str());
+            FOBJLIST<kl> list;
+            uint64_t before = klQuoteScanWork();
+            s.SplitByStr(list, ";", true, true);
+            kl replaced = s.ReplaceAll(kl(";"), kl(","), true);
+            work[k] = klQuoteScanWork() - before;
+        }
+        EXPECT_GT(work[0], 0u) << piece;
+        EXPECT_LE(work[1], 2 * work[0] + 64) << piece << ": " << work[0] << " then " << work[1];
+    }
+}
+
+TEST(klSplit, ReplaceByRulesWithManyOccurrences)
+{
+    // 150,000 occurrences, a third of them dropped as conflicts: the pair-by-pair removal and the
+    // exchange sort it replaced took minutes here.
+    const int n = 100000;
+    kl s(std::string(size_t(n), 'a').c_str());
+    kl r = s.ReplaceByRules(kl("'a'='b';'aa'='c'"), true, false);
+    EXPECT_EQ(Text(r), std::string(size_t(n / 2), 'c'));
+    r = s.ReplaceByRules(kl("'a'='b';'aa'='c'"), false, false);
+    EXPECT_EQ(Text(r), std::string(size_t(n), 'b'));
+}

@@ -85,6 +85,45 @@ TEST(kl, SizesBeyondACountFailAsAnAllocation)
     const std::string longer((1 << 19) + 1, 'b');
     EXPECT_THROW(many.ReplaceAll(kl("a"), kl(longer.c_str()), false), std::bad_alloc);
     EXPECT_THROW(many.ReplaceByRules(kl(("'a'='" + longer + "'").c_str()), true, false), std::bad_alloc);
+
+    // 131,072 hits growing by 32,768 each: 2^32 more, which a 32-bit size wraps to nothing more.
+    const kl wide(std::string(131072, 'a').c_str());
+    const kl by(std::string(32769, 'b').c_str());
+    EXPECT_THROW(wide.ReplaceAll(kl("a"), by, false), std::bad_alloc);
+    EXPECT_THROW(wide.ReplaceByRules(kl(("'a'='" + Text(by) + "'").c_str()), true, false), std::bad_alloc);
+    // Tab stops whose sum passes the count.
+    kl tabs("\t\t\t");
+    EXPECT_THROW(tabs.ExpandTabs(1 << 30), std::bad_alloc);
+    EXPECT_EQ(Text(tabs), "\t\t\t");
+}
+
+// A text whose count is at the limit: its fields say so, its buffer is small, and nothing may touch
+// the buffer past what it holds before the size check fails.
+TEST(kl, AppendsPastTheLimitFailAsAnAllocation)
+{
+    char buffer[4] = "abc";
+    struct Case {
+        const char* what;
+        void (*append)(kl&);
+    } cases[] = {
+        {"+= kl", [](kl& s) { s += kl("xy"); }},
+        {"+= char*", [](kl& s) { s += "xy"; }},
+        {"Insert", [](kl& s) { s.Insert(1, 2); }},
+        {"Add", [](kl& s) { s.Add('x'); }},
+        {"SetLength", [](kl& s) { s.SetLength(INT32_MAX, 'x'); }},
+    };
+    for (auto& c : cases) {
+        kl s;
+        s.data = buffer;
+        s.count = s.capacity = INT32_MAX;
+        s.Reserve(INT32_MAX); // enough already: nothing happens
+        EXPECT_THROW(c.append(s), std::bad_alloc) << c.what;
+        EXPECT_EQ(s.data, buffer) << c.what;
+        EXPECT_EQ(s.count, INT32_MAX) << c.what;
+        s.data = nullptr; // the buffer is not the text's to free
+        s.count = s.capacity = 0;
+    }
+    EXPECT_THROW(kl().Reserve(int64_t(INT32_MAX) + 1), std::bad_alloc);
 }
 
 TEST(kl, AppendTable)

@@ -36,11 +36,10 @@ bool ParseSettingsText(const AnsiString& text, StructTXTReader& tree)
     if (text.IsEmpty() || text.str().find('\0') != std::string::npos)
         return false;
     // Prepared once, for the check of the braces and for the parse (which then prepares no more).
-    AnsiString prepared;
-    PrepareTextForParsing(text, nullptr, &prepared, true);
-    if (!BracesBalanced(prepared.str()))
+    std::string prepared = PreparedText(text, true);
+    if (!BracesBalanced(prepared))
         return false;
-    return tree.ParseText(prepared, false, false, true) == 0;
+    return tree.ParseText(AnsiString(std::move(prepared)), false, false, true) == 0;
 }
 
 bool IsSettingsText(const AnsiString& text)

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <utility>
 
 class WideString;
 
@@ -19,6 +20,7 @@ public:
     AnsiString(const char* s) : s_(s ? s : "") {}
     AnsiString(const char* s, int length) : s_(s ? s : "", s && length > 0 ? size_t(length) : 0) {}
     AnsiString(const std::string& s) : s_(s) {}
+    AnsiString(std::string&& s) noexcept : s_(std::move(s)) {}
     AnsiString(const WideString& w);
 
     // Never null: an empty string gives "".

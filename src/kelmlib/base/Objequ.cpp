@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -15,29 +16,6 @@ namespace {
 bool IsQuote(char c)
 {
     return c == '"' || c == '\'';
-}
-
-// The pieces of text between the separators that stand outside quotes (one flag for both quote
-// kinds). Empty pieces are kept, except that a separator at the very end adds none and an empty
-// text gives none. The quoted separators are told apart while scanning, so no byte of the text is
-// borrowed as a mark and every byte reads as itself.
-std::vector<std::string> SplitOutsideQuotes(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    bool quoted = false;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (IsQuote(c)) {
-            quoted = !quoted;
-        } else if (c == separator && !quoted) {
-            pieces.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        pieces.push_back(text.substr(start));
-    return pieces;
 }
 
 // A key with an optional default, "key" or "key,default": the non-empty pieces at the commas (quotes are
@@ -219,33 +197,77 @@ OBJEQU_HOLDER::~OBJEQU_HOLDER() {}
 
 void OBJEQU_HOLDER::AddBreaked(const AnsiString& text)
 {
-    for (const std::string& piece : SplitOutsideQuotes(text.str(), ';'))
-        if (!piece.empty())
-            AddEntry(AnsiString(piece));
+    // One pass: the pieces end at ";" outside quotes, and within each the "=" outside quotes are
+    // found on the way (the quote flag is off at every ";" that ends a piece, as a scan of the piece
+    // alone would start).
+    const std::string& s = text.str();
+    bool quoted = false;
+    size_t start = 0;
+    EntrySplit split;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        char c = i < s.size() ? s[i] : ';';
+        if (IsQuote(c)) {
+            quoted = !quoted;
+        } else if (quoted && i < s.size()) {
+            continue;
+        } else if (c == '=') {
+            split.Equals(i - start);
+        } else if (c == ';') {
+            // A ";" at the very end adds no piece, and an empty piece adds no entry.
+            if (i > start)
+                AddSplitEntry(std::string_view(s).substr(start, i - start), split);
+            split = EntrySplit();
+            start = i + 1;
+        }
+    }
 }
 
 void OBJEQU_HOLDER::AddEntry(const AnsiString& text)
 {
-    std::vector<std::string> parts = SplitOutsideQuotes(text.str(), '=');
-    // Anything but exactly name=value (also two or more "=" outside quotes) is kept as an entry
-    // without name and value, which only the empty key finds.
-    if (parts.size() == 2)
-        AddEntry(AnsiString(parts[0]), AnsiString(parts[1]));
-    else
+    const std::string& s = text.str();
+    EntrySplit split;
+    bool quoted = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (IsQuote(s[i]))
+            quoted = !quoted;
+        else if (!quoted && s[i] == '=')
+            split.Equals(i);
+    }
+    AddSplitEntry(s, split);
+}
+
+void OBJEQU_HOLDER::AddSplitEntry(std::string_view piece, const EntrySplit& split)
+{
+    // Anything but exactly name=value is kept as an entry without name and value, which only the
+    // empty key finds. The pieces at the "=" are kept when empty, except that an "=" at the very end
+    // adds none: so "a=b=" is a with b, and "a=", "a" and "a=b=c" are not entries.
+    const size_t n = piece.size();
+    bool two = (split.count == 1 && split.first + 1 < n) || (split.count == 2 && split.second + 1 == n);
+    if (!two) {
         AddEntry(AnsiString(), AnsiString());
+        return;
+    }
+    size_t valueEnd = split.count == 2 ? split.second : n;
+    AddEntry(AnsiString(std::string(piece.substr(0, split.first))),
+             AnsiString(std::string(piece.substr(split.first + 1, valueEnd - split.first - 1))));
+}
+
+void OBJEQU_HOLDER::MakeIndex()
+{
+    if (indexedAt_ == Changes)
+        return;
+    index_.clear();
+    duplicateNames_ = false;
+    for (Node* n = Head; n; n = n->Next)
+        duplicateNames_ |= !index_.emplace(n->Item->Name.str(), n).second;
+    indexedAt_ = Changes;
 }
 
 OBJEQU_HOLDER::Node* OBJEQU_HOLDER::FindNode(const AnsiString& name)
 {
-    if (indexedAt_ != Changes) {
-        index_.clear();
-        duplicateNames_ = false;
-        for (Node* n = Head; n; n = n->Next)
-            duplicateNames_ |= !index_.emplace(n->Item->Name.str(), n).second;
-        indexedAt_ = Changes;
-    }
+    MakeIndex();
     auto at = index_.find(name.str());
-    if (at == index_.end())
+    if (at == index_.end() || !at->second)
         return nullptr;
     Current = at->second;
     return at->second;
@@ -256,17 +278,20 @@ void OBJEQU_HOLDER::AddEntry(const AnsiString& name, const AnsiString& value)
     std::unique_ptr<OBJEQ> entry(extendedEntries ? new OBJEQ_EXT : new OBJEQ);
     entry->Name = name;
     entry->value = value;
-    if (FindNode(name)) {
-        index_.erase(name.str());
+    // One look into the index finds the old entry of the name and keeps the place for the new one.
+    MakeIndex();
+    auto [slot, fresh] = index_.try_emplace(name.str(), nullptr);
+    if (!fresh && slot->second) {
+        Current = slot->second;
+        slot->second = nullptr;
         DeleteCurrent();
     }
     lastEntry = entry.get();
-    // The index is valid here (FindNode made it); it stays so when the new node is all it lacks.
-    const bool indexValid = !duplicateNames_;
     Add(entry.get());
     entry.release();
-    if (indexValid) {
-        index_[name.str()] = Tail;
+    // With two entries of one name (added around the holder) the index is made again when next used.
+    if (!duplicateNames_) {
+        slot->second = Tail;
         indexedAt_ = Changes;
     }
 }

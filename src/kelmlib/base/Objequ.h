@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class OBJEQ : public FOBJECT {
@@ -85,6 +86,24 @@ public:
     AnsiString GetAllAsText(const AnsiString& first, const AnsiString& second) const;
 
 private:
+    // Where a piece name=value splits: the count of "=" outside quotes (up to 3) and the first two.
+    struct EntrySplit {
+        int32_t count = 0;
+        size_t first = 0;
+        size_t second = 0;
+        void Equals(size_t at)
+        {
+            if (count == 0)
+                first = at;
+            else if (count == 1)
+                second = at;
+            count += count < 3 ? 1 : 0;
+        }
+    };
+    // One entry from a piece whose "=" outside quotes are known.
+    void AddSplitEntry(std::string_view piece, const EntrySplit& split);
+    // Makes the index again when the list changed other than through the holder.
+    void MakeIndex();
     // The node of the first entry of the name, the cursor put on it; null when there is none.
     Node* FindNode(const AnsiString& name);
 

@@ -283,14 +283,7 @@ int32_t StructTXTReader::ParseText(const AnsiString& text, bool prepare, bool ke
         return 0;
 
     // Everything after a zero byte is out of the scanners' reach: the text ends there.
-    std::string buffer;
-    if (prepare) {
-        AnsiString prepared;
-        PrepareTextForParsing(text, nullptr, &prepared, removeSpaces);
-        buffer = prepared.str();
-    } else {
-        buffer = text.c_str();
-    }
+    const std::string buffer = prepare ? PreparedText(text, removeSpaces) : std::string(text.c_str());
     const BraceTable braces(buffer);
     return ParseLevel(*this, buffer, 0, buffer.size(), braces, Depth());
 }

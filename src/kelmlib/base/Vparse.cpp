@@ -136,19 +136,35 @@ int32_t RemoveReturnsAndComments2(char* s)
     return i;
 }
 
+std::string PreparedText(const AnsiString& text, bool removeSpaces)
+{
+    std::string prepared(text.c_str()); // the text ends at its first zero byte
+    RemoveReturnsAndComments2(prepared.data());
+    if (removeSpaces) {
+        // What RemoveSpacesSkipingInternal does, in place.
+        bool quoted = false;
+        size_t kept = 0;
+        for (char c : prepared) {
+            if (IsQuote(c))
+                quoted = !quoted;
+            else if (c == ' ' && !quoted)
+                continue;
+            prepared[kept++] = c;
+        }
+        prepared.resize(kept);
+    }
+    return prepared;
+}
+
 void PrepareTextForParsing(const AnsiString& text, TMEM* block, AnsiString* out, bool removeSpaces)
 {
-    std::string scratch(text.c_str()); // the text ends at its first zero byte
-    RemoveReturnsAndComments2(scratch.data());
-    AnsiString result(scratch);
-    if (removeSpaces)
-        result = RemoveSpacesSkipingInternal(result);
+    std::string prepared = PreparedText(text, removeSpaces);
     if (block) {
-        block->Set(result.Length() + 1, 0);
-        std::memcpy(block->data, result.c_str(), size_t(result.Length()));
+        block->Set(int32_t(prepared.size()) + 1, 0);
+        std::memcpy(block->data, prepared.data(), prepared.size());
     }
     if (out)
-        *out = result;
+        *out = AnsiString(prepared);
 }
 
 bool IsWordDelimiterChar(char c)

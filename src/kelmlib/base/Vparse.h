@@ -8,6 +8,7 @@
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
+#include <string>
 
 class TMEM;
 
@@ -38,6 +39,8 @@ int32_t RemoveReturnsAndComments2(char* s);
 // removeSpaces every blank outside quotes dropped. The text ends at its first zero byte. Fills block
 // (the result and a zero byte) and out, whichever is given.
 void PrepareTextForParsing(const AnsiString& text, TMEM* block, AnsiString* out, bool removeSpaces);
+// The same text, prepared in one buffer.
+std::string PreparedText(const AnsiString& text, bool removeSpaces);
 
 // One of ( ) ; , blank TAB LF CR.
 bool IsWordDelimiterChar(char c);

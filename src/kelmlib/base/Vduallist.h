@@ -63,8 +63,9 @@ public:
     T* FindByName(const AnsiString& name);
     // The names of Index's entries with the separator between two of them.
     AnsiString Join(const AnsiString& separator);
-    // Makes this list a deep copy of other: every element built anew and assigned from the other's.
-    // The two lists share nothing afterwards.
+    // Makes this list a deep copy of other: every element built anew and assigned from the other's
+    // Index entry, for as many entries as the other's Count and Index both have. The two lists share
+    // nothing afterwards.
     void CopyFrom(vDualList& other);
 
 private:
@@ -147,7 +148,10 @@ void vDualList<T>::CopyFrom(vDualList& other)
     if (&other == this)
         return;
     Clear();
-    for (int32_t i = 0; i < other.Count; ++i) {
+    // A stale index (the owner forgot RebuildIndex) may be shorter than the list; never read past its
+    // entries.
+    int32_t n = other.Count < other.Index.count ? other.Count : other.Index.count;
+    for (int32_t i = 0; i < n; ++i) {
         auto element = std::make_unique<T>();
         *element = *other.Index.data[i];
         Add(element.get());

@@ -289,6 +289,34 @@ TEST_F(DualListTest, CopyFromItselfKeepsTheList)
     EXPECT_TRUE(heard.added.empty());
 }
 
+// Elements appended by FOBJLIST's own Add leave the index behind the list; the copy takes no more
+// than the index holds, as FindByName and Clear do.
+TEST_F(DualListTest, CopyFromReadsNoFurtherThanAStaleIndex)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> indexed; // appended by the dual list
+        std::vector<const char*> behind;  // appended by FOBJLIST, not indexed
+        std::vector<std::string> copied;
+    } cases[] = {
+        {"index in step", {"a", "b"}, {}, {"a", "b"}},
+        {"index shorter than the list", {"a"}, {"b", "c"}, {"a"}},
+        {"no index at all", {}, {"x", "y"}, {}},
+    };
+    for (const Case& c : cases) {
+        List source;
+        for (const char* name : c.indexed)
+            source.Add(new Item(name));
+        for (const char* name : c.behind)
+            source.FOBJLIST<Item>::Add(new Item(name));
+        List copy;
+        copy.Add(new Item("old"));
+        copy.CopyFrom(source);
+        EXPECT_EQ(IndexNames(copy), c.copied) << c.name;
+        EXPECT_EQ(ListNames(copy), c.copied) << c.name;
+    }
+}
+
 #ifdef _WIN32
 TEST_F(DualListTest, CopiedPensOwnHandlesOfTheirOwn)
 {

@@ -80,6 +80,60 @@ uint32_t DecodedToUnix(const TDateTime& date, const TDateTime& time)
     return ToUnix(y, m, d, h, mi, s);
 }
 
+// Days from 1970-01-01 to the first of January of the year (Gregorian calendar).
+int64_t DaysBeforeYear(int64_t year)
+{
+    int64_t y = year - 1;
+    return 365 * (year - 1970) + (y / 4 - y / 100 + y / 400) - (1969 / 4 - 1969 / 100 + 1969 / 400);
+}
+
+// A local moment in seconds from 1970-01-01 00:00 as its year, day of the year (from 0) and second
+// of the day.
+struct LocalDay {
+    int64_t year;
+    unsigned yday;
+    int64_t ofDay;
+};
+
+LocalDay SplitLocal(int64_t local)
+{
+    int64_t days = local >= 0 ? local / secondsPerDay : (local + 1) / secondsPerDay - 1;
+    LocalDay day{1970 + days / 365, 0, local - days * secondsPerDay};
+    while (DaysBeforeYear(day.year) > days)
+        --day.year;
+    while (DaysBeforeYear(day.year + 1) <= days)
+        ++day.year;
+    day.yday = unsigned(days - DaysBeforeYear(day.year));
+    return day;
+}
+
+// The local date and time of any Unix second by the module's zone and daylight rule, worked out in
+// 64 bits: qunixtodos counts in signed 32 bits from 1980-01-01 and so takes only the 2^31 seconds
+// from there. As there, the daylight test is made on the standard-time hour.
+void LocalParts(uint32_t seconds, ce_date& date, ce_time& time)
+{
+    int64_t local = int64_t(seconds) - qtimezone;
+    LocalDay day = SplitLocal(local);
+    if (qdaylight && day.year >= 1970 &&
+        qisdst(unsigned(day.ofDay / 3600), day.yday, 0, unsigned(day.year - 1970)))
+        day = SplitLocal(local + 3600);
+    bool leap = DaysBeforeYear(day.year + 1) - DaysBeforeYear(day.year) == 366;
+    // The first day of the year of each month, from 0.
+    auto monthStart = [leap](unsigned month) {
+        return unsigned(daysBefore[month - 1]) + (leap && month > 2);
+    };
+    unsigned month = 1;
+    while (month < 12 && day.yday >= monthStart(month + 1))
+        ++month;
+    date.year = int32_t(day.year);
+    date.month = uint8_t(month);
+    date.day = uint8_t(day.yday - monthStart(month) + 1);
+    time.hour = uint8_t(day.ofDay / 3600);
+    time.minute = uint8_t(day.ofDay / 60 % 60);
+    time.second = uint8_t(day.ofDay % 60);
+    time.hundredths = 0;
+}
+
 } // namespace
 
 bool qisdst(unsigned hour, unsigned day, unsigned month, unsigned years)
@@ -259,8 +313,12 @@ TDateTime QUnixToWinDateTime(uint32_t seconds)
 {
     ce_date d;
     ce_time t;
-    qunixtodos(int32_t(seconds), &d, &t);
-    // Parts that cannot be encoded (moments before 1980) count as 0.
+    // The moments qunixtodos takes go through it, as every other conversion here does; the others
+    // (before 1980, and from 2^31 seconds after its start) are worked out the long way.
+    if (seconds - dosEpoch <= uint32_t(INT32_MAX))
+        qunixtodos(int32_t(seconds), &d, &t);
+    else
+        LocalParts(seconds, d, t);
     double date = 0;
     double time = 0;
     QDoEncodeDate(uint16_t(d.year), d.month, d.day, date);

@@ -60,7 +60,8 @@ bool IsValidUnixTime(uint32_t seconds);
 
 // 0 outside 340000000-2199999999.
 TDateTime UnixToWinDateTime(uint32_t seconds);
-// No range test.
+// No range test: every value gives its local moment, those before 1980 too (from 1969-12-31
+// 19:00:00 for 0).
 TDateTime QUnixToWinDateTime(uint32_t seconds);
 // False (out untouched) for an invalid date or time.
 bool QDoEncodeDate(uint16_t year, uint16_t month, uint16_t day, double& out);

@@ -291,6 +291,37 @@ TEST(Dates, DateTimeConversions)
         EXPECT_EQ(WinDateTimeToUnix(UnixToWinDateTime(s)), s);
 }
 
+// qunixtodos counts from local 1980-01-01 in signed 32 bits; the moments outside its 2^31 seconds
+// still come out as themselves, never as the first day of 1980 or parts that cannot be encoded.
+TEST(Dates, QUnixToWinDateTimeOutsideTheDosRange)
+{
+    const uint32_t dosStart = 315550800; // local 1980-01-01 00:00:00
+    const uint32_t dosEnd = dosStart + 2147483647u;
+    struct Case {
+        uint32_t seconds;
+        Moment local;
+    } cases[] = {
+        {0, {1969, 12, 31, 19, 0, 0}},
+        {18000, {1970, 1, 1, 0, 0, 0}},
+        {68273999, {1972, 2, 29, 23, 59, 59}},
+        {173462400, {1975, 7, 1, 12, 0, 0}},   // daylight saving
+        {294217199, {1979, 4, 29, 1, 59, 59}}, // the last Sunday of April, as before 1987
+        {294217200, {1979, 4, 29, 3, 0, 0}},
+        {309938399, {1979, 10, 28, 1, 59, 59}}, // the hour after the October switch comes out as 2:00
+        {309938400, {1979, 10, 28, 2, 0, 0}},
+        {309942000, {1979, 10, 28, 2, 0, 0}},
+        {dosStart - 1, {1979, 12, 31, 23, 59, 59}},
+        {dosStart, {1980, 1, 1, 0, 0, 0}},
+        {dosEnd, {2048, 1, 19, 3, 14, 7}},
+        {dosEnd + 1, {2048, 1, 19, 3, 14, 8}},
+        {4102462800u, {2100, 1, 1, 0, 0, 0}},
+        {4107560400u, {2100, 3, 1, 0, 0, 0}}, // 2100 has no February 29
+        {4294967295u, {2106, 2, 7, 1, 28, 15}},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(QUnixToWinDateTime(c.seconds), At(c.local), 1e-9) << c.seconds << " " << Text(c.local);
+}
+
 TEST(Dates, SecondsBetween)
 {
     struct Case {

@@ -42,25 +42,6 @@ private:
     int32_t saved_;
 };
 
-// Separators inside quotes hide as the byte 1 while the text is cut; this puts them back even when
-// adding a piece throws.
-class QuotedSeparatorMask {
-public:
-    QuotedSeparatorMask(kl& s, char separator) : s_(s), pairs_{separator, 1, 0}
-    {
-        s.TranslateCharsInQuotes(pairs_, 0);
-    }
-    ~QuotedSeparatorMask() { s_.TranslateCharsInQuotes(pairs_, 1); }
-    QuotedSeparatorMask(const QuotedSeparatorMask&) = delete;
-    QuotedSeparatorMask& operator=(const QuotedSeparatorMask&) = delete;
-
-    const char* Pairs() const { return pairs_; }
-
-private:
-    kl& s_;
-    char pairs_[3];
-};
-
 // The common scan of SplitByStr and SplitToArray; add receives each piece.
 template <class AddPiece>
 void SplitAtText(kl& s, const char* separator, bool keepEmpty, bool skipQuoted, AddPiece add)
@@ -215,30 +196,34 @@ void kl::Split(FOBJLIST<kl>& list, char separator, bool keepEmpty)
         return;
     }
     int32_t length = count - 1;
-    CurPosKeeper keeper(*this);
-    QuotedSeparatorMask mask(*this, separator);
+    // One pass with one flag that every quote character flips: a separator splits where the flag
+    // is off. A quote character, byte 1 or the zero as the separator splits everywhere. The search
+    // for a separator stops at a zero: from there on the rest is one piece.
+    const bool everywhere = IsQuote(separator) || separator == 1 || separator == 0;
+    bool inside = false;
+    bool stopped = false;
+    bool endsWithSeparator = false;
     int32_t start = 0;
-    for (;;) {
-        char* found = start <= length ? FindChar(separator, start) : nullptr;
-        auto k = found ? int32_t(found - data) : length;
-        if (!found || k >= length) {
-            if (start < length) {
-                kl piece = Piece(*this, start, length - start);
-                piece.TranslateCharsInQuotes(mask.Pairs(), 1);
-                list.Add(piece);
-            }
-            break;
+    for (int32_t i = 0; i < length; ++i) {
+        char c = data[i];
+        bool splits = c == separator && (everywhere || !inside);
+        if (IsQuote(c))
+            inside = !inside;
+        if (i == length - 1)
+            endsWithSeparator = splits;
+        if (!splits || stopped) {
+            stopped = stopped || c == 0;
+            continue;
         }
-        if (k > start) {
-            kl piece = Piece(*this, start, k - start);
-            piece.TranslateCharsInQuotes(mask.Pairs(), 1);
-            list.Add(piece);
-        } else if (keepEmpty) {
+        if (i > start)
+            list.Add(Piece(*this, start, i - start));
+        else if (keepEmpty)
             list.Add(kl::WithLength(0));
-        }
-        start = k + 1;
+        start = i + 1;
     }
-    if (keepEmpty && data[length - 1] == separator)
+    if (start < length)
+        list.Add(Piece(*this, start, length - start));
+    if (keepEmpty && endsWithSeparator)
         list.Add(kl::WithLength(0));
 }
 

@@ -60,6 +60,8 @@ TEST(klSplit, SplitProtectsQuotedSeparators)
         {"", true, {""}},
         {"", false, {}},
         {",", true, {"", ""}},
+        // Byte 1 inside quotes is a character like any other: the text and the piece keep it.
+        {"a,'b\x01c',d", false, {"a", "'b\x01c'", "d"}},
     };
     for (const Case& c : cases) {
         kl s(c.text);

@@ -2,6 +2,8 @@
 
 #include "kelmlib/base/Optimum.h"
 
+#include <algorithm>
+
 namespace {
 
 // A 16-bit pattern row is padded to 4 bytes.
@@ -176,13 +178,18 @@ void vPatVisualCache::AddLines(int32_t first, int32_t n, int32_t channel)
     OneChannelCache* cache = Channel(channel);
     if (!cache || n <= 0)
         return;
-    const int32_t h = cache->RowHeight();
+    // In 64 bits: the rows named may lie anywhere. Rows moved a page or more leave it, and what lies
+    // above the page never enters it (the clip keeps it out): nothing outside the page counts.
+    const int64_t h = cache->RowHeight();
+    const int64_t shift = h * n;
+    const int64_t bandTop = std::max<int64_t>(h * first, 0);
+    if (shift >= cache->Height || bandTop >= cache->Height - shift)
+        return;
     for (int32_t page = 0; page < 2 && page < cache->Pages; ++page) {
         int32_t top = page * cache->Height;
-        RECT band = {0, top + h * first, cache->Width, top + cache->Height - h * n};
+        RECT band = {0, top + int32_t(bandTop), cache->Width, top + cache->Height - int32_t(shift)};
         RECT clip = {0, top, cache->Width, top + cache->Height};
-        if (band.top < band.bottom)
-            ScrollDC(cache->PatternDC, 0, h * n, &band, &clip, nullptr, nullptr);
+        ScrollDC(cache->PatternDC, 0, int32_t(shift), &band, &clip, nullptr, nullptr);
     }
 }
 
@@ -196,13 +203,17 @@ void vPatVisualCache::RemoveLines(int32_t first, int32_t last, int32_t channel)
     OneChannelCache* cache = Channel(channel);
     if (!cache || last < first)
         return;
-    const int32_t h = cache->RowHeight();
+    // In 64 bits, and only the page counts, as in AddLines.
+    const int64_t h = cache->RowHeight();
+    const int64_t shift = h * (int64_t(first) - last - 1);
+    const int64_t bandTop = std::max<int64_t>(h * (int64_t(last) + 1), 0);
+    if (bandTop >= cache->Height || shift <= -cache->Height)
+        return;
     for (int32_t page = 0; page < 2 && page < cache->Pages; ++page) {
         int32_t top = page * cache->Height;
-        RECT band = {0, top + h * (last + 1), cache->Width, top + cache->Height};
+        RECT band = {0, top + int32_t(bandTop), cache->Width, top + cache->Height};
         RECT clip = {0, top, cache->Width, top + cache->Height};
-        if (band.top < band.bottom)
-            ScrollDC(cache->PatternDC, 0, h * first - h * (last + 1), &band, &clip, nullptr, nullptr);
+        ScrollDC(cache->PatternDC, 0, int32_t(shift), &band, &clip, nullptr, nullptr);
     }
 }
 
@@ -236,8 +247,9 @@ void vPatVisualCache::RemoveLines2(int32_t first, int32_t last, ObjArray<bool>& 
     if (h <= 0)
         return;
     const int32_t rows = cache->Height / h;
-    int32_t source = last + 1;
-    int32_t target = first < 0 ? 0 : first;
+    // Only the rows of the page are walked, whatever rows the caller names.
+    int32_t source = int32_t(std::clamp<int64_t>(int64_t(last) + 1, 0, rows));
+    int32_t target = std::min(first < 0 ? 0 : first, rows);
     while (source < rows) {
         while (source < rows && Masked(mask, source))
             ++source;
@@ -275,8 +287,8 @@ void vPatVisualCache::AddLines2(int32_t first, int32_t n, ObjArray<bool>& mask, 
     const int32_t stop = (first < 0 ? 0 : first) - 1;
     // The lowest row that stays in the picture has n free rows below it.
     int32_t source = rows - 1;
-    for (int32_t kept = 0; source > stop; --source)
-        if (!Masked(mask, source) && ++kept == n + 1)
+    for (int64_t kept = 0; source > stop; --source)
+        if (!Masked(mask, source) && ++kept == int64_t(n) + 1)
             break;
     int32_t target = rows - 1;
     while (source > stop) {

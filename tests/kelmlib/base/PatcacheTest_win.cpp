@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -335,6 +336,56 @@ TEST_F(PatcacheTest, AddLines2LeavesMaskedRowsAndReportsOpenedRows)
     ASSERT_EQ(points.count, 2);
     EXPECT_EQ(points[0].y, 6);
     EXPECT_EQ(points[1].y, 7);
+}
+
+// Rows named beyond the page, up to the ends of the int range: only the page's rows are walked and
+// reported, and no row arithmetic wraps around.
+TEST_F(PatcacheTest, RowsNamedFarOutsideThePage)
+{
+    vPatVisualCache view(1);
+    Cache& cache = *view.Channels[0];
+    ASSERT_TRUE(cache.CreateBitmapCache(screen, 4, 32, 8, 2)); // 8 rows of 4 pixels
+    ObjArray<bool> mask;
+    mask.SetSize(8);
+    for (int i = 0; i < 8; ++i)
+        mask[i] = i == 5;
+    const std::vector<int> unmoved = {0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<LONG> allButMasked = {0, 1, 2, 3, 4, 6, 7};
+    struct Case {
+        const char* name;
+        bool add; // AddLines(first, n) instead of RemoveLines(first, last)
+        int32_t first, second;
+        std::vector<LONG> freed; // the rows the masked variant reports
+    } cases[] = {
+        {"remove to the last int", false, 0, INT32_MAX, allButMasked},
+        {"remove every int", false, INT32_MIN, INT32_MAX, allButMasked},
+        {"remove from inside to below the page", false, 2, 11, {2, 3, 4, 6, 7}},
+        {"remove wholly below the page", false, INT32_MAX, INT32_MAX, {}},
+        {"remove wholly above the page", false, INT32_MIN, -1, {}},
+        {"add the largest int of rows", true, 0, INT32_MAX, allButMasked},
+        {"add below the page", true, INT32_MAX, INT32_MAX, {}},
+    };
+    for (const Case& c : cases) {
+        FillRows(cache);
+        vArray<tagPOINT> points;
+        if (c.add)
+            view.AddLines2(c.first, c.second, mask, 0, &points, 9);
+        else
+            view.RemoveLines2(c.first, c.second, mask, 0, &points, 9);
+        EXPECT_EQ(Rows(cache), unmoved) << c.name;
+        std::vector<LONG> freed;
+        for (int32_t i = 0; i < points.count; ++i)
+            freed.push_back(points[i].y);
+        EXPECT_EQ(freed, c.freed) << c.name;
+
+        FillRows(cache);
+        if (c.add)
+            view.AddLines(c.first, c.second, -1);
+        else
+            view.RemoveLines(c.first, c.second, -1);
+        EXPECT_EQ(Rows(cache, 0), unmoved) << c.name;
+        EXPECT_EQ(Rows(cache, 1), unmoved) << c.name;
+    }
 }
 
 TEST_F(PatcacheTest, TheMaskedVariantsForEveryChannelUseTheSameRows)

@@ -17,7 +17,9 @@ bool CallExecutable(const AnsiString& commandLine, const AnsiString& windowClass
 // The command line with its executable's path in double quotes, so that a path with blanks cannot
 // start another program on the way. The path is the longest part before a blank (or the whole line)
 // that fileExists finds, with or without ".exe"; when none is found, the first word. A line that
-// starts with a double quote is already quoted and comes back unchanged.
+// starts with a double quote is already quoted and comes back unchanged. Parts longer than
+// 3 * MAX_PATH bytes are not tried (the system runs no module of a longer name from a command line),
+// so the time taken grows with the line's length only.
 AnsiString QuoteExecutablePath(const AnsiString& commandLine,
                                const std::function<bool(const AnsiString&)>& fileExists);
 

@@ -11,6 +11,14 @@
 #include <memory>
 #include <string>
 
+namespace {
+
+// The system runs no module whose name in the command line is longer than MAX_PATH characters; in
+// the system code page a character takes at most three bytes.
+constexpr size_t longestModulePath = 3 * MAX_PATH;
+
+} // namespace
+
 AnsiString QuoteExecutablePath(const AnsiString& commandLine,
                                const std::function<bool(const AnsiString&)>& fileExists)
 {
@@ -20,8 +28,11 @@ AnsiString QuoteExecutablePath(const AnsiString& commandLine,
         return commandLine;
     // Every place where the path could end: before each blank, and at the end of the line. The longest
     // one that names a file wins, so that "C:\Program Files\app.exe" never becomes "C:\Program".
+    // Only the places the system could run a module from are tried: a long line costs no more than a
+    // short one.
     size_t end = std::string::npos;
-    for (size_t i = start + 1; i <= line.size(); ++i) {
+    size_t last = std::min(line.size(), start + longestModulePath);
+    for (size_t i = start + 1; i <= last; ++i) {
         if (i < line.size() && line[i] != ' ' && line[i] != '\t')
             continue;
         AnsiString candidate(line.substr(start, i - start));

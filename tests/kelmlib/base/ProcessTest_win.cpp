@@ -78,6 +78,25 @@ std::string AwaitFile(const fs::path& folder, const fs::path& file)
     return content;
 }
 
+// What the quoting hands to fileExists, in bytes.
+size_t BytesTried(const std::string& line)
+{
+    size_t bytes = 0;
+    QuoteExecutablePath(AnsiString(line), [&](const AnsiString& p) {
+        bytes += size_t(p.Length());
+        return false;
+    });
+    return bytes;
+}
+
+std::string Repeated(const std::string& head, const std::string& unit, size_t length)
+{
+    std::string line = head;
+    while (line.size() < length)
+        line += unit;
+    return line;
+}
+
 } // namespace
 
 TEST(QuoteExecutablePath, QuotesTheLongestPathThatExists)
@@ -99,6 +118,39 @@ TEST(QuoteExecutablePath, QuotesTheLongestPathThatExists)
     };
     for (const Case& c : cases)
         EXPECT_EQ(QuoteExecutablePath(c.line, exists).str(), c.quoted) << c.line;
+}
+
+TEST(QuoteExecutablePath, TimeGrowsWithTheLineOnly)
+{
+    // Every blank starts one more part to try: a line twice as long costs no more than twice as much.
+    for (const char* unit : {"a ", "x y\\", "ab\t", "  "}) {
+        size_t shorter = BytesTried(Repeated("C:\\", unit, 16 * 1024));
+        size_t longer = BytesTried(Repeated("C:\\", unit, 32 * 1024));
+        EXPECT_LE(longer, 2 * shorter + 4096) << unit;
+    }
+}
+
+TEST(QuoteExecutablePath, LongLinesAreQuotedAsShortOnes)
+{
+    const std::string arguments = Repeated("", " -x a b", 32 * 1024);
+    // The longest parts tried are 3 * MAX_PATH bytes long, what MAX_PATH characters can take.
+    const std::string deep = Repeated("C:\\", "a b\\", 3 * MAX_PATH - 12) + "t.exe";
+    const std::string tooLong = Repeated("C:\\", "a b\\", 3 * MAX_PATH + 1) + "x.exe";
+    ASSERT_LE(deep.size(), size_t(3 * MAX_PATH));
+    std::set<std::string> files = {"C:\\Program Files\\app.exe", deep, tooLong};
+    auto exists = [&](const AnsiString& p) { return files.count(p.str()) > 0; };
+    struct Case {
+        std::string line, quoted;
+    } cases[] = {
+        {"C:\\Program Files\\app.exe" + arguments, "\"C:\\Program Files\\app.exe\"" + arguments},
+        {deep + arguments, '"' + deep + '"' + arguments},
+        // The system would not run it: the first word is quoted as for a path that is not found.
+        {tooLong + arguments, "\"C:\\a\"" + tooLong.substr(4) + arguments},
+    };
+    for (const Case& c : cases) {
+        std::string got = QuoteExecutablePath(AnsiString(c.line), exists).str();
+        EXPECT_TRUE(got == c.quoted) << "quoted as " << got.substr(0, got.find('"', 1) + 1);
+    }
 }
 
 TEST(CallExecutable, StartsTheProgramWhenNoWindowIsNamed)

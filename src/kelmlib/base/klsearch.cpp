@@ -170,8 +170,7 @@ kl kl::SubString(int32_t start, int32_t n) const
     kl part;
     if (n > 0)
         CopyRangeTo(part, start, n);
-    if (part.count >= part.capacity)
-        part.Reallocate(part.count + part.growStep);
+    part.Reserve(int64_t(part.count) + 1);
     part.data[part.count++] = 0;
     return kl(part);
 }

@@ -11,6 +11,8 @@
 #include "platform/Localtime.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -182,37 +184,58 @@ bool ForceDirs(const kl& path)
     if (p.empty())
         return true; // only backslashes: the root
     p = std::string(lead, '\\') + p.substr(p.find_first_not_of('\\'));
-    if (p.size() < 3 || IsNetworkRoot(p))
-        return true;
-    AnsiString text(p);
-    uint32_t attributes = Attributes(text);
-    if (attributes != platform::attrUnreadable && attributes != 0)
-        return (attributes & platform::attrDirectory) != 0; // a file there cannot become a folder
-    AnsiString parent = GetFilePathPart(text, 0);
-    if (lead == 1 && !parent.IsEmpty() && parent[1] != '\\') // the path part drops the root's backslash
-        parent = "\\" + parent;
-    if (parent == text)
-        return true;
-    if (!parent.IsEmpty() && !ForceDirs(kl(parent)))
-        return false;
-    return platform::MakeFolder(platform::AnsiToWide(p));
+    // From the path up to the first folder that exists, then down again making the missing ones: a
+    // loop, not a recursion, so that no path is too deep for the stack. Every parent is a beginning
+    // of the path; the missing ones are kept as their lengths.
+    std::vector<size_t> missing;
+    for (size_t length = p.size();;) {
+        std::string_view folder(p.data(), length);
+        if (length < 3 || IsNetworkRoot(folder))
+            break;
+        uint32_t attributes = Attributes(AnsiString(std::string(folder)));
+        if (attributes != platform::attrUnreadable && attributes != 0) {
+            if (!(attributes & platform::attrDirectory))
+                return false; // a file there cannot become a folder
+            break;
+        }
+        missing.push_back(length);
+        // The parent: everything before the last backslash, without the backslashes that end it; the
+        // root's own backslash stays.
+        size_t cut = folder.rfind('\\');
+        if (cut == std::string_view::npos || cut == 0)
+            break;
+        length = std::max<size_t>(folder.find_last_not_of('\\', cut) + 1, lead);
+    }
+    for (auto length = missing.rbegin(); length != missing.rend(); ++length)
+        if (!platform::MakeFolder(platform::AnsiToWide(p.substr(0, *length))))
+            return false;
+    return true;
 }
 
 bool ForceDirsW(const WideString& path)
 {
     if (path.IsEmpty())
         return false;
-    WideString p = ExcludeTrailingBackslashW(path);
-    if (p.Length() <= 2 || IsNetworkRoot(p.str()))
-        return true;
-    if (DirExistsW(p))
-        return true;
-    WideString parent = ExtractFilePathW(p);
-    if (parent == p)
-        return true;
-    if (!parent.IsEmpty() && !ForceDirsW(parent))
-        return false;
-    return platform::MakeFolder(p.str());
+    // Iterative as ForceDirs; each parent is the path up to its last \ or :, less one backslash.
+    const std::u16string p = ExcludeTrailingBackslashW(path).str();
+    std::vector<size_t> missing;
+    for (size_t length = p.size();;) {
+        std::u16string folder = p.substr(0, length);
+        if (length <= 2 || IsNetworkRoot(folder) || DirExistsW(WideString(folder)))
+            break;
+        size_t parent = folder.find_last_of(u"\\:");
+        parent = parent == std::u16string::npos ? 0 : parent + 1;
+        if (parent == length)
+            break;
+        missing.push_back(length);
+        if (parent == 0)
+            break;
+        length = p[parent - 1] == u'\\' ? parent - 1 : parent;
+    }
+    for (auto length = missing.rbegin(); length != missing.rend(); ++length)
+        if (!platform::MakeFolder(p.substr(0, *length)))
+            return false;
+    return true;
 }
 
 void DirectoryClean(const AnsiString& folder, const AnsiString& mask, bool removeFolder)

@@ -9,9 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <malloc.h>
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -150,6 +158,57 @@ bool MakeFolderLink(const fs::path& link, const fs::path& target)
     return !ec && a != platform::attrUnreadable && (a & platform::attrReparsePoint);
 }
 
+// Runs the call on a thread of its own with about 64 KB of stack; answers what the call answered.
+constexpr size_t smallStack = 64 * 1024;
+
+struct SmallStackJob {
+    const std::function<bool()>* call;
+    bool result = false;
+};
+
+#ifdef _WIN32
+DWORD WINAPI RunSmallStackJob(void* job)
+{
+    // Wine gives every thread 1 MB of stack at least: all but the small stack is taken up first.
+    MEMORY_BASIC_INFORMATION stack;
+    VirtualQuery(&stack, &stack, sizeof stack);
+    size_t left = size_t(reinterpret_cast<char*>(&stack) - static_cast<char*>(stack.AllocationBase));
+    volatile char* taken = static_cast<char*>(_alloca(left > smallStack ? left - smallStack : 1));
+    taken[0] = 0;
+    auto* j = static_cast<SmallStackJob*>(job);
+    j->result = (*j->call)();
+    return 0;
+}
+#else
+void* RunSmallStackJob(void* job)
+{
+    auto* j = static_cast<SmallStackJob*>(job);
+    j->result = (*j->call)();
+    return nullptr;
+}
+#endif
+
+bool OnSmallStack(const std::function<bool()>& call)
+{
+    SmallStackJob job{&call};
+#ifdef _WIN32
+    HANDLE thread =
+        CreateThread(nullptr, smallStack, RunSmallStackJob, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    EXPECT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+#else
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, smallStack);
+    pthread_t thread;
+    EXPECT_EQ(pthread_create(&thread, &attributes, RunSmallStackJob, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+#endif
+    return job.result;
+}
+
 } // namespace
 
 TEST(MatchMask, Cases)
@@ -269,6 +328,38 @@ TEST(ForceDirs, LeadingBackslashesKeepTheirMeaning)
     EXPECT_TRUE(fs::is_directory(dir.Path() / "r1" / "r2"));
     fs::current_path(oldCurrent);
     EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+}
+
+TEST(ForceDirs, DeepPathsNeedNoDeepStack)
+{
+    TempFolder dir;
+    Put(dir.Path() / "file");
+    // Deep enough for a recursion one level deep per path part to overflow a small stack.
+    std::string deep;
+    for (int i = 0; i < 2000; ++i)
+        deep += "\\a";
+    std::string made;
+    for (int i = 0; i < 40; ++i)
+        made += "\\ab";
+    struct Case {
+        const char* name;
+        std::string below; // the path below the temporary folder
+        bool result;
+        const char* exists; // a folder that is there afterwards, or null
+    } cases[] = {
+        {"thousands of parts below a file", "\\file" + deep, false, nullptr},
+        {"40 missing folders", "\\m" + made, true, "m/ab/ab/ab"},
+        {"doubled backslashes", "\\x\\\\y\\\\\\z\\", true, "x/y/z"},
+    };
+    const std::string root = dir.Path().string();
+    for (const Case& c : cases) {
+        EXPECT_EQ(OnSmallStack([&] { return ForceDirs(kl((root + c.below).c_str())); }), c.result) << c.name;
+        EXPECT_EQ(OnSmallStack([&] { return ForceDirsW(WideString(AnsiString(root + c.below))); }), c.result)
+            << c.name;
+        if (c.exists)
+            EXPECT_TRUE(fs::is_directory(dir.Path() / c.exists)) << c.name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir.Path() / "file"));
 }
 
 TEST(DirectoryClean, DeletesWhatMatchesTheMask)

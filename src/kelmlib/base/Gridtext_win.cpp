@@ -5,7 +5,9 @@
 #include "platform/Codepage.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,22 +71,37 @@ void CreateTextualFromGrid(TStringGrid* grid, AnsiString& output, bool withFirst
     }
 }
 
-void FillGridFromTextual(TStringGrid* grid, AnsiString& text, bool withFirstRow, int32_t extraRows)
+bool FillGridFromTextual(TStringGrid* grid, AnsiString& text, bool withFirstRow, int32_t extraRows)
 {
     TStringList lines;
     BreakList(text, &lines, rowEnd, false, true);
-    int offset = withFirstRow ? 0 : 1;
-    if (lines.Count + offset > grid->RowCount)
-        grid->RowCount = lines.Count + offset;
+    // Every line is split first, so that the grid's final size is known before it is touched.
+    std::vector<std::unique_ptr<TStringList>> rows;
+    int64_t columns = grid->ColCount;
     for (int i = 0; i < lines.Count; ++i) {
-        TStringList pieces;
-        BreakList(lines.Get(i), &pieces, cellEnd, true, true);
+        rows.push_back(std::make_unique<TStringList>());
+        BreakList(lines.Get(i), rows.back().get(), cellEnd, true, true);
+        columns = std::max<int64_t>(columns, rows.back()->Count);
+    }
+    int offset = withFirstRow ? 0 : 1;
+    int64_t rowCount = std::max<int64_t>(grid->RowCount, int64_t(lines.Count) + offset) + extraRows;
+    // In 64 bits: a few bytes of text can ask for more cells than there is memory. A grid already
+    // larger than the cap may still take a text that does not make it grow.
+    int64_t cells = rowCount * columns;
+    if (rowCount > INT32_MAX ||
+        (cells > gridTextMaxCells && cells > int64_t(grid->RowCount) * grid->ColCount))
+        return false;
+    if (int64_t(lines.Count) + offset > grid->RowCount)
+        grid->RowCount = int(lines.Count + offset);
+    for (int i = 0; i < lines.Count; ++i) {
+        const TStringList& pieces = *rows[size_t(i)];
         if (pieces.Count > grid->ColCount)
             grid->ColCount = pieces.Count;
         for (int j = 0; j < pieces.Count; ++j)
             grid->SetCell(j, i + offset, pieces.Get(j));
     }
-    grid->RowCount = grid->RowCount + extraRows;
+    grid->RowCount = int(int64_t(grid->RowCount) + extraRows);
+    return true;
 }
 
 void InitGrid(TStringGrid* grid, const AnsiString& headers, int32_t rowCount, char separator)

@@ -15,8 +15,14 @@
 
 // The rows from 0 (withFirstRow) or 1 to the end; a row of exactly three empty cells is left out.
 void CreateTextualFromGrid(TStringGrid* grid, AnsiString& output, bool withFirstRow);
+// The most cells (rows x columns) FillGridFromTextual lets a text make the grid grow to: a short
+// text of many line and cell ends would otherwise ask for more memory than there is.
+constexpr int64_t gridTextMaxCells = 1 << 20;
+
 // Lines from row 0 (withFirstRow) or 1; the grid grows to hold them, then by extraRows more rows.
-void FillGridFromTextual(TStringGrid* grid, AnsiString& text, bool withFirstRow, int32_t extraRows);
+// False, with the grid left as it was, when that would make it grow to more than gridTextMaxCells
+// cells or more than INT32_MAX rows.
+bool FillGridFromTextual(TStringGrid* grid, AnsiString& text, bool withFirstRow, int32_t extraRows);
 // Every column emptied; one column per non-empty header piece, the headers in row 0; rowCount rows.
 void InitGrid(TStringGrid* grid, const AnsiString& headers, int32_t rowCount, char separator);
 // The pieces into the last row, then one more (empty) row.

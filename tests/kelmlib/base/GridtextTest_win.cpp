@@ -33,6 +33,16 @@ Rows Contents(TStringGrid* grid)
     return rows;
 }
 
+// A text of `lines` lines whose first one has `cells` cells, the others one ("a").
+std::string Table(int lines, int cells)
+{
+    std::string text(size_t(cells), '\r'); // every cell ends in CR
+    text += "\n";
+    for (int i = 1; i < lines; ++i)
+        text += "a\n";
+    return text;
+}
+
 } // namespace
 
 TEST(Gridtext, CreateTextualFromGrid)
@@ -57,7 +67,7 @@ TEST(Gridtext, FillGridFromTextualGrowsTheGrid)
 {
     auto grid = MakeGrid({{"h1", "h2"}});
     AnsiString text = "a\rb\r\n";
-    FillGridFromTextual(grid.get(), text, false, 0);
+    EXPECT_TRUE(FillGridFromTextual(grid.get(), text, false, 0));
     EXPECT_EQ(Contents(grid.get()), (Rows{{"h1", "h2"}, {"a", "b"}}));
 
     AnsiString wider = "1\r2\r3\r\n\n4\r\r6\r\n";
@@ -65,6 +75,39 @@ TEST(Gridtext, FillGridFromTextualGrowsTheGrid)
     EXPECT_EQ(grid->ColCount, 3);
     EXPECT_EQ(grid->RowCount, 4);
     EXPECT_EQ(Contents(grid.get()), (Rows{{"1", "2", "3"}, {"4", "", "6"}, {"", "", ""}, {"", "", ""}}));
+}
+
+TEST(Gridtext, FillGridFromTextualStopsAtItsCap)
+{
+    const Rows small{{"h1", "h2"}};
+    struct Case {
+        const char* name;
+        Rows start;
+        std::string text;
+        int32_t extraRows;
+        bool filled;
+        int rows, columns; // afterwards
+    } cases[] = {
+        {"15 KB asking for 5000 x 5001 cells", small, Table(5000, 5001), 0, false, 1, 2},
+        {"60 KB asking for 20000 x 20001 cells", small, Table(20000, 20001), 0, false, 1, 2},
+        {"the cap itself", small, Table(1024, 1024), 0, true, 1024, 1024},
+        {"one row past the cap", small, Table(1025, 1024), 0, false, 1, 2},
+        {"extra rows past the cap", small, "a\rb\r\n", gridTextMaxCells, false, 1, 2},
+        {"extra rows past the int range", {{}}, "", INT32_MAX, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        auto grid = MakeGrid(c.start);
+        AnsiString text(c.text);
+        bool filled = false;
+        EXPECT_NO_THROW(filled = FillGridFromTextual(grid.get(), text, true, c.extraRows)) << c.name;
+        EXPECT_EQ(filled, c.filled) << c.name;
+        EXPECT_EQ(grid->RowCount, c.rows) << c.name;
+        EXPECT_EQ(grid->ColCount, c.columns) << c.name;
+        if (!c.filled)
+            EXPECT_EQ(Contents(grid.get()), c.start) << c.name; // left as it was
+        else
+            EXPECT_EQ(grid->Cells[0][1].str(), "a") << c.name;
+    }
 }
 
 TEST(Gridtext, TextRoundTrip)

@@ -94,14 +94,14 @@ kl& kl::operator+=(const kl& other)
     return *this;
 }
 
-kl& kl::operator+=(const char* s)
+kl& kl::AppendGrowing(const char* s, size_t n)
 {
     if (data && s >= data && s < data + count) {
         // A piece of this very text: the buffer may move under it.
         std::string copy(s);
         return *this += copy.c_str();
     }
-    int32_t len = CountFor(int64_t(std::strlen(s))) - 1;
+    int32_t len = CountFor(int64_t(n)) - 1;
     if (count < 2) {
         SetSize(len + 1);
         VCopyMemFromTo(s, data, unsigned(len) + 1);

@@ -35,7 +35,18 @@ public:
     kl& operator=(const AnsiString& a);
 
     kl& operator+=(const kl& other);
-    kl& operator+=(const char* s);
+    kl& operator+=(const char* s)
+    {
+        // The common case, a piece that fits the buffer and is no part of it, is copied in place.
+        const size_t n = std::strlen(s);
+        if (count >= 2 && int64_t(count) + int64_t(n) <= capacity && (s < data || s >= data + capacity)) {
+            std::memcpy(data + count - 1, s, n + 1);
+            count += int32_t(n);
+            Changed();
+            return *this;
+        }
+        return AppendGrowing(s, n);
+    }
     friend kl operator+(const kl& a, const kl& b);
     friend kl operator+(const char* a, const kl& b);
 
@@ -118,6 +129,10 @@ public:
     kl ReplaceByRules(const kl& rules, bool removeConflicts, bool skipQuoted) const;
 
 private:
+    // Nothing watches a text's changes: a call of the notification costs nothing.
+    void Changed() final {}
+    // Appends the n characters of s where they do not fit the buffer or lie in it.
+    kl& AppendGrowing(const char* s, size_t n);
     // One occurrence to replace: length characters at position give way to textLength characters of
     // text.
     struct FReplacement {

@@ -23,9 +23,11 @@ uint32_t PathAttributes(const std::u16string& path);
 
 // One level; false when the folder cannot be made (also when something already stands there).
 bool MakeFolder(const std::u16string& path);
-// An empty folder, or a link to a folder (the link goes, never what it leads to).
+// An empty folder, or a link to a folder: the link goes, never what it leads to. Where the system
+// cannot remove the link alone (Wine reaches only what a link leads to, and shows a link to a file
+// as the file), it stays and the answer is false.
 bool RemoveFolder(const std::u16string& path);
-// A file, or a link to a file.
+// A file, or a link to a file, the same way.
 bool RemoveFile(const std::u16string& path);
 
 struct FindEntryW {

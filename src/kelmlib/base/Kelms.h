@@ -3,7 +3,8 @@
 // entries matching a list of masks to callbacks.
 //
 // The recursive walks never enter a junction or a symbolic link: what it leads to belongs to someone
-// else. Cleaning removes the link itself.
+// else. Cleaning removes the link itself, or leaves it where the system cannot remove a link alone
+// (under Wine); it never deletes through a link.
 #pragma once
 
 #include "classlib/core/AnsiString.h"

@@ -434,6 +434,46 @@ TEST(DirectoryClean, RemovesALinkNotWhatItLeadsTo)
     EXPECT_TRUE(Exists(dir.Path() / "precious" / "data.txt"));
 }
 
+// Links below the cleaned folder, to what lies outside it. On POSIX the file-system seam tells a link
+// from what it leads to by lstat, so a link to a file is checked here on the build machine; under Wine
+// a link made on the Linux side looks like a plain file, and KelmsWin's fixture test checks that.
+TEST(DirectoryClean, DeletesNothingThroughALink)
+{
+    enum Target { file, folder, emptyFolder };
+    struct Case {
+        const char* name;
+        Target target;
+    } cases[] = {{"a link to a file", file},
+                 {"a link to a folder", folder},
+                 {"a link to an empty folder", emptyFolder}};
+    for (const Case& c : cases) {
+        TempFolder dir;
+        fs::path target = dir.Path() / "outside";
+        if (c.target == file) {
+            Put(target);
+        } else {
+            fs::create_directory(target);
+            if (c.target == folder)
+                Put(target / "data.txt");
+        }
+        fs::create_directories(dir.Path() / "clean" / "sub");
+        Put(dir.Path() / "clean" / "sub" / "junk.txt");
+        fs::path link = dir.Path() / "clean" / "sub" / "link";
+        std::error_code ec;
+        if (c.target == file)
+            fs::create_symlink(target, link, ec);
+        else
+            fs::create_directory_symlink(target, link, ec);
+        uint32_t a = platform::PathAttributes(platform::AnsiToWide(link.string()));
+        if (ec || a == platform::attrUnreadable || !(a & platform::attrReparsePoint))
+            GTEST_SKIP() << "this system cannot make a symbolic link";
+
+        DirectoryClean(AnsiString((dir.Path() / "clean").string()), "*", true);
+        EXPECT_FALSE(Exists(dir.Path() / "clean")) << c.name; // the link went with the rest
+        EXPECT_TRUE(Exists(c.target == folder ? target / "data.txt" : target)) << c.name;
+    }
+}
+
 TEST(GetTempDir, FromTheEnvironment)
 {
     {

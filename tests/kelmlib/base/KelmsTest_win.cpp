@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -147,6 +148,37 @@ TEST(KelmsWin, LinkInsideACleanedFolderIsNotFollowed)
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "clean"))) << how;
     EXPECT_TRUE(fs::exists(dir.Path() / "precious" / "data.txt")) << how;
     EXPECT_TRUE(fs::exists(dir.Path() / "precious" / "inner" / "more.txt")) << how;
+}
+
+// Links made on the Linux side of Wine's prefix by the test fixture (kelm_base_link_tree, reached
+// through Z:): Wine shows a link to a folder with the attributes 0x410 and a link to a file as a plain
+// file, and its RemoveDirectoryW and DeleteFileW act on what a link leads to. Cleaning may leave the
+// links; it must delete nothing they lead to.
+TEST(KelmsWin, CleaningDeletesNothingThroughLinksUnderWine)
+{
+    const char* tree = std::getenv("QLVN_LINK_TREE");
+    if (!tree || !*tree)
+        GTEST_SKIP() << "needs the links of the test fixture, made before a run under Wine";
+    const fs::path root(tree);
+    const DWORD folderLink = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+    EXPECT_EQ(GetFileAttributesW((root / "clean" / "folderlink").c_str()), folderLink);
+    EXPECT_EQ(GetFileAttributesW((root / "clean" / "emptylink").c_str()), folderLink);
+    EXPECT_EQ(GetFileAttributesW((root / "clean" / "filelink").c_str()), DWORD(FILE_ATTRIBUTE_ARCHIVE));
+
+    DirectoryClean(AnsiString((root / "clean").string()), "*", true);
+    struct Case {
+        const char* path;
+        bool exists;
+    } cases[] = {
+        {"outside/folder/keep.txt", true}, // behind a link to a folder
+        {"outside/empty", true},           // an empty folder behind a link
+        {"outside/file.txt", true},        // behind a link to a file
+        {"outside/deep.txt", true},        // ... in a subfolder that is cleaned
+        {"clean/junk.txt", false},         // what is really in the cleaned folder goes
+        {"clean/sub/junk.txt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(root / c.path), c.exists) << c.path;
 }
 
 TEST(KelmsWin, HiddenAndSystemEntries)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -252,25 +253,59 @@ void OBJEQU_HOLDER::AddSplitEntry(std::string_view piece, const EntrySplit& spli
              AnsiString(std::string(piece.substr(split.first + 1, valueEnd - split.first - 1))));
 }
 
+size_t OBJEQU_HOLDER::HashOf(const std::string& name)
+{
+    return std::hash<std::string_view>()(name);
+}
+
+size_t OBJEQU_HOLDER::SlotOf(const std::string& name, size_t hash) const
+{
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].node && !(slots_[i].hash == hash && slots_[i].node->Item->Name.str() == name))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void OBJEQU_HOLDER::IndexInsert(Node* node, size_t hash)
+{
+    if ((used_ + 1) * 4 > slots_.size() * 3) {
+        std::vector<Slot> grown(slots_.empty() ? 16 : slots_.size() * 2);
+        grown.swap(slots_);
+        for (const Slot& slot : grown)
+            if (slot.node)
+                slots_[SlotOf(slot.node->Item->Name.str(), slot.hash)] = slot;
+    }
+    slots_[SlotOf(node->Item->Name.str(), hash)] = {node, hash};
+    ++used_;
+}
+
 void OBJEQU_HOLDER::MakeIndex()
 {
     if (indexedAt_ == Changes)
         return;
-    index_.clear();
+    slots_.clear();
+    used_ = 0;
     duplicateNames_ = false;
-    for (Node* n = Head; n; n = n->Next)
-        duplicateNames_ |= !index_.emplace(n->Item->Name.str(), n).second;
+    for (Node* n = Head; n; n = n->Next) {
+        const size_t hash = HashOf(n->Item->Name.str());
+        if (!slots_.empty() && slots_[SlotOf(n->Item->Name.str(), hash)].node)
+            duplicateNames_ = true; // the first of the name stays the one found
+        else
+            IndexInsert(n, hash);
+    }
     indexedAt_ = Changes;
 }
 
 OBJEQU_HOLDER::Node* OBJEQU_HOLDER::FindNode(const AnsiString& name)
 {
     MakeIndex();
-    auto at = index_.find(name.str());
-    if (at == index_.end() || !at->second)
+    if (slots_.empty())
         return nullptr;
-    Current = at->second;
-    return at->second;
+    Node* node = slots_[SlotOf(name.str(), HashOf(name.str()))].node;
+    if (node)
+        Current = node;
+    return node;
 }
 
 void OBJEQU_HOLDER::AddEntry(const AnsiString& name, const AnsiString& value)
@@ -278,22 +313,30 @@ void OBJEQU_HOLDER::AddEntry(const AnsiString& name, const AnsiString& value)
     std::unique_ptr<OBJEQ> entry(extendedEntries ? new OBJEQ_EXT : new OBJEQ);
     entry->Name = name;
     entry->value = value;
-    // One look into the index finds the old entry of the name and keeps the place for the new one.
     MakeIndex();
-    auto [slot, fresh] = index_.try_emplace(name.str(), nullptr);
-    if (!fresh && slot->second) {
-        Current = slot->second;
-        slot->second = nullptr;
+    const size_t hash = HashOf(name.str());
+    Node* old = nullptr;
+    size_t slot = 0;
+    if (!slots_.empty()) {
+        slot = SlotOf(name.str(), hash);
+        old = slots_[slot].node;
+    }
+    if (old) {
+        // The slot stays the name's; until it holds the new node the index counts as out of date.
+        Current = old;
         DeleteCurrent();
     }
     lastEntry = entry.get();
     Add(entry.get());
     entry.release();
     // With two entries of one name (added around the holder) the index is made again when next used.
-    if (!duplicateNames_) {
-        slot->second = Tail;
-        indexedAt_ = Changes;
-    }
+    if (duplicateNames_)
+        return;
+    if (old)
+        slots_[slot].node = Tail;
+    else
+        IndexInsert(Tail, hash);
+    indexedAt_ = Changes;
 }
 
 AnsiString OBJEQU_HOLDER::GetValue(const AnsiString& key)

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 class OBJEQ : public FOBJECT {
 public:
@@ -107,7 +107,19 @@ private:
     // The node of the first entry of the name, the cursor put on it; null when there is none.
     Node* FindNode(const AnsiString& name);
 
-    std::unordered_map<std::string, Node*> index_;
+    // The index: open addressing with linear probing over the nodes, each slot keeping its name's
+    // hash. Names are compared with the entries' own, so the index holds no copy of any text.
+    struct Slot {
+        Node* node = nullptr;
+        size_t hash = 0;
+    };
+    static size_t HashOf(const std::string& name);
+    // The slot holding the name, or the empty slot where it would go; the table must not be empty.
+    size_t SlotOf(const std::string& name, size_t hash) const;
+    void IndexInsert(Node* node, size_t hash);
+
+    std::vector<Slot> slots_; // empty, or a power of two in size, at most three quarters used
+    size_t used_ = 0;
     // The list's change count the index was made at; it is made again when they differ.
     uint64_t indexedAt_ = ~uint64_t(0);
     // Two entries shared a name when the index was made (added around the holder): the index then

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -284,6 +286,28 @@ TEST(Objequ, LookupsFollowChangesMadeAroundTheHolder)
     EXPECT_EQ(h.GetValue("c").str(), "");
     h.AddEntry(AnsiString("c=4"));
     EXPECT_EQ(h.GetValue("c").str(), "4");
+}
+
+// Many names added, replaced and removed in random order: every lookup finds what a search of the
+// list from its head finds.
+TEST(Objequ, LookupsAgreeWithASearchOfTheList)
+{
+    std::mt19937 rng(5);
+    OBJEQU_HOLDER h;
+    for (int step = 0; step < 20000; ++step) {
+        AnsiString name(std::to_string(rng() % 300));
+        // Mostly through the holder, which keeps its index up to date; now and then around it.
+        if (rng() % 64 == 0) {
+            if (h.FindByName(name))
+                h.DeleteCurrent();
+        } else if (rng() % 2 == 0) {
+            h.AddEntry(name, AnsiString(std::to_string(step)));
+        }
+        AnsiString probe(std::to_string(rng() % 300));
+        OBJEQ* expected = h.FindByNameFrom(h.Head, probe) ? h.FindByNameFrom(h.Head, probe)->Item : nullptr;
+        ASSERT_EQ(h.GetValue(probe).str(), expected ? expected->value.str() : "") << "step " << step;
+        ASSERT_EQ(h.lastEntry, expected);
+    }
 }
 
 TEST(Objequ, ExtendedHoldersMakeExtendedEntries)

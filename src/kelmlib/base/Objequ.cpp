@@ -245,12 +245,12 @@ void OBJEQU_HOLDER::AddSplitEntry(std::string_view piece, const EntrySplit& spli
     const size_t n = piece.size();
     bool two = (split.count == 1 && split.first + 1 < n) || (split.count == 2 && split.second + 1 == n);
     if (!two) {
-        AddEntry(AnsiString(), AnsiString());
+        AddEntry(NewEntry(AnsiString(), AnsiString()));
         return;
     }
     size_t valueEnd = split.count == 2 ? split.second : n;
-    AddEntry(AnsiString(std::string(piece.substr(0, split.first))),
-             AnsiString(std::string(piece.substr(split.first + 1, valueEnd - split.first - 1))));
+    AddEntry(NewEntry(AnsiString(std::string(piece.substr(0, split.first))),
+                      AnsiString(std::string(piece.substr(split.first + 1, valueEnd - split.first - 1)))));
 }
 
 size_t OBJEQU_HOLDER::HashOf(const std::string& name)
@@ -310,15 +310,26 @@ OBJEQU_HOLDER::Node* OBJEQU_HOLDER::FindNode(const AnsiString& name)
 
 void OBJEQU_HOLDER::AddEntry(const AnsiString& name, const AnsiString& value)
 {
+    AddEntry(NewEntry(AnsiString(name), AnsiString(value)));
+}
+
+std::unique_ptr<OBJEQ> OBJEQU_HOLDER::NewEntry(AnsiString&& name, AnsiString&& value) const
+{
     std::unique_ptr<OBJEQ> entry(extendedEntries ? new OBJEQ_EXT : new OBJEQ);
-    entry->Name = name;
-    entry->value = value;
+    entry->Name = std::move(name);
+    entry->value = std::move(value);
+    return entry;
+}
+
+void OBJEQU_HOLDER::AddEntry(std::unique_ptr<OBJEQ> entry)
+{
+    const std::string& name = entry->Name.str();
     MakeIndex();
-    const size_t hash = HashOf(name.str());
+    const size_t hash = HashOf(name);
     Node* old = nullptr;
     size_t slot = 0;
     if (!slots_.empty()) {
-        slot = SlotOf(name.str(), hash);
+        slot = SlotOf(name, hash);
         old = slots_[slot].node;
     }
     if (old) {

@@ -10,6 +10,7 @@
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,9 @@ private:
             count += count < 3 ? 1 : 0;
         }
     };
+    std::unique_ptr<OBJEQ> NewEntry(AnsiString&& name, AnsiString&& value) const;
+    // Adds the entry in place of an older one of its name.
+    void AddEntry(std::unique_ptr<OBJEQ> entry);
     // One entry from a piece whose "=" outside quotes are known.
     void AddSplitEntry(std::string_view piece, const EntrySplit& split);
     // Makes the index again when the list changed other than through the holder.

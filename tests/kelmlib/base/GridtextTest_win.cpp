@@ -103,10 +103,11 @@ TEST(Gridtext, FillGridFromTextualStopsAtItsCap)
         EXPECT_EQ(filled, c.filled) << c.name;
         EXPECT_EQ(grid->RowCount, c.rows) << c.name;
         EXPECT_EQ(grid->ColCount, c.columns) << c.name;
-        if (!c.filled)
+        if (!c.filled) {
             EXPECT_EQ(Contents(grid.get()), c.start) << c.name; // left as it was
-        else
+        } else {
             EXPECT_EQ(grid->Cells[0][1].str(), "a") << c.name;
+        }
     }
 }
 

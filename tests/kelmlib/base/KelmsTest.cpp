@@ -170,7 +170,7 @@ struct SmallStackJob {
 DWORD WINAPI RunSmallStackJob(void* job)
 {
     // Wine gives every thread 1 MB of stack at least: all but the small stack is taken up first.
-    MEMORY_BASIC_INFORMATION stack;
+    MEMORY_BASIC_INFORMATION stack{};
     VirtualQuery(&stack, &stack, sizeof stack);
     size_t left = size_t(reinterpret_cast<char*>(&stack) - static_cast<char*>(stack.AllocationBase));
     volatile char* taken = static_cast<char*>(_alloca(left > smallStack ? left - smallStack : 1));
@@ -356,8 +356,9 @@ TEST(ForceDirs, DeepPathsNeedNoDeepStack)
         EXPECT_EQ(OnSmallStack([&] { return ForceDirs(kl((root + c.below).c_str())); }), c.result) << c.name;
         EXPECT_EQ(OnSmallStack([&] { return ForceDirsW(WideString(AnsiString(root + c.below))); }), c.result)
             << c.name;
-        if (c.exists)
+        if (c.exists) {
             EXPECT_TRUE(fs::is_directory(dir.Path() / c.exists)) << c.name;
+        }
     }
     EXPECT_TRUE(fs::is_regular_file(dir.Path() / "file"));
 }

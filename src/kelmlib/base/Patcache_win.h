@@ -84,7 +84,8 @@ public:
     void AddLines2(int32_t first, int32_t n, ObjArray<bool>& mask, int32_t channel, vArray<tagPOINT>* points,
                    int32_t px);
     // As RemoveLines on the first page, row by row, leaving rows whose mask entry is true where they
-    // are; the rows left to be drawn afresh go to points as with AddLines2.
+    // are; the rows left to be drawn afresh go to points as with AddLines2. Only the page's rows are
+    // walked and reported, however far outside it first and last lie.
     void RemoveLines2(int32_t first, int32_t last, ObjArray<bool>& mask, int32_t channel,
                       vArray<tagPOINT>* points, int32_t px);
 

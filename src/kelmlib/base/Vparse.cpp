@@ -118,41 +118,66 @@ int32_t RemoveReturnsAndComments(char* s)
     return n;
 }
 
-int32_t RemoveReturnsAndComments2(char* s)
+namespace {
+
+// Blanks line ends and comments outside quotes, in one pass over the n characters of s, and with
+// removeSpaces drops every blank outside quotes on the way; the text is rewritten in place (it never
+// grows) and its new length returned. What it does is what the comment scans above do, followed by
+// the removal of the blanks; the blanks the first step makes all stand outside quotes.
+size_t PrepareInPlace(char* s, size_t n, bool removeSpaces)
 {
+    size_t out = 0;
     bool quoted = false;
-    int32_t i = 0;
-    while (s[i]) {
-        if (IsQuote(s[i])) {
+    size_t i = 0;
+    while (i < n) {
+        const char c = s[i];
+        size_t skip = 0; // characters from i that become blanks
+        if (IsQuote(c)) {
             quoted = !quoted;
-            ++i;
         } else if (quoted) {
+        } else if (c == '\r' || c == '\n') {
+            skip = 1;
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+            // Up to the line end, which stays for the next step.
+            size_t end = i + 2;
+            while (end < n && s[end] != '\r' && s[end] != '\n')
+                ++end;
+            skip = end - i;
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            size_t end = i + 2;
+            while (end < n && !(s[end] == '*' && end + 1 < n && s[end + 1] == '/'))
+                ++end;
+            skip = (end < n ? end + 2 : n) - i;
+        } else if (c == ' ' && removeSpaces) {
             ++i;
+            continue;
+        }
+        if (skip == 0) {
+            s[out++] = c;
+            ++i;
+        } else if (removeSpaces) {
+            i += skip;
         } else {
-            i += BlankAt(s, i);
+            std::memset(s + out, ' ', skip); // out is i here: nothing was dropped
+            out += skip;
+            i += skip;
         }
     }
-    CountSettingsTextWork(uint64_t(i));
-    return i;
+    CountSettingsTextWork(uint64_t(n));
+    return out;
+}
+
+} // namespace
+
+int32_t RemoveReturnsAndComments2(char* s)
+{
+    return int32_t(PrepareInPlace(s, std::strlen(s), false));
 }
 
 std::string PreparedText(const AnsiString& text, bool removeSpaces)
 {
     std::string prepared(text.c_str()); // the text ends at its first zero byte
-    RemoveReturnsAndComments2(prepared.data());
-    if (removeSpaces) {
-        // What RemoveSpacesSkipingInternal does, in place.
-        bool quoted = false;
-        size_t kept = 0;
-        for (char c : prepared) {
-            if (IsQuote(c))
-                quoted = !quoted;
-            else if (c == ' ' && !quoted)
-                continue;
-            prepared[kept++] = c;
-        }
-        prepared.resize(kept);
-    }
+    prepared.resize(PrepareInPlace(prepared.data(), prepared.size(), removeSpaces));
     return prepared;
 }
 

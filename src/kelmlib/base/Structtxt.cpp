@@ -6,6 +6,7 @@
 #include "classlib/core/FileSys.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -42,6 +43,12 @@ int32_t ScanStatement(const char* s, int32_t length, int32_t& position)
 // either way, and braces nest the same. A block's body therefore finds its own braces here too.
 class BraceTable {
 public:
+    struct Pair {
+        size_t open;
+        int64_t close; // -1 for a brace without its partner
+        size_t after; // the first pair opened after the close: where a scan that steps over the block goes on
+    };
+
     explicit BraceTable(const std::string& text)
     {
         std::vector<size_t> open;
@@ -54,28 +61,20 @@ public:
                 continue;
             } else if (c == '{') {
                 open.push_back(pairs_.size());
-                pairs_.push_back({i, -1});
+                pairs_.push_back({i, -1, 0});
             } else if (c == '}' && !open.empty()) {
                 pairs_[open.back()].close = int64_t(i);
+                pairs_[open.back()].after = pairs_.size();
                 open.pop_back();
             }
         }
         CountSettingsTextWork(text.size());
     }
 
-    // The partner of the "{" at position; -1 when it has none.
-    int64_t CloseOf(size_t position) const
-    {
-        auto at = std::lower_bound(pairs_.begin(), pairs_.end(), position,
-                                   [](const Pair& p, size_t pos) { return p.open < pos; });
-        return at != pairs_.end() && at->open == position ? at->close : -1;
-    }
+    size_t size() const { return pairs_.size(); }
+    const Pair& operator[](size_t i) const { return pairs_[i]; }
 
 private:
-    struct Pair {
-        size_t open;
-        int64_t close;
-    };
     std::vector<Pair> pairs_;
 };
 
@@ -119,6 +118,7 @@ enum class Mark : uint8_t { brace, statementBreak };
 struct MarkAt {
     size_t position;
     Mark mark;
+    size_t pair; // for the brace that opens a block: its pair in the brace table
 };
 
 // The block's names: the pieces at every comma, empty ones dropped; quotes are kept and protect
@@ -145,17 +145,19 @@ struct Range {
 // Reads s[from, to) into the reader: its entries, and its blocks as children that read their bodies in
 // turn. depth is the reader's nesting below the root.
 int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, size_t to,
-                   const BraceTable& braces, int32_t depth)
+                   const BraceTable& braces, size_t firstPair, int32_t depth)
 {
     // Mark the statement breaks and the braces of the blocks of this level. A block's body is stepped
-    // over here and read by the child that holds it.
+    // over here and read by the child that holds it. The braces this level meets are looked up in the
+    // table from firstPair on, in text order: a block's inner braces are stepped over with it.
     std::vector<MarkAt> marks;
-    auto mark = [&marks](size_t position, Mark m) {
+    auto mark = [&marks](size_t position, Mark m, size_t pair = 0) {
         if (marks.empty() || marks.back().position != position)
-            marks.push_back({position, m});
+            marks.push_back({position, m, pair});
     };
     int32_t result = 0;
     size_t end = to; // what the statements are taken from: all, or what precedes a fault
+    size_t pair = firstPair;
     for (size_t p = from; p <= to; ++p) {
         size_t p0 = p;
         p = StatementEnd(s, p, to);
@@ -163,12 +165,19 @@ int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, s
             continue;
         if (p0 > from)
             mark(p0 - 1, Mark::statementBreak); // normally the ";" that ended the statement before
-        int64_t close = braces.CloseOf(p);
-        if (close < 0 || size_t(close) >= to)
+        while (pair < braces.size() && braces[pair].open < p)
+            ++pair; // braces of this level's own text that opened no statement: in names, say
+        if (pair == braces.size() || braces[pair].open != p)
+            continue; // cannot be: every brace outside quotes is in the table
+        const BraceTable::Pair& block = braces[pair];
+        if (block.close < 0 || size_t(block.close) >= to) {
+            ++pair;
             continue; // no block: the brace is an ordinary character
-        mark(p, Mark::brace);
-        mark(size_t(close), Mark::brace);
-        size_t namesEnd = NamesEnd(s, size_t(close) + 1, to);
+        }
+        mark(p, Mark::brace, pair);
+        mark(size_t(block.close), Mark::brace);
+        pair = block.after;
+        size_t namesEnd = NamesEnd(s, size_t(block.close) + 1, to);
         if (namesEnd == to) {
             // The block's names never end: a structural error. The statements before it stand.
             result = 1;
@@ -188,8 +197,11 @@ int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, s
         size_t stop = end;
         pieces.clear();
         size_t pieceStart = start;
+        size_t openingPair = SIZE_MAX; // the pair of the statement's first brace
         for (; next < marks.size() && marks[next].position < end; ++next) {
             const MarkAt& m = marks[next];
+            if (m.mark == Mark::brace && openingPair == SIZE_MAX)
+                openingPair = m.pair;
             if (m.position > pieceStart)
                 pieces.push_back({pieceStart, m.position});
             pieceStart = m.position + 1;
@@ -225,7 +237,7 @@ int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, s
         child->type = AnsiString(s.substr(pieces[0].from, pieces[0].to - pieces[0].from));
         StructTXTReader* added = child.get();
         reader.children.Add(child.release());
-        if (ParseLevel(*added, s, pieces[1].from, pieces[1].to, braces, depth + 1) != 0) {
+        if (ParseLevel(*added, s, pieces[1].from, pieces[1].to, braces, openingPair + 1, depth + 1) != 0) {
             // What follows a fault inside the block is not read, here either.
             result = 1;
             break;
@@ -285,7 +297,7 @@ int32_t StructTXTReader::ParseText(const AnsiString& text, bool prepare, bool ke
     // Everything after a zero byte is out of the scanners' reach: the text ends there.
     const std::string buffer = prepare ? PreparedText(text, removeSpaces) : std::string(text.c_str());
     const BraceTable braces(buffer);
-    return ParseLevel(*this, buffer, 0, buffer.size(), braces, Depth());
+    return ParseLevel(*this, buffer, 0, buffer.size(), braces, 0, Depth());
 }
 
 StructTXTReader* StructTXTReader::FindObjectStruct(const AnsiString& name)

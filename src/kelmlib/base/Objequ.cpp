@@ -198,10 +198,14 @@ OBJEQU_HOLDER::~OBJEQU_HOLDER() {}
 
 void OBJEQU_HOLDER::AddBreaked(const AnsiString& text)
 {
+    AddBreaked(std::string_view(text.str()));
+}
+
+void OBJEQU_HOLDER::AddBreaked(std::string_view s)
+{
     // One pass: the pieces end at ";" outside quotes, and within each the "=" outside quotes are
     // found on the way (the quote flag is off at every ";" that ends a piece, as a scan of the piece
     // alone would start).
-    const std::string& s = text.str();
     bool quoted = false;
     size_t start = 0;
     EntrySplit split;
@@ -216,7 +220,7 @@ void OBJEQU_HOLDER::AddBreaked(const AnsiString& text)
         } else if (c == ';') {
             // A ";" at the very end adds no piece, and an empty piece adds no entry.
             if (i > start)
-                AddSplitEntry(std::string_view(s).substr(start, i - start), split);
+                AddSplitEntry(s.substr(start, i - start), split);
             split = EntrySplit();
             start = i + 1;
         }

@@ -51,6 +51,7 @@ public:
     // the last entry may lack its ";". A piece that is not exactly name=value (no "=", one only at
     // its end, two or more outside quotes) becomes an entry with empty name and value.
     void AddBreaked(const AnsiString& text);
+    void AddBreaked(std::string_view text);
     // One entry from a piece "name=value", split as in AddBreaked.
     void AddEntry(const AnsiString& text);
     // One entry with this name and stored value.

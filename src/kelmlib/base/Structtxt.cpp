@@ -216,7 +216,8 @@ int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, s
         start = stop + 1;
 
         if (pieces.size() == 1) {
-            reader.values.AddBreaked(AnsiString(s.substr(pieces[0].from, pieces[0].to - pieces[0].from)));
+            reader.values.AddBreaked(
+                std::string_view(s).substr(pieces[0].from, pieces[0].to - pieces[0].from));
             continue;
         }
         if (pieces.size() != 3)

@@ -408,8 +408,9 @@ TEST(ArrayRange, ExtremeStartsAndCountsTakeTheSameElements)
 
             // The text's operations: the same block of its characters, the zero never part of it.
             kl s(text.c_str());
-            if (n > 0)
+            if (n > 0) {
                 EXPECT_EQ(std::string(s.SubString(from, n).data), inside) << "SubString " << where;
+            }
             s.Remove(from, n);
             EXPECT_EQ(std::string(s.data),
                       text.substr(0, size_t(first)) + text.substr(size_t(first) + inside.size()))

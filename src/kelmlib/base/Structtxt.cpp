@@ -121,20 +121,24 @@ struct MarkAt {
     size_t pair; // for the brace that opens a block: its pair in the brace table
 };
 
-// The block's names: the pieces at every comma, empty ones dropped; quotes are kept and protect
-// nothing.
-std::vector<std::string> NamesOf(const std::string& text, size_t from, size_t to)
+// Gives the reader the block's names: the pieces of s[from, to) at every comma, empty ones dropped;
+// quotes are kept and protect nothing. The first becomes the reader's name.
+void TakeNames(StructTXTReader& reader, const std::string& s, size_t from, size_t to)
 {
-    std::vector<std::string> names;
     size_t start = from;
     for (size_t i = from; i <= to; ++i) {
-        if (i == to || text[i] == ',') {
-            if (i > start)
-                names.push_back(text.substr(start, i - start));
-            start = i + 1;
+        if (i < to && s[i] != ',')
+            continue;
+        if (i > start) {
+            std::string name = s.substr(start, i - start);
+            auto k = std::make_unique<kl>(name.c_str());
+            reader.names.Add(k.get());
+            k.release();
+            if (reader.names.Count == 1)
+                reader.Name = AnsiString(std::move(name));
         }
+        start = i + 1;
     }
-    return names;
 }
 
 struct Range {
@@ -222,8 +226,7 @@ int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, s
         }
         if (pieces.size() != 3)
             continue;
-        std::vector<std::string> blockNames = NamesOf(s, pieces[2].from, pieces[2].to);
-        if (blockNames.empty())
+        if (s.find_first_not_of(',', pieces[2].from) >= pieces[2].to)
             continue; // names made only of commas name nothing: skipped like a block without names
         if (depth >= StructTXTReader::MaxDepth) {
             // Nesting this deep is no settings text; stopping here bounds the recursion.
@@ -232,9 +235,7 @@ int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, s
         }
         auto child = std::make_unique<StructTXTReader>();
         child->parent = &reader;
-        for (const std::string& name : blockNames)
-            child->names.Add(kl(name.c_str()));
-        child->Name = AnsiString(blockNames.front());
+        TakeNames(*child, s, pieces[2].from, pieces[2].to);
         child->type = AnsiString(s.substr(pieces[0].from, pieces[0].to - pieces[0].from));
         StructTXTReader* added = child.get();
         reader.children.Add(child.release());

@@ -1,5 +1,6 @@
 #include "kelmlib/base/Structtxt.h"
 
+#include "kelmlib/base/Dfile.h"
 #include "kelmlib/base/Vparse.h"
 #include "kelmlib/base/Vuseful.h"
 
@@ -373,6 +374,17 @@ bool SamePath(const std::string& a, const std::string& b)
     return true;
 }
 
+// The size of an existing file; 0 when it cannot be opened (reading it then gives nothing either).
+int64_t SizeOf(const std::string& path)
+{
+    dFile file;
+    if (file.Assign(AnsiString(path)) != 0)
+        return 0;
+    int64_t size = file.GetSize();
+    file.Close();
+    return size < 0 ? 0 : size;
+}
+
 struct IncludeExpander {
     std::string folder;
     FOBJLIST<kl>* messages;
@@ -431,9 +443,10 @@ struct IncludeExpander {
                 Report(AnsiString("Слишком глубокое вложение файлов: ") + AnsiString(path));
                 continue;
             }
-            std::string content = LoadStringFrom(AnsiString(path)).str();
-            if (!WithinBounds(path, int64_t(content.size())))
+            // Measured before it is read: a file too large for the bound is never taken into memory.
+            if (!WithinBounds(path, SizeOf(path)))
                 continue;
+            std::string content = LoadStringFrom(AnsiString(path)).str();
             ++filesRead;
             chain.push_back(path);
             Expand(SplitLines(content), depth + 1, out);

@@ -16,11 +16,6 @@ bool IsQuote(char c)
     return c == '"' || c == '\'';
 }
 
-int32_t TextLength(const char* s)
-{
-    return int32_t(std::strlen(s));
-}
-
 // Blanks the comment at p[0..1] up to what ends its kind; see the two callers. Only the comment is
 // read: the text after it is not measured.
 int32_t RemoveComment(char* p, int32_t endKind)
@@ -48,23 +43,6 @@ int32_t RemoveComment(char* p, int32_t endKind)
     }
     CountSettingsTextWork(uint64_t(i));
     return i;
-}
-
-// Steps over a comment at s[i] or blanks a line end there; the step to the next character.
-int32_t BlankAt(char* s, int32_t i)
-{
-    if (IsLineBreakChar(s[i])) {
-        s[i] = ' ';
-        return 1;
-    }
-    switch (TypeOfCommentBegCharacters(s + i)) {
-    case 1:
-        return RemoveOneLineComment(s + i);
-    case 2:
-        return RemoveComplexComment(s + i);
-    default:
-        return 1;
-    }
 }
 
 } // namespace
@@ -110,21 +88,13 @@ int32_t RemoveComplexComment(char* p)
     return RemoveComment(p, 2);
 }
 
-int32_t RemoveReturnsAndComments(char* s)
-{
-    int32_t n = TextLength(s);
-    for (int32_t i = 0; i < n;)
-        i += BlankAt(s, i);
-    return n;
-}
-
 namespace {
 
-// Blanks line ends and comments outside quotes, in one pass over the n characters of s, and with
-// removeSpaces drops every blank outside quotes on the way; the text is rewritten in place (it never
-// grows) and its new length returned. What it does is what the comment scans above do, followed by
-// the removal of the blanks; the blanks the first step makes all stand outside quotes.
-size_t PrepareInPlace(char* s, size_t n, bool removeSpaces)
+// Blanks line ends and comments outside quotes (anywhere when not quoteAware), in one pass over the
+// n characters of s, and with removeSpaces drops every blank outside quotes on the way; the text is
+// rewritten in place (it never grows) and its new length returned. A comment is blanked as
+// RemoveComment blanks it; the blanks it makes all stand outside quotes, so they are dropped too.
+size_t PrepareInPlace(char* s, size_t n, bool removeSpaces, bool quoteAware = true)
 {
     size_t out = 0;
     bool quoted = false;
@@ -132,7 +102,7 @@ size_t PrepareInPlace(char* s, size_t n, bool removeSpaces)
     while (i < n) {
         const char c = s[i];
         size_t skip = 0; // characters from i that become blanks
-        if (IsQuote(c)) {
+        if (quoteAware && IsQuote(c)) {
             quoted = !quoted;
         } else if (quoted) {
         } else if (c == '\r' || c == '\n') {
@@ -168,6 +138,11 @@ size_t PrepareInPlace(char* s, size_t n, bool removeSpaces)
 }
 
 } // namespace
+
+int32_t RemoveReturnsAndComments(char* s)
+{
+    return int32_t(PrepareInPlace(s, std::strlen(s), false, false));
+}
 
 int32_t RemoveReturnsAndComments2(char* s)
 {

@@ -1,7 +1,7 @@
 # make test: install what is missing, build the presets, run every test, then run each fuzz target
 # for FUZZ_SMOKE_SECONDS. make fuzz: run each fuzz target for FUZZ_SECONDS. The windows64 preset builds
-# the libraries below the hook engine for 64-bit Windows and runs their tests under 64-bit Wine, which
-# every machine runs; where the machine runs no 32-bit program, it is what checks them under Wine.
+# the whole product for 64-bit Windows and runs its tests under 64-bit Wine, which every machine runs;
+# where the machine runs no 32-bit program, it is what checks the product under Wine.
 .PHONY: test deps host windows windows64 fuzz fuzz-build clean run bench
 
 FUZZ_SECONDS ?= 60

@@ -13,8 +13,8 @@ class vFoldDialog;
 
 // Procedure indexes: dialogs are subclassed through their dialog procedure, Office file dialogs
 // through their window procedure.
-constexpr int32_t procIndexDialog = 4;  // DWL_DLGPROC
-constexpr int32_t procIndexWindow = -4; // GWL_WNDPROC
+constexpr int32_t procIndexDialog = int32_t(sizeof(void*)); // DWLP_DLGPROC: 4 in the 32-bit product
+constexpr int32_t procIndexWindow = -4;                     // GWL_WNDPROC
 
 // Attach (attach true) or detach the window. Attach: false when the window already has a slot, its
 // application is not allowed, the launcher gives it no kind, no slot is free, or the procedure cannot

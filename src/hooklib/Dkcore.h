@@ -17,9 +17,19 @@
 #include <utility>
 #include <vector>
 
+// How the last load of the settings file ended (LoadSettingsFile).
+enum class SettingsLoadResult : uint8_t {
+    notFinished, // no load ran to its end (none yet, or one was interrupted): never saved over the file
+    file,        // the file was read whole
+    backup,      // the file was refused or missing and its ".bak" copy was read
+    missing,     // neither the file nor its copy exists: a first start
+    refused,     // the file (and its copy, if any) were refused: the object keeps what it held
+};
+
 class vDKCore {
 public:
     bool loaded = false; // the settings file was read (or found missing)
+    SettingsLoadResult loadResult = SettingsLoadResult::notFinished;
     AnsiString settingsFile = "foldCfg.def";
     AnsiString templatesFile;
     AnsiString skinName = "vistaBlack4.skn"; // "skinName"

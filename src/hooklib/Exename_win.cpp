@@ -11,8 +11,8 @@
 
 namespace {
 
-// The size the toolhelp records are declared with: PROCESSENTRY32 of a 32-bit program.
-constexpr DWORD processEntrySize = 296;
+// The size the toolhelp records are declared with: PROCESSENTRY32 (296 bytes in a 32-bit program).
+constexpr DWORD processEntrySize = sizeof(PROCESSENTRY32);
 constexpr DWORD processQueryAndRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ; // 0x410
 constexpr DWORD moduleNameLimit = 260;
 
@@ -142,7 +142,7 @@ size_t ItemListSize(const _ITEMIDLIST* list)
 
 } // namespace
 
-static_assert(sizeof(PROCESSENTRY32) == processEntrySize);
+static_assert(sizeof(void*) != 4 || processEntrySize == 296);
 
 AnsiString GetWindowExeName(uintptr_t window)
 {

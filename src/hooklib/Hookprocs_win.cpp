@@ -89,7 +89,12 @@ void RecordChosenFile(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)
 {
     std::memset(view.chosenFilePath, 0, sizeof view.chosenFilePath);
     const OPENFILENAMEW* ofn = notify->lpOFN;
-    if (!ofn || (ofn->lStructSize != 76 && ofn->lStructSize != 88) || !ofn->lpstrFile || !ofn->nMaxFile)
+    // The structure's two sizes: without and with the trailing fields (76 and 88 bytes in a 32-bit
+    // program).
+    static_assert(sizeof(void*) != 4 || (sizeof(OPENFILENAME_NT4W) == 76 && sizeof(OPENFILENAMEW) == 88));
+    if (!ofn ||
+        (ofn->lStructSize != sizeof(OPENFILENAME_NT4W) && ofn->lStructSize != sizeof(OPENFILENAMEW)) ||
+        !ofn->lpstrFile || !ofn->nMaxFile)
         return;
     const bool wide = FileBufferIsWide(receiver, *ofn);
     const DWORD limit = ofn->nMaxFile;
@@ -233,9 +238,11 @@ LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam)
 {
     return InputHook("MouseProc", &SharedBlock::hookMouseLL, code, wParam, lParam, [&](SharedBlock& view) {
-        static_assert(sizeof(MSLLHOOKSTRUCT) == sizeof(MouseEventRecord));
-        std::memcpy(&view.lastMouseEvent, reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam),
-                    sizeof view.lastMouseEvent);
+        // Field by field: the block's record has the 32-bit program's layout, whose extra-information
+        // word is pointer-sized in a 64-bit one.
+        const auto& event = *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+        view.lastMouseEvent = MouseEventRecord{event.pt.x,  event.pt.y, event.mouseData,
+                                               event.flags, event.time, uint32_t(event.dwExtraInfo)};
         PostToSlots(view, UM_HOOKINPUT, wParam, lParam);
     });
 }

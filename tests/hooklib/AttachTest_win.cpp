@@ -308,7 +308,7 @@ TEST_F(ChosenFileHook, AnsiAndWideDialogsWithTheDefaultExtension)
 {
     char fileA[64] = "C:\\docs\\report";
     OPENFILENAMEW ofn = {};
-    ofn.lStructSize = 76;
+    ofn.lStructSize = sizeof(OPENFILENAME_NT4W);
     ofn.lpstrFile = reinterpret_cast<LPWSTR>(fileA);
     ofn.nMaxFile = sizeof fileA;
     ofn.lpstrDefExt = reinterpret_cast<LPCWSTR>("txt");
@@ -316,7 +316,7 @@ TEST_F(ChosenFileHook, AnsiAndWideDialogsWithTheDefaultExtension)
     EXPECT_EQ(Chosen(), u"C:\\docs\\report.txt");
 
     wchar_t fileW[64] = L"C:\\docs\\отчёт";
-    ofn.lStructSize = 88;
+    ofn.lStructSize = sizeof(OPENFILENAMEW);
     ofn.lpstrFile = fileW;
     ofn.nMaxFile = 64;
     ofn.lpstrDefExt = L".txt";
@@ -349,7 +349,7 @@ TEST_F(ChosenFileHook, AnsiChildOfAUnicodeDialogGoesByTheText)
     };
     for (const auto& c : cases) {
         OPENFILENAMEW ofn = {};
-        ofn.lStructSize = 88;
+        ofn.lStructSize = sizeof(OPENFILENAMEW);
         ofn.lpstrFile = static_cast<LPWSTR>(c.buffer);
         ofn.nMaxFile = c.units;
         const bool wideBuffer = c.buffer != ansi;
@@ -366,7 +366,7 @@ TEST_F(ChosenFileHook, TheFileIsReadNoFurtherThanItsBufferAndOnlyFromAKnownStruc
     for (wchar_t& c : fileW)
         c = L'x';
     OPENFILENAMEW ofn = {};
-    ofn.lStructSize = 88;
+    ofn.lStructSize = sizeof(OPENFILENAMEW);
     ofn.lpstrFile = fileW;
     ofn.nMaxFile = 8;
     Notify(receiverW, ofn, UINT(CDN_FILEOK));
@@ -379,7 +379,7 @@ TEST_F(ChosenFileHook, TheFileIsReadNoFurtherThanItsBufferAndOnlyFromAKnownStruc
     Notify(receiverW, ofn, UINT(CDN_FILEOK));
     EXPECT_EQ(Chosen(), u"") << "an unknown structure size clears the field and stops";
 
-    ofn.lStructSize = 88;
+    ofn.lStructSize = sizeof(OPENFILENAMEW);
     Notify(receiverW, ofn, UINT(CDN_FILEOK), 0);
     EXPECT_EQ(Chosen(), u"") << "a notification from another process is not followed";
     Notify(receiverW, ofn, UINT(CDN_SELCHANGE));
@@ -413,10 +413,16 @@ TEST_F(AttachToDialogTest, KeyReleasesAndMouseEventsReachTheSlotWindows)
 
     MSLLHOOKSTRUCT mouse = {};
     mouse.pt = {321, 123};
+    mouse.mouseData = 0x780000;
+    mouse.time = 4567;
+    mouse.dwExtraInfo = 89;
     MouseProc(HC_ACTION, WM_MOUSEMOVE, LPARAM(&mouse));
     EXPECT_EQ(inputs(), (std::vector<std::pair<WPARAM, LPARAM>>{{WM_MOUSEMOVE, LPARAM(&mouse)}}));
     EXPECT_EQ(view->lastMouseEvent.x, 321);
     EXPECT_EQ(view->lastMouseEvent.y, 123);
+    EXPECT_EQ(view->lastMouseEvent.mouseData, 0x780000u);
+    EXPECT_EQ(view->lastMouseEvent.time, 4567u);
+    EXPECT_EQ(view->lastMouseEvent.extraInfo, 89u);
 
     MouseProc(-1, WM_LBUTTONDOWN, LPARAM(&mouse));
     EXPECT_TRUE(inputs().empty()) << "a negative code goes straight on";

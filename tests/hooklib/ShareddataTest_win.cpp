@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstring>
 
-// The hook copies the system's event record into lastMouseEvent as it is.
+// In the 32-bit product the block's mouse record and window words have the system's own layout. (The
+// 64-bit test build copies the record field by field and keeps windows in 32 bits, as Windows does.)
+#ifndef _WIN64
 static_assert(sizeof(MSLLHOOKSTRUCT) == sizeof(MouseEventRecord));
 static_assert(offsetof(MSLLHOOKSTRUCT, pt) == offsetof(MouseEventRecord, x));
 static_assert(offsetof(MSLLHOOKSTRUCT, mouseData) == offsetof(MouseEventRecord, mouseData));
@@ -15,6 +17,7 @@ static_assert(offsetof(MSLLHOOKSTRUCT, flags) == offsetof(MouseEventRecord, flag
 static_assert(offsetof(MSLLHOOKSTRUCT, time) == offsetof(MouseEventRecord, time));
 static_assert(offsetof(MSLLHOOKSTRUCT, dwExtraInfo) == offsetof(MouseEventRecord, extraInfo));
 static_assert(sizeof(HWND) == sizeof(BlockWindow));
+#endif
 
 // The real named block "QLVN" through the system's mappings: a second mapping is a view of its own
 // at another address, over the same bytes.

@@ -22,13 +22,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 class kl;
+
+// Where the nodes of a list of T are made and given back: the heap. An element type whose holder
+// keeps the nodes in memory of its own specializes this, so that a node deleted by the list, however
+// it was made, goes back where it came from.
+template <class T>
+struct FListNodeMemory {
+    static void* Allocate(size_t size) { return ::operator new(size); }
+    static void Free(void* node, size_t) noexcept { ::operator delete(node); }
+};
 
 // One node. A node that owns its element destroys it with itself.
 template <class T>
@@ -41,6 +52,8 @@ struct FLISTOBJECT {
     FLISTOBJECT() = default;
     FLISTOBJECT(const FLISTOBJECT&) = delete;
     FLISTOBJECT& operator=(const FLISTOBJECT&) = delete;
+    static void* operator new(size_t size) { return FListNodeMemory<T>::Allocate(size); }
+    static void operator delete(void* node, size_t size) noexcept { FListNodeMemory<T>::Free(node, size); }
     ~FLISTOBJECT()
     {
         T* item = Item;
@@ -164,6 +177,12 @@ public:
     // The elements' texts (a kl's text, otherwise the name) with the separator between them.
     AnsiString Join(const AnsiString& separator);
 
+protected:
+    // Links the chain first..last of n new nodes after the anchor (after the tail when it is null)
+    // and puts the cursor on its first node. A list that makes its nodes elsewhere links them here;
+    // the list deletes them as any other.
+    void LinkAfter(Node* anchor, Node* first, Node* last, int32_t n);
+
 private:
     T* GoTo(Node* node, int32_t index)
     {
@@ -186,9 +205,6 @@ private:
         Current = c;
         return c ? c->Item : nullptr;
     }
-    // Links the chain first..last of n new nodes after the anchor (after the tail when it is null)
-    // and puts the cursor on its first node.
-    void LinkAfter(Node* anchor, Node* first, Node* last, int32_t n);
     // Exchanges node with its predecessor, which must exist.
     void SwapWithPrev(Node* node);
     bool NameIs(const Node* node, const AnsiString& name) const

@@ -1,6 +1,7 @@
 #include "kelmlib/base/Objequ.h"
 
 #include "kelmlib/base/Vformat.h"
+#include "kelmlib/base/Vparse.h"
 #include "kelmlib/base/Vuseful.h"
 
 #include <algorithm>
@@ -190,6 +191,141 @@ std::string QuotedEscaped(const std::string& value)
 
 } // namespace
 
+// Memory that ASan reports when touched: a deleted entry or node in a chunk is caught as one on the
+// heap would be.
+#if defined(__SANITIZE_ADDRESS__)
+#define QLVN_STORE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QLVN_STORE_ASAN 1
+#endif
+#endif
+#ifdef QLVN_STORE_ASAN
+#include <sanitizer/asan_interface.h>
+#define QLVN_STORE_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
+#define QLVN_STORE_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
+#else
+#define QLVN_STORE_POISON(at, bytes) ((void)(at), (void)(bytes))
+#define QLVN_STORE_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
+#endif
+
+// A chunk's count is its objects not yet deleted, plus Open while the store still takes from it. The
+// store does not count what it takes (no atomic operation per object): it adds that count and takes
+// Open away when it moves past the chunk. Whoever brings the count to 0 frees the chunk.
+struct vEntryStore::Chunk {
+    static constexpr int64_t Open = int64_t(1) << 62;
+    std::atomic<int64_t> live{Open};
+    size_t bytes = 0; // the whole chunk, this header included
+};
+
+// Where a chunk's objects begin.
+const size_t vEntryStore::ChunkHeader = sizeof(vEntryStore::Chunk);
+
+namespace {
+
+// Each object is preceded by the word naming its chunk; both keep a pointer's alignment.
+constexpr size_t HeaderBytes = sizeof(void*);
+// The bounds of a chunk's size; a store's first chunk is the smallest when nothing was expected. A
+// chunk smaller than the smallest is no cheaper to make: the heap is slower with many of them.
+constexpr size_t SmallestChunkBytes = 512;
+constexpr size_t LargestChunkBytes = 32 * 1024;
+// The index's first table, and the most entries a reservation makes room for at once.
+constexpr size_t MinIndexSize = 16;
+// A list shorter than this is searched from its head and keeps no index.
+constexpr int32_t IndexedFrom = 9;
+constexpr size_t MaxReservedEntries = 1024;
+
+size_t SlotBytes(size_t size)
+{
+    return HeaderBytes + (size + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+}
+
+} // namespace
+
+static_assert(alignof(OBJEQ_EXT) <= alignof(void*) && alignof(FLISTOBJECT<OBJEQ>) <= alignof(void*));
+
+vEntryStore::~vEntryStore()
+{
+    Retire();
+}
+
+void* vEntryStore::AllocateAlone(size_t size)
+{
+    void* block = ::operator new(HeaderBytes + size);
+    *static_cast<Chunk**>(block) = nullptr;
+    return static_cast<char*>(block) + HeaderBytes;
+}
+
+void vEntryStore::Expect(size_t bytes)
+{
+    if (size_t(end_ - next_) < bytes)
+        nextBytes_ = std::clamp(ChunkHeader + std::min(bytes, LargestChunkBytes), SmallestChunkBytes,
+                                LargestChunkBytes);
+}
+
+void* vEntryStore::Allocate(size_t size)
+{
+    static_assert(sizeof(Chunk) % alignof(void*) == 0, "objects keep a pointer's alignment");
+    const size_t slot = SlotBytes(size);
+    if (size_t(end_ - next_) < slot) {
+        size_t bytes = nextBytes_ > 0 ? nextBytes_ : SmallestChunkBytes;
+        if (ChunkHeader + slot > bytes)
+            bytes = ChunkHeader + slot;
+        if (bytes > LargestChunkBytes)
+            return AllocateAlone(size);
+        void* block = ::operator new(bytes);
+        Retire();
+        chunk_ = ::new (block) Chunk;
+        chunk_->bytes = bytes;
+        next_ = static_cast<char*>(block) + ChunkHeader;
+        end_ = static_cast<char*>(block) + bytes;
+        taken_ = 0;
+        nextBytes_ = std::clamp(bytes * 2, SmallestChunkBytes, LargestChunkBytes);
+        QLVN_STORE_POISON(next_, size_t(end_ - next_));
+    }
+    char* at = next_;
+    next_ += slot;
+    ++taken_;
+    QLVN_STORE_UNPOISON(at, slot);
+    *reinterpret_cast<Chunk**>(at) = chunk_;
+    return at + HeaderBytes;
+}
+
+void vEntryStore::Free(void* object, size_t size) noexcept
+{
+    if (!object)
+        return;
+    char* at = static_cast<char*>(object) - HeaderBytes;
+    Chunk* chunk = *reinterpret_cast<Chunk**>(at);
+    if (!chunk) {
+        ::operator delete(at);
+        return;
+    }
+    if (size > 0)
+        QLVN_STORE_POISON(at, SlotBytes(size));
+    if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        FreeChunk(chunk);
+}
+
+void vEntryStore::FreeChunk(Chunk* chunk) noexcept
+{
+    const size_t bytes = chunk->bytes;
+    QLVN_STORE_UNPOISON(chunk, bytes);
+    chunk->~Chunk();
+    ::operator delete(static_cast<void*>(chunk));
+}
+
+void vEntryStore::Retire() noexcept
+{
+    Chunk* chunk = chunk_;
+    if (!chunk)
+        return;
+    chunk_ = nullptr;
+    next_ = end_ = nullptr;
+    if (chunk->live.fetch_add(taken_ - Chunk::Open, std::memory_order_acq_rel) == Chunk::Open - taken_)
+        FreeChunk(chunk);
+}
+
 OBJEQ::~OBJEQ() {}
 
 OBJEQ_EXT::~OBJEQ_EXT() {}
@@ -206,15 +342,14 @@ void OBJEQU_HOLDER::AddBreaked(std::string_view s)
     // One pass: the pieces end at ";" outside quotes, and within each the "=" outside quotes are
     // found on the way (the quote flag is off at every ";" that ends a piece, as a scan of the piece
     // alone would start).
-    bool quoted = false;
     size_t start = 0;
     EntrySplit split;
     for (size_t i = 0; i <= s.size(); ++i) {
         char c = i < s.size() ? s[i] : ';';
         if (IsQuote(c)) {
-            quoted = !quoted;
-        } else if (quoted && i < s.size()) {
-            continue;
+            // Nothing between quotes counts: on to the quote that ends them. Quotes left open run to
+            // the end, where the last piece ends.
+            i = std::min(FindQuote(s.data(), i + 1, s.size()), s.size() - 1);
         } else if (c == '=') {
             split.Equals(i - start);
         } else if (c == ';') {
@@ -271,24 +406,50 @@ size_t OBJEQU_HOLDER::SlotOf(const std::string& name, size_t hash) const
     return i;
 }
 
+void OBJEQU_HOLDER::GrowIndex(size_t size)
+{
+    std::vector<Slot> grown(size);
+    grown.swap(slots_);
+    for (const Slot& slot : grown)
+        if (slot.node)
+            slots_[SlotOf(slot.node->Item->Name.str(), slot.hash)] = slot;
+}
+
 void OBJEQU_HOLDER::IndexInsert(Node* node, size_t hash)
 {
-    if ((used_ + 1) * 4 > slots_.size() * 3) {
-        std::vector<Slot> grown(slots_.empty() ? 16 : slots_.size() * 2);
-        grown.swap(slots_);
-        for (const Slot& slot : grown)
-            if (slot.node)
-                slots_[SlotOf(slot.node->Item->Name.str(), slot.hash)] = slot;
-    }
+    if ((used_ + 1) * 4 > slots_.size() * 3)
+        GrowIndex(slots_.empty() ? MinIndexSize : slots_.size() * 2);
     slots_[SlotOf(node->Item->Name.str(), hash)] = {node, hash};
     ++used_;
+}
+
+void OBJEQU_HOLDER::Reserve(size_t entries)
+{
+    // A count that the entries do not reach (names given again, say) costs no more than this.
+    entries = std::min(entries, MaxReservedEntries);
+    if (entries == 0)
+        return;
+    const size_t entryBytes = SlotBytes(extendedEntries ? sizeof(OBJEQ_EXT) : sizeof(OBJEQ));
+    store_.Expect(entries * (entryBytes + SlotBytes(sizeof(Node))));
+    const size_t wanted = size_t(Count) + entries;
+    if (wanted < IndexedFrom)
+        return;
+    size_t size = slots_.empty() ? MinIndexSize : slots_.size();
+    while (wanted * 4 > size * 3)
+        size *= 2;
+    if (size <= slots_.size())
+        return;
+    if (indexedAt_ == Changes)
+        GrowIndex(size);
+    else
+        slots_.assign(size, Slot()); // made when next needed, in a table of this size
 }
 
 void OBJEQU_HOLDER::MakeIndex()
 {
     if (indexedAt_ == Changes)
         return;
-    slots_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot());
     used_ = 0;
     duplicateNames_ = false;
     for (Node* n = Head; n; n = n->Next) {
@@ -301,12 +462,23 @@ void OBJEQU_HOLDER::MakeIndex()
     indexedAt_ = Changes;
 }
 
+OBJEQU_HOLDER::Node* OBJEQU_HOLDER::FirstOfName(const std::string& name) const
+{
+    for (Node* n = Head; n; n = n->Next)
+        if (n->Item->Name.str() == name)
+            return n;
+    return nullptr;
+}
+
 OBJEQU_HOLDER::Node* OBJEQU_HOLDER::FindNode(const AnsiString& name)
 {
-    MakeIndex();
-    if (slots_.empty())
-        return nullptr;
-    Node* node = slots_[SlotOf(name.str(), HashOf(name.str()))].node;
+    Node* node = nullptr;
+    if (Count < IndexedFrom) {
+        node = FirstOfName(name.str());
+    } else {
+        MakeIndex();
+        node = slots_[SlotOf(name.str(), HashOf(name.str()))].node;
+    }
     if (node)
         Current = node;
     return node;
@@ -317,33 +489,45 @@ void OBJEQU_HOLDER::AddEntry(const AnsiString& name, const AnsiString& value)
     AddEntry(NewEntry(AnsiString(name), AnsiString(value)));
 }
 
-std::unique_ptr<OBJEQ> OBJEQU_HOLDER::NewEntry(AnsiString&& name, AnsiString&& value) const
+std::unique_ptr<OBJEQ> OBJEQU_HOLDER::NewEntry(AnsiString&& name, AnsiString&& value)
 {
-    std::unique_ptr<OBJEQ> entry(extendedEntries ? new OBJEQ_EXT : new OBJEQ);
+    std::unique_ptr<OBJEQ> entry(extendedEntries ? new (store_) OBJEQ_EXT : new (store_) OBJEQ);
     entry->Name = std::move(name);
     entry->value = std::move(value);
     return entry;
 }
 
+void OBJEQU_HOLDER::Append(std::unique_ptr<OBJEQ> entry)
+{
+    lastEntry = entry.get();
+    Node* node = ::new (store_.Allocate(sizeof(Node))) Node;
+    node->Owns = 1;
+    node->Item = entry.release();
+    LinkAfter(nullptr, node, node, 1);
+}
+
 void OBJEQU_HOLDER::AddEntry(std::unique_ptr<OBJEQ> entry)
 {
     const std::string& name = entry->Name.str();
+    if (Count < IndexedFrom) {
+        // A short list keeps no index; one is made when the list has grown.
+        if (Node* old = FirstOfName(name)) {
+            Current = old;
+            DeleteCurrent();
+        }
+        Append(std::move(entry));
+        return;
+    }
     MakeIndex();
     const size_t hash = HashOf(name);
-    Node* old = nullptr;
-    size_t slot = 0;
-    if (!slots_.empty()) {
-        slot = SlotOf(name, hash);
-        old = slots_[slot].node;
-    }
+    const size_t slot = SlotOf(name, hash);
+    Node* old = slots_[slot].node;
     if (old) {
         // The slot stays the name's; until it holds the new node the index counts as out of date.
         Current = old;
         DeleteCurrent();
     }
-    lastEntry = entry.get();
-    Add(entry.get());
-    entry.release();
+    Append(std::move(entry));
     // With two entries of one name (added around the holder) the index is made again when next used.
     if (duplicateNames_)
         return;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -50,16 +51,16 @@ public:
         size_t after; // the first pair opened after the close: where a scan that steps over the block goes on
     };
 
-    explicit BraceTable(const std::string& text)
+    explicit BraceTable(std::string_view text)
     {
         std::vector<size_t> open;
-        bool quoted = false;
-        for (size_t i = 0; i < text.size(); ++i) {
+        const size_t n = text.size();
+        for (size_t i = 0; i < n; ++i) {
             char c = text[i];
             if (IsQuote(c)) {
-                quoted = !quoted;
-            } else if (quoted) {
-                continue;
+                i = FindQuote(text.data(), i + 1, n); // the quote that ends the stretch
+                if (i == n)
+                    break; // the rest is quoted
             } else if (c == '{') {
                 open.push_back(pairs_.size());
                 pairs_.push_back({i, -1, 0});
@@ -81,31 +82,35 @@ private:
 
 // The statement scan over s[from, to), quote flag off at from: the position of the first ";" or "{"
 // outside quotes, or to.
-size_t StatementEnd(const std::string& s, size_t from, size_t to)
+size_t StatementEnd(std::string_view s, size_t from, size_t to)
 {
-    bool quoted = false;
     size_t i = from;
     for (; i < to; ++i) {
         char c = s[i];
-        if (IsQuote(c))
-            quoted = !quoted;
-        else if (!quoted && (c == ';' || c == '{'))
+        if (IsQuote(c)) {
+            i = FindQuote(s.data(), i + 1, to); // the quote that ends the stretch
+            if (i == to)
+                break; // the rest is quoted
+        } else if (c == ';' || c == '{') {
             break;
+        }
     }
     CountSettingsTextWork(i - from);
     return i;
 }
 
 // The first ";" outside quotes in s[from, to); to when there is none.
-size_t NamesEnd(const std::string& s, size_t from, size_t to)
+size_t NamesEnd(std::string_view s, size_t from, size_t to)
 {
-    bool quoted = false;
     size_t i = from;
     for (; i < to; ++i) {
-        if (IsQuote(s[i]))
-            quoted = !quoted;
-        else if (!quoted && s[i] == ';')
+        if (IsQuote(s[i])) {
+            i = FindQuote(s.data(), i + 1, to); // the quote that ends the stretch
+            if (i == to)
+                break; // the rest is quoted
+        } else if (s[i] == ';') {
             break;
+        }
     }
     CountSettingsTextWork(i - from);
     return i;
@@ -124,14 +129,14 @@ struct MarkAt {
 
 // Gives the reader the block's names: the pieces of s[from, to) at every comma, empty ones dropped;
 // quotes are kept and protect nothing. The first becomes the reader's name.
-void TakeNames(StructTXTReader& reader, const std::string& s, size_t from, size_t to)
+void TakeNames(StructTXTReader& reader, std::string_view s, size_t from, size_t to)
 {
     size_t start = from;
     for (size_t i = from; i <= to; ++i) {
         if (i < to && s[i] != ',')
             continue;
         if (i > start) {
-            std::string name = s.substr(start, i - start);
+            std::string name(s.substr(start, i - start));
             auto k = std::make_unique<kl>(name.c_str());
             reader.names.Add(k.get());
             k.release();
@@ -147,27 +152,53 @@ struct Range {
     size_t to;
 };
 
+// A statement's pieces between its braces. Only a statement of one piece (entries) or of three (a
+// block: type, body, names) means anything, so no more than three are kept.
+struct Pieces {
+    Range at[3];
+    size_t count = 0;
+
+    void Add(size_t from, size_t to)
+    {
+        if (count < 3)
+            at[count] = {from, to};
+        ++count;
+    }
+};
+
+// One parse of a prepared text: the text, its brace table, and the marks of the levels being read,
+// each level's after those of the levels around it.
+struct LevelParser {
+    std::string_view s;
+    const BraceTable& braces;
+    std::vector<MarkAt> marks;
+
+    int32_t Level(StructTXTReader& reader, size_t from, size_t to, size_t firstPair, int32_t depth);
+};
+
 // Reads s[from, to) into the reader: its entries, and its blocks as children that read their bodies in
 // turn. depth is the reader's nesting below the root.
-int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, size_t to,
-                   const BraceTable& braces, size_t firstPair, int32_t depth)
+int32_t LevelParser::Level(StructTXTReader& reader, size_t from, size_t to, size_t firstPair, int32_t depth)
 {
     // Mark the statement breaks and the braces of the blocks of this level. A block's body is stepped
     // over here and read by the child that holds it. The braces this level meets are looked up in the
     // table from firstPair on, in text order: a block's inner braces are stepped over with it.
-    std::vector<MarkAt> marks;
-    auto mark = [&marks](size_t position, Mark m, size_t pair = 0) {
-        if (marks.empty() || marks.back().position != position)
+    const size_t base = marks.size();
+    auto mark = [this, base](size_t position, Mark m, size_t pair = 0) {
+        if (marks.size() == base || marks.back().position != position)
             marks.push_back({position, m, pair});
     };
     int32_t result = 0;
     size_t end = to; // what the statements are taken from: all, or what precedes a fault
     size_t pair = firstPair;
+    size_t statements = 0; // the statements that are no block: as many as the entries, or a few more
     for (size_t p = from; p <= to; ++p) {
         size_t p0 = p;
         p = StatementEnd(s, p, to);
-        if (p == to || s[p] != '{')
+        if (p == to || s[p] != '{') {
+            statements += p > p0 ? 1 : 0;
             continue;
+        }
         if (p0 > from)
             mark(p0 - 1, Mark::statementBreak); // normally the ";" that ended the statement before
         while (pair < braces.size() && braces[pair].open < p)
@@ -193,22 +224,25 @@ int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, s
         p = namesEnd;
     }
 
+    reader.values.Reserve(statements);
+
     // The statements are the stretches between the breaks, each cut at its braces; empty stretches and
-    // empty pieces are dropped.
-    std::vector<Range> pieces;
-    size_t next = 0; // the first mark not yet passed
+    // empty pieces are dropped. The children's marks come after this level's and are gone again when
+    // a child returns.
+    const size_t marksEnd = marks.size();
+    size_t next = base; // the first mark not yet passed
     size_t start = from;
     while (start < end) {
         size_t stop = end;
-        pieces.clear();
+        Pieces pieces;
         size_t pieceStart = start;
         size_t openingPair = SIZE_MAX; // the pair of the statement's first brace
-        for (; next < marks.size() && marks[next].position < end; ++next) {
+        for (; next < marksEnd && marks[next].position < end; ++next) {
             const MarkAt& m = marks[next];
             if (m.mark == Mark::brace && openingPair == SIZE_MAX)
                 openingPair = m.pair;
             if (m.position > pieceStart)
-                pieces.push_back({pieceStart, m.position});
+                pieces.Add(pieceStart, m.position);
             pieceStart = m.position + 1;
             if (m.mark == Mark::statementBreak) {
                 stop = m.position;
@@ -217,17 +251,20 @@ int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, s
             }
         }
         if (stop == end && end > pieceStart)
-            pieces.push_back({pieceStart, end});
+            pieces.Add(pieceStart, end);
         start = stop + 1;
 
-        if (pieces.size() == 1) {
-            reader.values.AddBreaked(
-                std::string_view(s).substr(pieces[0].from, pieces[0].to - pieces[0].from));
+        if (pieces.count == 1) {
+            const Range& run = pieces.at[0];
+            reader.values.AddBreaked(std::string_view(s).substr(run.from, run.to - run.from));
             continue;
         }
-        if (pieces.size() != 3)
+        if (pieces.count != 3)
             continue;
-        if (s.find_first_not_of(',', pieces[2].from) >= pieces[2].to)
+        const Range& type = pieces.at[0];
+        const Range& body = pieces.at[1];
+        const Range& names = pieces.at[2];
+        if (s.find_first_not_of(',', names.from) >= names.to)
             continue; // names made only of commas name nothing: skipped like a block without names
         if (depth >= StructTXTReader::MaxDepth) {
             // Nesting this deep is no settings text; stopping here bounds the recursion.
@@ -236,16 +273,17 @@ int32_t ParseLevel(StructTXTReader& reader, const std::string& s, size_t from, s
         }
         auto child = std::make_unique<StructTXTReader>();
         child->parent = &reader;
-        TakeNames(*child, s, pieces[2].from, pieces[2].to);
-        child->type = AnsiString(s.substr(pieces[0].from, pieces[0].to - pieces[0].from));
+        TakeNames(*child, s, names.from, names.to);
+        child->type = AnsiString(std::string(s.substr(type.from, type.to - type.from)));
         StructTXTReader* added = child.get();
         reader.children.Add(child.release());
-        if (ParseLevel(*added, s, pieces[1].from, pieces[1].to, braces, openingPair + 1, depth + 1) != 0) {
+        if (Level(*added, body.from, body.to, openingPair + 1, depth + 1) != 0) {
             // What follows a fault inside the block is not read, here either.
             result = 1;
             break;
         }
     }
+    marks.resize(base);
 
     if (reader.Name.IsEmpty()) {
         reader.Name = reader.values.GetValue("objectName");
@@ -297,10 +335,23 @@ int32_t StructTXTReader::ParseText(const AnsiString& text, bool prepare, bool ke
     if (text.IsEmpty())
         return 0;
 
-    // Everything after a zero byte is out of the scanners' reach: the text ends there.
-    const std::string buffer = prepare ? PreparedText(text, removeSpaces) : std::string(text.c_str());
+    // Everything after a zero byte is out of the scanners' reach: the text ends there. The parse reads
+    // a copy, as the text may be one of the entries it replaces: a prepared text is written to a
+    // buffer of its own in one pass.
+    std::string_view buffer(text.c_str());
+    std::unique_ptr<char[]> prepared;
+    std::string copy;
+    if (prepare) {
+        prepared.reset(new char[buffer.size()]);
+        buffer = std::string_view(
+            prepared.get(), PrepareTextInto(buffer.data(), buffer.size(), prepared.get(), removeSpaces));
+    } else {
+        copy = buffer;
+        buffer = copy;
+    }
     const BraceTable braces(buffer);
-    return ParseLevel(*this, buffer, 0, buffer.size(), braces, 0, Depth());
+    LevelParser parser{buffer, braces, {}};
+    return parser.Level(*this, 0, buffer.size(), 0, Depth());
 }
 
 StructTXTReader* StructTXTReader::FindObjectStruct(const AnsiString& name)

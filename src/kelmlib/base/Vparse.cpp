@@ -62,6 +62,29 @@ bool IsLineBreakChar(char c)
     return c == '\r' || c == '\n';
 }
 
+size_t FindEitherChar(const char* s, size_t from, size_t to, char a, char b)
+{
+    // A word has a byte equal to a where word ^ (a in every byte) has a zero byte; the test below
+    // finds whether one has, and the bytes are then looked at one by one.
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    const uint64_t aa = ones * static_cast<unsigned char>(a);
+    const uint64_t bb = ones * static_cast<unsigned char>(b);
+    size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        const uint64_t x = word ^ aa;
+        const uint64_t y = word ^ bb;
+        if ((((x - ones) & ~x) | ((y - ones) & ~y)) & highs)
+            break;
+    }
+    for (; i < to; ++i)
+        if (s[i] == a || s[i] == b)
+            return i;
+    return to;
+}
+
 int32_t TypeOfCommentBegCharacters(const char* p)
 {
     if (p[0] != '/')
@@ -91,68 +114,79 @@ int32_t RemoveComplexComment(char* p)
 namespace {
 
 // Blanks line ends and comments outside quotes (anywhere when not quoteAware), in one pass over the
-// n characters of s, and with removeSpaces drops every blank outside quotes on the way; the text is
-// rewritten in place (it never grows) and its new length returned. A comment is blanked as
-// RemoveComment blanks it; the blanks it makes all stand outside quotes, so they are dropped too.
-size_t PrepareInPlace(char* s, size_t n, bool removeSpaces, bool quoteAware = true)
+// n characters of s, and with removeSpaces drops every blank outside quotes on the way; the result goes
+// to out, which is s itself (the text never grows) or a buffer of its own, and its length is returned.
+// A comment is blanked as RemoveComment blanks it; the blanks it makes all stand outside quotes, so
+// they are dropped too. What is kept is written in runs: a quoted stretch and the ordinary characters
+// around it are one run.
+size_t Prepare(const char* s, size_t n, char* out, bool removeSpaces, bool quoteAware)
 {
-    size_t out = 0;
-    bool quoted = false;
+    size_t written = 0;
+    size_t run = 0; // the start of the characters kept since the last change
+    auto flush = [&](size_t end) {
+        if (end > run && out + written != s + run)
+            std::memmove(out + written, s + run, end - run);
+        written += end - run;
+    };
     size_t i = 0;
     while (i < n) {
         const char c = s[i];
         size_t skip = 0; // characters from i that become blanks
         if (quoteAware && IsQuote(c)) {
-            quoted = !quoted;
-        } else if (quoted) {
+            // Kept as it is up to the quote that ends it, that quote too.
+            const size_t close = FindQuote(s, i + 1, n);
+            i = close < n ? close + 1 : n;
+            continue;
         } else if (c == '\r' || c == '\n') {
             skip = 1;
         } else if (c == '/' && i + 1 < n && s[i + 1] == '/') {
             // Up to the line end, which stays for the next step.
-            size_t end = i + 2;
-            while (end < n && s[end] != '\r' && s[end] != '\n')
-                ++end;
-            skip = end - i;
+            skip = FindEitherChar(s, i + 2, n, '\r', '\n') - i;
         } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
             size_t end = i + 2;
             while (end < n && !(s[end] == '*' && end + 1 < n && s[end + 1] == '/'))
                 ++end;
             skip = (end < n ? end + 2 : n) - i;
         } else if (c == ' ' && removeSpaces) {
+            skip = 1;
+        } else {
             ++i;
             continue;
         }
-        if (skip == 0) {
-            s[out++] = c;
-            ++i;
-        } else if (removeSpaces) {
-            i += skip;
-        } else {
-            std::memset(s + out, ' ', skip); // out is i here: nothing was dropped
-            out += skip;
-            i += skip;
+        flush(i);
+        if (!removeSpaces) {
+            std::memset(out + written, ' ', skip);
+            written += skip;
         }
+        i += skip;
+        run = i;
     }
+    flush(n);
     CountSettingsTextWork(uint64_t(n));
-    return out;
+    return written;
 }
 
 } // namespace
 
 int32_t RemoveReturnsAndComments(char* s)
 {
-    return int32_t(PrepareInPlace(s, std::strlen(s), false, false));
+    return int32_t(Prepare(s, std::strlen(s), s, false, false));
 }
 
 int32_t RemoveReturnsAndComments2(char* s)
 {
-    return int32_t(PrepareInPlace(s, std::strlen(s), false));
+    return int32_t(Prepare(s, std::strlen(s), s, false, true));
+}
+
+size_t PrepareTextInto(const char* text, size_t length, char* out, bool removeSpaces)
+{
+    return Prepare(text, length, out, removeSpaces, true);
 }
 
 std::string PreparedText(const AnsiString& text, bool removeSpaces)
 {
     std::string prepared(text.c_str()); // the text ends at its first zero byte
-    prepared.resize(PrepareInPlace(prepared.data(), prepared.size(), removeSpaces));
+    prepared.resize(Prepare(prepared.data(), prepared.size(), prepared.data(), removeSpaces, true));
     return prepared;
 }
 

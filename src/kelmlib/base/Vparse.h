@@ -7,6 +7,7 @@
 
 #include "classlib/core/AnsiString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,14 @@ uint64_t SettingsTextWork();
 void CountSettingsTextWork(uint64_t bytes);
 
 bool IsLineBreakChar(char c);
+// The position of the first a or b in s[from, to); to when there is none. Eight bytes at a time: the
+// scanners step over a quoted value or a comment with it.
+size_t FindEitherChar(const char* s, size_t from, size_t to, char a, char b);
+// The position of the quote character (either kind) that ends a quoted stretch begun before from.
+inline size_t FindQuote(const char* s, size_t from, size_t to)
+{
+    return FindEitherChar(s, from, to, '"', '\'');
+}
 // The comment that starts at p: 2 for "/*", 1 for "//", else 0.
 int32_t TypeOfCommentBegCharacters(const char* p);
 // What ends a comment at p: 2 for "*/", 1 for CR or LF, else 0.
@@ -41,6 +50,9 @@ int32_t RemoveReturnsAndComments2(char* s);
 void PrepareTextForParsing(const AnsiString& text, TMEM* block, AnsiString* out, bool removeSpaces);
 // The same text, prepared in one buffer.
 std::string PreparedText(const AnsiString& text, bool removeSpaces);
+// The first length bytes of text prepared so, written to out: the text itself, or a buffer of at
+// least length bytes apart from it. Returns the prepared length.
+size_t PrepareTextInto(const char* text, size_t length, char* out, bool removeSpaces);
 
 // One of ( ) ; , blank TAB LF CR.
 bool IsWordDelimiterChar(char c);

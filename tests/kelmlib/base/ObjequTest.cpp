@@ -320,4 +320,41 @@ TEST(Objequ, ExtendedHoldersMakeExtendedEntries)
     EXPECT_NE(dynamic_cast<OBJEQ_EXT*>(h.Tail->Item), nullptr);
 }
 
+// The holder keeps its entries and their nodes in memory of its own. An entry taken out of the list
+// outlives the holder; the list's own operations on such entries, beside one made on the heap, leave
+// every entry readable (ASan reports any that is not).
+TEST(Objequ, EntriesTakenOutOutliveTheirHolder)
+{
+    std::vector<OBJEQ*> taken;
+    {
+        OBJEQU_HOLDER h;
+        h.Reserve(3); // fewer than there will be: the store grows past it
+        for (int i = 0; i < 100; ++i)
+            h.AddEntry(AnsiString("k" + std::to_string(i)), AnsiString("value number " + std::to_string(i)));
+        auto* alone = new OBJEQ;
+        alone->Name = AnsiString("alone");
+        alone->value = AnsiString("x");
+        h.Add(alone);
+        for (int i = 0; i < 100; i += 7) {
+            ASSERT_NE(h.FindByName(AnsiString("k" + std::to_string(i))), nullptr);
+            h.Current->Owns = 0;
+            taken.push_back(h.Current->Item);
+            h.DeleteCurrent();
+        }
+        h.MoveUp(h.Tail);
+        h.MoveDown(h.Head);
+        h.DeleteRange(10, 20);
+        EXPECT_EQ(h.Count, 101 - 15 - 11);
+        EXPECT_EQ(h.GetValue("alone").str(), "x");
+        h.AddEntry(AnsiString("alone"), AnsiString("replaced"));
+        EXPECT_EQ(h.GetValue("alone").str(), "replaced");
+        EXPECT_EQ(h.Count, 101 - 15 - 11);
+    }
+    for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i]->Name.str(), "k" + std::to_string(i * 7));
+        EXPECT_EQ(taken[i]->value.str(), "value number " + std::to_string(i * 7));
+        delete taken[i];
+    }
+}
+
 } // namespace

@@ -14,8 +14,10 @@
 
 #include <INIReader.h>
 #include <ini.h>
+#include <sched.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -335,6 +337,38 @@ void Includes(const TempDir& dir)
     }
 }
 
+// Keeps the program, and so every child that measures, on one processor while it lives: the one it is
+// on when made, or BENCH_CPU. The processors of a virtual machine need not be equally fast (they share
+// cores with others); a ratio of two times taken on different ones, ours against the anchor's or one
+// size against the next, then tells more about the processors than about the code.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        if (sched_getaffinity(0, sizeof saved_, &saved_) != 0)
+            return;
+        const char* chosen = std::getenv("BENCH_CPU");
+        int cpu = chosen && *chosen ? std::atoi(chosen) : sched_getcpu();
+        if (cpu < 0 || cpu >= CPU_SETSIZE)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+    ~OneProcessor()
+    {
+        if (pinned_)
+            sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+
+private:
+    cpu_set_t saved_{};
+    bool pinned_ = false;
+};
+
 } // namespace
 
 void RunSettingsCases(const TempDir& dir)
@@ -347,6 +381,7 @@ void RunSettingsCases(const TempDir& dir)
     ini_allow_inline_comments = false;
     ini_allow_multiline = false;
 
+    OneProcessor pinned;
     SettingsDataSet data(dir);
     if (CaseSelected(1))
         SettingsText(data);

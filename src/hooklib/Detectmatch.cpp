@@ -5,10 +5,12 @@
 #include "hooklib/Shareddata.h"
 
 #include "kelmlib/base/Kelms.h"
+#include "kelmlib/base/Usefullib.h"
 
 #include "platform/Codepage.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -21,6 +23,43 @@ bool Matches(const kl& mask, const AnsiString& text)
 {
     const AnsiString m = Text(mask);
     return m.IsEmpty() || MatchMask(m.c_str(), text.c_str(), '*', '?');
+}
+
+// MatchMask over UTF-16 units: '*' takes any run of characters, the empty run too, '?' any one,
+// every other character only itself.
+bool MatchMaskWide(std::u16string_view mask, std::u16string_view text)
+{
+    constexpr size_t none = std::u16string_view::npos;
+    size_t m = 0;
+    size_t t = 0;
+    // As in MatchMask, a mismatch after a '*' only lets the latest one take one more character.
+    size_t afterStar = none;
+    size_t starTaken = 0;
+    while (t < text.size()) {
+        if (m < mask.size() && mask[m] == u'*') {
+            afterStar = ++m;
+            starTaken = t;
+        } else if (m < mask.size() && (mask[m] == text[t] || mask[m] == u'?')) {
+            ++m;
+            ++t;
+        } else if (afterStar != none) {
+            m = afterStar;
+            t = ++starTaken;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == u'*')
+        ++m;
+    return m == mask.size();
+}
+
+// The template's application mask against the executable's base name, both lower-cased in UTF-16:
+// executables whose names the code page has no letters for are not taken for one another.
+bool MatchesExe(const kl& mask, const WideString& exeName)
+{
+    const WideString m = Lw(WideString(platform::AnsiToWide(Text(mask).str())));
+    return m.IsEmpty() || MatchMaskWide(m.str(), Lw(exeName).str());
 }
 
 bool BeginsWith(const AnsiString& text, const AnsiString& start)
@@ -55,7 +94,7 @@ uint8_t DetectDialogKind(vDKCore& settings, uintptr_t window)
     if (!(tree.Style(window) & DialogStyleMask))
         return dkNone;
     const AnsiString className = tree.ClassName(window);
-    const AnsiString exeName = tree.ExeName(window);
+    const WideString exeName = tree.ExeName(window);
     for (auto* n = DetectTemplates(settings).Head; n; n = n->Next) {
         vDialogDetectorSet& detector = *n->Item;
         // A type the file made up names no dialog kind (type 3 would pass for an Explorer window).
@@ -81,6 +120,11 @@ uint8_t QueryDialogKind(vDKCore& settings, uintptr_t window)
 
 bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const AnsiString& exeName, kl& report)
 {
+    return MatchDetectorSet(detector, window, WideString(platform::AnsiToWide(exeName.str())), report);
+}
+
+bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const WideString& exeName, kl& report)
+{
     WindowTree& tree = WindowTreeSeam.Current();
     if (detector.type == dtBrowseFolder && tree.Rect(window).Width() >= BrowseFolderMaxWidth)
         return false;
@@ -94,8 +138,9 @@ bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const Ansi
         report = kl("Class mismatched:'" + className + "' - '" + Text(detector.className) + "'");
         return false;
     }
-    if (!Matches(detector.appMask, exeName)) {
-        report = kl("App exe name mismatched:'" + exeName + "' - '" + Text(detector.appMask) + "'");
+    if (!MatchesExe(detector.appMask, exeName)) {
+        report =
+            kl("App exe name mismatched:'" + AnsiString(exeName) + "' - '" + Text(detector.appMask) + "'");
         return false;
     }
     for (auto* n = detector.rules.Head; n; n = n->Next) {

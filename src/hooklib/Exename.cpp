@@ -1,14 +1,19 @@
 #include "hooklib/Exename.h"
 
-#include "platform/Codepage.h"
+#include "hooklib/Foldvalues.h"
 
-#include <string>
+#include "kelmlib/base/Usefullib.h"
 
-AnsiString ExeBaseNameLower(const AnsiString& exeName)
+WideString ExeBaseNameLowerW(const WideString& exe)
 {
-    const std::string& text = exeName.str();
-    size_t cut = text.find_last_of("\\:");
-    std::string name = cut == std::string::npos ? text : text.substr(cut + 1);
-    // The system's lower case of every letter (CharLowerBuff rules), through the wide mapping.
-    return AnsiString(platform::WideToAnsi(platform::WideLower(platform::AnsiToWide(name))));
+    return Lw(ExtractFileNameW(exe));
+}
+
+bool ExeListHas(const vRecentCollection& list, const WideString& exeLower)
+{
+    const WideString wanted = Lw(exeLower);
+    for (auto* n = list.items.Head; n; n = n->Next)
+        if (n->Item && Lw(n->Item->name) == wanted)
+            return true;
+    return false;
 }

@@ -2,7 +2,8 @@
 // into a shell item-ID list, and a shell STRRET into text.
 //
 // Applications are told apart by their executable: the black and white lists, the application
-// records and the detection templates all compare its lower-cased base name (ExeBaseNameLower).
+// records and the detection templates all compare its lower-cased base name (ExeBaseNameLowerW), in
+// UTF-16, so names the system code page has no letters for stay apart.
 #pragma once
 
 #include "classlib/core/AnsiString.h"
@@ -14,29 +15,38 @@
 struct _ITEMIDLIST;
 struct _STRRET;
 
+class vRecentCollection;
+
 // The lower-cased file name of an executable text: the part after the last "\" or ":" (the whole
-// text when there is neither), lower-cased by the system code page's letters. Applied to what
-// GetWindowExeName gives, so a base name and a full path of the same program compare equal.
-AnsiString ExeBaseNameLower(const AnsiString& exeName);
+// text when there is neither), lower-cased in UTF-16 (platform::WideLower). Applied to what
+// GetWindowExeNameW gives, so a base name and a full path of the same program compare equal.
+WideString ExeBaseNameLowerW(const WideString& exe);
+
+// Whether an application list (the black or the white list) holds the executable: an entry's name
+// and the base name compared lower-cased in UTF-16.
+bool ExeListHas(const vRecentCollection& list, const WideString& exeLower);
 
 // Windows only (Exename_win.cpp).
 
-// The executable of the process that owns the window, in the system code page: the module's base
-// name on Windows NT 4, its full path on NT 5 and later. Empty when the window has no process, the
-// process cannot be opened (another user's, a protected one) or the system's process functions are
-// missing (PSAPI on Windows 9x).
-AnsiString GetWindowExeName(uintptr_t window);
-// ExeBaseNameLower of GetWindowExeName: what the list checks, records and templates compare.
+// The executable of the process that owns the window: the module's base name on Windows NT 4, its
+// full path on NT 5 and later. Empty when the window has no process, the process cannot be opened
+// (another user's, a protected one) or the system's process functions are missing (Windows 9x).
+WideString GetWindowExeNameW(uintptr_t window);
+// ExeBaseNameLowerW of GetWindowExeNameW: what the list checks, records and templates compare.
+WideString GetWindowExeBaseNameLowerW(uintptr_t window);
+// The same in the system code page; letters it has no byte for become '?'.
 AnsiString GetWindowExeBaseNameLower(uintptr_t window);
 
-// The two ways GetWindowExeName finds a process's executable, chosen by the system version; each
+// The two ways GetWindowExeNameW finds a process's executable, chosen by the system version; each
 // answers empty for a process it cannot find or open.
 namespace exename_detail {
 // Windows NT 4: the process list of PSAPI; the first module's base name.
-AnsiString ExeNameFromProcessList(uint32_t processId);
-// Windows 9x and NT 5 or later: a toolhelp process snapshot; the first module's full file name
-// (through PSAPI, so empty on 9x).
-AnsiString ExeNameFromSnapshot(uint32_t processId);
+WideString ExeNameFromProcessList(uint32_t processId);
+// Windows 9x and NT 5 or later: a toolhelp process snapshot finds the process; its image name comes
+// from QueryFullProcessImageNameW where the system has it (Vista and later: it reaches processes of a
+// higher integrity level too), else from PSAPI's first module (NT 5). Windows 9x has neither the wide
+// snapshot functions nor PSAPI, and its answer stays empty.
+WideString ExeNameFromSnapshot(uint32_t processId);
 } // namespace exename_detail
 
 // The absolute item-ID list of a folder, parsed by the desktop folder; a "\" is appended when the

@@ -11,16 +11,18 @@
 
 namespace {
 
-// The size the toolhelp records are declared with: PROCESSENTRY32 (296 bytes in a 32-bit program).
-constexpr DWORD processEntrySize = sizeof(PROCESSENTRY32);
+// The size the toolhelp records are declared with: PROCESSENTRY32W (556 bytes in a 32-bit program).
+constexpr DWORD processEntrySize = sizeof(PROCESSENTRY32W);
 constexpr DWORD processQueryAndRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ; // 0x410
+constexpr DWORD processQueryLimited = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION, Vista and later
 constexpr DWORD moduleNameLimit = 260;
 
 using EnumProcessesFn = BOOL(WINAPI*)(DWORD*, DWORD, DWORD*);
 using EnumProcessModulesFn = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
-using GetModuleNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
+using GetModuleNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
+using QueryImageNameFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
 using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
-using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
+using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32W*);
 
 template <class Fn>
 Fn Bind(HMODULE library, const char* name)
@@ -28,22 +30,45 @@ Fn Bind(HMODULE library, const char* name)
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
+// At most moduleNameLimit characters of a name the system wrote into the buffer.
+WideString NameText(const wchar_t* name, DWORD length)
+{
+    return WideString(std::u16string(reinterpret_cast<const char16_t*>(name),
+                                     size_t(std::min<DWORD>(length, moduleNameLimit))));
+}
+
 // The name of the process's first module (its executable) by one of the PSAPI name functions.
-AnsiString FirstModuleName(DWORD processId, EnumProcessModulesFn enumModules, GetModuleNameFn moduleName)
+WideString FirstModuleName(DWORD processId, EnumProcessModulesFn enumModules, GetModuleNameFn moduleName)
 {
     if (!enumModules || !moduleName)
-        return AnsiString();
+        return WideString();
     HANDLE process = OpenProcess(processQueryAndRead, FALSE, processId);
     if (!process)
-        return AnsiString();
-    AnsiString result;
+        return WideString();
+    WideString result;
     HMODULE first = nullptr;
     DWORD needed = 0;
     if (enumModules(process, &first, sizeof first, &needed) && first) {
-        char name[moduleNameLimit + 1] = {};
-        DWORD length = moduleName(process, first, name, moduleNameLimit);
-        result = AnsiString(name, int(length < moduleNameLimit ? length : moduleNameLimit));
+        wchar_t name[moduleNameLimit + 1] = {};
+        result = NameText(name, moduleName(process, first, name, moduleNameLimit));
     }
+    CloseHandle(process);
+    return result;
+}
+
+// The process's image path by QueryFullProcessImageNameW; empty where the system lacks it or the
+// process cannot be opened even for limited queries.
+WideString FullImageName(HMODULE kernel, DWORD processId)
+{
+    auto queryImageName = Bind<QueryImageNameFn>(kernel, "QueryFullProcessImageNameW");
+    if (!queryImageName)
+        return WideString();
+    HANDLE process = OpenProcess(processQueryLimited, FALSE, processId);
+    if (!process)
+        return WideString();
+    wchar_t name[moduleNameLimit + 1] = {};
+    DWORD size = moduleNameLimit;
+    WideString result = queryImageName(process, 0, name, &size) ? NameText(name, size) : WideString();
     CloseHandle(process);
     return result;
 }
@@ -51,15 +76,15 @@ AnsiString FirstModuleName(DWORD processId, EnumProcessModulesFn enumModules, Ge
 } // namespace
 
 // Windows NT 4 has no toolhelp; the process list comes from PSAPI and gives the module's base name.
-AnsiString exename_detail::ExeNameFromProcessList(uint32_t processId)
+WideString exename_detail::ExeNameFromProcessList(uint32_t processId)
 {
     HMODULE psapi = LoadLibraryA("PSAPI.DLL");
     if (!psapi)
-        return AnsiString();
+        return WideString();
     auto enumProcesses = Bind<EnumProcessesFn>(psapi, "EnumProcesses");
     auto enumModules = Bind<EnumProcessModulesFn>(psapi, "EnumProcessModules");
-    auto baseName = Bind<GetModuleNameFn>(psapi, "GetModuleBaseNameA");
-    AnsiString result;
+    auto baseName = Bind<GetModuleNameFn>(psapi, "GetModuleBaseNameW");
+    WideString result;
     if (enumProcesses) {
         // A list that fills the whole buffer may have been cut: double it and ask again.
         std::string buffer;
@@ -84,33 +109,36 @@ AnsiString exename_detail::ExeNameFromProcessList(uint32_t processId)
     return result;
 }
 
-// On Windows 9x and NT 5 or later the toolhelp snapshot finds the process, PSAPI its full file name.
-AnsiString exename_detail::ExeNameFromSnapshot(uint32_t processId)
+// On Windows 9x and NT 5 or later the toolhelp snapshot finds the process; the image name comes from
+// the kernel where it can tell it, else from PSAPI.
+WideString exename_detail::ExeNameFromSnapshot(uint32_t processId)
 {
     HMODULE kernel = LoadLibraryA("Kernel32.DLL");
     if (!kernel)
-        return AnsiString();
+        return WideString();
     auto createSnapshot = Bind<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
-    auto processFirst = Bind<ProcessWalkFn>(kernel, "Process32First");
-    auto processNext = Bind<ProcessWalkFn>(kernel, "Process32Next");
+    auto processFirst = Bind<ProcessWalkFn>(kernel, "Process32FirstW");
+    auto processNext = Bind<ProcessWalkFn>(kernel, "Process32NextW");
     HANDLE snapshot = createSnapshot ? createSnapshot(TH32CS_SNAPPROCESS, 0) : INVALID_HANDLE_VALUE;
     if (snapshot == INVALID_HANDLE_VALUE || !processFirst || !processNext) {
         if (snapshot != INVALID_HANDLE_VALUE)
             CloseHandle(snapshot);
         FreeLibrary(kernel);
-        return AnsiString();
+        return WideString();
     }
-    // Module functions of the NT line live in PSAPI; Windows 9x has none, and its answer stays empty.
+    // Module functions of the NT line live in PSAPI; Windows 9x has none.
     HMODULE psapi = LoadLibraryA("PSAPI.DLL");
     auto enumModules = psapi ? Bind<EnumProcessModulesFn>(psapi, "EnumProcessModules") : nullptr;
-    auto fileName = psapi ? Bind<GetModuleNameFn>(psapi, "GetModuleFileNameExA") : nullptr;
+    auto fileName = psapi ? Bind<GetModuleNameFn>(psapi, "GetModuleFileNameExW") : nullptr;
 
-    AnsiString result;
-    PROCESSENTRY32 entry = {};
+    WideString result;
+    PROCESSENTRY32W entry = {};
     entry.dwSize = processEntrySize;
     for (BOOL more = processFirst(snapshot, &entry); more; more = processNext(snapshot, &entry)) {
         if (entry.th32ProcessID == processId) {
-            result = FirstModuleName(processId, enumModules, fileName);
+            result = FullImageName(kernel, processId);
+            if (result.IsEmpty())
+                result = FirstModuleName(processId, enumModules, fileName);
             break;
         }
         entry.dwSize = processEntrySize;
@@ -142,14 +170,14 @@ size_t ItemListSize(const _ITEMIDLIST* list)
 
 } // namespace
 
-static_assert(sizeof(void*) != 4 || processEntrySize == 296);
+static_assert(sizeof(void*) != 4 || processEntrySize == 556);
 
-AnsiString GetWindowExeName(uintptr_t window)
+WideString GetWindowExeNameW(uintptr_t window)
 {
     DWORD processId = 0;
     GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &processId);
     if (!processId)
-        return AnsiString();
+        return WideString();
 
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;
@@ -158,18 +186,23 @@ AnsiString GetWindowExeName(uintptr_t window)
     BOOL known = GetVersionExA(&version);
 #pragma GCC diagnostic pop
     if (!known)
-        return AnsiString();
+        return WideString();
     if (version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion == 4)
         return exename_detail::ExeNameFromProcessList(processId);
     if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ||
         (version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5))
         return exename_detail::ExeNameFromSnapshot(processId);
-    return AnsiString();
+    return WideString();
+}
+
+WideString GetWindowExeBaseNameLowerW(uintptr_t window)
+{
+    return ExeBaseNameLowerW(GetWindowExeNameW(window));
 }
 
 AnsiString GetWindowExeBaseNameLower(uintptr_t window)
 {
-    return ExeBaseNameLower(GetWindowExeName(window));
+    return AnsiString(GetWindowExeBaseNameLowerW(window));
 }
 
 _ITEMIDLIST* PathToItemIdList(const WideString& path)

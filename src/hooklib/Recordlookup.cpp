@@ -1,6 +1,7 @@
 #include "hooklib/Recordlookup.h"
 
 #include "hooklib/Dkcore.h"
+#include "hooklib/Exename.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Windowinfo.h"
@@ -34,12 +35,6 @@ vFoldApplication* FindOrCreateApplication(vDKCore* settings, const WideString& i
 }
 
 } // namespace
-
-WideString ApplicationIdentity(const WideString& exe)
-{
-    // The lookup may give a full path; records are keyed by the file name alone.
-    return Lw(ExtractFileNameW(exe));
-}
 
 kl DialogIdentity(const AnsiString& title)
 {
@@ -98,7 +93,7 @@ vFoldDialog* FindOrCreateDialogRecord(vDKCore* settings, uintptr_t window)
     AnsiString title;
     WideString exe;
     GetWindowTitleAndExe(title, exe, window);
-    vFoldApplication* app = FindOrCreateApplication(settings, ApplicationIdentity(exe));
+    vFoldApplication* app = FindOrCreateApplication(settings, ExeBaseNameLowerW(exe));
     return FindOrCreateDialogById(app, DialogIdentity(title));
 }
 
@@ -109,7 +104,7 @@ bool ForgetDialogRecord(vDKCore* settings, uintptr_t window, const AnsiString& d
     AnsiString title;
     WideString exe;
     GetWindowTitleAndExe(title, exe, window);
-    const WideString identity = ApplicationIdentity(exe);
+    const WideString identity = ExeBaseNameLowerW(exe);
     auto* appNode = settings->applications.Head;
     while (appNode && !(appNode->Item->applicationPath == identity))
         appNode = appNode->Next;

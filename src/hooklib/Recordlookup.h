@@ -30,7 +30,6 @@ vFoldApplication* FindApplicationByPath(vDKCore* settings, const WideString& app
 // is left without dialog records. False when the window's application has no record.
 bool ForgetDialogRecord(vDKCore* settings, uintptr_t window, const AnsiString& dialogRecordName);
 
-// The identity texts of a window: the lower-cased base name of its executable and its lower-cased
-// title.
-WideString ApplicationIdentity(const WideString& exe);
+// The identity text of a window's dialog: its lower-cased title. The application's is the
+// lower-cased base name of its executable (ExeBaseNameLowerW of Exename.h).
 kl DialogIdentity(const AnsiString& title);

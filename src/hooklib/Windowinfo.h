@@ -14,9 +14,9 @@ class WindowInfoSource {
 public:
     virtual ~WindowInfoSource() = default;
     // title: the launcher's answer to CmdQueryTitle (at most 255 characters); exe: what the
-    // executable lookup gives for the window's process (a base name or a full path). Both are left
-    // empty when they cannot be had (no shared block, no such window, a process that cannot be
-    // opened).
+    // executable lookup (GetWindowExeNameW) gives for the window's process (a base name or a full
+    // path). Both are left empty when they cannot be had (no shared block, no such window, a
+    // process that cannot be opened).
     virtual void GetTitleAndExe(uintptr_t window, AnsiString& title, WideString& exe) = 0;
 };
 

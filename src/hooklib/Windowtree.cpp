@@ -83,10 +83,15 @@ void vSyntheticWindowTree::SetRect(uintptr_t window, vWindowRect rect)
         n->rect = rect;
 }
 
-void vSyntheticWindowTree::SetExeName(uintptr_t window, const AnsiString& exe)
+void vSyntheticWindowTree::SetExeName(uintptr_t window, const WideString& exe)
 {
     if (Node* n = Find(window))
         n->exe = exe;
+}
+
+void vSyntheticWindowTree::SetExeName(uintptr_t window, const AnsiString& exe)
+{
+    SetExeName(window, WideString(exe));
 }
 
 bool vSyntheticWindowTree::Exists(uintptr_t window)
@@ -172,11 +177,11 @@ std::vector<uintptr_t> vSyntheticWindowTree::Descendants(uintptr_t window)
     return out;
 }
 
-AnsiString vSyntheticWindowTree::ExeName(uintptr_t window)
+WideString vSyntheticWindowTree::ExeName(uintptr_t window)
 {
     // A process owns the whole tree of a top-level window: the nearest name set on the way up.
     for (Node* n = Find(window); n; n = Find(n->parent))
         if (!n->exe.IsEmpty())
             return n->exe;
-    return AnsiString();
+    return WideString();
 }

@@ -64,8 +64,9 @@ public:
     // The descendants at every depth, in the system's enumeration order: each child, front to back,
     // followed at once by its own descendants.
     virtual std::vector<uintptr_t> Descendants(uintptr_t window) = 0;
-    // The lower-cased base name of the executable of the window's process; empty when unknown.
-    virtual AnsiString ExeName(uintptr_t window) = 0;
+    // The lower-cased base name of the executable of the window's process (ExeBaseNameLowerW);
+    // empty when unknown.
+    virtual WideString ExeName(uintptr_t window) = 0;
 };
 
 // The system's windows on Windows; elsewhere a tree without windows.
@@ -91,6 +92,8 @@ public:
     void Hide(uintptr_t window);
     void SetRect(uintptr_t window, vWindowRect rect);
     // The executable name as the system's tree would give it (already lower-cased base name).
+    void SetExeName(uintptr_t window, const WideString& exe);
+    // The same from a name in the system code page.
     void SetExeName(uintptr_t window, const AnsiString& exe);
 
     bool Exists(uintptr_t window) override;
@@ -104,7 +107,7 @@ public:
     uintptr_t Parent(uintptr_t window) override;
     std::vector<uintptr_t> Children(uintptr_t window) override;
     std::vector<uintptr_t> Descendants(uintptr_t window) override;
-    AnsiString ExeName(uintptr_t window) override;
+    WideString ExeName(uintptr_t window) override;
 
 private:
     struct Node {
@@ -114,7 +117,7 @@ private:
         uint32_t style = 0;
         uint32_t exStyle = 0;
         vWindowRect rect;
-        AnsiString exe;
+        WideString exe;
         std::vector<uintptr_t> children;
     };
     std::map<uintptr_t, Node> nodes;

@@ -16,7 +16,7 @@ public:
     uintptr_t Parent(uintptr_t) override { return 0; }
     std::vector<uintptr_t> Children(uintptr_t) override { return {}; }
     std::vector<uintptr_t> Descendants(uintptr_t) override { return {}; }
-    AnsiString ExeName(uintptr_t) override { return AnsiString(); }
+    WideString ExeName(uintptr_t) override { return WideString(); }
 };
 
 } // namespace

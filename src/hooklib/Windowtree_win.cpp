@@ -122,9 +122,9 @@ public:
         return out;
     }
 
-    AnsiString ExeName(uintptr_t window) override
+    WideString ExeName(uintptr_t window) override
     {
-        return Exists(window) ? GetWindowExeBaseNameLower(window) : AnsiString();
+        return Exists(window) ? GetWindowExeBaseNameLowerW(window) : WideString();
     }
 };
 

@@ -131,10 +131,10 @@ TEST_F(Matcher, HiddenWindowsAreNotCounted)
     vDialogDetectorSet* detector = AddTemplate("two buttons", dtFileDialog);
     AddRule(detector, "Button", 2, 2);
     kl report;
-    EXPECT_FALSE(MatchDetectorSet(*detector, dialog, "", report));
+    EXPECT_FALSE(MatchDetectorSet(*detector, dialog, u"", report));
     EXPECT_EQ(S(report), "Object count mismatched:'Button' min=2, max=2, current=3");
     detector->rules.GetAt(0)->maxCount = 3;
-    EXPECT_TRUE(MatchDetectorSet(*detector, dialog, "", report));
+    EXPECT_TRUE(MatchDetectorSet(*detector, dialog, u"", report));
 }
 
 TEST_F(Matcher, EachFailingTestReportsItsText)
@@ -156,6 +156,7 @@ TEST_F(Matcher, EachFailingTestReportsItsText)
         {"Open*", "Nothing", "", "Title mismatched:'Save As' - 'Open*'"}, // the first failure reports
         {"Save*", "#32770", "excel.exe", "App exe name mismatched:'word.exe' - 'excel.exe'"},
         {"Save*", "#32770", "w*.exe", nullptr},
+        {"Save*", "#32770", "Word.EXE", nullptr}, // the application mask ignores letter case
     };
     for (const Case& c : cases) {
         vDialogDetectorSet detector;
@@ -163,10 +164,57 @@ TEST_F(Matcher, EachFailingTestReportsItsText)
         detector.className = kl(c.className);
         detector.appMask = kl(c.app);
         kl report("before");
-        bool matched = MatchDetectorSet(detector, dialog, "word.exe", report);
+        bool matched = MatchDetectorSet(detector, dialog, u"word.exe", report);
         EXPECT_EQ(matched, c.report == nullptr) << c.title << " " << c.className << " " << c.app;
         EXPECT_EQ(S(report), c.report ? c.report : "before");
     }
+}
+
+// The application mask, a text of the system code page, against executable names in UTF-16: the
+// wildcards take whole characters, letter case is ignored, and a name the code page has no letters
+// for is shown with '?' in the report only.
+TEST_F(Matcher, ApplicationMaskMatchesTheExecutableInUtf16)
+{
+    uintptr_t dialog = tree.AddDialog("#32770", "Save As", 500, 400);
+    struct Case {
+        const char16_t* exe;
+        const char* mask;
+        const char* report; // null: matches
+    };
+    const Case cases[] = {
+        {u"редактор.exe", "Редактор.EXE", nullptr},
+        {u"редактор.exe", "ред*", nullptr},
+        {u"редактор.exe", "редактор", "App exe name mismatched:'редактор.exe' - 'редактор'"},
+        {u"редактор.exe", "????????.exe", nullptr},
+        {u"日本.exe", "??.exe", nullptr},
+        {u"日本.exe", "*.EXE", nullptr},
+        {u"日本.exe", "?.exe", "App exe name mismatched:'??.exe' - '?.exe'"},
+        {u"日本.exe", "???.exe", "App exe name mismatched:'??.exe' - '???.exe'"},
+        {u"", "*", nullptr},
+        {u"", "a*", "App exe name mismatched:'' - 'a*'"},
+    };
+    for (const Case& c : cases) {
+        vDialogDetectorSet detector;
+        detector.titleMask = kl("Save*");
+        detector.className = kl("#32770");
+        detector.appMask = kl(c.mask);
+        kl report("before");
+        EXPECT_EQ(MatchDetectorSet(detector, dialog, WideString(c.exe), report), c.report == nullptr)
+            << c.mask;
+        EXPECT_EQ(S(report), c.report ? c.report : "before");
+    }
+}
+
+TEST_F(Matcher, DialogKindComparesTheTreesExecutableName)
+{
+    uintptr_t dialog = tree.AddDialog("#32770", "Save As", 500, 400);
+    tree.SetExeName(dialog, WideString(u"редактор.exe"));
+    vDialogDetectorSet* other = AddTemplate("other", dtFileDialog);
+    other->appMask = kl("word.exe");
+    vDialogDetectorSet* editor = AddTemplate("editor", dtNonStandard);
+    editor->appMask = kl("Редактор.exe");
+    EXPECT_EQ(DetectDialogKind(settings, dialog), dtNonStandard + 1);
+    EXPECT_EQ(S(settings.matchedTemplateName), "editor");
 }
 
 TEST_F(Matcher, ExplorerClassesAnswerFourOnlyWithoutAMatchingTemplate)

@@ -1,6 +1,6 @@
 #include "hooklib/Exename.h"
 
-#include "platform/Codepage.h"
+#include "hooklib/Foldvalues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,21 @@
 
 namespace {
 
-AnsiString OwnExecutable()
+std::wstring OwnExecutable()
 {
-    char path[MAX_PATH + 1] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return AnsiString(path);
+    wchar_t path[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
 }
 
-std::string OwnBaseName()
+WideString Wide(const std::wstring& text)
 {
-    return ExeBaseNameLower(OwnExecutable()).str();
+    return WideString(text.c_str());
+}
+
+std::u16string OwnBaseName()
+{
+    return ExeBaseNameLowerW(Wide(OwnExecutable())).str();
 }
 
 uintptr_t Handle(HWND window)
@@ -46,17 +51,18 @@ public:
     HWND window = nullptr;
 };
 
-// A program of the system, started for the test and ended with it.
+// A program started for the test and ended with it. A console program gets a console of its own,
+// so its output does not mix with the test's.
 class ChildProcess {
 public:
-    explicit ChildProcess(std::string commandLine)
+    explicit ChildProcess(std::wstring commandLine)
     {
-        STARTUPINFOA startup = {};
+        STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_SHOWMINNOACTIVE;
-        started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &info);
+        started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &info);
     }
     ~ChildProcess()
     {
@@ -108,6 +114,28 @@ public:
     bool created = false;
 };
 
+// A copy of this test program under another name, deleted with the object.
+class ProgramCopy {
+public:
+    ProgramCopy(const std::wstring& folder, const std::wstring& name) : path(folder + L"\\" + name)
+    {
+        copied = CopyFileW(OwnExecutable().c_str(), path.c_str(), FALSE);
+    }
+    ~ProgramCopy()
+    {
+        if (copied)
+            DeleteFileW(path.c_str());
+    }
+    // Started so that it only shows a window and waits (WindowHolder below).
+    std::wstring HoldingCommand() const
+    {
+        return L"\"" + path +
+               L"\" --gtest_also_run_disabled_tests --gtest_filter=DISABLED_ExenameWindowHolder.*";
+    }
+    std::wstring path;
+    BOOL copied = FALSE;
+};
+
 class ComScope {
 public:
     ComScope() { initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
@@ -144,45 +172,97 @@ bool SameList(LPCITEMIDLIST a, LPCITEMIDLIST b)
 
 } // namespace
 
-TEST(GetWindowExeName, OwnWindowGivesOwnExecutablePath)
+// Not a test of its own: the copies of this program that the tests below start run only this, to
+// have a window of a process with another executable name. It ends by itself after a minute, should
+// the test that started it not end it.
+TEST(DISABLED_ExenameWindowHolder, ShowsAWindowUntilEnded)
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"exe name holder", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 60000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+    DestroyWindow(window);
+}
+
+TEST(GetWindowExeNameW, OwnWindowGivesOwnExecutablePath)
 {
     OwnWindow own;
     ASSERT_NE(own.window, nullptr);
-    EXPECT_EQ(GetWindowExeName(Handle(own.window)).str(), OwnExecutable().str());
-    EXPECT_EQ(GetWindowExeBaseNameLower(Handle(own.window)).str(), OwnBaseName());
+    EXPECT_EQ(GetWindowExeNameW(Handle(own.window)).str(), Wide(OwnExecutable()).str());
+    EXPECT_EQ(GetWindowExeBaseNameLowerW(Handle(own.window)).str(), OwnBaseName());
+    EXPECT_EQ(GetWindowExeBaseNameLower(Handle(own.window)), AnsiString(WideString(OwnBaseName())));
 }
 
-TEST(GetWindowExeName, WindowOfAnotherProcess)
+TEST(GetWindowExeNameW, WindowOfAnotherProcess)
 {
-    ChildProcess notepad("notepad.exe");
+    ChildProcess notepad(L"notepad.exe");
     ASSERT_TRUE(notepad.started);
     HWND window = notepad.WaitForWindow(20000);
     ASSERT_NE(window, nullptr);
-    AnsiString exe = GetWindowExeName(Handle(window));
-    EXPECT_NE(exe.str().find('\\'), std::string::npos) << exe.str(); // a full path on NT 5 and later
-    EXPECT_EQ(ExeBaseNameLower(exe).str(), "notepad.exe");
+    WideString exe = GetWindowExeNameW(Handle(window));
+    EXPECT_NE(exe.str().find(u'\\'), std::u16string::npos)
+        << AnsiString(exe).str(); // a full path on NT 5 and later
+    EXPECT_EQ(ExeBaseNameLowerW(exe).str(), u"notepad.exe");
 }
 
-TEST(GetWindowExeName, NoWindowGivesNothing)
+// Two programs whose names the system code page (1251 here) has no letters for: in that code page
+// both are "??.exe"; in UTF-16 each keeps its own name, and a list that holds one does not hold the
+// other.
+TEST(GetWindowExeNameW, ExecutablesOutsideTheCodePageAreToldApart)
+{
+    WideTempFolder folder;
+    ASSERT_TRUE(folder.created);
+    const WideString japaneseName(u"日本.exe");
+    const WideString chineseName(u"中文.exe");
+    ProgramCopy japanese(folder.path, japaneseName.c_bstr());
+    ProgramCopy chinese(folder.path, chineseName.c_bstr());
+    ASSERT_TRUE(japanese.copied && chinese.copied);
+    ChildProcess first(japanese.HoldingCommand());
+    ChildProcess second(chinese.HoldingCommand());
+    ASSERT_TRUE(first.started && second.started);
+    HWND firstWindow = first.WaitForWindow(20000);
+    HWND secondWindow = second.WaitForWindow(20000);
+    ASSERT_NE(firstWindow, nullptr);
+    ASSERT_NE(secondWindow, nullptr);
+
+    EXPECT_EQ(GetWindowExeNameW(Handle(firstWindow)).str(), Wide(japanese.path).str());
+    const WideString firstName = GetWindowExeBaseNameLowerW(Handle(firstWindow));
+    const WideString secondName = GetWindowExeBaseNameLowerW(Handle(secondWindow));
+    EXPECT_EQ(firstName, japaneseName);
+    EXPECT_EQ(secondName, chineseName);
+
+    vRecentCollection blackList;
+    blackList.items.Add(new vOneDir(japaneseName));
+    EXPECT_TRUE(ExeListHas(blackList, firstName));
+    EXPECT_FALSE(ExeListHas(blackList, secondName));
+}
+
+TEST(GetWindowExeNameW, NoWindowGivesNothing)
 {
     HWND gone = nullptr;
     {
         OwnWindow own;
         gone = own.window;
     }
-    EXPECT_TRUE(GetWindowExeName(Handle(gone)).IsEmpty());
-    EXPECT_TRUE(GetWindowExeName(0).IsEmpty());
-    EXPECT_TRUE(GetWindowExeBaseNameLower(0).IsEmpty());
+    EXPECT_TRUE(GetWindowExeNameW(Handle(gone)).IsEmpty());
+    EXPECT_TRUE(GetWindowExeNameW(0).IsEmpty());
+    EXPECT_TRUE(GetWindowExeBaseNameLowerW(0).IsEmpty());
 }
 
-TEST(GetWindowExeName, ProcessListAndSnapshotFindTheSameProgram)
+TEST(GetWindowExeNameW, ProcessListAndSnapshotFindTheSameProgram)
 {
     DWORD own = GetCurrentProcessId();
     // The NT 4 way gives the base name, the later way the full path.
-    AnsiString baseName = exename_detail::ExeNameFromProcessList(own);
-    EXPECT_EQ(baseName.str().find('\\'), std::string::npos) << baseName.str();
-    EXPECT_EQ(ExeBaseNameLower(baseName).str(), OwnBaseName());
-    EXPECT_EQ(exename_detail::ExeNameFromSnapshot(own).str(), OwnExecutable().str());
+    WideString baseName = exename_detail::ExeNameFromProcessList(own);
+    EXPECT_EQ(baseName.str().find(u'\\'), std::u16string::npos) << AnsiString(baseName).str();
+    EXPECT_EQ(ExeBaseNameLowerW(baseName).str(), OwnBaseName());
+    EXPECT_EQ(exename_detail::ExeNameFromSnapshot(own).str(), Wide(OwnExecutable()).str());
     // Process ids are multiples of 4; no process has an odd one.
     EXPECT_TRUE(exename_detail::ExeNameFromProcessList(own + 1).IsEmpty());
     EXPECT_TRUE(exename_detail::ExeNameFromSnapshot(own + 1).IsEmpty());

@@ -1,6 +1,7 @@
 #include "hooklib/Recordlookup.h"
 
 #include "hooklib/Dkcore.h"
+#include "hooklib/Exename.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Windowinfo.h"
@@ -78,20 +79,19 @@ TEST_F(RecordLookup, FirstSightCreatesBothRecordsWithLowerCasedIdentities)
     EXPECT_EQ(app->dialogs.GetAt(0), dialog);
 }
 
-TEST_F(RecordLookup, ApplicationIdentityIsTheLowerCasedBaseName)
+// Records are named by the rule the list checks and the templates use (ExenameTest.cpp has its cases).
+TEST_F(RecordLookup, ApplicationRecordsAreNamedAsTheListsAndTemplatesNameExecutables)
 {
-    const struct {
-        std::u16string exe;
-        std::u16string identity;
-    } cases[] = {
-        {u"C:\\Program Files\\Tools\\MyEditor.EXE", u"myeditor.exe"},
-        {u"MyEditor.exe", u"myeditor.exe"},
-        {u"D:Редактор.EXE", u"редактор.exe"},
-        {u"C:\\Программы\\中文ПРОГ.EXE", u"中文прог.exe"},
-        {u"", u""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ApplicationIdentity(WideString(c.exe)).str(), c.identity);
+    const std::u16string exes[] = {u"C:\\Program Files\\Tools\\MyEditor.EXE", u"D:Редактор.EXE",
+                                   u"C:\\Программы\\中文ПРОГ.EXE", u"C:\\Программы\\日本.exe", u""};
+    uintptr_t window = 1;
+    for (const std::u16string& exe : exes) {
+        fake.windows[window] = {"Open", exe};
+        vFoldDialog* dialog = FindOrCreateDialogRecord(&settings, window++);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->owner->applicationPath, ExeBaseNameLowerW(WideString(exe)));
+    }
+    EXPECT_EQ(settings.applications.Count, 5);
 }
 
 TEST_F(RecordLookup, PathAndBaseNameOfOneExecutableMeetInOneRecord)

@@ -1,6 +1,7 @@
 #include "hooklib/Windowinfo.h"
 
 #include "hooklib/Dkcore.h"
+#include "hooklib/Exename.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Recordlookup.h"
@@ -66,7 +67,7 @@ TEST_F(SystemWindowInfo, TitleComesFromTheLauncherAndExeFromTheProcess)
     EXPECT_EQ(title, "Открыть Файл");
     wchar_t own[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, own, MAX_PATH);
-    EXPECT_EQ(ApplicationIdentity(exe), ApplicationIdentity(WideString(own)));
+    EXPECT_EQ(ExeBaseNameLowerW(exe), ExeBaseNameLowerW(WideString(own)));
     EXPECT_NE(exe.str().find(u'\\'), std::u16string::npos); // the lookup gives a path here
 
     vDKCore settings;

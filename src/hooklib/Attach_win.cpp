@@ -150,13 +150,17 @@ void WriteSettings(uintptr_t window, SharedBlock& view)
     vDKCore* settings = GetSlotSettings(slot);
     if (!settings)
         return;
-    vFoldDialog* record = FindOrCreateDialogRecord(settings, window);
-    if (!record)
+    // Settings that were never given to this dialog are defaults: handing them back would overwrite
+    // the launcher's records. The text area is emptied instead, which the launcher does not take.
+    vFoldDialog* record = settings->loaded ? FindOrCreateDialogRecord(settings, window) : nullptr;
+    if (!record) {
+        SetBlockText(view.appSettingsText, AnsiString());
         return;
+    }
     record->window = window;
     record->dialogKind = slot->dialogKind;
     RecordDialogStateOnClose(*record, GetBlockTextW(view.chosenFilePath));
-    SetBlockText(view.appSettingsText, GetSettingsText(*settings, record));
+    SetBlockText(view.appSettingsText, TagTextFor(window, GetSettingsText(*settings, record)));
 }
 
 void BuildPanel(uintptr_t window, SharedBlock& view)
@@ -165,7 +169,12 @@ void BuildPanel(uintptr_t window, SharedBlock& view)
     vDKCore* settings = GetSlotSettings(slot);
     if (!settings)
         return;
-    ReadSettingsText(*settings, GetBlockText(view.appSettingsText), nullptr);
+    // Only a text the launcher tagged for this dialog: the area is shared by every program.
+    const AnsiString text = GetBlockText(view.appSettingsText);
+    if (!TextIsFor(window, text))
+        return;
+    ReadSettingsText(*settings, text, nullptr);
+    settings->loaded = true;
     vFoldDialog* record = FindOrCreateDialogRecord(settings, window);
     if (!record)
         return;

@@ -36,6 +36,8 @@ void QueryKind(SharedBlock& view, vDKCore* core, uintptr_t window)
     }
     view.kindAnswer = QueryDialogKind(*core, window);
     SetBlockText(view.exchangeName, core->matchedTemplateName.ToAnsiString());
+    if (view.kindAnswer != dkNone)
+        Launcher().served.KindAnswered(window);
 }
 
 void QueryTitle(SharedBlock& view, uintptr_t window)
@@ -58,25 +60,18 @@ void QueryEditClass(SharedBlock& view, vDKCore* core)
     SetBlockText(view.textAnswer, answer);
 }
 
-bool ListHas(vRecentCollection& list, const AnsiString& exe)
-{
-    for (auto* n = list.items.Head; n; n = n->Next)
-        if (n->Item && AnsiString(platform::WideToAnsi(n->Item->name.str())) == exe)
-            return true;
-    return false;
-}
-
 void QueryAllowed(SharedBlock& view, vDKCore* core, uintptr_t window)
 {
     if (!core) {
         view.flagAnswer = 0;
         return;
     }
-    const AnsiString exe = GetWindowExeBaseNameLower(window);
+    // Compared in UTF-16: names the code page cannot write stay apart.
+    const WideString exe = GetWindowExeBaseNameLowerW(window);
     if (core->isWhiteListActive)
-        view.flagAnswer = ListHas(core->whAppL, exe) ? 1 : 0;
+        view.flagAnswer = ExeListHas(core->whAppL, exe) ? 1 : 0;
     else
-        view.flagAnswer = ListHas(core->blAppL, exe) ? 0 : 1;
+        view.flagAnswer = ExeListHas(core->blAppL, exe) ? 0 : 1;
 }
 
 void QueryOfficeTitle(SharedBlock& view, vDKCore* core, uintptr_t window)
@@ -131,6 +126,20 @@ void SystemOpenPage(const AnsiString& address)
         ShellExecuteA(nullptr, "open", "explorer", address.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
+// Slots of dialogs whose program died are freed, and what the launcher kept for windows that are gone
+// is released; at most once a sweep interval, as the idle call comes often.
+void SweepDeadDialogs(vLauncherState& launcher)
+{
+    const uint32_t now = LauncherTickCount();
+    if (launcher.swept && now - launcher.lastSweep < deadSlotSweepInterval)
+        return;
+    launcher.swept = true;
+    launcher.lastSweep = now;
+    for (BlockWindow window : ReclaimDeadSlots(LauncherSetupView()))
+        launcher.served.Forget(window);
+    launcher.served.ForgetGone([](uintptr_t window) { return IsWindow(Handle(window)) != FALSE; });
+}
+
 } // namespace
 
 uintptr_t SendToDialog(uintptr_t window, uint32_t message, uintptr_t wParam, intptr_t lParam, bool* ok)
@@ -160,18 +169,20 @@ void PushSettingsToDialog(uintptr_t window, bool attach)
     SharedBlock* view = LauncherSetupView();
     if (!core || !view)
         return;
-    vFoldDialog* record = FindOrCreateDialogRecord(core, window);
+    vServedDialogs& served = Launcher().served;
     if (attach) {
+        vFoldDialog* record = FindOrCreateDialogRecord(core, window);
         const AnsiString text = GetSettingsText(*core, record);
-        SetBlockText(view->appSettingsText, text);
-        core->RememberPushedText(window, text);
+        if (!served.Pushed(window, text))
+            return;
+        SetBlockText(view->appSettingsText, TagTextFor(window, text));
         SendToDialog(window, UM_COMMAND, CmdBuildPanel, 0);
     } else {
+        // The dialog hands its settings back during the detach (its pull is served while we wait).
         bool delivered = false;
         SendToDialog(window, UM_COMMAND, CmdDetachDialog, 0, &delivered);
-        // The dialog handed its settings back during the detach; a later pull has nothing to compare.
         if (delivered)
-            core->ForgetPushedText(window);
+            served.Forget(window);
     }
 }
 
@@ -181,13 +192,20 @@ void PullSettingsFromDialog(uintptr_t window)
     SharedBlock* view = LauncherSetupView();
     if (!core || !view)
         return;
+    vServedDialogs& served = Launcher().served;
+    const AnsiString* pushed = served.PushedText(window);
+    if (!pushed)
+        return;
     vFoldDialog* record = FindOrCreateDialogRecord(core, window);
     bool delivered = false;
     SendToDialog(window, UM_COMMAND, CmdWriteSettings, 0, &delivered);
-    // Without an answer the text area still holds whatever was there before: another dialog's text.
-    if (!delivered)
-        return;
-    ReadSettingsText(*core, GetBlockText(view->appSettingsText), record, core->FindPushedText(window));
+    // Without an answer, or with a text not tagged by this dialog, the text area holds something
+    // else: another dialog's text, or what another program put there.
+    const AnsiString returned = GetBlockText(view->appSettingsText);
+    if (delivered && record && TextIsFor(window, returned))
+        ReadSettingsText(*core, returned, record, pushed);
+    // A pull is the dialog's detach: what it was given is no longer needed.
+    served.Forget(window);
 }
 
 void RestoreDialogPlacement(uintptr_t window)
@@ -242,7 +260,8 @@ void DispatchRequest(uint32_t command, uintptr_t window)
     const bool inSlot = isWindow && FindDialogSlot(BlockWindow(window), view) != nullptr;
     const bool candidate = isWindow && !inSlot && RequestNeedsAttachCandidate(command) &&
                            IsAttachCandidate(window, command == CmdRestorePlacement);
-    if (!AcceptRequest(command, isWindow, inSlot, candidate)) {
+    if (!AcceptRequest(command, isWindow, inSlot, candidate) ||
+        !ServedAllows(launcher.served, command, window)) {
         if (view)
             AnswerNothing(*view, command);
         return;
@@ -337,6 +356,7 @@ bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) noexcep
         switch (mode) {
         case 0: {
             vLauncherState& launcher = Launcher();
+            SweepDeadDialogs(launcher);
             launcher.idleSave.Idle(LauncherTickCount(),
                                    [&launcher] { return SaveSettingsFile(launcher.core); });
             break;

@@ -14,8 +14,6 @@
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 // How the last load of the settings file ended (LoadSettingsFile).
 enum class SettingsLoadResult : uint8_t {
@@ -28,7 +26,7 @@ enum class SettingsLoadResult : uint8_t {
 
 class vDKCore {
 public:
-    bool loaded = false; // the settings file was read (or found missing)
+    bool loaded = false; // the settings file was read (or found missing); in a dialog: its text was read
     SettingsLoadResult loadResult = SettingsLoadResult::notFinished;
     AnsiString settingsFile = "foldCfg.def";
     AnsiString templatesFile;
@@ -66,15 +64,4 @@ public:
     vDKCore(const vDKCore&) = delete;
     vDKCore& operator=(const vDKCore&) = delete;
     ~vDKCore();
-
-    // The launcher keeps the settings text it gave each dialog window, so that the text the dialog
-    // hands back can be merged by what the dialog changed (ReadSettingsText's pushedText). One text
-    // per window; remembering again replaces it.
-    void RememberPushedText(uintptr_t window, const AnsiString& text);
-    // Null when none is kept for the window.
-    const AnsiString* FindPushedText(uintptr_t window);
-    void ForgetPushedText(uintptr_t window);
-
-private:
-    std::vector<std::pair<uintptr_t, AnsiString>> pushedTexts;
 };

@@ -34,8 +34,6 @@ bool ExeListHas(const vRecentCollection& list, const WideString& exeLower);
 WideString GetWindowExeNameW(uintptr_t window);
 // ExeBaseNameLowerW of GetWindowExeNameW: what the list checks, records and templates compare.
 WideString GetWindowExeBaseNameLowerW(uintptr_t window);
-// The same in the system code page; letters it has no byte for become '?'.
-AnsiString GetWindowExeBaseNameLower(uintptr_t window);
 
 // The two ways GetWindowExeNameW finds a process's executable, chosen by the system version; each
 // answers empty for a process it cannot find or open.

@@ -200,11 +200,6 @@ WideString GetWindowExeBaseNameLowerW(uintptr_t window)
     return ExeBaseNameLowerW(GetWindowExeNameW(window));
 }
 
-AnsiString GetWindowExeBaseNameLower(uintptr_t window)
-{
-    return AnsiString(GetWindowExeBaseNameLowerW(window));
-}
-
 _ITEMIDLIST* PathToItemIdList(const WideString& path)
 {
     // An empty path would become "\", the root of whatever drive is current: no folder anyone asked for.

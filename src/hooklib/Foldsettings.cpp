@@ -5,6 +5,7 @@
 
 #include "kelmlib/base/Mime6.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -305,11 +306,15 @@ void ReadAppBlock(vFoldApplication& app, StructTXTReader& block, vFoldDialog* fi
                   vFoldApplication* pushedApp)
 {
     OBJEQU_HOLDER& v = block.values;
-    app.Name = RecordNameOf(block);
+    // A merge reads into the records of the window the text came from: their names and the
+    // executable they stand for stay whatever the text says.
+    if (!filter) {
+        app.Name = RecordNameOf(block);
+        app.applicationPath = CodesToWideString(v.GetValue("applicationPathStr"));
+    }
     app.catName = DecodeMIMEStr(v.GetValue("catName"));
     if (app.catName.IsEmpty())
         app.catName = "Category0";
-    app.applicationPath = CodesToWideString(v.GetValue("applicationPathStr"));
     app.activeGroup = IntValue(block, "activeGroup");
     app.wScreenPercFoldSizeFS = IntValue(block, "wScreenPercFoldSizeFS");
     app.hScreenPercFoldSizeFS = IntValue(block, "hScreenPercFoldSizeFS");
@@ -350,18 +355,25 @@ void ReadAppBlock(vFoldApplication& app, StructTXTReader& block, vFoldDialog* fi
             app.dialogs.Add(dialog.release());
             continue;
         }
-        AnsiString name = RecordNameOf(child);
-        vFoldDialog* dialog = name.IsEmpty() ? nullptr : FindDialogByName(app, name);
-        if (!dialog)
-            continue;
-        vFoldDialog* pushedDialog = pushedApp ? FindDialogByName(*pushedApp, name) : nullptr;
-        if (!pushedDialog) {
+        // The text's one dialog block is the filter dialog's, whatever name it carries; the pushed
+        // text's one dialog block is what it was given.
+        vFoldDialog* dialog = filter;
+        vFoldDialog* pushedDialog =
+            pushedApp && pushedApp->dialogs.Head ? pushedApp->dialogs.Head->Item : nullptr;
+        const AnsiString name = dialog->Name;
+        const kl identity = dialog->dialogIdStr;
+        auto readKeepingIdentity = [&] {
             dialog->ReadFoldFrom(child);
+            dialog->Name = name;
+            dialog->dialogIdStr = identity;
+        };
+        if (!pushedDialog) {
+            readKeepingIdentity();
             return;
         }
         SavedList folders(dialog->recentFolders);
         SavedList files(dialog->recentFiles);
-        dialog->ReadFoldFrom(child);
+        readKeepingIdentity();
         SavedList backFolders(dialog->recentFolders);
         SavedList backFiles(dialog->recentFiles);
         dialog->recentFolders.Assign(folders.copy);
@@ -393,7 +405,7 @@ AnsiString GetSettingsText(vDKCore& settings, vFoldDialog* filter)
 
     for (;;) {
         AnsiString text = BuildSettingsText(settings, filter);
-        if (text.Length() < AppSettingsTextSize)
+        if (text.Length() < AppSettingsTextSize - windowTagReserve)
             return text;
         vRecentCollection* longest = nullptr;
         for (vRecentCollection* list : recent)
@@ -411,6 +423,27 @@ AnsiString GetSettingsText(vDKCore& settings, vFoldDialog* filter)
         // Only texts of absurd size read from a damaged file get here; nothing that fits is left.
         return AnsiString();
     }
+}
+
+namespace {
+AnsiString WindowTag(uintptr_t window)
+{
+    // Window handles are 32-bit values in either pointer width, as the block keeps them.
+    return "//for " + IntText(int64_t(uint32_t(window))) + "\n";
+}
+} // namespace
+
+AnsiString TagTextFor(uintptr_t window, const AnsiString& text)
+{
+    return WindowTag(window) + text;
+}
+
+bool TextIsFor(uintptr_t window, const AnsiString& text)
+{
+    if (!window)
+        return false;
+    const AnsiString tag = WindowTag(window);
+    return text.Length() >= tag.Length() && std::memcmp(text.c_str(), tag.c_str(), size_t(tag.Length())) == 0;
 }
 
 bool ReadSettingsText(vDKCore& settings, const AnsiString& text, vFoldDialog* filter,
@@ -446,11 +479,18 @@ void ReadSettingsTree(vDKCore& settings, StructTXTReader& reader, vFoldDialog* f
             settings.applications.Add(app.release());
             continue;
         }
-        AnsiString name = RecordNameOf(block);
-        vFoldApplication* app = name.IsEmpty() ? nullptr : FindAppByName(settings, name);
-        if (!app)
-            continue;
-        ReadAppBlock(*app, block, filter, pushed ? FindAppByName(*pushed, name) : nullptr);
+        // The text's one application block goes into the filter dialog's own application, whatever
+        // name it carries (the text area is shared by every program, and a dialog may hand back a
+        // text made for another one).
+        vFoldApplication* app = filter->owner;
+        if (!app || !AppHasDialog(*app, filter))
+            break;
+        vFoldApplication* pushedApp = nullptr;
+        if (pushed)
+            for (FOBJLIST<vFoldApplication>::Node* n = pushed->applications.Head; n && !pushedApp;
+                 n = n->Next)
+                pushedApp = n->Item;
+        ReadAppBlock(*app, block, filter, pushedApp);
         break;
     }
 

@@ -23,6 +23,14 @@ class vFoldDialog;
 
 // Size of the shared block's text area for the one-application text, terminating zero included.
 constexpr int32_t AppSettingsTextSize = 32768;
+// A one-application text travels through the block tagged with the window it is for: a first line
+// "//for <window>" that readers skip as a comment. Every program shares the one text area, so a
+// dialog builds only from a text tagged for it and the launcher takes back only a text its dialog
+// tagged. The tag fits in windowTagReserve bytes, which the one-application text leaves free.
+constexpr int32_t windowTagReserve = 24;
+AnsiString TagTextFor(uintptr_t window, const AnsiString& text);
+// True when the text's first line is the tag of this window (not 0).
+bool TextIsFor(uintptr_t window, const AnsiString& text);
 
 // What application and dialog records share: where the dialog opens and how its list looks.
 class vFoldSettings : public vViewSettings {

@@ -6,6 +6,8 @@
 // entry point itself is Windows only (Setup_win.cpp).
 #pragma once
 
+#include "hooklib/Serveddialogs.h"
+
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
@@ -64,7 +66,8 @@ private:
 // The checks on a UM_COMMAND request from another process, which names a window in lParam.
 // Every request but CmdMarkChanged needs a window that exists.
 bool RequestNeedsWindow(uint32_t command);
-// Pull, push and detach act on an attached dialog: the window must occupy a slot.
+// Pull, push and detach act on an attached dialog: the window must occupy a slot, and the launcher's
+// own record must say it answered the window a kind (push) or pushed it a text (pull, detach).
 bool RequestNeedsSlot(uint32_t command);
 // Placement and bounce come before the attach: the window must occupy a slot or be being attached.
 bool RequestNeedsAttachCandidate(uint32_t command);
@@ -83,7 +86,12 @@ struct vLauncherState {
     TMappedMemory* setupView = nullptr; // the block, made by the first setup call
     vDKCore* core = nullptr;            // the launcher's settings object
     vIdleSave idleSave;
+    vServedDialogs served;
+    uint32_t lastSweep = 0; // tick of the last idle sweep of dead slots
+    bool swept = false;     // a sweep ran since the setup
 };
+// How often the idle call looks for slots of dialogs whose program died.
+constexpr uint32_t deadSlotSweepInterval = 1000; // milliseconds
 vLauncherState& Launcher();
 // The block as the launcher's own side holds it; null outside the launcher's process and before the
 // first setup call.

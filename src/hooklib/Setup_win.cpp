@@ -111,6 +111,8 @@ bool FirstCall(uintptr_t launcherWindow, const CallbackRecord* callbacks)
             view->setupCallbacks[i] = callbacks[i];
     view->launcherWindow = BlockWindow(launcherWindow);
     launcher.idleSave.Reset();
+    launcher.served.Clear();
+    launcher.swept = false;
     return true;
 }
 
@@ -119,14 +121,23 @@ bool Shutdown()
     vLauncherState& launcher = Launcher();
     DestroyLauncherWindows();
 
-    // Every attached dialog hands its settings back (it asks to be detached, and the launcher pulls
-    // its text while it waits here) before the file is written, so nothing an open dialog
-    // remembers is lost.
+    // Every dialog the launcher serves hands its settings back before the file is written, so nothing
+    // an open dialog remembers is lost. The launcher detaches each itself: the dialog's thread runs
+    // the detach while we wait in the send and its pull is served here, in that wait. (Telling the
+    // dialog to shut down and waiting for its own detach request relies on the order in which the
+    // system delivers the dialog's answer and its return hook, which Wine does not keep.)
+    vServedDialogs& served = launcher.served;
+    for (uintptr_t window : served.WindowsWithText())
+        if (IsWindow(reinterpret_cast<HWND>(window)))
+            PushSettingsToDialog(window, false);
+    // Whatever else holds a slot is told to shut down, as before; the launcher serves no pull of a
+    // window it gave nothing.
     SharedBlock* view = LauncherSetupView();
     if (view)
         for (int i = 0; i < dialogSlotCount; ++i)
             if (BlockWindow window = view->slots[i].dialogWindow)
                 SendToDialog(window, UM_SHUTDOWN, 1, 0);
+    served.Clear();
     if (vDKCore* core = launcher.core)
         launcher.idleSave.SaveDone(SaveSettingsFile(core), LauncherTickCount());
     if (view)

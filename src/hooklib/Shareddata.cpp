@@ -122,7 +122,45 @@ DialogSlot* ClaimDialogSlot(BlockWindow window, SharedBlock* view)
     for (DialogSlot& slot : view->slots)
         if (platform::AtomicCompareExchange<BlockWindow>(slot.dialogWindow, window, 0) == 0)
             return &slot;
+    // A program that died with an attached dialog never freed its slot. Its window is gone; the slot
+    // is taken over from exactly that dead value, so two claimers never both get it.
+    for (DialogSlot& slot : view->slots) {
+        const BlockWindow held = platform::AtomicLoad(slot.dialogWindow);
+        if (held && held != window && !SlotWindowExists(held) &&
+            platform::AtomicCompareExchange<BlockWindow>(slot.dialogWindow, window, held) == held)
+            return &slot;
+    }
     return nullptr;
+}
+
+std::vector<BlockWindow> ReclaimDeadSlots(SharedBlock* view)
+{
+    std::vector<BlockWindow> freed;
+    if (!view)
+        return freed;
+    for (DialogSlot& slot : view->slots) {
+        const BlockWindow held = platform::AtomicLoad(slot.dialogWindow);
+        if (held && !SlotWindowExists(held) &&
+            platform::AtomicCompareExchange<BlockWindow>(slot.dialogWindow, 0, held) == held)
+            freed.push_back(held);
+    }
+    return freed;
+}
+
+namespace {
+std::atomic<SlotWindowCheck> slotWindowCheck{nullptr};
+} // namespace
+
+void SetSlotWindowCheck(SlotWindowCheck check)
+{
+    slotWindowCheck.store(check, std::memory_order_release);
+}
+
+bool SlotWindowExists(BlockWindow window)
+{
+    if (SlotWindowCheck check = slotWindowCheck.load(std::memory_order_acquire))
+        return check(window);
+    return SystemWindowExists(window);
 }
 
 void FreeDialogSlot(DialogSlot* slot)

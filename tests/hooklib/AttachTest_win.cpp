@@ -203,6 +203,8 @@ TEST_F(AttachToDialogTest, DialogsTheLauncherDoesNotServeKeepTheirProcedure)
     EXPECT_EQ(DialogProcOf(note), noteOwn);
     EXPECT_EQ(view->attachCount, 1u) << "a subclass that was put back still counts";
 
+    // Six live dialogs hold the slots (made-up numbers that count as live windows here).
+    SetSlotWindowCheck([](BlockWindow) { return true; });
     for (int i = 0; i < dialogSlotCount; ++i)
         view->slots[i].dialogWindow = BlockWindow(0x100 + i);
     HWND seventh = StandardDialog();
@@ -211,6 +213,7 @@ TEST_F(AttachToDialogTest, DialogsTheLauncherDoesNotServeKeepTheirProcedure)
     EXPECT_EQ(DialogProcOf(seventh), seventhOwn);
     for (DialogSlot& slot : view->slots)
         slot.dialogWindow = 0;
+    SetSlotWindowCheck(nullptr);
 
     char exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, exe, MAX_PATH);

@@ -128,6 +128,7 @@ TEST_F(LauncherDispatch, QueriesForAMissingWindowAnswerNo)
 TEST_F(LauncherDispatch, PushAndPullServeAnAttachedDialog)
 {
     ASSERT_NE(ClaimDialogSlot(BlockWindow(Dialog()), View()), nullptr);
+    Launcher().served.KindAnswered(Dialog()); // as when it was attached
     vDKCore* core = Launcher().core;
 
     Request(CmdPushSettings, Dialog());

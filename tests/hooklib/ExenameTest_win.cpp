@@ -196,7 +196,6 @@ TEST(GetWindowExeNameW, OwnWindowGivesOwnExecutablePath)
     ASSERT_NE(own.window, nullptr);
     EXPECT_EQ(GetWindowExeNameW(Handle(own.window)).str(), Wide(OwnExecutable()).str());
     EXPECT_EQ(GetWindowExeBaseNameLowerW(Handle(own.window)).str(), OwnBaseName());
-    EXPECT_EQ(GetWindowExeBaseNameLower(Handle(own.window)), AnsiString(WideString(OwnBaseName())));
 }
 
 TEST(GetWindowExeNameW, WindowOfAnotherProcess)

@@ -492,29 +492,44 @@ TEST_F(FoldsettingsMerge, ApplicationAndDialogRecordsNamedByTheText)
     EXPECT_EQ(launcher.applications.Count, 2);
 }
 
-TEST_F(FoldsettingsMerge, UnknownNamesChangeOnlyGlobalKeys)
+// The text area is shared by every program: a dialog may hand back a text made for another one. What
+// it carries goes into the records of the window it came from, whatever names it gives, and no other
+// record changes.
+TEST_F(FoldsettingsMerge, ATextUnderOtherNamesChangesOnlyTheSendingWindowsRecords)
 {
-    dialog.applications.GetAt(0)->Name = "app9";
-    dialog.applications.GetAt(0)->xPosPerc = 77;
+    vFoldApplication* own = record->owner;
+    vFoldApplication* other = launcher.applications.GetAt(1);
+    ASSERT_NE(own, other);
+    const AnsiString ownName = own->Name, otherName = other->Name, recordName = record->Name;
+    const WideString ownPath = own->applicationPath;
+    const int32_t otherX = other->xPosPerc;
+    vFoldApplication* app = dialog.applications.GetAt(0);
+    app->Name = otherName; // another application's name
+    app->applicationPath = other->applicationPath;
+    app->xPosPerc = 77;
+    dialogRecord->Name = "dlg9"; // a dialog this application does not have
+    dialogRecord->sizes.w = 1;
     dialog.aPanelPageInd = 6;
     Merge();
-    EXPECT_EQ(launcher.applications.GetAt(0)->xPosPerc, 0);
+    EXPECT_EQ(own->xPosPerc, 77);
+    EXPECT_EQ(record->sizes.w, 1);
     EXPECT_EQ(launcher.aPanelPageInd, 6);
+    EXPECT_EQ(own->Name, ownName);
+    EXPECT_EQ(own->applicationPath.str(), ownPath.str());
+    EXPECT_EQ(record->Name, recordName);
+    EXPECT_EQ(own->dialogs.Count, 2);
+    EXPECT_EQ(own->dialogs.GetAt(1)->restoreLastFolderType, 0);
+    EXPECT_EQ(other->xPosPerc, otherX);
+    EXPECT_EQ(launcher.applications.Count, 2);
 
-    dialog.applications.GetAt(0)->Name = "app1";
-    dialogRecord->Name = "dlg9";
-    dialogRecord->sizes.w = 1;
-    Merge();
-    EXPECT_EQ(launcher.applications.GetAt(0)->dialogs.Count, 2);
-    EXPECT_EQ(record->sizes.w, 700);
-}
-
-TEST_F(FoldsettingsMerge, OnlyTheFirstMatchingApplicationBlockIsRead)
-{
-    std::string text = "APP{xPosPerc=1;}app9;APP{xPosPerc=2;}app2;APP{xPosPerc=3;}app1;";
+    // Only the text's first application block is read, into the record's own application.
+    std::string text =
+        "APP{xPosPerc=1;OFDLG{restoreLastFolderType=2;}dlg5;}app9;APP{xPosPerc=2;}" + otherName.str() + ";";
     ReadSettingsText(launcher, AnsiString(text), record, &pushed);
-    EXPECT_EQ(launcher.applications.GetAt(1)->xPosPerc, 2);
-    EXPECT_EQ(launcher.applications.GetAt(0)->xPosPerc, 0);
+    EXPECT_EQ(own->xPosPerc, 1);
+    EXPECT_EQ(record->restoreLastFolderType, 2);
+    EXPECT_EQ(other->xPosPerc, otherX);
+    EXPECT_EQ(record->Name, recordName);
 }
 
 // --- The one-application text fits the shared block's area ---

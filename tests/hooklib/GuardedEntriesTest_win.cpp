@@ -140,6 +140,7 @@ TEST_F(GuardedEntries, SubclassProcedureCatchesAndTheDialogKeepsWorking)
     SetWindowPos(dialog, nullptr, 100, 80, 700, 480, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     const uintptr_t window = uintptr_t(dialog);
     ASSERT_TRUE(AttachToDialog(window, true, view, procIndexDialog));
+    SendMessageA(launcher, UM_COMMAND, CmdPushSettings, LPARAM(window)); // given its settings
 
     ThrowingDialogState state;
     {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hooklib/Dispatch_win.h"
+#include "hooklib/Foldsettings.h"
 #include "hooklib/Safesave.h"
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
@@ -61,10 +62,12 @@ inline LRESULT CALLBACK FakeDialogProc(HWND window, UINT message, WPARAM wParam,
             FreeDialogSlot(FindDialogSlot(BlockWindow(uintptr_t(window)), view));
         } else if (message == UM_COMMAND && wParam == CmdWriteSettings) {
             dialog->log.push_back("write");
-            SetBlockText(view->appSettingsText, dialog->handBack);
+            SetBlockText(view->appSettingsText, TagTextFor(uintptr_t(window), dialog->handBack));
         } else if (message == UM_COMMAND && wParam == CmdBuildPanel) {
+            // What it was given, without the tag that names it.
             dialog->log.push_back("build");
-            dialog->received = GetBlockText(view->appSettingsText);
+            const std::string text = GetBlockText(view->appSettingsText).str();
+            dialog->received = TextIsFor(uintptr_t(window), text) ? text.substr(text.find('\n') + 1) : text;
         } else if (message == UM_COMMAND && wParam == CmdAttachBounce) {
             dialog->log.push_back("bounce");
         }

@@ -146,6 +146,72 @@ TEST(RequestChecks, DialogRequestsNeedASlotOrAnAttach)
     }
 }
 
+// The launcher serves a push only to a window it answered a kind, and a pull or detach only while it
+// holds the text it pushed there: a slot in the block proves nothing, as any program can write it.
+TEST(ServedDialogs, PushNeedsAKindAnswerAndPullADetachNeedAPushedText)
+{
+    vServedDialogs served;
+    const uintptr_t planted = 0x50, dialog = 0x60;
+    struct Case {
+        uint32_t command;
+        uintptr_t window;
+        bool allowed;
+    };
+    auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases)
+            EXPECT_EQ(ServedAllows(served, c.command, c.window), c.allowed)
+                << "command " << c.command << " window " << c.window;
+    };
+    check({{CmdPushSettings, dialog, false},
+           {CmdPullSettings, planted, false},
+           {CmdDetachRequest, planted, false},
+           {CmdQueryKind, planted, true},
+           {CmdMarkChanged, 0, true}});
+    EXPECT_FALSE(served.Pushed(dialog, "text")) << "no text is kept for a window never answered";
+    served.KindAnswered(dialog);
+    check({{CmdPushSettings, dialog, true},
+           {CmdPullSettings, dialog, false},
+           {CmdPushSettings, planted, false}});
+    ASSERT_TRUE(served.Pushed(dialog, "text"));
+    check({{CmdPullSettings, dialog, true},
+           {CmdDetachRequest, dialog, true},
+           {CmdPullSettings, planted, false}});
+    EXPECT_EQ(*served.PushedText(dialog), AnsiString("text"));
+    served.Forget(dialog);
+    check({{CmdPullSettings, dialog, false}, {CmdPushSettings, dialog, false}});
+}
+
+// Dialogs come and go for days: what the launcher keeps for them goes with them.
+TEST(ServedDialogs, TwoHundredDialogsAttachedAndClosedLeaveNothingBehind)
+{
+    vServedDialogs served;
+    std::set<uintptr_t> alive;
+    for (uintptr_t i = 1; i <= 200; ++i) {
+        const uintptr_t window = 0x1000 + 4 * i;
+        alive.insert(window);
+        served.KindAnswered(window);
+        served.Pushed(window, AnsiString(std::string(2000, 'x')));
+        if (i % 2)
+            served.Forget(window); // detached: its text was taken back
+        alive.erase(window);       // closed (the odd ones) or their program died (the even ones)
+        if (i % 50 == 0)
+            served.ForgetGone([&](uintptr_t w) { return alive.count(w) != 0; });
+    }
+    EXPECT_EQ(served.Count(), 0u);
+    EXPECT_EQ(served.TextCount(), 0u);
+}
+
+TEST(ServedDialogs, WindowsWithTextInTheOrderTheyCame)
+{
+    vServedDialogs served;
+    for (uintptr_t window : {0x30u, 0x10u, 0x20u, 0x40u})
+        served.KindAnswered(window);
+    for (uintptr_t window : {0x20u, 0x30u, 0x10u})
+        served.Pushed(window, "t");
+    served.KindAnswered(0x30); // answered again: keeps its place
+    EXPECT_EQ(served.WindowsWithText(), (std::vector<uintptr_t>{0x30, 0x10, 0x20}));
+}
+
 TEST(CopyLauncherText, CopiesTheSlotTextTerminated)
 {
     auto block = std::make_unique<SharedBlock>();

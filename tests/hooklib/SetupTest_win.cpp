@@ -111,27 +111,41 @@ TEST_F(LauncherSetup, SecondCallStoresTheHookHandles)
     EXPECT_EQ(view->launcherWindow, BlockWindow(uintptr_t(launcher))) << "the second call keeps the rest";
 }
 
-// What an open dialog remembers reaches the file: it is asked for its settings before the save.
+// What an open dialog remembers reaches the file: the launcher detaches every dialog it serves
+// itself, taking its settings back, before the save. A window some program planted in a slot is only
+// told to shut down; what it asks for then is refused.
 TEST_F(LauncherSetup, ShutdownCollectsDialogSettingsBeforeSaving)
 {
     ASSERT_TRUE(FirstCall());
-    FakeDialog dialog;
-    dialog.launcher = launcher;
-    dialog.window = MakeWindow("QlvnTestDialog", FakeDialogProc, "Open file");
-    ASSERT_NE(dialog.window, nullptr);
-    SetWindowLongPtrA(dialog.window, GWLP_USERDATA, LONG_PTR(&dialog));
-    ASSERT_NE(ClaimDialogSlot(BlockWindow(uintptr_t(dialog.window)), View()), nullptr);
+    FakeDialog dialog, planted;
+    for (FakeDialog* d : {&dialog, &planted}) {
+        d->launcher = launcher;
+        d->window = MakeWindow("QlvnTestDialog", FakeDialogProc, "Open file");
+        ASSERT_NE(d->window, nullptr);
+        SetWindowLongPtrA(d->window, GWLP_USERDATA, LONG_PTR(d));
+        ASSERT_NE(ClaimDialogSlot(BlockWindow(uintptr_t(d->window)), View()), nullptr);
+    }
+    Launcher().served.KindAnswered(uintptr_t(dialog.window)); // as when it was attached
+    SendMessageA(launcher, UM_COMMAND, CmdPushSettings, LPARAM(dialog.window));
+    SendMessageA(launcher, UM_COMMAND, CmdPushSettings, LPARAM(planted.window));
 
     vDKCore dialogSide;
     dialogSide.aPanelPageInd = 7;
     dialog.handBack = GetSettingsText(dialogSide, nullptr);
+    vDKCore plantedSide;
+    plantedSide.aPanelPageInd = 9;
+    plantedSide.blAppL.AddItem(WideString(u"victim.exe"));
+    planted.handBack = GetSettingsText(plantedSide, nullptr);
 
     ASSERT_TRUE(Shutdown());
-    EXPECT_EQ(dialog.log, (std::vector<std::string>{"shutdown", "detach", "write"}));
+    EXPECT_EQ(dialog.log, (std::vector<std::string>{"build", "detach", "write"}));
+    EXPECT_EQ(planted.log, (std::vector<std::string>{"shutdown"}));
 
     vDKCore saved;
     saved.settingsFile = AnsiString(DataFolder() + "\\ql.set");
     LoadSettingsFile(&saved, AnsiString(), true);
     EXPECT_EQ(saved.aPanelPageInd, 7);
+    EXPECT_EQ(saved.blAppL.items.Count, 0);
     DestroyWindow(dialog.window);
+    DestroyWindow(planted.window);
 }

@@ -81,7 +81,29 @@ TEST(SharedBlockLayout, NeighboursOfThePaddingLeaveItAlone)
     EXPECT_EQ(Bytes(*block)[38612], 0xFF);
 }
 
-TEST(DialogSlots, FreshBlockHasNoSlotTaken)
+namespace {
+std::set<BlockWindow>& DeadWindows()
+{
+    static std::set<BlockWindow> dead;
+    return dead;
+}
+bool AliveUnlessDead(BlockWindow window)
+{
+    return !DeadWindows().count(window);
+}
+// The slot tests use made-up window numbers: they exist unless a test says they died.
+class DialogSlots : public testing::Test {
+protected:
+    void SetUp() override { SetSlotWindowCheck(AliveUnlessDead); }
+    void TearDown() override
+    {
+        SetSlotWindowCheck(nullptr);
+        DeadWindows().clear();
+    }
+};
+} // namespace
+
+TEST_F(DialogSlots, FreshBlockHasNoSlotTaken)
 {
     auto block = FreshBlock();
     EXPECT_EQ(FindDialogSlot(0x100, block.get()), nullptr);
@@ -93,7 +115,7 @@ TEST(DialogSlots, FreshBlockHasNoSlotTaken)
     EXPECT_EQ(block->slots[0].dialogWindow, 0u);
 }
 
-TEST(DialogSlots, ClaimTakesTheLowestFreeSlotAndKeepsAWindowsOwnSlot)
+TEST_F(DialogSlots, ClaimTakesTheLowestFreeSlotAndKeepsAWindowsOwnSlot)
 {
     auto block = FreshBlock();
     EXPECT_EQ(SlotIndex(*block, ClaimDialogSlot(0x100, block.get())), 0);
@@ -103,7 +125,7 @@ TEST(DialogSlots, ClaimTakesTheLowestFreeSlotAndKeepsAWindowsOwnSlot)
     EXPECT_EQ(block->slots[1].dialogWindow, 0x200u);
 }
 
-TEST(DialogSlots, WindowInALaterSlotIsFoundWhileAnEarlierOneIsFree)
+TEST_F(DialogSlots, WindowInALaterSlotIsFoundWhileAnEarlierOneIsFree)
 {
     auto block = FreshBlock();
     block->slots[0].dialogWindow = 0x100;
@@ -116,7 +138,7 @@ TEST(DialogSlots, WindowInALaterSlotIsFoundWhileAnEarlierOneIsFree)
     EXPECT_EQ(SlotIndex(*block, ClaimDialogSlot(0x500, block.get())), 1);
 }
 
-TEST(DialogSlots, SeventhClaimGetsNothingAndWritesNothing)
+TEST_F(DialogSlots, SeventhClaimGetsNothingAndWritesNothing)
 {
     auto block = FreshBlock();
     for (int i = 0; i < dialogSlotCount; ++i)
@@ -129,7 +151,7 @@ TEST(DialogSlots, SeventhClaimGetsNothingAndWritesNothing)
     EXPECT_EQ(SlotIndex(*block, FindDialogSlot(0x105, block.get())), 5);
 }
 
-TEST(DialogSlots, FreeingEmptiesTheWindowWordAndKeepsTheStaleRest)
+TEST_F(DialogSlots, FreeingEmptiesTheWindowWordAndKeepsTheStaleRest)
 {
     auto block = FreshBlock();
     DialogSlot* slot = ClaimDialogSlot(0x100, block.get());
@@ -146,8 +168,74 @@ TEST(DialogSlots, FreeingEmptiesTheWindowWordAndKeepsTheStaleRest)
     FreeDialogSlot(nullptr);
 }
 
+// Windows of a program that died stay in their slots; a claim and the launcher's sweep take those
+// slots back, each only from the dead value it saw.
+TEST_F(DialogSlots, ClaimTakesADeadWindowsSlotOnlyWhenNoneIsFree)
+{
+    auto block = FreshBlock();
+    for (int i = 0; i < dialogSlotCount; ++i)
+        ASSERT_EQ(SlotIndex(*block, ClaimDialogSlot(0x100 + BlockWindow(i), block.get())), i);
+    DeadWindows() = {0x102, 0x104};
+    // Six hosts died with an attached dialog: then a seventh dialog still gets a slot.
+    EXPECT_EQ(SlotIndex(*block, ClaimDialogSlot(0x900, block.get())), 2);
+    EXPECT_EQ(SlotIndex(*block, ClaimDialogSlot(0x901, block.get())), 4);
+    EXPECT_EQ(ClaimDialogSlot(0x902, block.get()), nullptr) << "no dead slot is left";
+    // A free slot is preferred to a dead one.
+    DeadWindows() = {0x100};
+    block->slots[5].dialogWindow = 0;
+    EXPECT_EQ(SlotIndex(*block, ClaimDialogSlot(0x903, block.get())), 5);
+}
+
+TEST_F(DialogSlots, SweepFreesExactlyTheDeadSlots)
+{
+    auto block = FreshBlock();
+    for (int i = 0; i < dialogSlotCount; ++i)
+        ClaimDialogSlot(0x100 + BlockWindow(i), block.get());
+    SetBlockText(block->slots[1].templateName, "stale");
+    DeadWindows() = {0x101, 0x103, 0x105};
+    EXPECT_EQ(ReclaimDeadSlots(block.get()), (std::vector<BlockWindow>{0x101, 0x103, 0x105}));
+    for (int i = 0; i < dialogSlotCount; ++i)
+        EXPECT_EQ(block->slots[i].dialogWindow, i % 2 ? 0u : 0x100u + i) << i;
+    EXPECT_EQ(GetBlockText(block->slots[1].templateName), AnsiString("stale"));
+    EXPECT_TRUE(ReclaimDeadSlots(block.get()).empty());
+    EXPECT_TRUE(ReclaimDeadSlots(nullptr).empty());
+}
+
+// Several processes take dead slots at once: each dead slot goes to one of them.
+TEST_F(DialogSlots, ConcurrentClaimsOfDeadSlotsNeverShareOne)
+{
+    auto block = FreshBlock();
+    for (int i = 0; i < dialogSlotCount; ++i)
+        ClaimDialogSlot(0x100 + BlockWindow(i), block.get());
+    for (int i = 0; i < dialogSlotCount; ++i)
+        DeadWindows().insert(0x100 + BlockWindow(i));
+    constexpr int claimers = 16;
+    std::vector<DialogSlot*> got(claimers, nullptr);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < claimers; ++t)
+        threads.emplace_back([&, t] {
+            while (!go.load())
+                std::this_thread::yield();
+            got[t] = ClaimDialogSlot(0x1000 + BlockWindow(t), block.get());
+        });
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    std::set<DialogSlot*> distinct;
+    int winners = 0;
+    for (int t = 0; t < claimers; ++t)
+        if (got[t]) {
+            ++winners;
+            distinct.insert(got[t]);
+            EXPECT_EQ(got[t]->dialogWindow, 0x1000u + t);
+        }
+    EXPECT_EQ(winners, dialogSlotCount);
+    EXPECT_EQ(distinct.size(), size_t(dialogSlotCount));
+}
+
 // Dialogs of several processes claim at once; no two may end in one slot.
-TEST(DialogSlots, ConcurrentClaimsNeverShareASlot)
+TEST_F(DialogSlots, ConcurrentClaimsNeverShareASlot)
 {
     auto block = FreshBlock();
     constexpr int claimers = 12;

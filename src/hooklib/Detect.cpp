@@ -41,6 +41,18 @@ AnsiString PlainValue(const kl& value)
     return AnsiString(out);
 }
 
+// The name after the block's closing brace, cleaned as record names are (RecordNameOf): a quote,
+// slash, brace, separator or blank in it would open a quoted part or a comment or end the block's
+// names early, and take the templates after it along. A name of nothing but such characters would leave
+// the block without a name, and the reader drops such a block: it becomes "dds".
+AnsiString StorableTemplateName(const AnsiString& name)
+{
+    StructTXTReader block;
+    block.Name = name;
+    AnsiString storable = RecordNameOf(block);
+    return storable.IsEmpty() ? AnsiString("dds") : storable;
+}
+
 kl Value(StructTXTReader& block, const char* key)
 {
     return kl(block.values.GetValue(key));
@@ -61,18 +73,34 @@ FOBJLIST<vDialogDetectorSet>& DetectTemplates(vDKCore& settings)
 
 bool LoadDetectFile(vDKCore& settings, const AnsiString& path)
 {
-    const AnsiString name = path.IsEmpty() ? settings.templatesFile : path;
-    if (name.IsEmpty())
+    try {
+        const AnsiString name = path.IsEmpty() ? settings.templatesFile : path;
+        if (name.IsEmpty())
+            return false;
+        // A damaged file (too large, cut off, check lines broken, zero bytes) is refused like an empty
+        // one, and its ".bak" copy is taken in its place. A read that fails half-way leaves no part of
+        // the text: the templates and titles are emptied, and the text counts as refused.
+        auto takes = [&settings](const AnsiString& content) {
+            StructTXTReader tree;
+            if (!ParseSettingsText(content, tree))
+                return false;
+            try {
+                ReadDetectTree(settings, tree);
+                SafeLoadFaultPoint(SafeLoadStep::model);
+            } catch (...) {
+                DetectTemplates(settings).Clear();
+                settings.addOffStrs.Clear();
+                throw;
+            }
+            return true;
+        };
+        AnsiString text;
+        const SafeLoadSource source = LoadFileSafely(name, text, takes);
+        SafeLoadFaultPoint(SafeLoadStep::finish);
+        return source == SafeLoadSource::file || source == SafeLoadSource::backup;
+    } catch (...) {
         return false;
-    // A damaged file (cut off, zero bytes) is refused like an empty one, and its ".bak" copy is
-    // taken in its place.
-    AnsiString text;
-    StructTXTReader tree;
-    auto parses = [&tree](const AnsiString& content) { return ParseSettingsText(content, tree); };
-    if (LoadFileSafely(name, text, parses) == SafeLoadSource::none)
-        return false;
-    ReadDetectTree(settings, tree);
-    return true;
+    }
 }
 
 bool SaveDetectFile(vDKCore& settings, const AnsiString& path)
@@ -164,7 +192,7 @@ AnsiString GetDetectorSetText(vDialogDetectorSet& detector)
     const AnsiString app = detector.appMask.ToAnsiString();
     text += "appMask='" + EncodeMIMEStr(app) + "';//" + CommentCopy(app) + "\n";
     text += "editBoxClassName='" + PlainValue(detector.editBoxClassName) + "';//\n";
-    text += ";} " + detector.Name + ";\n";
+    text += ";} " + StorableTemplateName(detector.Name) + ";\n";
     return text;
 }
 

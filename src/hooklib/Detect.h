@@ -60,11 +60,13 @@ public:
 FOBJLIST<vDialogDetectorSet>& DetectTemplates(vDKCore& settings);
 
 // Reads the template file (an empty path: the object's templatesFile) and replaces the templates and
-// extra Office titles with what it holds. A missing or empty file (with no usable ".bak" copy) leaves
-// them as they were. False when nothing was read.
+// extra Office titles with what it holds. A missing, empty or refused file (with no usable ".bak"
+// copy) leaves them as they were; a read that failed half-way leaves none. False when nothing was
+// read. Never throws.
 bool LoadDetectFile(vDKCore& settings, const AnsiString& path);
-// Writes the template text through the safe save: the previous file stays as the ".bak" copy. False
-// when the file could not be written and verified; it then holds its previous content.
+// Writes the template text through the safe save, with its check lines: the previous file stays as
+// the ".bak" copy. False when the file could not be written and verified; it then holds its previous
+// content.
 bool SaveDetectFile(vDKCore& settings, const AnsiString& path);
 
 // Replaces the templates (the "DDS" blocks, in text order) and the extra Office titles.
@@ -74,7 +76,8 @@ void ReadDetectTree(vDKCore& settings, StructTXTReader& reader);
 void ReadDetectorSet(vDialogDetectorSet& detector, StructTXTReader& block);
 void ReadDetectClass(vOneDetectClass& rule, StructTXTReader& block);
 
-// The whole file text: every template's block, then the extra titles.
+// The whole file text: every template's block, then the extra titles. A template's name is written
+// cleaned as record names are (RecordNameOf), "dds" when nothing of it is left.
 AnsiString GetDetectText(vDKCore& settings);
 AnsiString GetDetectorSetText(vDialogDetectorSet& detector);
 AnsiString GetDetectClassText(vOneDetectClass& rule);

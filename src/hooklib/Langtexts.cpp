@@ -1,8 +1,11 @@
 #include "hooklib/Langtexts.h"
 
+#include "hooklib/Safesave.h"
+
 #include "kelmlib/base/Fobjlist.h"
-#include "kelmlib/base/Usefullib.h"
 #include "kelmlib/base/kl.h"
+
+#include <string>
 
 namespace {
 
@@ -11,13 +14,14 @@ char* SlotText(SharedBlock* view, TextSlot slot)
     return reinterpret_cast<char*>(view) + slot.offset;
 }
 
-// The file's whole content up to its first zero byte; false when it is missing or cannot be read.
+// The file's whole content up to its first zero byte; false when it is missing, cannot be read, or is
+// larger than maxReadFileSize (then it is not read at all).
 bool LoadWholeFile(const AnsiString& fileName, kl& text)
 {
-    TMEM buffer(-1);
-    if (!buffer.LoadFrom(fileName, true) || !buffer.data)
+    std::string bytes;
+    if (ReadFileWithinLimit(fileName, bytes) != FileRead::read)
         return false;
-    text = kl(reinterpret_cast<const char*>(buffer.data));
+    text = kl(bytes.c_str());
     return true;
 }
 

@@ -68,8 +68,8 @@ static_assert(TextRowsTileTheTable());
 static_assert(InterfaceTextSlot(launcherTextFirst).offset == 43838);
 
 // Fills the text slots of the block from the language file. Nothing changes when the selector or the
-// language file is missing or the file gives fewer than two entries; entries the file does not reach
-// are made empty. No result.
+// language file is missing, unreadable or larger than maxReadFileSize (Safesave.h; not read then), or
+// the file gives fewer than two entries; entries the file does not reach are made empty. No result.
 void LoadLanguageTexts(SharedBlock* view);
 
 // The text of an entry, read no further than its slot; empty for a null view or an entry outside

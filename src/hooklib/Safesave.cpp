@@ -6,14 +6,45 @@
 #include "platform/Filemove.h"
 #include "platform/Fsys.h"
 
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 std::atomic<SafeSaveFaultHook> faultHook{nullptr};
+std::atomic<SafeLoadFaultHook> loadFaultHook{nullptr};
+
+// What every check line begins with; the end line goes on with " end ".
+constexpr std::string_view checkPrefix = "// qlvn ";
+constexpr std::string_view endPrefix = "// qlvn end ";
+
+constexpr std::array<uint32_t, 256> MakeCrcTable()
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> crcTable = MakeCrcTable();
+
+// The end line for the bytes that precede it.
+std::string EndLine(std::string_view before)
+{
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", unsigned(Crc32(before.data(), before.size())));
+    return std::string(endPrefix) + std::to_string(before.size()) + " " + crc + "\n";
+}
 
 bool Fails(SafeSaveStep step)
 {
@@ -51,25 +82,25 @@ void MarkRefused(const AnsiString& fileName, bool mark)
         refused.names.erase(fileName.str());
 }
 
+// The size the folder entry gives (64 bits on every system); -1 when it cannot be found.
+int64_t MeasuredSize(const std::string& fileName)
+{
+    const size_t cut = fileName.find_last_of("\\/");
+    const std::string leaf = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+    std::vector<platform::FindEntry> entries;
+    if (leaf.empty() || !platform::FindEntries(fileName, entries))
+        return -1;
+    // The search matches without regard to case: the entry of this very name, or the only one.
+    for (const platform::FindEntry& entry : entries)
+        if (entry.name == leaf)
+            return entry.size;
+    return entries.size() == 1 ? entries[0].size : -1;
+}
+
 // The whole file, every byte; false when there is no such file or it cannot be read to its end.
 bool ReadWhole(const AnsiString& fileName, std::string& bytes)
 {
-    bytes.clear();
-    // dFile::Assign would create a missing file.
-    if (!platform::FileExists(fileName.str()))
-        return false;
-    dFile file;
-    if (file.Assign(fileName) != 0)
-        return false;
-    long size = file.GetSize();
-    if (size < 0)
-        return false;
-    bytes.resize(size_t(size));
-    bool whole = size == 0 || file.LongRead(bytes.data(), unsigned(size)) == 1;
-    file.Close();
-    if (!whole)
-        bytes.clear();
-    return whole;
+    return ReadFileWithinLimit(fileName, bytes) == FileRead::read;
 }
 
 // Creates (or empties) the file and writes the bytes to the disk; false when any of it failed.
@@ -119,9 +150,107 @@ void SetSafeSaveFaultHook(SafeSaveFaultHook hook)
     faultHook.store(hook);
 }
 
+void SetSafeLoadFaultHook(SafeLoadFaultHook hook)
+{
+    loadFaultHook.store(hook);
+}
+
+void SafeLoadFaultPoint(SafeLoadStep step)
+{
+    SafeLoadFaultHook hook = loadFaultHook.load();
+    if (hook && hook(step))
+        throw std::runtime_error("load fault");
+}
+
+uint32_t Crc32(const char* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        crc = crcTable[(crc ^ uint8_t(data[i])) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::string WithCheckLines(const std::string& content)
+{
+    std::string framed;
+    framed.reserve(content.size() + 96);
+    framed += checkHeadLine;
+    framed += content;
+    framed += '\n';
+    framed += EndLine(framed);
+    return framed;
+}
+
+CheckLines TakeCheckLines(const std::string& bytes, std::string& content)
+{
+    content.clear();
+    const std::string_view text(bytes);
+    const std::string_view head(checkHeadLine);
+    if (!text.empty() && text.size() < head.size() && head.substr(0, text.size()) == text)
+        return CheckLines::broken;
+    // The starts of the lines that read as check lines, in one pass over the line ends.
+    std::vector<size_t> checkLines;
+    for (size_t start = 0; start < text.size();) {
+        if (text.compare(start, checkPrefix.size(), checkPrefix) == 0)
+            checkLines.push_back(start);
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    if (checkLines.empty()) {
+        content = bytes;
+        return CheckLines::none;
+    }
+    // The head line first, the end line last, nothing of the kind between.
+    if (checkLines.size() != 2 || checkLines[0] != 0 || text.substr(0, head.size()) != head)
+        return CheckLines::broken;
+    const size_t endAt = checkLines[1];
+    if (endAt < head.size() + 1 || text.substr(endAt) != EndLine(text.substr(0, endAt)))
+        return CheckLines::broken;
+    content = bytes.substr(head.size(), endAt - 1 - head.size());
+    return CheckLines::valid;
+}
+
+FileRead ReadFileWithinLimit(const AnsiString& fileName, std::string& bytes)
+{
+    bytes.clear();
+    // dFile::Assign would create a missing file.
+    if (!platform::FileExists(fileName.str()))
+        return FileRead::missing;
+    const int64_t measured = MeasuredSize(fileName.str());
+    if (measured < 0 || measured > maxReadFileSize)
+        return FileRead::refused;
+    dFile file;
+    if (file.Assign(fileName) != 0)
+        return FileRead::refused;
+    // Measured again on the open file: it may have grown since.
+    const int64_t size = file.GetSize();
+    bool whole = size >= 0 && size <= maxReadFileSize;
+    if (whole) {
+        bytes.resize(size_t(size));
+        whole = size == 0 || file.LongRead(bytes.data(), static_cast<unsigned long>(size)) == 1;
+    }
+    file.Close();
+    if (!whole)
+        bytes.clear();
+    return whole ? FileRead::read : FileRead::refused;
+}
+
 bool SaveFileSafely(const AnsiString& fileName, const AnsiString& content)
 {
-    if (fileName.IsEmpty())
+    std::string framed = WithCheckLines(content.str());
+    // What is written must read back as this content, or the next load would refuse the file.
+    std::string back;
+    if (TakeCheckLines(framed, back) != CheckLines::valid)
+        return false;
+    return SaveBytesSafely(fileName, framed);
+}
+
+bool SaveBytesSafely(const AnsiString& fileName, const std::string& bytes)
+{
+    // A file the next start would refuse unread is not written.
+    if (fileName.IsEmpty() || int64_t(bytes.size()) > maxReadFileSize)
         return false;
     // Dialogs on several threads of one process may save the same file; they share its temporary
     // file, so one save runs at a time.
@@ -133,7 +262,7 @@ bool SaveFileSafely(const AnsiString& fileName, const AnsiString& content)
         return false;
     };
 
-    if (!WriteWhole(temp, content.str(), SafeSaveStep::write))
+    if (!WriteWhole(temp, bytes, SafeSaveStep::write))
         return giveUp();
 
     // What the disk holds now, not what the stream's buffer held.
@@ -146,7 +275,7 @@ bool SaveFileSafely(const AnsiString& fileName, const AnsiString& content)
         else
             readBack[0] = char(readBack[0] ^ 0x20);
     }
-    if (readBack != content.str())
+    if (readBack != bytes)
         return giveUp();
 
     bool exists = platform::FileExists(fileName.str());
@@ -172,29 +301,52 @@ bool SaveFileSafely(const AnsiString& fileName, const AnsiString& content)
     return true;
 }
 
+namespace {
+
+enum class Candidate {
+    taken,
+    refused,
+    refusedEmpty, // an empty file that accept refused: nothing in it is worth keeping aside
+    missing,
+};
+
+// One file of a load: read, checked and offered to accept. An exception on the way refuses it.
+Candidate TryFile(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept)
+{
+    try {
+        std::string bytes;
+        SafeLoadFaultPoint(SafeLoadStep::read);
+        const FileRead read = ReadFileWithinLimit(fileName, bytes);
+        if (read != FileRead::read)
+            return read == FileRead::missing ? Candidate::missing : Candidate::refused;
+        std::string inner;
+        if (TakeCheckLines(bytes, inner) == CheckLines::broken)
+            return Candidate::refused;
+        SafeLoadFaultPoint(SafeLoadStep::check);
+        AnsiString text(std::move(inner));
+        if (accept && !accept(text))
+            return bytes.empty() ? Candidate::refusedEmpty : Candidate::refused;
+        content = std::move(text);
+        return Candidate::taken;
+    } catch (...) {
+        content = AnsiString();
+        return Candidate::refused;
+    }
+}
+
+} // namespace
+
 SafeLoadSource LoadFileSafely(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept)
 {
     content = AnsiString();
-    std::string bytes;
-    if (ReadWhole(fileName, bytes)) {
-        AnsiString text(bytes);
-        if (!accept || accept(text)) {
-            MarkRefused(fileName, false);
-            content = text;
-            return SafeLoadSource::file;
-        }
-        // An empty file holds nothing worth keeping aside.
-        MarkRefused(fileName, !bytes.empty());
-    } else {
-        // One that is there but cannot be read is kept like one that does not parse.
-        MarkRefused(fileName, platform::FileExists(fileName.str()));
-    }
-    if (ReadWhole(SafeSaveBackupName(fileName), bytes)) {
-        AnsiString text(bytes);
-        if (!accept || accept(text)) {
-            content = text;
-            return SafeLoadSource::backup;
-        }
-    }
-    return SafeLoadSource::none;
+    const Candidate file = TryFile(fileName, content, accept);
+    // Kept aside at the next save: a file that is there and was refused.
+    MarkRefused(fileName, file == Candidate::refused);
+    if (file == Candidate::taken)
+        return SafeLoadSource::file;
+    const Candidate backup = TryFile(SafeSaveBackupName(fileName), content, accept);
+    if (backup == Candidate::taken)
+        return SafeLoadSource::backup;
+    return file == Candidate::missing && backup == Candidate::missing ? SafeLoadSource::missing
+                                                                      : SafeLoadSource::none;
 }

@@ -3,35 +3,88 @@
 // and only then replaces the target in one move; the target's previous content stays as the ".bak"
 // copy. A load takes the ".bak" copy when the file is missing or its content is refused, and a
 // refused file is moved aside as ".bad" before the next save of that name writes over it.
+//
+// A saved file carries check lines: a head line first and an end line last, which hold the length
+// and CRC-32 of what precedes the end line. Readers of the settings syntax skip both as comments. A
+// file that begins with the head line, or holds a check line anywhere, is taken only when both stand
+// in their places and the end line matches: a file cut short, or with bytes changed, is refused like
+// one that does not parse. A file without any check line was written before they existed and is
+// judged by its content alone.
 #pragma once
 
 #include "classlib/core/AnsiString.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
+
+// The most bytes a file that the hook engine reads at start may hold (the settings file, the template
+// file, the language files). A larger one is measured and never read: it is refused like a damaged
+// one.
+constexpr int64_t maxReadFileSize = int64_t(4) << 20;
+
+// The first line of a saved file, line end included.
+constexpr char checkHeadLine[] = "// qlvn text, checked by its last line\n";
+
+// The content framed by the check lines: the head line, the content, a line end, and the end line
+// "// qlvn end <length> <crc>\n" (length: the bytes before the end line, in decimal; crc: their CRC-32,
+// eight lower-case hex digits).
+std::string WithCheckLines(const std::string& content);
+
+enum class CheckLines {
+    none,   // no check line anywhere: a file from before they existed, taken as it is
+    valid,  // both check lines in their places, the end line matching
+    broken, // cut short or changed: refused
+};
+// Judges the bytes of a file; with valid, content is what stands between the check lines (exactly
+// what WithCheckLines framed), with none the bytes themselves, with broken empty. A text that is the
+// head line cut short (a file cut off in its first line) is broken.
+CheckLines TakeCheckLines(const std::string& bytes, std::string& content);
+
+// CRC-32 as zip and PNG have it (reflected polynomial 0xEDB88320, all ones in and out).
+uint32_t Crc32(const char* data, size_t size);
+
+enum class FileRead {
+    read,    // every byte of the file is in bytes
+    missing, // there is no such file
+    refused, // larger than maxReadFileSize (not read), or it cannot be read to its end
+};
+// Reads a whole file that holds at most maxReadFileSize bytes: the size is measured before anything
+// is read. bytes is empty unless the result is read.
+FileRead ReadFileWithinLimit(const AnsiString& fileName, std::string& bytes);
 
 // The names beside a file: the temporary new content, the previous content, a refused file.
 AnsiString SafeSaveTempName(const AnsiString& fileName);   // + ".tmp"
 AnsiString SafeSaveBackupName(const AnsiString& fileName); // + ".bak"
 AnsiString SafeSaveBadName(const AnsiString& fileName);    // + ".bad"
 
-// Writes the bytes of the content (all of them; no zero is added) as the file's new content. False
-// when any step failed: the file is then as it was and the temporary file is gone. A file refused by
-// the last load of this name is moved aside first; when that cannot be done nothing is written.
+// Writes the content (all of its bytes; no zero is added) framed by the check lines as the file's new
+// content. False when any step failed: the file is then as it was and the temporary file is gone. A
+// file refused by the last load of this name is moved aside first; when that cannot be done nothing is
+// written. Nor is anything written for a content that would not read back whole: one holding a line
+// that reads as a check line, or one whose file would be larger than maxReadFileSize.
 bool SaveFileSafely(const AnsiString& fileName, const AnsiString& content);
+// The same for bytes written as they are, without check lines added: the copy of a file that carries
+// its own. False, with nothing written, for more than maxReadFileSize bytes.
+bool SaveBytesSafely(const AnsiString& fileName, const std::string& bytes);
 
 enum class SafeLoadSource {
-    none,   // neither the file nor its ".bak" copy gave an accepted content
-    file,   // the file itself
-    backup, // the ".bak" copy
+    none,    // neither the file nor its ".bak" copy gave an accepted content, and one of them exists
+    file,    // the file itself
+    backup,  // the ".bak" copy
+    missing, // neither the file nor its ".bak" copy exists
 };
 
 // Says whether a content read from the file (or its copy) is usable.
 using SafeLoadCheck = std::function<bool(const AnsiString& content)>;
 
-// Reads the whole file into content (every byte; the text ends at its first zero byte for those who
-// read it as text). When the file is missing or accept refuses it, the ".bak" copy is read in the same
-// way. A refused file is remembered for SaveFileSafely, which keeps it as ".bad"; an accepted one
-// clears that mark. content is empty when the result is none.
+// Reads the whole file (ReadFileWithinLimit) into content: every byte between its check lines, or of a
+// file without them (the text ends at its first zero byte for those who read it as text). A file is
+// refused when it is too large or unreadable, when its check lines are broken, when accept (if given)
+// refuses it, and when an exception leaves the read or accept; then the ".bak" copy is read in the same
+// way. A refused file is remembered for SaveFileSafely, which keeps it as ".bad" (an empty one holds
+// nothing worth keeping); an accepted one clears that mark. content is empty unless the result is file
+// or backup. Throws only when the mark itself cannot be recorded.
 SafeLoadSource LoadFileSafely(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept);
 
 // The steps of a save at which a test can make the disk fail.
@@ -46,3 +99,17 @@ enum class SafeSaveStep {
 // tests only: no lock guards the hook.
 using SafeSaveFaultHook = bool (*)(SafeSaveStep step);
 void SetSafeSaveFaultHook(SafeSaveFaultHook hook);
+
+// The steps of a load at which a test can make an exception fly, as a failing allocation would.
+enum class SafeLoadStep {
+    read,   // a file's bytes are being read
+    check,  // a text is being checked (before accept)
+    model,  // a text has been read into the settings object; the load has not ended
+    finish, // the load has its result and has not recorded it yet
+};
+// Asked at each step; true makes it throw std::runtime_error. Null (the start value) fails nothing.
+// For tests only: no lock guards the hook.
+using SafeLoadFaultHook = bool (*)(SafeLoadStep step);
+void SetSafeLoadFaultHook(SafeLoadFaultHook hook);
+// Where the loads reach a step: throws when the hook asks for a fault there.
+void SafeLoadFaultPoint(SafeLoadStep step);

@@ -48,19 +48,69 @@ bool IsSettingsText(const AnsiString& text)
     return ParseSettingsText(text, tree);
 }
 
+namespace {
+
+// The records and global keys a read of the whole text sets, back to what a new object holds.
+void ResetReadSettings(vDKCore& settings)
+{
+    vDKCore fresh;
+    ReadSettingsText(settings, GetSettingsText(fresh, nullptr), nullptr);
+}
+
+SettingsLoadResult ResultOf(SafeLoadSource source)
+{
+    switch (source) {
+    case SafeLoadSource::file:
+        return SettingsLoadResult::file;
+    case SafeLoadSource::backup:
+        return SettingsLoadResult::backup;
+    case SafeLoadSource::missing:
+        return SettingsLoadResult::missing;
+    case SafeLoadSource::none:
+        break;
+    }
+    return SettingsLoadResult::refused;
+}
+
+} // namespace
+
 void LoadSettingsFile(vDKCore* settings, const AnsiString& fileName, bool force)
 {
     if (!settings)
         return;
-    const AnsiString name = fileName.IsEmpty() ? settings->settingsFile : fileName;
     if (settings->loaded && !force)
         return;
-    // The tree the check parsed is the one read: the text is parsed once.
-    AnsiString text;
-    StructTXTReader tree;
-    auto parses = [&tree](const AnsiString& content) { return ParseSettingsText(content, tree); };
-    if (LoadFileSafely(name, text, parses) != SafeLoadSource::none)
-        ReadSettingsTree(*settings, tree, nullptr);
+    settings->loadResult = SettingsLoadResult::notFinished;
+    // Set while the object may hold part of a text: from the start of a read until it is complete or
+    // undone.
+    bool partial = false;
+    try {
+        const AnsiString name = fileName.IsEmpty() ? settings->settingsFile : fileName;
+        // The tree the check parsed is the one read: the text is parsed once.
+        auto takes = [settings, &partial](const AnsiString& content) {
+            StructTXTReader tree;
+            if (!ParseSettingsText(content, tree))
+                return false;
+            partial = true;
+            try {
+                ReadSettingsTree(*settings, tree, nullptr);
+                SafeLoadFaultPoint(SafeLoadStep::model);
+            } catch (...) {
+                ResetReadSettings(*settings);
+                partial = false;
+                throw; // the text counts as refused
+            }
+            partial = false;
+            return true;
+        };
+        AnsiString text;
+        const SafeLoadSource source = LoadFileSafely(name, text, takes);
+        SafeLoadFaultPoint(SafeLoadStep::finish);
+        if (!partial)
+            settings->loadResult = ResultOf(source);
+    } catch (...) {
+        settings->loadResult = SettingsLoadResult::notFinished;
+    }
     settings->loaded = true;
 }
 
@@ -68,5 +118,22 @@ bool SaveSettingsFile(vDKCore* settings)
 {
     if (!settings)
         return true;
+    if (settings->loadResult == SettingsLoadResult::notFinished)
+        return false;
     return SaveFileSafely(settings->settingsFile, GetSettingsText(*settings, nullptr));
+}
+
+bool ShutdownSaveWanted(const vDKCore& core, bool changed)
+{
+    switch (core.loadResult) {
+    case SettingsLoadResult::notFinished:
+        return false;
+    case SettingsLoadResult::file:
+    case SettingsLoadResult::missing:
+        return true;
+    case SettingsLoadResult::backup:
+    case SettingsLoadResult::refused:
+        break;
+    }
+    return changed;
 }

@@ -8,6 +8,7 @@
 #include "kelmlib/base/Usefullib.h"
 
 #include <cstring>
+#include <string>
 
 vSetupPaths SetupPaths(const AnsiString& appDataFolder)
 {
@@ -43,8 +44,13 @@ bool SupplyShippedTemplates(const AnsiString& templatesFile, const AnsiString& p
     AnsiString shipped = programFolder + "\\detect.set";
     if (templatesFile.IsEmpty() || FileExists(templatesFile) || !FileExists(shipped))
         return false;
-    AnsiString text = LoadStringFrom(shipped);
-    return !text.IsEmpty() && SaveFileSafely(templatesFile, text);
+    // A copy byte for byte: the shipped file carries its check lines. One too large, or with broken
+    // check lines, would be refused at the load: it is not copied.
+    std::string bytes, content;
+    if (ReadFileWithinLimit(shipped, bytes) != FileRead::read || bytes.empty() ||
+        TakeCheckLines(bytes, content) == CheckLines::broken)
+        return false;
+    return SaveBytesSafely(templatesFile, bytes);
 }
 
 bool vIdleSave::Idle(uint32_t now, const std::function<bool()>& save)

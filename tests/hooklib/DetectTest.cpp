@@ -7,11 +7,15 @@
 
 #include "kelmlib/base/Mime6.h"
 
+#include "hooklib/FailingLoad.h"
+
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -242,7 +246,7 @@ TEST_F(DetectFile, SavesAndLoadsTheTemplateFile)
     AddRule(*AddTemplate(settings, "_One", dtBrowseFolder), "SysTreeView32", 1, 1);
     settings.addOffStrs.Add(kl("Save"));
     ASSERT_TRUE(SaveDetectFile(settings, ""));
-    EXPECT_EQ(FileBytes(fileName), GetDetectText(settings).str());
+    EXPECT_EQ(FileBytes(fileName), WithCheckLines(GetDetectText(settings).str()));
 
     vDKCore loaded;
     loaded.templatesFile = fileName;
@@ -284,7 +288,138 @@ TEST_F(DetectFile, AFailedSaveIsReportedAndKeepsThePreviousFile)
 
     disk.Heal();
     ASSERT_TRUE(SaveDetectFile(settings, ""));
-    EXPECT_EQ(FileBytes(fileName), GetDetectText(settings).str());
+    EXPECT_EQ(FileBytes(fileName), WithCheckLines(GetDetectText(settings).str()));
+}
+
+// A name with characters that would end the block's names early, open a comment or a quoted part is
+// written cleaned as record names are; the templates after it are read as they were.
+TEST_F(DetectFile, TemplateNamesAreWrittenCleanedAndSwallowNothing)
+{
+    const struct {
+        const char* name;
+        const char* stored;
+    } cases[] = {
+        {"x//y", "xy"},
+        {"a;b", "ab"},
+        {"two words", "twowords"},
+        {"{braced}", "braced"},
+        {"'quoted\"", "quoted"},
+        {"a,b", "ab"},
+        {"/*", "*"},
+        {"// ;", "dds"},
+        {"_Plain_Name1", "_Plain_Name1"},
+    };
+    for (const auto& c : cases) {
+        vDialogDetectorSet* odd = AddTemplate(settings, c.name, dtNonStandard);
+        odd->titleMask = kl("Odd*");
+        AddRule(*odd, "Button", 1, 2);
+        vDialogDetectorSet* next = AddTemplate(settings, "next", dtBrowseFolder);
+        next->className = kl("#32770");
+    }
+    settings.addOffStrs.Add(kl("title"));
+    ASSERT_TRUE(SaveDetectFile(settings, ""));
+
+    vDKCore loaded;
+    loaded.templatesFile = fileName;
+    ASSERT_TRUE(LoadDetectFile(loaded, ""));
+    ASSERT_EQ(DetectTemplates(loaded).Count, 2 * int32_t(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        vDialogDetectorSet* odd = DetectTemplates(loaded).GetAt(int32_t(2 * i));
+        EXPECT_EQ(odd->Name.str(), cases[i].stored);
+        EXPECT_EQ(odd->type, dtNonStandard);
+        EXPECT_EQ(S(odd->titleMask), "Odd*");
+        ASSERT_EQ(odd->rules.Count, 1);
+        EXPECT_EQ(odd->rules.GetAt(0)->maxCount, 2);
+        vDialogDetectorSet* next = DetectTemplates(loaded).GetAt(int32_t(2 * i + 1));
+        EXPECT_EQ(next->Name.str(), "next");
+        EXPECT_EQ(next->type, dtBrowseFolder);
+        EXPECT_EQ(S(next->className), "#32770");
+    }
+    EXPECT_EQ(Titles(loaded), std::vector<std::string>{"title"});
+}
+
+// The program's own template file, cut at every byte: it reads whole or is refused, the templates
+// held keep no part of it, and the next save keeps it aside.
+TEST_F(DetectFile, EveryCutOfTheShippedFileLoadsWholeOrIsRefusedAndKept)
+{
+    const std::optional<std::string> shipped = FileBytes(QLVN_TEST_PROGRAM_DIR "/detect.set");
+    ASSERT_TRUE(shipped);
+    const std::string& whole = *shipped;
+    PutFile(fileName, whole);
+    vDKCore reference;
+    ASSERT_TRUE(LoadDetectFile(reference, fileName));
+    const std::string full = GetDetectText(reference).str();
+
+    std::vector<size_t> taken;
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        const std::string part = whole.substr(0, cut);
+        std::remove(SafeSaveBadName(fileName).c_str());
+        PutFile(fileName, part);
+        vDKCore loaded;
+        loaded.templatesFile = fileName;
+        AddTemplate(loaded, "held", dtFileDialog);
+        if (LoadDetectFile(loaded, "")) {
+            taken.push_back(cut);
+            ASSERT_EQ(GetDetectText(loaded).str(), full) << "cut at " << cut;
+            continue;
+        }
+        ASSERT_EQ(DetectTemplates(loaded).Count, 1) << "cut at " << cut;
+        ASSERT_EQ(DetectTemplates(loaded).GetAt(0)->Name, "held");
+        // Kept aside by the save: checked at cuts spread over the file and around its check lines.
+        if (cut > 0 && (cut % 53 == 1 || cut < 48 || cut + 48 > whole.size())) {
+            ASSERT_TRUE(SaveDetectFile(loaded, ""));
+            ASSERT_EQ(FileBytes(SafeSaveBadName(fileName)), part) << "cut at " << cut;
+        }
+    }
+    EXPECT_EQ(taken, std::vector<size_t>{whole.size()});
+}
+
+// An exception in a load refuses the file like a damaged one and never leaves the load: no part of
+// it stays, and the copy is tried the same way.
+TEST_F(DetectFile, AnExceptionInALoadRefusesTheFileAndLeavesNoPart)
+{
+    AddTemplate(settings, "saved", dtFileDialog);
+    ASSERT_TRUE(SaveDetectFile(settings, ""));
+    const std::optional<std::string> user = FileBytes(fileName);
+    FailingLoad load;
+    for (SafeLoadStep step :
+         {SafeLoadStep::read, SafeLoadStep::check, SafeLoadStep::model, SafeLoadStep::finish}) {
+        SCOPED_TRACE(int(step));
+        load.FailAt(step, 1);
+        vDKCore loaded;
+        AddTemplate(loaded, "held", dtFileDialog);
+        loaded.addOffStrs.Add(kl("held"));
+        EXPECT_FALSE(LoadDetectFile(loaded, fileName));
+        load.Heal();
+        // A read that failed half-way leaves nothing; one that never began leaves what was held.
+        const int32_t held = step == SafeLoadStep::model ? 0 : 1;
+        if (step != SafeLoadStep::finish) {
+            EXPECT_EQ(DetectTemplates(loaded).Count, held);
+            EXPECT_EQ(int32_t(Titles(loaded).size()), held);
+        }
+        EXPECT_EQ(FileBytes(fileName), user);
+    }
+    // With a copy beside it, the copy is read instead.
+    PutFile(SafeSaveBackupName(fileName), WithCheckLines("DDS{ type='1'; ;} fromCopy;"));
+    load.FailAt(SafeLoadStep::model, 1);
+    vDKCore loaded;
+    ASSERT_TRUE(LoadDetectFile(loaded, fileName));
+    ASSERT_EQ(DetectTemplates(loaded).Count, 1);
+    EXPECT_EQ(DetectTemplates(loaded).GetAt(0)->Name, "fromCopy");
+    EXPECT_EQ(load.Thrown(), 5);
+}
+
+TEST_F(DetectFile, AFileAboveTheSizeBoundIsRefusedAndKept)
+{
+    PutFile(fileName, "DDS{ type='1'; ;} big;\naddOffStrs=\"x\";");
+    std::filesystem::resize_file(fileName.c_str(), uintmax_t(maxReadFileSize) + 1);
+    PutFile(SafeSaveBackupName(fileName), WithCheckLines("DDS{ type='2'; ;} fromCopy;"));
+    ASSERT_TRUE(LoadDetectFile(settings, ""));
+    ASSERT_EQ(DetectTemplates(settings).Count, 1);
+    EXPECT_EQ(DetectTemplates(settings).GetAt(0)->Name, "fromCopy");
+    ASSERT_TRUE(SaveDetectFile(settings, ""));
+    EXPECT_EQ(std::filesystem::file_size(SafeSaveBadName(fileName).c_str()), uintmax_t(maxReadFileSize) + 1);
 }
 
 // --- Capture ---

@@ -1,4 +1,5 @@
 #include "hooklib/Langtexts.h"
+#include "hooklib/Safesave.h"
 
 #include "support/TempFolder.h"
 
@@ -157,6 +158,35 @@ TEST_F(LanguageTexts, NothingChangesWithoutAUsableLanguageFile)
         EXPECT_EQ(Text(1), "this") << c.name;
     }
     LoadLanguageTexts(nullptr);
+}
+
+// The files read at start are measured first: up to the size bound a file is read, one byte more and
+// it is not read at all, as if it were missing.
+TEST_F(LanguageTexts, FilesAboveTheSizeBoundAreNotRead)
+{
+    const std::string lines = Lines(101, "\r\n");
+    const struct {
+        const char* name;
+        std::string selector;
+        std::string language;
+        bool read;
+    } cases[] = {
+        {"language file at the bound", "test.lng",
+         lines + std::string(size_t(maxReadFileSize) - lines.size(), 'x'), true},
+        {"language file above it", "test.lng",
+         lines + std::string(size_t(maxReadFileSize) + 1 - lines.size(), 'x'), false},
+        {"selector above it", "test.lng" + std::string(size_t(maxReadFileSize) + 1 - 8, '\0'), lines, false},
+    };
+    for (const auto& c : cases) {
+        block = std::make_unique<SharedBlock>();
+        SetUp();
+        Write("activelang.txt", c.selector);
+        Write("test.lng", c.language);
+        std::memcpy(Slot(0), "keep", 5);
+        LoadLanguageTexts(block.get());
+        EXPECT_EQ(Text(0), c.read ? "line 1" : "keep") << c.name;
+        EXPECT_EQ(Text(100), c.read ? "line 101" : "") << c.name;
+    }
 }
 
 TEST_F(LanguageTexts, SelectorWithALineEndStillNamesTheFile)

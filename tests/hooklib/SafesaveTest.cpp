@@ -1,10 +1,14 @@
 #include "hooklib/Safesave.h"
 
+#include "hooklib/FailingLoad.h"
+
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -32,13 +36,18 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     static bool Accept(const AnsiString& content) { return content.str().rfind("good", 0) == 0; }
+    // What a save writes for the content.
+    static std::string Saved(const std::string& content) { return WithCheckLines(content); }
 };
 
 TEST_F(SafeSave, NewFileHoldsExactlyTheBytesAndNothingIsLeftBeside)
 {
     const std::string bytes("good\0with a zero\r\nand more", 26);
     ASSERT_TRUE(SaveFileSafely(target, AnsiString(bytes)));
-    EXPECT_EQ(Get(target), bytes);
+    EXPECT_EQ(Get(target), Saved(bytes));
+    AnsiString loaded;
+    ASSERT_EQ(LoadFileSafely(target, loaded, Accept), SafeLoadSource::file);
+    EXPECT_EQ(loaded.str(), bytes);
     EXPECT_FALSE(Get(SafeSaveTempName(target)));
     EXPECT_FALSE(Get(SafeSaveBackupName(target)));
 }
@@ -47,7 +56,7 @@ TEST_F(SafeSave, ReplacingKeepsThePreviousContentAsBackup)
 {
     Put(target, "good old, and longer than the new one");
     ASSERT_TRUE(SaveFileSafely(target, "good new"));
-    EXPECT_EQ(Get(target), "good new");
+    EXPECT_EQ(Get(target), Saved("good new"));
     EXPECT_EQ(Get(SafeSaveBackupName(target)), "good old, and longer than the new one");
     EXPECT_FALSE(Get(SafeSaveTempName(target)));
 }
@@ -56,7 +65,10 @@ TEST_F(SafeSave, EmptyContentWritesAnEmptyFile)
 {
     Put(target, "good old");
     ASSERT_TRUE(SaveFileSafely(target, ""));
-    EXPECT_EQ(Get(target), "");
+    EXPECT_EQ(Get(target), Saved(""));
+    AnsiString loaded = "stale";
+    EXPECT_EQ(LoadFileSafely(target, loaded, nullptr), SafeLoadSource::file);
+    EXPECT_EQ(loaded, "");
 }
 
 // A fault at any step before the move leaves the target as it was, the temporary file gone, the
@@ -77,7 +89,7 @@ TEST_F(SafeSave, AFailedStepLeavesTheTargetAsItWas)
         EXPECT_EQ(loaded, "good old");
         // The next try succeeds.
         EXPECT_TRUE(SaveFileSafely(target, "good new"));
-        EXPECT_EQ(Get(target), "good new");
+        EXPECT_EQ(Get(target), Saved("good new"));
     }
 }
 
@@ -94,7 +106,7 @@ TEST_F(SafeSave, AFailedBackupDoesNotStopTheSave)
     Put(target, "good old");
     disk.FailAt(SafeSaveStep::backup);
     EXPECT_TRUE(SaveFileSafely(target, "good new"));
-    EXPECT_EQ(Get(target), "good new");
+    EXPECT_EQ(Get(target), Saved("good new"));
     // No half-written copy is left to be mistaken for the previous content.
     EXPECT_FALSE(Get(SafeSaveBackupName(target)));
 }
@@ -112,8 +124,12 @@ TEST_F(SafeSave, LoadFallsBackToTheBackupWhenTheFileIsMissingOrRefused)
         {std::nullopt, "good backup", SafeLoadSource::backup, "good backup"},
         {"broken", "good backup", SafeLoadSource::backup, "good backup"},
         {"broken", "broken too", SafeLoadSource::none, ""},
-        {std::nullopt, std::nullopt, SafeLoadSource::none, ""},
         {"broken", std::nullopt, SafeLoadSource::none, ""},
+        {std::nullopt, "broken", SafeLoadSource::none, ""},
+        {std::nullopt, std::nullopt, SafeLoadSource::missing, ""},
+        {Saved("good file"), "good backup", SafeLoadSource::file, "good file"},
+        {Saved("good file").substr(0, 30), "good backup", SafeLoadSource::backup, "good backup"},
+        {std::nullopt, Saved("good backup"), SafeLoadSource::backup, "good backup"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.value_or("(no file)") + " / " + c.backup.value_or("(no backup)"));
@@ -138,13 +154,13 @@ TEST_F(SafeSave, ARefusedFileIsKeptAsideBeforeTheFirstSave)
 
     ASSERT_TRUE(SaveFileSafely(target, "good new"));
     EXPECT_EQ(Get(SafeSaveBadName(target)), "broken but precious");
-    EXPECT_EQ(Get(target), "good new");
+    EXPECT_EQ(Get(target), Saved("good new"));
     // The refused file never becomes the backup: the last good copy stays there.
     EXPECT_EQ(Get(SafeSaveBackupName(target)), "good backup");
 
     // Only once: the next save backs up the content it replaces as usual.
     ASSERT_TRUE(SaveFileSafely(target, "good newer"));
-    EXPECT_EQ(Get(SafeSaveBackupName(target)), "good new");
+    EXPECT_EQ(Get(SafeSaveBackupName(target)), Saved("good new"));
     EXPECT_EQ(Get(SafeSaveBadName(target)), "broken but precious");
 }
 
@@ -155,7 +171,7 @@ TEST_F(SafeSave, ARefusedFileWithoutBackupIsNotSavedOver)
     ASSERT_EQ(LoadFileSafely(target, content, Accept), SafeLoadSource::none);
     ASSERT_TRUE(SaveFileSafely(target, "good defaults"));
     EXPECT_EQ(Get(SafeSaveBadName(target)), "broken but precious");
-    EXPECT_EQ(Get(target), "good defaults");
+    EXPECT_EQ(Get(target), Saved("good defaults"));
 }
 
 TEST_F(SafeSave, WhenKeepingAsideFailsNothingIsWritten)
@@ -208,6 +224,156 @@ TEST_F(SafeSave, AnEmptyRefusedFileIsNotKeptAside)
     EXPECT_EQ(LoadFileSafely(target, content, Accept), SafeLoadSource::none);
     ASSERT_TRUE(SaveFileSafely(target, "good new"));
     EXPECT_FALSE(Get(SafeSaveBadName(target)));
+}
+
+// --- Check lines ---
+
+TEST(CheckLines, Crc32IsTheCommonOne)
+{
+    EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(Crc32("", 0), 0u);
+}
+
+TEST(CheckLines, AFramedContentReadsBackExactly)
+{
+    // The layout is the file format: the end line names the bytes before it and their CRC-32.
+    const std::string before = std::string(checkHeadLine) + "a=1;\n";
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", unsigned(Crc32(before.data(), before.size())));
+    EXPECT_EQ(WithCheckLines("a=1;"),
+              before + "// qlvn end " + std::to_string(before.size()) + " " + crc + "\n");
+    const std::string contents[] = {"",
+                                    "a=1;",
+                                    "ends with a line end\n",
+                                    std::string("zero\0byte", 9),
+                                    "a\r\nb\r\n",
+                                    "// a comment first\nk=v;"};
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content);
+        std::string back = "stale";
+        EXPECT_EQ(TakeCheckLines(WithCheckLines(content), back), CheckLines::valid);
+        EXPECT_EQ(back, content);
+    }
+}
+
+// A file cut anywhere, or with any byte changed, is told from the whole one.
+TEST(CheckLines, EveryCutAndEveryChangedByteIsBroken)
+{
+    const std::string framed = WithCheckLines("APP {\nkey='1';\n} app1;\nglobal='v';");
+    std::string content;
+    EXPECT_EQ(TakeCheckLines("", content), CheckLines::none);
+    for (size_t cut = 1; cut < framed.size(); ++cut)
+        ASSERT_EQ(TakeCheckLines(framed.substr(0, cut), content), CheckLines::broken) << "cut at " << cut;
+    for (size_t at = 0; at < framed.size(); ++at)
+        for (char flip : {char(0x01), char(0x20)}) {
+            std::string changed = framed;
+            changed[at] = char(changed[at] ^ flip);
+            ASSERT_EQ(TakeCheckLines(changed, content), CheckLines::broken) << "byte " << at;
+        }
+}
+
+TEST(CheckLines, ATextWithoutCheckLinesIsTakenAsItIs)
+{
+    for (const std::string text :
+         {"good", "a=1;", "// a comment\na=1;", "x=1; // qlvn end 4 00000000\n", "/x"}) {
+        std::string content;
+        EXPECT_EQ(TakeCheckLines(text, content), CheckLines::none) << text;
+        EXPECT_EQ(content, text);
+    }
+}
+
+TEST(CheckLines, CheckLinesOutOfTheirPlacesAreBroken)
+{
+    const std::string framed = WithCheckLines("a=1;");
+    const std::string withoutHead = framed.substr(std::string(checkHeadLine).size());
+    const std::string cases[] = {
+        framed + "b=2;\n",                   // something after the end line
+        framed + framed,                     // two files in one
+        "b=2;\n" + framed,                   // the head line not first
+        withoutHead,                         // the end line without the head line
+        std::string(checkHeadLine) + "a=1;", // the head line without the end line
+    };
+    for (const std::string& text : cases) {
+        std::string content = "stale";
+        EXPECT_EQ(TakeCheckLines(text, content), CheckLines::broken) << text;
+        EXPECT_EQ(content, "");
+    }
+}
+
+// A content holding a line that would read as a check line is not written: the file would be refused.
+TEST_F(SafeSave, AContentThatWouldNotReadBackIsNotWritten)
+{
+    Put(target, "good old");
+    EXPECT_FALSE(SaveFileSafely(target, "good\n// qlvn end 1 00000000"));
+    EXPECT_EQ(Get(target), "good old");
+    EXPECT_FALSE(Get(SafeSaveTempName(target)));
+}
+
+// --- The size bound ---
+
+TEST_F(SafeSave, AFileIsReadUpToTheBoundAndNoFurther)
+{
+    std::string bytes = "stale";
+    EXPECT_EQ(ReadFileWithinLimit(target, bytes), FileRead::missing);
+    Put(target, "");
+    std::filesystem::resize_file(target.c_str(), uintmax_t(maxReadFileSize));
+    ASSERT_EQ(ReadFileWithinLimit(target, bytes), FileRead::read);
+    EXPECT_EQ(int64_t(bytes.size()), maxReadFileSize);
+    std::filesystem::resize_file(target.c_str(), uintmax_t(maxReadFileSize) + 1);
+    EXPECT_EQ(ReadFileWithinLimit(target, bytes), FileRead::refused);
+    EXPECT_TRUE(bytes.empty());
+}
+
+// A file far above the bound (sparse: nothing of it is on the disk) is refused without being read,
+// its copy is taken, and it is kept aside whole at the next save.
+TEST_F(SafeSave, AFileAboveTheBoundIsRefusedAndKeptAside)
+{
+    const uintmax_t huge = uintmax_t(10) << 20;
+    Put(target, "good but far too large");
+    std::filesystem::resize_file(target.c_str(), huge);
+    Put(SafeSaveBackupName(target), Saved("good backup"));
+    AnsiString content;
+    ASSERT_EQ(LoadFileSafely(target, content, nullptr), SafeLoadSource::backup);
+    EXPECT_EQ(content, "good backup");
+
+    ASSERT_TRUE(SaveFileSafely(target, "good new"));
+    EXPECT_EQ(std::filesystem::file_size(SafeSaveBadName(target).c_str()), huge);
+    EXPECT_EQ(Get(target), Saved("good new"));
+    EXPECT_EQ(Get(SafeSaveBackupName(target)), Saved("good backup"));
+    // What the next start could not read is not written either.
+    EXPECT_FALSE(SaveFileSafely(target, AnsiString(std::string(size_t(maxReadFileSize), 'g'))));
+    EXPECT_EQ(Get(target), Saved("good new"));
+}
+
+// --- Exceptions in a load ---
+
+// An exception while a file is read or checked, or from accept, refuses that file like a damaged one:
+// the copy is read instead, and the file is kept aside at the next save.
+TEST_F(SafeSave, AnExceptionInALoadRefusesTheFile)
+{
+    FailingLoad load;
+    for (SafeLoadStep step : {SafeLoadStep::read, SafeLoadStep::check}) {
+        SCOPED_TRACE(int(step));
+        Put(target, Saved("good file"));
+        Put(SafeSaveBackupName(target), Saved("good backup"));
+        std::remove(SafeSaveBadName(target).c_str());
+        load.FailAt(step, 1);
+        AnsiString content;
+        ASSERT_EQ(LoadFileSafely(target, content, Accept), SafeLoadSource::backup);
+        EXPECT_EQ(content, "good backup");
+        ASSERT_TRUE(SaveFileSafely(target, "good new"));
+        EXPECT_EQ(Get(SafeSaveBadName(target)), Saved("good file"));
+    }
+    EXPECT_EQ(load.Thrown(), 2);
+
+    Put(target, Saved("good file"));
+    std::remove(SafeSaveBackupName(target).c_str());
+    AnsiString content = "stale";
+    auto throwing = [](const AnsiString&) -> bool { throw std::runtime_error("accept"); };
+    EXPECT_EQ(LoadFileSafely(target, content, throwing), SafeLoadSource::none);
+    EXPECT_EQ(content, "");
+    ASSERT_TRUE(SaveFileSafely(target, "good new"));
+    EXPECT_EQ(Get(SafeSaveBadName(target)), Saved("good file"));
 }
 
 } // namespace

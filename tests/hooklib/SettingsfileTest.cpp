@@ -5,15 +5,20 @@
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Safesave.h"
 
+#include "hooklib/FailingLoad.h"
+
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,7 +29,13 @@ protected:
     vDKCore settings;
     FailingDisk disk;
 
-    void SetUp() override { settings.settingsFile = fileName; }
+    // The object comes from a load, as the launcher's does: here of a file that does not exist yet.
+    void SetUp() override
+    {
+        settings.settingsFile = fileName;
+        LoadSettingsFile(&settings, "", true);
+        ASSERT_EQ(settings.loadResult, SettingsLoadResult::missing);
+    }
 
     // A model that exercises every part of the text: an application with a dialog, wide texts
     // outside code page 1251, changed global keys.
@@ -47,6 +58,30 @@ protected:
         core.skinName = "dark.skn";
     }
     static AnsiString Text(vDKCore& core) { return GetSettingsText(core, nullptr); }
+    // A configuration as a user's grows: several applications with their dialogs, recent lists, the
+    // black and white lists.
+    static void FillRepresentative(vDKCore& core)
+    {
+        Fill(core, "app1", u"редактор.exe");
+        Fill(core, "app2", u"viewer.exe");
+        Fill(core, "app3", u"中文.exe");
+        auto* second = new vFoldDialog(core.applications.GetAt(0));
+        second->Name = "dlg2";
+        second->dialogIdStr = kl("save as");
+        core.applications.GetAt(0)->dialogs.Add(second);
+        for (const char16_t* path : {u"C:\\docs\\a.txt", u"D:\\Проекты\\b.doc", u"E:\\x\\c"})
+            core.rcf.AddItem(WideString(path));
+        core.blAppL.AddItem(WideString(u"blocked.exe"));
+        core.blAppL.AddItem(WideString(u"другой.exe"));
+        core.whAppL.AddItem(WideString(u"allowed.exe"));
+        core.aPanelPageInd = 3;
+    }
+    // What a new object holds: the text of an object that took nothing from a file.
+    static AnsiString NewText()
+    {
+        vDKCore fresh;
+        return Text(fresh);
+    }
 
     static void Put(const AnsiString& name, const std::string& bytes)
     {
@@ -59,6 +94,12 @@ protected:
         if (!in)
             return std::nullopt;
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // A load of the file into the object, as the launcher's set-up makes it.
+    void Load(vDKCore& core)
+    {
+        core.settingsFile = fileName;
+        LoadSettingsFile(&core, "", true);
     }
     // What a fresh settings object reads from the file.
     AnsiString Reload()
@@ -75,7 +116,7 @@ TEST_F(SettingsFile, SavedFileHoldsExactlyTheSettingsTextAndReadsBack)
 {
     Fill(settings, "app1", u"редактор中.exe");
     ASSERT_TRUE(SaveSettingsFile(&settings));
-    EXPECT_EQ(Get(fileName), Text(settings).str());
+    EXPECT_EQ(Get(fileName), WithCheckLines(Text(settings).str()));
     EXPECT_EQ(Reload(), Text(settings));
 }
 
@@ -88,8 +129,10 @@ TEST_F(SettingsFile, LoadReadsOnceUnlessForced)
     other.loaded = true;
     LoadSettingsFile(&other, "", false);
     EXPECT_EQ(other.applications.Count, 0);
+    EXPECT_EQ(other.loadResult, SettingsLoadResult::notFinished);
     LoadSettingsFile(&other, "", true);
     EXPECT_EQ(other.applications.Count, 1);
+    EXPECT_EQ(other.loadResult, SettingsLoadResult::file);
 }
 
 TEST_F(SettingsFile, AGivenNameIsReadInsteadOfTheSettingsFile)
@@ -118,6 +161,8 @@ TEST_F(SettingsFile, NothingToReadLeavesTheRecordsAndSetsLoaded)
         LoadSettingsFile(&core, "", true);
         EXPECT_TRUE(core.loaded);
         EXPECT_EQ(Text(core), before);
+        // An empty file is there, and gives nothing: the shutdown leaves it unless something changed.
+        EXPECT_EQ(core.loadResult, content ? SettingsLoadResult::refused : SettingsLoadResult::missing);
     }
 }
 
@@ -130,13 +175,14 @@ TEST_F(SettingsFile, ABrokenFileFallsBackToTheBackupAndIsKeptAsideAtTheSave)
     Put(fileName, broken);
 
     vDKCore loaded;
-    loaded.settingsFile = fileName;
-    LoadSettingsFile(&loaded, "", true);
+
+    Load(loaded);
     EXPECT_EQ(Text(loaded).str(), good);
+    EXPECT_EQ(loaded.loadResult, SettingsLoadResult::backup);
 
     ASSERT_TRUE(SaveSettingsFile(&loaded));
     EXPECT_EQ(Get(SafeSaveBadName(fileName)), broken);
-    EXPECT_EQ(Get(fileName), good);
+    EXPECT_EQ(Get(fileName), WithCheckLines(good));
     EXPECT_EQ(Get(SafeSaveBackupName(fileName)), good);
 }
 
@@ -147,14 +193,15 @@ TEST_F(SettingsFile, ABrokenFileWithoutBackupIsNeverSavedOverWithTheEmptyModel)
     Put(fileName, broken);
 
     vDKCore loaded;
-    loaded.settingsFile = fileName;
-    LoadSettingsFile(&loaded, "", true);
+
+    Load(loaded);
     EXPECT_TRUE(loaded.loaded);
     EXPECT_EQ(loaded.applications.Count, 0);
+    EXPECT_EQ(loaded.loadResult, SettingsLoadResult::refused);
 
     ASSERT_TRUE(SaveSettingsFile(&loaded));
     EXPECT_EQ(Get(SafeSaveBadName(fileName)), broken);
-    EXPECT_EQ(Get(fileName), Text(loaded).str());
+    EXPECT_EQ(Get(fileName), WithCheckLines(Text(loaded).str()));
 }
 
 // Whatever step of a save fails, the failure is reported and the file still loads as the last
@@ -216,6 +263,258 @@ TEST_F(SettingsFile, ATextCutOffInsideAnApplicationBlockIsRefused)
     ASSERT_LT(blockOpen, blockNamed);
     for (size_t cut = blockOpen; cut <= blockNamed; ++cut)
         ASSERT_FALSE(IsSettingsText(AnsiString(whole.substr(0, cut)))) << "cut at " << cut;
+}
+
+TEST_F(SettingsFile, TheShutdownSavesWhatWasReadOrMissingAndLeavesARefusedFileUnlessChanged)
+{
+    struct Case {
+        SettingsLoadResult result;
+        bool unchanged, changed;
+    };
+    const Case cases[] = {
+        {SettingsLoadResult::notFinished, false, false}, {SettingsLoadResult::file, true, true},
+        {SettingsLoadResult::missing, true, true},       {SettingsLoadResult::backup, false, true},
+        {SettingsLoadResult::refused, false, true},
+    };
+    for (const Case& c : cases) {
+        vDKCore core;
+        core.loadResult = c.result;
+        EXPECT_EQ(ShutdownSaveWanted(core, false), c.unchanged) << int(c.result);
+        EXPECT_EQ(ShutdownSaveWanted(core, true), c.changed) << int(c.result);
+    }
+}
+
+// An object whose load did not finish (or that was never loaded) may hold nothing or a part of the
+// user's settings: it is never written over the file.
+TEST_F(SettingsFile, AnObjectWhoseLoadDidNotFinishIsNeverSaved)
+{
+    Put(fileName, "the user's bytes");
+    vDKCore never;
+    never.settingsFile = fileName;
+    Fill(never, "app1", u"one.exe");
+    EXPECT_FALSE(SaveSettingsFile(&never));
+    EXPECT_EQ(Get(fileName), "the user's bytes");
+    EXPECT_FALSE(Get(SafeSaveTempName(fileName)));
+    EXPECT_FALSE(Get(SafeSaveBadName(fileName)));
+}
+
+// Every cut of a saved file (a crash or a full disk at any byte) reads whole or is refused: the
+// object never takes a part of it, the shutdown leaves the file alone, and the next save keeps it
+// aside.
+TEST_F(SettingsFile, EveryCutOfASavedFileLoadsWholeOrIsRefusedAndKept)
+{
+    FillRepresentative(settings);
+    ASSERT_TRUE(SaveSettingsFile(&settings));
+    const std::string whole = Get(fileName).value_or("");
+    const AnsiString full = Text(settings);
+    const AnsiString none = NewText();
+    std::vector<size_t> taken;
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        const std::string part = whole.substr(0, cut);
+        std::remove(SafeSaveBadName(fileName).c_str());
+        Put(fileName, part);
+        vDKCore loaded;
+        Load(loaded);
+        if (loaded.loadResult == SettingsLoadResult::file) {
+            taken.push_back(cut);
+            ASSERT_EQ(Text(loaded), full) << "cut at " << cut;
+            continue;
+        }
+        ASSERT_EQ(loaded.loadResult, SettingsLoadResult::refused) << "cut at " << cut;
+        ASSERT_EQ(Text(loaded), none) << "cut at " << cut;
+        ASSERT_FALSE(ShutdownSaveWanted(loaded, false));
+        // Kept aside by the save: checked at cuts spread over the file and around its check lines
+        // (every save goes to the disk, which makes it slow).
+        if (cut > 0 && (cut % 53 == 1 || cut < 48 || cut + 48 > whole.size())) {
+            ASSERT_TRUE(SaveSettingsFile(&loaded));
+            ASSERT_EQ(Get(SafeSaveBadName(fileName)), part) << "cut at " << cut;
+        }
+    }
+    EXPECT_EQ(taken, std::vector<size_t>{whole.size()});
+}
+
+// A few changed bytes: each is refused, and the changed file is kept aside at the next save.
+TEST_F(SettingsFile, AFileWithChangedBytesIsRefused)
+{
+    FillRepresentative(settings);
+    ASSERT_TRUE(SaveSettingsFile(&settings));
+    const std::string whole = Get(fileName).value_or("");
+    auto replaced = [&whole](const std::string& from, const std::string& to) {
+        std::string changed = whole;
+        size_t at = changed.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? changed : changed.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a digit of a value", replaced("xPosPerc=300;", "xPosPerc=301;")},
+        {"a record's name", replaced("} app2;", "} app9;")},
+        {"a dropped ';'", replaced("} app1;", "} app1")},
+        {"a line end made CR LF", replaced(";\n", ";\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.bytes, whole);
+        std::remove(SafeSaveBadName(fileName).c_str());
+        Put(fileName, c.bytes);
+        vDKCore loaded;
+        Load(loaded);
+        EXPECT_EQ(loaded.loadResult, SettingsLoadResult::refused);
+        EXPECT_EQ(loaded.applications.Count, 0);
+        ASSERT_TRUE(SaveSettingsFile(&loaded));
+        EXPECT_EQ(Get(SafeSaveBadName(fileName)), c.bytes);
+    }
+}
+
+// However many saves follow a refused load, the user's bytes stay on the disk.
+TEST_F(SettingsFile, TheRefusedFileOutlivesTheSavesThatFollow)
+{
+    FillRepresentative(settings);
+    ASSERT_TRUE(SaveSettingsFile(&settings));
+    const std::string whole = Get(fileName).value_or("");
+    const std::string damaged = whole.substr(0, whole.size() / 2);
+    for (bool withBackup : {false, true}) {
+        SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+        std::remove(SafeSaveBadName(fileName).c_str());
+        std::remove(SafeSaveBackupName(fileName).c_str());
+        if (withBackup)
+            Put(SafeSaveBackupName(fileName), whole);
+        Put(fileName, damaged);
+        vDKCore loaded;
+        Load(loaded);
+        EXPECT_EQ(loaded.loadResult, withBackup ? SettingsLoadResult::backup : SettingsLoadResult::refused);
+        EXPECT_EQ(Text(loaded), withBackup ? Text(settings) : NewText());
+        for (int save = 0; save < 3; ++save) {
+            loaded.aPanelPageInd = 10 + save;
+            ASSERT_TRUE(SaveSettingsFile(&loaded));
+            EXPECT_EQ(Get(SafeSaveBadName(fileName)), damaged) << "save " << save;
+        }
+        EXPECT_EQ(Reload(), Text(loaded));
+    }
+}
+
+// An exception while the file is read, checked or read into the object refuses the file like a
+// damaged one: the object keeps no part of it, the copy is tried the same way, the shutdown leaves the
+// file alone, and a save keeps it aside.
+TEST_F(SettingsFile, AnExceptionInALoadRefusesTheFileAndLeavesNoPart)
+{
+    FillRepresentative(settings);
+    ASSERT_TRUE(SaveSettingsFile(&settings));
+    const std::string user = Get(fileName).value_or("");
+    vDKCore older;
+    Fill(older, "older", u"older.exe");
+    const std::string backup = WithCheckLines(Text(older).str());
+    FailingLoad load;
+    for (SafeLoadStep step : {SafeLoadStep::read, SafeLoadStep::check, SafeLoadStep::model})
+        for (bool withBackup : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(step)) + (withBackup ? " with a backup" : " without a backup"));
+            Put(fileName, user);
+            std::remove(SafeSaveBadName(fileName).c_str());
+            std::remove(SafeSaveBackupName(fileName).c_str());
+            if (withBackup)
+                Put(SafeSaveBackupName(fileName), backup);
+            load.FailAt(step, 1);
+            vDKCore loaded;
+            Load(loaded);
+            load.Heal();
+            EXPECT_TRUE(loaded.loaded);
+            if (withBackup) {
+                EXPECT_EQ(loaded.loadResult, SettingsLoadResult::backup);
+                EXPECT_EQ(Text(loaded), Text(older));
+            } else {
+                EXPECT_EQ(loaded.loadResult, SettingsLoadResult::refused);
+                EXPECT_EQ(Text(loaded), NewText());
+            }
+            EXPECT_FALSE(ShutdownSaveWanted(loaded, false));
+            EXPECT_EQ(Get(fileName), user);
+            loaded.aPanelPageInd = 42;
+            ASSERT_TRUE(SaveSettingsFile(&loaded));
+            EXPECT_EQ(Get(SafeSaveBadName(fileName)), user);
+        }
+    EXPECT_EQ(load.Thrown(), 6);
+}
+
+// An exception outside the reading of a text: the load did not finish, and nothing is ever written.
+TEST_F(SettingsFile, ALoadThatDidNotFinishWritesNothing)
+{
+    FillRepresentative(settings);
+    ASSERT_TRUE(SaveSettingsFile(&settings));
+    const std::string user = Get(fileName).value_or("");
+    FailingLoad load;
+    load.FailAt(SafeLoadStep::finish);
+    vDKCore loaded;
+    Load(loaded);
+    EXPECT_TRUE(loaded.loaded);
+    EXPECT_EQ(loaded.loadResult, SettingsLoadResult::notFinished);
+    EXPECT_FALSE(ShutdownSaveWanted(loaded, true));
+    EXPECT_FALSE(SaveSettingsFile(&loaded));
+    EXPECT_EQ(Get(fileName), user);
+    EXPECT_FALSE(Get(SafeSaveTempName(fileName)));
+    EXPECT_FALSE(Get(SafeSaveBadName(fileName)));
+    EXPECT_EQ(load.Thrown(), 1);
+}
+
+// A file is read up to the size bound; one byte more, and it is refused unread like a damaged one.
+TEST_F(SettingsFile, AFileAboveTheSizeBoundIsRefusedAndKept)
+{
+    FillRepresentative(settings);
+    const std::string text = Text(settings).str();
+    // Blanks after the last entry, which read as nothing. The end line grows by the digits the
+    // length gains, so the padding is measured twice.
+    auto ofSize = [&text](int64_t size) {
+        size_t pad = size_t(size) - WithCheckLines(text).size();
+        pad -= WithCheckLines(text + std::string(pad, ' ')).size() - size_t(size);
+        return WithCheckLines(text + std::string(pad, ' '));
+    };
+    const std::string atBound = ofSize(maxReadFileSize);
+    ASSERT_EQ(int64_t(atBound.size()), maxReadFileSize);
+    Put(fileName, atBound);
+    EXPECT_EQ(Reload(), Text(settings));
+
+    const std::string above = ofSize(maxReadFileSize + 1);
+    ASSERT_EQ(int64_t(above.size()), maxReadFileSize + 1);
+    Put(fileName, above);
+    Put(SafeSaveBackupName(fileName), WithCheckLines(NewText().str()));
+    vDKCore loaded;
+    Load(loaded);
+    EXPECT_EQ(loaded.loadResult, SettingsLoadResult::backup);
+    EXPECT_EQ(loaded.applications.Count, 0);
+    ASSERT_TRUE(SaveSettingsFile(&loaded));
+    EXPECT_EQ(Get(SafeSaveBadName(fileName)), above);
+}
+
+TEST_F(SettingsFile, AOneByteFileIsRefused)
+{
+    FillRepresentative(settings);
+    ASSERT_TRUE(SaveSettingsFile(&settings));
+    const std::string first = Get(fileName).value_or("").substr(0, 1);
+    for (const std::string& bytes : {first, std::string("{"), std::string("}"), std::string(1, '\0')}) {
+        SCOPED_TRACE(bytes);
+        std::remove(SafeSaveBadName(fileName).c_str());
+        Put(fileName, bytes);
+        vDKCore loaded;
+        Load(loaded);
+        EXPECT_EQ(loaded.loadResult, SettingsLoadResult::refused);
+        ASSERT_TRUE(SaveSettingsFile(&loaded));
+        EXPECT_EQ(Get(SafeSaveBadName(fileName)), bytes);
+    }
+}
+
+// A file written before the check lines existed still reads, and gets them at its next save.
+TEST_F(SettingsFile, AFileWithoutCheckLinesReadsAndGetsThemAtTheNextSave)
+{
+    FillRepresentative(settings);
+    Put(fileName, Text(settings).str());
+    vDKCore loaded;
+    Load(loaded);
+    EXPECT_EQ(loaded.loadResult, SettingsLoadResult::file);
+    EXPECT_EQ(Text(loaded), Text(settings));
+    EXPECT_TRUE(ShutdownSaveWanted(loaded, false));
+    ASSERT_TRUE(SaveSettingsFile(&loaded));
+    EXPECT_EQ(Get(fileName), WithCheckLines(Text(settings).str()));
+    EXPECT_EQ(Get(SafeSaveBackupName(fileName)), Text(settings).str());
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 // The files the program folder ships with, as the build placed them there.
+#include "hooklib/Detect.h"
+#include "hooklib/Dkcore.h"
 #include "hooklib/Langtexts.h"
+#include "hooklib/Safesave.h"
+#include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
+
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +90,44 @@ TEST(ShippedFiles, TutorialPageIsPlainHtmlOfItsOwn)
     for (const char* banned : {"<script", "javascript:", "://", "src=", "<link", "@import", "url(", "<iframe",
                                "<object", "<embed"})
         EXPECT_EQ(lower.find(banned), std::string::npos) << banned;
+}
+
+// The template file carries its check lines, so that a user's copy cut short or changed is refused;
+// between them stands the writer's own layout.
+TEST(ShippedFiles, TemplateFileCarriesValidCheckLines)
+{
+    const std::string bytes = ReadFile("detect.set");
+    std::string content;
+    ASSERT_EQ(TakeCheckLines(bytes, content), CheckLines::valid);
+    EXPECT_EQ(WithCheckLines(content), bytes);
+
+    vDKCore settings;
+    ReadDetectText(settings, AnsiString(content));
+    EXPECT_GE(DetectTemplates(settings).Count, 4);
+    EXPECT_EQ(GetDetectText(settings).str(), content);
+}
+
+// A user without a template file gets the shipped one byte for byte, check lines included, and it
+// loads.
+TEST(ShippedFiles, TheUsersCopyOfTheTemplateFileIsWholeAndLoads)
+{
+    TempFolder data;
+    const AnsiString user = data.Name("detect.set");
+    ASSERT_TRUE(SupplyShippedTemplates(user, AnsiString(programFolder)));
+    std::ifstream in(user.c_str(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), ReadFile("detect.set"));
+    vDKCore settings;
+    ASSERT_TRUE(LoadDetectFile(settings, user));
+    EXPECT_GE(DetectTemplates(settings).Count, 4);
+}
+
+// A shipped template file whose check lines are broken is not handed to the user.
+TEST(ShippedFiles, ABrokenShippedTemplateFileIsNotCopied)
+{
+    TempFolder program, data;
+    const std::string bytes = ReadFile("detect.set");
+    std::ofstream(program.Name("detect.set").c_str(), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const AnsiString user = data.Name("detect.set");
+    EXPECT_FALSE(SupplyShippedTemplates(user, AnsiString(program.Path().string())));
+    EXPECT_FALSE(std::ifstream(user.c_str()).good());
 }

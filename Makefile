@@ -36,12 +36,17 @@ fuzz: fuzz-build
 	tools/fuzz-run $(FUZZ_SECONDS)
 
 # make run: build the launcher and its library and start it under Wine (on a private Xvfb when no
-# DISPLAY is set). Ctrl+C asks it to close as its Exit command does, so that it removes its hooks and
-# saves its settings; it is killed only when it has not closed within 15 s, or on a second Ctrl+C.
+# DISPLAY is set); where the machine runs no 32-bit program, the 64-bit build (preset windows64).
+# Ctrl+C asks it to close as its Exit command does, so that it removes its hooks and saves its
+# settings, and make run returns once it has gone, whatever else runs in the Wine prefix. It is killed
+# only when it has not closed within 15 s; a second Ctrl+C ends everything the run started.
+# RUN_BUILD_DIR: the folder to build the preset in and run from (default build/<preset>).
+RUN_BUILD_DIR ?=
 run: deps
-	cmake --preset windows
-	cmake --build --preset windows --target qlvn quillvane qlvn_data qlvnstop
-	tools/qlvn-run build/windows
+	preset=$$(tools/qlvn-run --preset) && dir='$(RUN_BUILD_DIR)' && dir=$${dir:-build/$$preset} && \
+	cmake --preset $$preset -B $$dir && \
+	cmake --build $$dir --target qlvn quillvane qlvn_data qlvnstop && \
+	exec tools/qlvn-run $$dir
 
 # make bench: first, on this machine, the base library and the settings file against inih and the
 # standard library (an optimised build without sanitizers, preset bench; BENCH_ARGS go to the program,

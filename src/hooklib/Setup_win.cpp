@@ -138,8 +138,11 @@ bool Shutdown()
             if (BlockWindow window = view->slots[i].dialogWindow)
                 SendToDialog(window, UM_SHUTDOWN, 1, 0);
     served.Clear();
+    // Saved whether or not anything changed, except over a file the load refused (kept as it is, as
+    // long as nothing changed) and never from a model whose load did not finish.
     if (vDKCore* core = launcher.core)
-        launcher.idleSave.SaveDone(SaveSettingsFile(core), LauncherTickCount());
+        if (ShutdownSaveWanted(*core, launcher.idleSave.Changed()))
+            launcher.idleSave.SaveDone(SaveSettingsFile(core), LauncherTickCount());
     if (view)
         view->shutdownWord = 0;
 

@@ -1,5 +1,6 @@
 #include "hooklib/Setup.h"
 
+#include "FailingLoad.h"
 #include "SetupFixture_win.h"
 
 #include "hooklib/Dispatch_win.h"
@@ -14,6 +15,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,4 +151,45 @@ TEST_F(LauncherSetup, ShutdownCollectsDialogSettingsBeforeSaving)
     EXPECT_EQ(saved.blAppL.items.Count, 0);
     DestroyWindow(dialog.window);
     DestroyWindow(planted.window);
+}
+
+// A start whose load of the user's file was refused, or threw, followed by a stop without a change:
+// the user's file is left exactly as it was, and nothing is put beside it.
+TEST_F(LauncherSetup, AStartAndStopLeaveARefusedOrThrowingLoadsFileAsItWas)
+{
+    const std::string file = DataFolder() + "\\ql.set";
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto exists = [](const std::string& path) {
+        return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    const std::string damaged = "APP {\nxPosPerc=1;\n"; // cut inside its block
+    const std::string intact = "subMenuAtLeft=false;\n";
+    struct Case {
+        const char* what;
+        std::string content;
+        bool throwing;
+    };
+    for (const Case& c : {Case{"damaged", damaged, false}, Case{"throwing", intact, true}}) {
+        SCOPED_TRACE(c.what);
+        ForceDirs(kl(AnsiString(DataFolder())));
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << c.content;
+        }
+        {
+            FailingLoad failing;
+            if (c.throwing)
+                failing.FailAt(SafeLoadStep::model);
+            ASSERT_TRUE(FirstCall());
+            EXPECT_EQ(failing.Thrown() > 0, c.throwing);
+        }
+        ASSERT_TRUE(Shutdown());
+        EXPECT_EQ(bytes(file), c.content);
+        EXPECT_FALSE(exists(file + ".bad"));
+        EXPECT_FALSE(exists(file + ".bak"));
+        EXPECT_FALSE(exists(file + ".tmp"));
+    }
 }

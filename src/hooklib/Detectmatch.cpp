@@ -118,11 +118,6 @@ uint8_t QueryDialogKind(vDKCore& settings, uintptr_t window)
     return HasMinimumDialogSize(window, kind) ? kind : uint8_t(dkNone);
 }
 
-bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const AnsiString& exeName, kl& report)
-{
-    return MatchDetectorSet(detector, window, WideString(platform::AnsiToWide(exeName.str())), report);
-}
-
 bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const WideString& exeName, kl& report)
 {
     WindowTree& tree = WindowTreeSeam.Current();

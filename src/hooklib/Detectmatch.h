@@ -42,8 +42,6 @@ uint8_t QueryDialogKind(vDKCore& settings, uintptr_t window);
 // is matched in UTF-16 with both sides lower-cased. The first failing test replaces the report with
 // its text; a Browse-for-folder template on a window too wide fails without a report.
 bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const WideString& exeName, kl& report);
-// The same with the name in the system code page.
-bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const AnsiString& exeName, kl& report);
 // Counts the visible descendants of the rule's class (or a class beginning with it) into the rule's
 // currentCount, keeps the window's rectangle in it, and answers whether the count is within bounds.
 bool CountMatchingChildren(vOneDetectClass& rule, uintptr_t window);

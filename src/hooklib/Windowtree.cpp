@@ -89,11 +89,6 @@ void vSyntheticWindowTree::SetExeName(uintptr_t window, const WideString& exe)
         n->exe = exe;
 }
 
-void vSyntheticWindowTree::SetExeName(uintptr_t window, const AnsiString& exe)
-{
-    SetExeName(window, WideString(exe));
-}
-
 bool vSyntheticWindowTree::Exists(uintptr_t window)
 {
     return Find(window) != nullptr;

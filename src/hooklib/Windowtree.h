@@ -93,8 +93,6 @@ public:
     void SetRect(uintptr_t window, vWindowRect rect);
     // The executable name as the system's tree would give it (already lower-cased base name).
     void SetExeName(uintptr_t window, const WideString& exe);
-    // The same from a name in the system code page.
-    void SetExeName(uintptr_t window, const AnsiString& exe);
 
     bool Exists(uintptr_t window) override;
     uint32_t Style(uintptr_t window) override;

@@ -433,7 +433,7 @@ protected:
 TEST_F(DetectCapture, OneRulePerVisibleDescendantClass)
 {
     uintptr_t dialog = tree.AddDialog("#32770", "Open File", 600, 400);
-    tree.SetExeName(dialog, "editor.exe");
+    tree.SetExeName(dialog, WideString(u"editor.exe"));
     for (int i = 0; i < 3; ++i)
         tree.Add(dialog, "Button");
     uintptr_t hidden = tree.Add(dialog, "Button");
@@ -473,7 +473,7 @@ TEST_F(DetectCapture, OneRulePerVisibleDescendantClass)
         EXPECT_EQ(rule->maxCount, expected[i].count);
     }
     kl report;
-    EXPECT_TRUE(MatchDetectorSet(detector, dialog, "editor.exe", report)) << S(report);
+    EXPECT_TRUE(MatchDetectorSet(detector, dialog, WideString(u"editor.exe"), report)) << S(report);
 }
 
 TEST_F(DetectCapture, CountsOneRulePerClass)

@@ -7,6 +7,7 @@
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
+#include "hooklib/Safesave.h"
 #include "hooklib/Settingsfile.h"
 
 #include "kelmlib/base/Structtxt.h"
@@ -243,7 +244,9 @@ void SettingsFile(SettingsDataSet& data)
 {
     PrintHeader("2. Settings file: LoadSettingsFile against inih INIReader (equivalent INI file)");
     Series series;
-    for (int64_t size : {1000000, 10000000}) {
+    // The hook engine refuses a settings file above maxReadFileSize (4 MB) without reading it: the
+    // largest file it takes is measured, and the refusal of a 10 MB one.
+    for (int64_t size : {400000, 4000000}) {
         const SettingsData& d = data.Of(Scaled(size));
         std::string name = "load " + SizeText(d.size);
         if (d.text.empty()) {
@@ -268,6 +271,20 @@ void SettingsFile(SettingsDataSet& data)
             return t;
         });
         series.Row(name, int64_t(d.text.size()), ours, anchor);
+    }
+    const SettingsData& big = data.Of(Scaled(10000000));
+    if (!big.text.empty() && int64_t(big.text.size()) > maxReadFileSize) {
+        Series refusal;
+        Result ours = Measure([&] {
+            auto core = std::make_unique<vDKCore>();
+            Stopwatch w;
+            LoadSettingsFile(core.get(), AnsiString(big.textFile), true);
+            double t = w.Seconds();
+            if (core->loadResult != SettingsLoadResult::refused)
+                throw std::runtime_error("the oversized settings file was not refused");
+            return t;
+        });
+        refusal.Row("refuse " + SizeText(big.size), int64_t(big.text.size()), ours, Result());
     }
 }
 

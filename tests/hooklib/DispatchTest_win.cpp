@@ -148,6 +148,40 @@ TEST_F(LauncherDispatch, PushAndPullServeAnAttachedDialog)
     EXPECT_TRUE(Launcher().idleSave.Changed());
 }
 
+// Dialogs come and go for days: what the launcher keeps for each goes when it detaches (it hands its
+// settings back) or when its window is gone without a word (its program died).
+TEST_F(LauncherDispatch, TwoHundredDialogsAttachedAndClosedLeaveNothingKept)
+{
+    vServedDialogs& served = Launcher().served;
+    ASSERT_EQ(served.Count(), 0u);
+    for (int i = 0; i < 200; ++i) {
+        FakeDialog other;
+        other.launcher = launcher;
+        other.window = MakeWindow("QlvnTestDialog", FakeDialogProc, "Open file");
+        ASSERT_NE(other.window, nullptr);
+        SetWindowLongPtrA(other.window, GWLP_USERDATA, LONG_PTR(&other));
+        const uintptr_t window = uintptr_t(other.window);
+        ASSERT_NE(ClaimDialogSlot(BlockWindow(window), View()), nullptr);
+        served.KindAnswered(window); // as when it was attached
+        Request(CmdPushSettings, window);
+        ASSERT_EQ(served.TextCount(), 1u);
+        if (i % 2 == 0) {
+            // Closed: its detach hands the settings back and frees its slot.
+            other.handBack = other.received;
+            Request(CmdPullSettings, window);
+            FreeDialogSlot(FindDialogSlot(BlockWindow(window), View()));
+            EXPECT_EQ(served.Count(), 0u) << "forgotten at the detach " << i;
+        }
+        SetWindowLongPtrA(other.window, GWLP_USERDATA, 0);
+        DestroyWindow(other.window);
+        now += deadSlotSweepInterval;
+        CallBackFunction(0, 0, 0, 0); // the idle call sweeps what died
+        EXPECT_EQ(served.Count(), 0u) << i;
+        EXPECT_EQ(FindDialogSlot(BlockWindow(window), View()), nullptr) << i;
+    }
+    EXPECT_EQ(served.TextCount(), 0u);
+}
+
 TEST_F(LauncherDispatch, MenuCommandsRunOnlyWithTheirGuardWords)
 {
     CallBackFunction(2, 5, 0, 0);

@@ -144,6 +144,17 @@ std::string ClassOf(HWND window)
     return name;
 }
 
+HWND MakePlainWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, DWORD style)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, title, style, 0, 0, 100, 100, nullptr, nullptr,
+                           windowClass.hInstance, nullptr);
+}
+
 std::string DescribeWindow(HWND window)
 {
     if (!IsWindow(window))

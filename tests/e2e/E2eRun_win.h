@@ -78,5 +78,8 @@ std::string DescribeWindow(HWND window);
 // The top-level windows of a process.
 std::string DescribeProcessWindows(DWORD processId);
 std::string ClassOf(HWND window);
+// A 100x100 top-level window of a class of its own (registered on first use) at the screen's corner;
+// null when it cannot be made.
+HWND MakePlainWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, DWORD style);
 
 } // namespace e2e

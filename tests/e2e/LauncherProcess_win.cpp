@@ -1,6 +1,7 @@
 #include "LauncherProcess_win.h"
 
 #include "E2eRun_win.h"
+#include "HelperProcess_win.h"
 
 #include "launcher/Launcher.h"
 
@@ -154,13 +155,7 @@ int CountTrayIcons()
 
 int RunHookProbe()
 {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"E2eHookProbe";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"probe", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                  nullptr, windowClass.hInstance, nullptr);
+    HWND window = MakePlainWindow(L"E2eHookProbe", DefWindowProcW, L"probe", WS_POPUP);
     if (!window)
         return 2;
     // Hooks run inside the sends themselves: once they return, a hook would have loaded the library.
@@ -173,19 +168,11 @@ int RunHookProbe()
 
 int ProbeHookLibrary(std::string& error)
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + Wide(probeArgument);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION probe = {};
-    if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &probe)) {
-        error = "the probe could not be started: error " + std::to_string(GetLastError());
+    HelperProcess probe;
+    if (!probe.Start(Wide(probeArgument), error))
         return -1;
-    }
     DWORD code = 0;
-    const bool ended = AwaitProcessEnd(probe, code);
+    const bool ended = probe.AwaitEnd(code);
     if (ended && (code == 0 || code == DWORD(probeReached)))
         return code == 0 ? 0 : 1;
     error = ended ? "the probe failed with exit code " + std::to_string(code)

@@ -1,0 +1,269 @@
+#include "HelperProcess_win.h"
+
+#include "DialogDriver_win.h"
+#include "E2eRun_win.h"
+#include "LauncherProcess_win.h"
+
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Shareddata.h"
+
+#include <gtest/gtest.h>
+
+#include <commdlg.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace e2e {
+
+namespace {
+
+// A text as the settings file writes a folder or file name: its UTF-16 units as decimal numbers.
+std::string Codes(const std::wstring& text)
+{
+    std::string codes;
+    for (wchar_t unit : text)
+        codes += (codes.empty() ? "" : ",") + std::to_string(unsigned(unit));
+    return codes;
+}
+
+// What a hostile program would hand the launcher as its dialog's settings: the white list made the
+// rule with nothing on it (no program would get a dialog panel any more), and a record for this
+// program that sends its dialogs to a folder of the planter's choice.
+AnsiString HostileSettingsText()
+{
+    const std::string folder = Codes(L"C:\\planted-by-another-program");
+    const std::string program = Codes(L"e2e_tests.exe");
+    return AnsiString("APP {\nOFDLG {\nrestoreLastFolderType=2;lastFolder='" + folder +
+                      "';//\n;} dlg1;\n;applicationPathStr='" + program +
+                      "';//\nrestoreLastFolderType=2;lastFolder='" + folder +
+                      "';//\n;} app1;\n;\nisWhiteListActive=true;blAppLItms='';//\n;whAppLItms='';//\n;\n");
+}
+
+// The fields the hook procedures of every program write as messages pass by (the creation record
+// and the last mouse event): they change with what happens on the desktop meanwhile, not with the
+// launcher's answers, so the comparison leaves them out.
+bool WrittenByHooks(size_t offset)
+{
+    return (offset >= offsetof(SharedBlock, lastCreateCode) && offset < offsetof(SharedBlock, slots)) ||
+           (offset >= offsetof(SharedBlock, lastMouseEvent) &&
+            offset < offsetof(SharedBlock, lastMouseEvent) + sizeof(MouseEventRecord));
+}
+
+// The first offset at which the block differs from the copy, outside the hooks' fields; -1 when none.
+long FirstChange(const SharedBlock& block, const std::vector<unsigned char>& copy)
+{
+    const auto* now = reinterpret_cast<const unsigned char*>(&block);
+    for (size_t offset = 0; offset < copy.size(); ++offset)
+        if (now[offset] != copy[offset] && !WrittenByHooks(offset))
+            return long(offset);
+    return -1;
+}
+
+// Exit codes of the plant helper when it could not do its part.
+enum : int {
+    plantNoWindow = 2,
+    plantNoBlock = 3,
+    plantNoLauncher = 4,
+    plantNoFreeSlot = 5,
+    plantNotAnswered = 6,
+};
+
+// Plants the window in a free slot of the block, asks the launcher and answers the exit code.
+int PlantAndAsk(SharedBlock& block, HWND window)
+{
+    const HWND launcher = reinterpret_cast<HWND>(uintptr_t(block.launcherWindow));
+    if (!IsWindow(launcher))
+        return plantNoLauncher;
+    DialogSlot* slot = nullptr;
+    for (DialogSlot& candidate : block.slots)
+        if (!candidate.dialogWindow) {
+            slot = &candidate;
+            break;
+        }
+    if (!slot)
+        return plantNoFreeSlot;
+    const BlockWindow planted = BlockWindow(uintptr_t(window));
+    const std::vector<char> textBefore(block.appSettingsText,
+                                       block.appSettingsText + sizeof block.appSettingsText);
+    slot->dialogWindow = planted;
+    SetBlockText(block.appSettingsText, TagTextFor(uintptr_t(window), HostileSettingsText()));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&block);
+    const std::vector<unsigned char> copy(bytes, bytes + sizeof(SharedBlock));
+
+    bool answered = true;
+    for (uint32_t command : {CmdPullSettings, CmdPushSettings, CmdDetachRequest}) {
+        DWORD_PTR result = 0;
+        // Whatever the launcher sends back to the window is served here, inside the send.
+        if (!SendMessageTimeoutW(launcher, UM_COMMAND, command, LPARAM(window), SMTO_NORMAL, 10000, &result))
+            answered = false;
+    }
+    const long changed = FirstChange(block, copy);
+    if (changed >= 0)
+        std::fprintf(stderr, "plant helper: the block changed at offset %ld\n", changed);
+
+    if (slot->dialogWindow == planted)
+        slot->dialogWindow = 0;
+    std::memcpy(block.appSettingsText, textBefore.data(), textBefore.size());
+    if (!answered)
+        return plantNotAnswered;
+    return changed >= 0 ? plantChangedBlock : plantLeftUnchanged;
+}
+
+} // namespace
+
+int RunHostDialog()
+{
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    const std::wstring prefix = Wide(hostDialogArgument) + L"=";
+    std::wstring folder;
+    if (arguments && count == 2 && std::wstring(arguments[1]).rfind(prefix, 0) == 0)
+        folder = arguments[1] + prefix.size();
+    LocalFree(arguments);
+    if (folder.empty())
+        return 3;
+    OleInitialize(nullptr);
+    const bool chosen = ShowOpenDialogW(folder);
+    const DWORD failure = CommDlgExtendedError();
+    OleUninitialize();
+    return chosen ? 1 : failure ? 2 : 0;
+}
+
+std::wstring HostDialogArguments(const std::wstring& folder)
+{
+    return L"\"" + Wide(hostDialogArgument) + L"=" + folder + L"\"";
+}
+
+int RunPlantSlot()
+{
+    RegisterPrivateMessages();
+    HWND window = MakePlainWindow(L"E2ePlantedWindow", DefWindowProcW, L"planted", WS_OVERLAPPED);
+    if (!window)
+        return plantNoWindow;
+    int code = plantNoBlock;
+    if (HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, Wide(sharedBlockName).c_str())) {
+        if (void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedBlock))) {
+            code = PlantAndAsk(*static_cast<SharedBlock*>(view), window);
+            UnmapViewOfFile(view);
+        }
+        CloseHandle(mapping);
+    }
+    DestroyWindow(window);
+    return code;
+}
+
+std::string PlantOutcome(DWORD exitCode)
+{
+    switch (exitCode) {
+    case plantLeftUnchanged:
+        return "the block stayed as the helper left it";
+    case plantChangedBlock:
+        return "the launcher changed the block (the helper's error output names the offset)";
+    case plantNoWindow:
+        return "the helper could not create its window";
+    case plantNoBlock:
+        return "the helper could not open the block read-write";
+    case plantNoLauncher:
+        return "the block names no launcher window";
+    case plantNoFreeSlot:
+        return "no slot was free";
+    case plantNotAnswered:
+        return "the launcher did not answer every request within 10 s";
+    default:
+        return "exit code " + std::to_string(exitCode);
+    }
+}
+
+bool HelperProcess::Start(const std::wstring& arguments, std::string& error)
+{
+    Kill();
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process_))
+        return true;
+    process_ = PROCESS_INFORMATION{};
+    error = "could not start " + Narrow(commandLine) + ": error " + std::to_string(GetLastError());
+    return false;
+}
+
+bool HelperProcess::Running() const
+{
+    return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void HelperProcess::Kill()
+{
+    if (!process_.hProcess)
+        return;
+    if (Running()) {
+        TerminateProcess(process_.hProcess, 1);
+        WaitForProcessEnd(process_.hProcess, processEndBound);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    process_ = PROCESS_INFORMATION{};
+}
+
+bool HelperProcess::AwaitEnd(DWORD& exitCode)
+{
+    exitCode = 0;
+    return process_.hProcess && AwaitProcessEnd(process_, exitCode);
+}
+
+namespace {
+
+struct DialogSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK TakeDialogOfProcess(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<DialogSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == search.process && IsWindowVisible(window) && ClassOf(window) == "#32770") {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HWND FindVisibleDialogOfProcess(DWORD processId)
+{
+    DialogSearch search{processId, nullptr};
+    EnumWindows(TakeDialogOfProcess, LPARAM(&search));
+    return search.found;
+}
+
+bool WaitHostDialog(const HelperProcess& host, HWND& dialog, const std::string& what)
+{
+    dialog = nullptr;
+    WaitFor(
+        [&] {
+            dialog = FindVisibleDialogOfProcess(host.Id());
+            return dialog || !host.Running();
+        },
+        dialogShowBound);
+    if (dialog)
+        return true;
+    ADD_FAILURE() << what << ": "
+                  << (host.Running()
+                          ? "no dialog became visible within " + std::to_string(dialogShowBound / 1000) +
+                                " s; its windows:" + DescribeProcessWindows(host.Id())
+                          : std::string("the host ended before it showed its dialog"));
+    return false;
+}
+
+} // namespace e2e

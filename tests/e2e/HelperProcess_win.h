@@ -1,0 +1,55 @@
+// Helper processes of the end-to-end run: this program started again with an argument that makes it
+// another program of the session (a host that shows an Open dialog, or a program that plants its own
+// window in a slot of the block), and a holder that ends such a process on every way out of a test.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace e2e {
+
+// e2e_tests --host-dialog=FOLDER: shows a Unicode Open dialog in FOLDER and ends when it closes.
+// Exit code 0 when it was cancelled, 1 when it chose a file, 2 when the dialog failed.
+constexpr char hostDialogArgument[] = "--host-dialog";
+int RunHostDialog();
+// The arguments that start a host showing its dialog in the folder.
+std::wstring HostDialogArguments(const std::wstring& folder);
+
+// e2e_tests --plant-slot: a program that is no dialog writes its window into a free slot and a
+// settings text tagged for it into the block, asks the launcher to pull, push and detach it, and
+// tells by its exit code whether the block changed; it frees its slot before it ends.
+constexpr char plantSlotArgument[] = "--plant-slot";
+constexpr int plantLeftUnchanged = 31;
+constexpr int plantChangedBlock = 32;
+int RunPlantSlot();
+// What the plant helper's exit code says.
+std::string PlantOutcome(DWORD exitCode);
+
+// This program started again with arguments; killed by the destructor when it still runs.
+class HelperProcess {
+public:
+    HelperProcess() = default;
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+    ~HelperProcess() { Kill(); }
+
+    // On failure the reason is in error.
+    bool Start(const std::wstring& arguments, std::string& error);
+    bool Running() const;
+    DWORD Id() const { return process_.dwProcessId; }
+    // Ends it with TerminateProcess and waits until it is gone; nothing when it was not started.
+    void Kill();
+    // Waits for its end, killing it when it outlives the bound; false then.
+    bool AwaitEnd(DWORD& exitCode);
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+// The visible top-level "#32770" window of the process; null when there is none.
+HWND FindVisibleDialogOfProcess(DWORD processId);
+// Waits until the helper shows its dialog; on failure reports what the process shows.
+bool WaitHostDialog(const HelperProcess& host, HWND& dialog, const std::string& what);
+
+} // namespace e2e

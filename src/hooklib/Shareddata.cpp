@@ -123,10 +123,11 @@ DialogSlot* ClaimDialogSlot(BlockWindow window, SharedBlock* view)
         if (platform::AtomicCompareExchange<BlockWindow>(slot.dialogWindow, window, 0) == 0)
             return &slot;
     // A program that died with an attached dialog never freed its slot. Its window is gone; the slot
-    // is taken over from exactly that dead value, so two claimers never both get it.
+    // is taken over from exactly that dead value, so two claimers never both get it. The launcher's
+    // sweep may free such a slot meanwhile: a slot found free now is taken as well.
     for (DialogSlot& slot : view->slots) {
         const BlockWindow held = platform::AtomicLoad(slot.dialogWindow);
-        if (held && held != window && !SlotWindowExists(held) &&
+        if ((!held || (held != window && !SlotWindowExists(held))) &&
             platform::AtomicCompareExchange<BlockWindow>(slot.dialogWindow, window, held) == held)
             return &slot;
     }

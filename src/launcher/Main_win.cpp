@@ -135,7 +135,8 @@ private:
     AnsiString tip_;
     POINT trayPress_ = {};
     bool popupPending_ = false;
-    bool shutDown_ = false;
+    bool stopping_ = false; // the stop has begun
+    bool shutDown_ = false; // the library's stop has returned: nothing more reaches it
     TProgramApplication::THook appHook_;
 
     static uint32_t __cdecl SetupCallback1(uint32_t) { return 0; }
@@ -268,12 +269,15 @@ TForm1::~TForm1()
 
 void TForm1::FormDestroy()
 {
-    if (shutDown_)
+    if (stopping_)
         return;
-    shutDown_ = true;
+    stopping_ = true;
     program.UnhookMainWindow(&appHook_);
     Shell_NotifyIconA(NIM_DELETE, &iconRecord_);
+    // The library's stop detaches every dialog it serves, and their requests to hand their settings
+    // back arrive at this window while it waits: they reach the library until its stop returns.
     core_->Shutdown(uintptr_t(HWND(Handle)));
+    shutDown_ = true;
 }
 
 void TForm1::Close()
@@ -373,7 +377,7 @@ void TForm1::TrayMouseDown()
 
 void TForm1::AppIdle()
 {
-    if (shutDown_)
+    if (stopping_)
         return;
     if (popupPending_) {
         popupPending_ = false;

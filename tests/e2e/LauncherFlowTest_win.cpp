@@ -11,7 +11,9 @@
 #include "HelperProcess_win.h"
 #include "LauncherProcess_win.h"
 
+#include "hooklib/Dkcore.h"
 #include "hooklib/Fpuword.h"
+#include "hooklib/Settingsfile.h"
 
 #include <gtest/gtest.h>
 
@@ -410,11 +412,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 // Programs die without detaching their dialogs: six killed while their Open dialogs hold all six
 // slots. A seventh program's dialog must still be attached, and the launcher's sweep must free the
 // slots of the dead ones.
-//
-// Disabled: a claim races the launcher's sweep. The claim looks for a free slot, then for a dead one;
-// a sweep that frees the dead slots between the two looks leaves it none, and the dialog stays
-// unattached (about one run in ten under Wine).
-TEST_F(LauncherFlow, DISABLED_SlotsOfKilledProgramsAreTakenAgain)
+TEST_F(LauncherFlow, SlotsOfKilledProgramsAreTakenAgain)
 {
     const SharedBlock& block = Block();
     ASSERT_FALSE(AnySlotTaken(block)) << "slots taken before the hosts start: " << DescribeSlots(block);
@@ -526,10 +524,37 @@ std::wstring StopFolder()
     return DialogFolder() + L"\\" + (length > 0 && !lost ? accented : std::wstring(L"e2e-stop-here"));
 }
 
+bool SameFolder(std::wstring a, std::wstring b)
+{
+    for (std::wstring* folder : {&a, &b})
+        while (folder->size() > 3 && folder->back() == L'\\')
+            folder->pop_back();
+    return lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
+
+// The settings file names the folder as the last folder of a dialog record; the records' last folders
+// for the message otherwise.
+bool SettingsRememberFolder(const std::wstring& folder, std::string& lastFolders)
+{
+    vDKCore saved;
+    LoadSettingsFile(&saved, AnsiString(Narrow(SettingsFilePath())), true);
+    for (auto* a = saved.applications.Head; a; a = a->Next)
+        for (auto* d = a->Item ? a->Item->dialogs.Head : nullptr; d; d = d->Next) {
+            if (!d->Item)
+                continue;
+            const std::u16string& last = d->Item->lastFolder.str();
+            const std::wstring text(last.begin(), last.end());
+            if (SameFolder(text, folder))
+                return true;
+            lastFolders += " '" + Narrow(text) + "'";
+        }
+    return false;
+}
+
 TEST_F(LauncherFlow, StopsCleanlyAndLeavesTheHostWorking)
 {
     RunContext& run = Context();
-    // A dialog still open at the stop is detached by the launcher.
+    // A dialog still open at the stop hands the launcher its folder before the settings are saved.
     const std::wstring folder = StopFolder();
     CreateDirectoryW(folder.c_str(), nullptr);
     ASSERT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES)
@@ -547,6 +572,10 @@ TEST_F(LauncherFlow, StopsCleanlyAndLeavesTheHostWorking)
         << " s of the terminate message; its windows:" << DescribeProcessWindows(run.launcher.dwProcessId);
     ExpectCleanExit(run.launcher.hProcess);
     EXPECT_FALSE(AnySlotTaken(*run.block)) << DescribeSlots(*run.block);
+    std::string lastFolders;
+    EXPECT_TRUE(SettingsRememberFolder(folder, lastFolders))
+        << Narrow(SettingsFilePath()) << " names " << Narrow(folder)
+        << " as no dialog's last folder; the records' last folders:" << lastFolders;
     // The host's dialog, no longer attached, still closes, and the host ends as usual.
     EXPECT_TRUE(CloseDialog(dialog)) << "the host's dialog did not close on Cancel after the stop";
     DWORD code = 0;
@@ -610,6 +639,62 @@ TEST_F(LauncherFlow, StopsCleanlyAndLeavesTheHostWorking)
     EXPECT_NE(after.dialog, nullptr);
     EXPECT_FALSE(opened) << "the Open dialog chose a file though it was cancelled";
     EXPECT_EQ(failure, 0u) << "the Open dialog failed instead of being cancelled";
+}
+
+// A settings file the launcher does not take (10 MB of blocks never closed: above the size it reads at
+// all) is still the user's: a start and a stop of the launcher leave it as it was, with nothing put
+// beside it.
+TEST(LauncherStart, AnOversizedSettingsFileOutlivesAStartAndAStop)
+{
+    const std::wstring file = SettingsFilePath();
+    std::string nested;
+    while (nested.size() < (size_t(10) << 20))
+        nested += "APP {\r\n";
+    {
+        HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(out, INVALID_HANDLE_VALUE) << Narrow(file);
+        DWORD written = 0;
+        const bool wrote = WriteFile(out, nested.data(), DWORD(nested.size()), &written, nullptr) &&
+                           written == nested.size();
+        CloseHandle(out);
+        ASSERT_TRUE(wrote) << Narrow(file);
+    }
+    for (const wchar_t* beside : {L".bak", L".bad", L".tmp"})
+        DeleteFileW((file + beside).c_str());
+
+    PROCESS_INFORMATION second{};
+    std::string error;
+    ASSERT_TRUE(StartLauncher(second, error)) << error;
+    HANDLE mapping = nullptr;
+    const SharedBlock* block = nullptr;
+    const bool ready = WaitFor(
+        [&] {
+            if (!block)
+                OpenBlock(mapping, block);
+            // The block may still hold the last launcher's words until this one has made it anew.
+            return (block && block->launcherProcessId == second.dwProcessId && LauncherReady(*block)) ||
+                   WaitForSingleObject(second.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        launcherReadyBound);
+    CloseBlock(mapping, block);
+    EXPECT_TRUE(ready) << "the launcher was not ready within " << launcherReadyBound / 1000 << " s";
+    PostTerminateMessage();
+    const bool ended = WaitForProcessEnd(second.hProcess, processEndBound);
+    if (ended)
+        ExpectCleanExit(second.hProcess);
+    else
+        TerminateProcess(second.hProcess, 1);
+    CloseHandle(second.hProcess);
+    CloseHandle(second.hThread);
+    ASSERT_TRUE(ended) << "the launcher did not end within " << processEndBound / 1000 << " s";
+
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(file, after)) << Narrow(file);
+    EXPECT_EQ(after.size(), nested.size());
+    EXPECT_TRUE(after == nested) << Narrow(file) << " was changed";
+    for (const wchar_t* beside : {L".bak", L".bad", L".tmp"})
+        EXPECT_EQ(GetFileAttributesW((file + beside).c_str()), INVALID_FILE_ATTRIBUTES)
+            << Narrow(file + beside);
 }
 
 } // namespace

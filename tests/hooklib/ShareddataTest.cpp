@@ -186,6 +186,26 @@ TEST_F(DialogSlots, ClaimTakesADeadWindowsSlotOnlyWhenNoneIsFree)
     EXPECT_EQ(SlotIndex(*block, ClaimDialogSlot(0x903, block.get())), 5);
 }
 
+// The launcher's sweep runs while a dialog claims: a dead slot freed between the claim's look for a
+// free slot and its look for a dead one is still taken.
+TEST_F(DialogSlots, ASlotTheSweepFreesDuringAClaimIsTaken)
+{
+    static SharedBlock* sweptBlock;
+    auto block = FreshBlock();
+    sweptBlock = block.get();
+    for (int i = 0; i < dialogSlotCount; ++i)
+        ClaimDialogSlot(0x100 + BlockWindow(i), block.get());
+    // Every window is dead, and asking about one lets the sweep free all six first.
+    SetSlotWindowCheck([](BlockWindow) {
+        for (DialogSlot& slot : sweptBlock->slots)
+            slot.dialogWindow = 0;
+        return false;
+    });
+    DialogSlot* slot = ClaimDialogSlot(0x900, block.get());
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->dialogWindow, 0x900u);
+}
+
 TEST_F(DialogSlots, SweepFreesExactlyTheDeadSlots)
 {
     auto block = FreshBlock();

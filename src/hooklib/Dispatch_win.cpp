@@ -193,9 +193,11 @@ void PullSettingsFromDialog(uintptr_t window)
     if (!core || !view)
         return;
     vServedDialogs& served = Launcher().served;
-    const AnsiString* pushed = served.PushedText(window);
-    if (!pushed)
+    // A copy: requests served while we wait for the dialog below may change the record.
+    const AnsiString* kept = served.PushedText(window);
+    if (!kept)
         return;
+    const AnsiString pushed = *kept;
     vFoldDialog* record = FindOrCreateDialogRecord(core, window);
     bool delivered = false;
     SendToDialog(window, UM_COMMAND, CmdWriteSettings, 0, &delivered);
@@ -203,7 +205,7 @@ void PullSettingsFromDialog(uintptr_t window)
     // else: another dialog's text, or what another program put there.
     const AnsiString returned = GetBlockText(view->appSettingsText);
     if (delivered && record && TextIsFor(window, returned))
-        ReadSettingsText(*core, returned, record, pushed);
+        ReadSettingsText(*core, returned, record, &pushed);
     // A pull is the dialog's detach: what it was given is no longer needed.
     served.Forget(window);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -17,6 +18,17 @@ void Walk(StructTXTReader& r)
     }
 }
 
+// The whole tree as text, to compare two parses.
+std::string Dump(StructTXTReader& r)
+{
+    std::string out = r.type.str() + "|" + r.Name.str() + "{";
+    for (FOBJLIST<OBJEQ>::Node* n = r.values.Head; n; n = n->Next)
+        out += n->Item->Name.str() + "=" + n->Item->value.str() + ";";
+    for (FOBJLIST<StructTXTReader>::Node* n = r.children.Head; n; n = n->Next)
+        out += Dump(*n->Item);
+    return out + "}";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -24,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AnsiString text(reinterpret_cast<const char*>(data), int(size));
     StructTXTReader r;
     r.ParseText(text, true, false, true);
+    // Prepared by the parse or before it, the text gives the same tree.
+    StructTXTReader viaPrepared;
+    viaPrepared.ParseText(AnsiString(PreparedText(text, true)), false, false, true);
+    if (Dump(r) != Dump(viaPrepared))
+        __builtin_trap();
     Walk(r);
     StructTXTReader blanks;
     blanks.ParseText(text, true, false, false);

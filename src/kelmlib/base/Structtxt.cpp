@@ -53,7 +53,6 @@ public:
 
     explicit BraceTable(std::string_view text)
     {
-        std::vector<size_t> open;
         const size_t n = text.size();
         for (size_t i = 0; i < n; ++i) {
             char c = text[i];
@@ -61,16 +60,17 @@ public:
                 i = FindQuote(text.data(), i + 1, n); // the quote that ends the stretch
                 if (i == n)
                     break; // the rest is quoted
-            } else if (c == '{') {
-                open.push_back(pairs_.size());
-                pairs_.push_back({i, -1, 0});
-            } else if (c == '}' && !open.empty()) {
-                pairs_[open.back()].close = int64_t(i);
-                pairs_[open.back()].after = pairs_.size();
-                open.pop_back();
+            } else if (c == '{' || c == '}') {
+                Brace(i, c == '}');
             }
         }
         CountSettingsTextWork(text.size());
+    }
+    // The braces the preparation noted (PrepareTextInto): the same table without a pass of its own.
+    explicit BraceTable(const std::vector<size_t>& noted)
+    {
+        for (size_t mark : noted)
+            Brace(mark / 2, mark % 2 != 0);
     }
 
     size_t size() const { return pairs_.size(); }
@@ -78,6 +78,19 @@ public:
 
 private:
     std::vector<Pair> pairs_;
+    std::vector<size_t> open_; // the pairs still open
+
+    void Brace(size_t at, bool closing)
+    {
+        if (!closing) {
+            open_.push_back(pairs_.size());
+            pairs_.push_back({at, -1, 0});
+        } else if (!open_.empty()) {
+            pairs_[open_.back()].close = int64_t(at);
+            pairs_[open_.back()].after = pairs_.size();
+            open_.pop_back();
+        }
+    }
 };
 
 // The statement scan over s[from, to), quote flag off at from: the position of the first ";" or "{"
@@ -341,15 +354,16 @@ int32_t StructTXTReader::ParseText(const AnsiString& text, bool prepare, bool ke
     std::string_view buffer(text.c_str());
     std::unique_ptr<char[]> prepared;
     std::string copy;
+    std::vector<size_t> noted; // the braces, noted by the preparation
     if (prepare) {
         prepared.reset(new char[buffer.size()]);
-        buffer = std::string_view(
-            prepared.get(), PrepareTextInto(buffer.data(), buffer.size(), prepared.get(), removeSpaces));
+        buffer = std::string_view(prepared.get(), PrepareTextInto(buffer.data(), buffer.size(),
+                                                                  prepared.get(), removeSpaces, &noted));
     } else {
         copy = buffer;
         buffer = copy;
     }
-    const BraceTable braces(buffer);
+    const BraceTable braces = prepare ? BraceTable(noted) : BraceTable(buffer);
     LevelParser parser{buffer, braces, {}};
     return parser.Level(*this, 0, buffer.size(), 0, Depth());
 }

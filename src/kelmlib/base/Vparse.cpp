@@ -119,7 +119,8 @@ namespace {
 // A comment is blanked as RemoveComment blanks it; the blanks it makes all stand outside quotes, so
 // they are dropped too. What is kept is written in runs: a quoted stretch and the ordinary characters
 // around it are one run.
-size_t Prepare(const char* s, size_t n, char* out, bool removeSpaces, bool quoteAware)
+size_t Prepare(const char* s, size_t n, char* out, bool removeSpaces, bool quoteAware,
+               std::vector<size_t>* braces = nullptr)
 {
     size_t written = 0;
     size_t run = 0; // the start of the characters kept since the last change
@@ -150,6 +151,9 @@ size_t Prepare(const char* s, size_t n, char* out, bool removeSpaces, bool quote
         } else if (c == ' ' && removeSpaces) {
             skip = 1;
         } else {
+            // Its place in the prepared text: what was written, and the kept run before it.
+            if (braces && (c == '{' || c == '}'))
+                braces->push_back(2 * (written + (i - run)) + (c == '}' ? 1 : 0));
             ++i;
             continue;
         }
@@ -178,9 +182,10 @@ int32_t RemoveReturnsAndComments2(char* s)
     return int32_t(Prepare(s, std::strlen(s), s, false, true));
 }
 
-size_t PrepareTextInto(const char* text, size_t length, char* out, bool removeSpaces)
+size_t PrepareTextInto(const char* text, size_t length, char* out, bool removeSpaces,
+                       std::vector<size_t>* braces)
 {
-    return Prepare(text, length, out, removeSpaces, true);
+    return Prepare(text, length, out, removeSpaces, true, braces);
 }
 
 std::string PreparedText(const AnsiString& text, bool removeSpaces)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TMEM;
 
@@ -51,8 +52,11 @@ void PrepareTextForParsing(const AnsiString& text, TMEM* block, AnsiString* out,
 // The same text, prepared in one buffer.
 std::string PreparedText(const AnsiString& text, bool removeSpaces);
 // The first length bytes of text prepared so, written to out: the text itself, or a buffer of at
-// least length bytes apart from it. Returns the prepared length.
-size_t PrepareTextInto(const char* text, size_t length, char* out, bool removeSpaces);
+// least length bytes apart from it. Returns the prepared length. With braces, every "{" and "}"
+// outside quotes is noted there in text order, by its place in the prepared text: twice the place,
+// plus one for a "}".
+size_t PrepareTextInto(const char* text, size_t length, char* out, bool removeSpaces,
+                       std::vector<size_t>* braces = nullptr);
 
 // One of ( ) ; , blank TAB LF CR.
 bool IsWordDelimiterChar(char c);

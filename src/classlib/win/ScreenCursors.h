@@ -1,0 +1,20 @@
+// The screen's table of cursors: cursor numbers (TCursor) to cursor handles. The system cursors keep
+// their class-library numbers (crArrow -2 and the other negative ones); positive numbers are free
+// for a program's own cursors. An entry never set gives the arrow's handle.
+#pragma once
+
+#include "classlib/win/Controls.h"
+
+#include <windows.h>
+
+class TScreenCursors {
+public:
+    // The handle of that number; the arrow's for a number never set.
+    HCURSOR Get(TCursor number) const;
+    // Puts the handle at the number (a null handle gives the number back to the arrow). The table does
+    // not own the handles: cursors loaded from resources are never destroyed.
+    void Set(TCursor number, HCURSOR cursor);
+};
+
+// The one table of the process; every thread reaches the same one.
+TScreenCursors& ScreenCursors();

@@ -1,0 +1,71 @@
+#include "kelmlib/components/Winregion_win.h"
+
+#include "kelmlib/components/Windowshape.h"
+#include "platform/Entryguard.h"
+
+#include <vector>
+
+namespace {
+
+// The union of the pieces, or null for none. Each piece after the first is joined to the region
+// and deleted.
+HRGN RegionOfPieces(const std::vector<vRegionPiece>& pieces)
+{
+    HRGN region = nullptr;
+    for (const vRegionPiece& piece : pieces) {
+        HRGN next = piece.corner != 0 ? CreateRoundRectRgn(piece.left, piece.top, piece.right, piece.bottom,
+                                                           piece.corner, piece.corner)
+                                      : CreateRectRgn(piece.left, piece.top, piece.right, piece.bottom);
+        if (!region) {
+            region = next;
+        } else {
+            CombineRgn(region, region, next, RGN_OR);
+            DeleteObject(next);
+        }
+    }
+    return region;
+}
+
+// The corner of a child's rectangle: every child is square for now.
+int32_t RegionCornerOf(const TControl*)
+{
+    return 0;
+}
+
+BOOL CALLBACK InvalidateDescendant(HWND child, LPARAM)
+{
+    return platform::GuardEntry("RefreshWindow", TRUE, [&] {
+        InvalidateRect(child, nullptr, TRUE);
+        return TRUE;
+    });
+}
+
+} // namespace
+
+int MakeTransparentFormExcludeControls(TWinControl* window, bool redraw)
+{
+    std::vector<vChildShape> children;
+    for (int i = 0; i < window->ControlCount; ++i) {
+        const TControl* control = window->GetControl(i);
+        children.push_back({control->GetLeft(), control->GetTop(), control->GetWidth(), control->GetHeight(),
+                            control->GetVisible(), RegionCornerOf(control)});
+    }
+    HRGN region = RegionOfPieces(RegionPiecesOfChildren(children));
+    return SetWindowRgn(window->Handle, region, redraw);
+}
+
+int MakeTransparentFormExcludeRects(TWinControl* window, const vArray<TRect>& rects, bool redraw)
+{
+    std::vector<vRegionPiece> pieces;
+    for (int32_t i = 0; i < rects.count; ++i) {
+        const TRect& r = rects.data[i];
+        pieces.push_back({int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom), 0});
+    }
+    return SetWindowRgn(window->Handle, RegionOfPieces(pieces), redraw);
+}
+
+BOOL RefreshWindow(HWND window)
+{
+    InvalidateRect(window, nullptr, TRUE);
+    return EnumChildWindows(window, InvalidateDescendant, 0);
+}

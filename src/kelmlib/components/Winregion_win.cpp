@@ -5,10 +5,6 @@
 
 #include <vector>
 
-namespace {
-
-// The union of the pieces, or null for none. Each piece after the first is joined to the region
-// and deleted.
 HRGN RegionOfPieces(const std::vector<vRegionPiece>& pieces)
 {
     HRGN region = nullptr;
@@ -25,6 +21,8 @@ HRGN RegionOfPieces(const std::vector<vRegionPiece>& pieces)
     }
     return region;
 }
+
+namespace {
 
 // The corner of a child's rectangle: every child is square for now.
 int32_t RegionCornerOf(const TControl*)

@@ -6,8 +6,15 @@
 
 #include "classlib/win/Controls.h"
 #include "kelmlib/base/Varray.h"
+#include "kelmlib/components/Windowshape.h"
 
 #include <windows.h>
+
+#include <vector>
+
+// The union of the pieces (a rounded rectangle where a piece has a corner), or null for none; the
+// caller owns it. Each piece after the first is joined to the region and deleted.
+HRGN RegionOfPieces(const std::vector<vRegionPiece>& pieces);
 
 // Cuts the window down to the bounds of its direct children whose own Visible is set, in the order
 // of its controls; the bounds are taken as window coordinates as they stand. With no visible child

@@ -113,6 +113,27 @@ TEST_F(WindowRegions, ASecondRegionReplacesTheFirst)
     ExpectProbes(form->Handle, {{5, 5, false}, {105, 105, true}});
 }
 
+TEST(RegionOfPieces, RoundedCornersAreCutSquareOnesKept)
+{
+    struct Case {
+        vRegionPiece piece;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {{10, 10, 50, 40, 6},
+         {{10, 10, false}, {49, 39, false}, {16, 10, true}, {30, 25, true}, {50, 25, false}}},
+        {{10, 10, 50, 40, 0}, {{10, 10, true}, {49, 39, true}, {50, 25, false}, {30, 40, false}}},
+    };
+    for (const Case& c : cases) {
+        HRGN region = RegionOfPieces({c.piece});
+        ASSERT_NE(region, nullptr);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(bool(PtInRegion(region, p.x, p.y)), p.inside)
+                << c.piece.corner << ": " << p.x << "," << p.y;
+        DeleteObject(region);
+    }
+    EXPECT_EQ(RegionOfPieces({}), nullptr);
+}
+
 TEST(RefreshWindow, InvalidatesTheWindowAndEveryDescendant)
 {
     TForm form(nullptr);

@@ -132,17 +132,25 @@ TEST(RemoveDirectories, KeepsWhatTheMaskDoesNotMatch)
     EXPECT_TRUE(fs::exists(temp.Path() / "top" / "sub" / "c.txt")); // "sub" does not match
 }
 
-#ifndef _WIN32
-// Under Wine links are made on the Linux side; the base library's cleaning test covers them there.
+// A link to a folder that leads there; false where the system makes none (Wine makes links that
+// lead nowhere; links made on the Linux side are covered by the base library's cleaning test).
+bool LinkFolder(const fs::path& target, const fs::path& link)
+{
+    std::error_code error;
+    fs::create_directory_symlink(target, link, error);
+    return !error && fs::is_directory(link, error);
+}
+
 TEST(RemoveDirectories, RemovesLinksNotWhatTheyLeadTo)
 {
     TempFolder temp;
     fs::create_directories(temp.Path() / "top" / "sub");
     fs::create_directories(temp.Path() / "outside" / "folder");
     Put(temp.Path() / "outside" / "folder" / "keep.txt");
-    fs::create_directory_symlink(temp.Path() / "outside" / "folder", temp.Path() / "top" / "link");
-    fs::create_directory_symlink(temp.Path() / "outside" / "folder", temp.Path() / "top" / "sub" / "link");
-    fs::create_directory_symlink(temp.Path() / "outside" / "folder", temp.Path() / "toplink");
+    if (!LinkFolder(temp.Path() / "outside" / "folder", temp.Path() / "top" / "link"))
+        GTEST_SKIP() << "no links to folders here";
+    ASSERT_TRUE(LinkFolder(temp.Path() / "outside" / "folder", temp.Path() / "top" / "sub" / "link"));
+    ASSERT_TRUE(LinkFolder(temp.Path() / "outside" / "folder", temp.Path() / "toplink"));
 
     EXPECT_TRUE(RemoveDirectories(temp.Name("top"), "*"));
     EXPECT_FALSE(fs::exists(temp.Path() / "top"));
@@ -150,7 +158,6 @@ TEST(RemoveDirectories, RemovesLinksNotWhatTheyLeadTo)
     EXPECT_FALSE(fs::is_symlink(temp.Path() / "toplink"));
     EXPECT_TRUE(fs::exists(temp.Path() / "outside" / "folder" / "keep.txt"));
 }
-#endif
 
 TEST(GetUniqueDirNameInDir, SkipsTakenFolderNames)
 {

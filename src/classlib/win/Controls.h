@@ -153,6 +153,14 @@ public:
     AnsiString Name;
     int Tag = 0;
 
+    // The components this one owns, in the order they were made.
+    int ComponentCount() const { return int(components_.size()); }
+    // Null outside 0..ComponentCount()-1.
+    TComponent* Components(int index) const
+    {
+        return index >= 0 && index < ComponentCount() ? components_[size_t(index)] : nullptr;
+    }
+
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;

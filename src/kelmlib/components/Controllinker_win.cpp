@@ -2,50 +2,17 @@
 
 #include "classlib/win/Componentname.h"
 
-#include <algorithm>
-#include <mutex>
-#include <vector>
+TControlLinker::TControlLinker(TComponent* owner) : TComponent(owner) {}
 
-namespace {
-
-// The linkers alive in this process, on every thread.
-struct LinkerList {
-    std::mutex lock;
-    std::vector<TControlLinker*> linkers;
-};
-
-LinkerList& Linkers()
-{
-    static LinkerList list;
-    return list;
-}
-
-} // namespace
-
-TControlLinker::TControlLinker(TComponent* owner) : TComponent(owner)
-{
-    LinkerList& list = Linkers();
-    std::lock_guard<std::mutex> hold(list.lock);
-    list.linkers.push_back(this);
-}
-
-TControlLinker::~TControlLinker()
-{
-    LinkerList& list = Linkers();
-    std::lock_guard<std::mutex> hold(list.lock);
-    list.linkers.erase(std::remove(list.linkers.begin(), list.linkers.end(), this), list.linkers.end());
-}
+TControlLinker::~TControlLinker() {}
 
 TComponent* InstallQuerryLinkerTo(TComponent* owner, const AnsiString& name)
 {
-    {
-        LinkerList& list = Linkers();
-        std::lock_guard<std::mutex> hold(list.lock);
-        for (TControlLinker* linker : list.linkers) {
-            if (linker->GetOwner() == owner && linker->Name == name)
-                return linker;
-        }
-    }
+    // Whatever its class: the first owned component of that name.
+    if (owner)
+        for (int i = 0; i < owner->ComponentCount(); ++i)
+            if (TComponent* component = owner->Components(i); component && component->Name == name)
+                return component;
     auto* linker = new TControlLinker(owner);
     SetComponentName(linker, name);
     return linker;

@@ -15,7 +15,7 @@ public:
     void* Data = nullptr;
 };
 
-// The linker of that name (exact comparison) owned by the owner, or a new TControlLinker owned by it
-// and given the name. A name that breaks the component name rule raises EComponentError; the new
-// linker then stays with the owner.
+// The component of that name (exact comparison, whatever its class) owned by the owner, or a new
+// TControlLinker owned by it and given the name. A name that breaks the component name rule raises
+// EComponentError; the new linker then stays with the owner.
 TComponent* InstallQuerryLinkerTo(TComponent* owner, const AnsiString& name);

@@ -24,6 +24,18 @@ TEST(InstallQuerryLinkerTo, FindsTheLinkerOfThatOwnerAndNameOrMakesOne)
     EXPECT_NE(InstallQuerryLinkerTo(&owner, "second"), linker);
 }
 
+// An owned component of that name is the answer whatever its class.
+TEST(InstallQuerryLinkerTo, AnyOwnedComponentOfThatNameIsFound)
+{
+    TComponent owner(nullptr);
+    auto* plain = new TComponent(&owner);
+    plain->Name = "strip";
+    EXPECT_EQ(InstallQuerryLinkerTo(&owner, "strip"), plain);
+    EXPECT_EQ(owner.ComponentCount(), 1);
+    EXPECT_EQ(owner.Components(0), plain);
+    EXPECT_EQ(owner.Components(1), nullptr);
+}
+
 TEST(InstallQuerryLinkerTo, TheOwnerFreesItsLinkers)
 {
     auto* owner = new TComponent(nullptr);

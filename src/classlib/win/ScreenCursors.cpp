@@ -1,12 +1,11 @@
 #include "classlib/win/ScreenCursors.h"
 
 #include <map>
-#include <mutex>
 
 namespace {
 
 struct CursorTable {
-    std::mutex lock;
+    std::recursive_mutex lock;
     std::map<TCursor, HCURSOR> entries;
 };
 
@@ -27,7 +26,7 @@ HCURSOR Arrow()
 HCURSOR TScreenCursors::Get(TCursor number) const
 {
     CursorTable& table = Table();
-    std::lock_guard<std::mutex> hold(table.lock);
+    std::lock_guard<std::recursive_mutex> hold(table.lock);
     auto found = table.entries.find(number);
     return found != table.entries.end() ? found->second : Arrow();
 }
@@ -35,11 +34,16 @@ HCURSOR TScreenCursors::Get(TCursor number) const
 void TScreenCursors::Set(TCursor number, HCURSOR cursor)
 {
     CursorTable& table = Table();
-    std::lock_guard<std::mutex> hold(table.lock);
+    std::lock_guard<std::recursive_mutex> hold(table.lock);
     if (cursor)
         table.entries[number] = cursor;
     else
         table.entries.erase(number);
+}
+
+std::unique_lock<std::recursive_mutex> TScreenCursors::Hold()
+{
+    return std::unique_lock<std::recursive_mutex>(Table().lock);
 }
 
 TScreenCursors& ScreenCursors()

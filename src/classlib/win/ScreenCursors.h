@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 class TScreenCursors {
 public:
     // The handle of that number; the arrow's for a number never set.
@@ -14,6 +16,9 @@ public:
     // Puts the handle at the number (a null handle gives the number back to the arrow). The table does
     // not own the handles: cursors loaded from resources are never destroyed.
     void Set(TCursor number, HCURSOR cursor);
+    // Keeps other threads out of the table while held, so that a free number found stays free until
+    // it is taken.
+    std::unique_lock<std::recursive_mutex> Hold();
 };
 
 // The one table of the process; every thread reaches the same one.

@@ -155,6 +155,7 @@ TCursor VLoadCursor(const AnsiString& name)
     if (!cursor)
         throw AnsiString("Ошибка загрузки:") + name;
     TScreenCursors& table = ScreenCursors();
+    auto hold = table.Hold();
     const HCURSOR arrow = table.Get(crArrow);
     for (TCursor number = 1; number <= 254; ++number) {
         const HCURSOR entry = table.Get(number);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -157,6 +158,22 @@ TEST(RemoveDirectories, RemovesLinksNotWhatTheyLeadTo)
     EXPECT_TRUE(RemoveDirectories(temp.Name("toplink"), "*")); // the link itself, as a folder
     EXPECT_FALSE(fs::is_symlink(temp.Path() / "toplink"));
     EXPECT_TRUE(fs::exists(temp.Path() / "outside" / "folder" / "keep.txt"));
+}
+
+// Under Wine, with links made on the Linux side before the run: whether the system lets a link go
+// alone or not, nothing behind one is deleted.
+TEST(RemoveDirectories, DeletesNothingThroughLinksUnderWine)
+{
+    const char* tree = std::getenv("QLVN_REMOVE_LINK_TREE");
+    if (!tree || !*tree)
+        GTEST_SKIP() << "needs the links of the test fixture, made before a run under Wine";
+    const fs::path root(tree);
+    RemoveDirectories(AnsiString((root / "top").string()), "*");
+    RemoveDirectories(AnsiString((root / "toplink").string()), "*");
+    for (const char* kept : {"outside/folder/keep.txt", "outside/file.txt"})
+        EXPECT_TRUE(fs::exists(root / kept)) << kept;
+    for (const char* gone : {"top/junk.txt", "top/sub/junk.txt"})
+        EXPECT_FALSE(fs::exists(root / gone)) << gone;
 }
 
 TEST(GetUniqueDirNameInDir, SkipsTakenFolderNames)

@@ -59,5 +59,6 @@ void PopupAtMousePos(TPopupMenu* menu);
 
 // True when the class library keeps no locale override for that program (its path as the value name).
 bool GetLanguageEnveronment(const AnsiString& programPath);
-// The key below HKEY_CURRENT_USER where the class library keeps its locale overrides.
-inline constexpr const char* localeOverridesKey = "Software\\Borland\\Locales";
+// The key below HKEY_CURRENT_USER where the class library keeps its locale overrides: "Locales" under
+// its maker's key.
+inline constexpr const char* localeOverridesKey = "Software\\KelmSoft\\Locales";

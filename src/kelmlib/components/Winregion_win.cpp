@@ -38,6 +38,16 @@ BOOL CALLBACK InvalidateDescendant(HWND child, LPARAM)
     });
 }
 
+// The region becomes the window's: the system owns it once SetWindowRgn took it. One it refused
+// (a window that is gone) is still ours, and goes.
+int ApplyRegion(HWND window, HRGN region, bool redraw)
+{
+    const int taken = SetWindowRgn(window, region, redraw);
+    if (!taken && region)
+        DeleteObject(region);
+    return taken;
+}
+
 } // namespace
 
 int MakeTransparentFormExcludeControls(TWinControl* window, bool redraw)
@@ -48,8 +58,7 @@ int MakeTransparentFormExcludeControls(TWinControl* window, bool redraw)
         children.push_back({control->GetLeft(), control->GetTop(), control->GetWidth(), control->GetHeight(),
                             control->GetVisible(), RegionCornerOf(control)});
     }
-    HRGN region = RegionOfPieces(RegionPiecesOfChildren(children));
-    return SetWindowRgn(window->Handle, region, redraw);
+    return ApplyRegion(window->Handle, RegionOfPieces(RegionPiecesOfChildren(children)), redraw);
 }
 
 int MakeTransparentFormExcludeRects(TWinControl* window, const vArray<TRect>& rects, bool redraw)
@@ -59,7 +68,7 @@ int MakeTransparentFormExcludeRects(TWinControl* window, const vArray<TRect>& re
         const TRect& r = rects.data[i];
         pieces.push_back({int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom), 0});
     }
-    return SetWindowRgn(window->Handle, RegionOfPieces(pieces), redraw);
+    return ApplyRegion(window->Handle, RegionOfPieces(pieces), redraw);
 }
 
 BOOL RefreshWindow(HWND window)

@@ -8,6 +8,7 @@
 #include "kelmlib/base/Usefullib.h"
 
 #include "platform/Codepage.h"
+#include "platform/Wildcard.h"
 
 #include <string>
 #include <string_view>
@@ -25,41 +26,12 @@ bool Matches(const kl& mask, const AnsiString& text)
     return m.IsEmpty() || MatchMask(m.c_str(), text.c_str(), '*', '?');
 }
 
-// MatchMask over UTF-16 units: '*' takes any run of characters, the empty run too, '?' any one,
-// every other character only itself.
-bool MatchMaskWide(std::u16string_view mask, std::u16string_view text)
-{
-    constexpr size_t none = std::u16string_view::npos;
-    size_t m = 0;
-    size_t t = 0;
-    // As in MatchMask, a mismatch after a '*' only lets the latest one take one more character.
-    size_t afterStar = none;
-    size_t starTaken = 0;
-    while (t < text.size()) {
-        if (m < mask.size() && mask[m] == u'*') {
-            afterStar = ++m;
-            starTaken = t;
-        } else if (m < mask.size() && (mask[m] == text[t] || mask[m] == u'?')) {
-            ++m;
-            ++t;
-        } else if (afterStar != none) {
-            m = afterStar;
-            t = ++starTaken;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == u'*')
-        ++m;
-    return m == mask.size();
-}
-
 // The template's application mask against the executable's base name, both lower-cased in UTF-16:
 // executables whose names the code page has no letters for are not taken for one another.
 bool MatchesExe(const kl& mask, const WideString& exeName)
 {
     const WideString m = Lw(WideString(platform::AnsiToWide(Text(mask).str())));
-    return m.IsEmpty() || MatchMaskWide(m.str(), Lw(exeName).str());
+    return m.IsEmpty() || platform::MatchWildcard(m.str(), Lw(exeName).str());
 }
 
 bool BeginsWith(const AnsiString& text, const AnsiString& start)

@@ -1,6 +1,7 @@
 #include "platform/Fsys2.h"
 
 #include "platform/Codepage.h"
+#include "platform/Wildcard.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,27 +44,7 @@ uint32_t AttributesOf(const std::string& native, const std::string& name, struct
 // takes names without an extension, so "*.*" takes every name, as on Windows.
 bool Matches(const std::u16string& name, const std::u16string& mask)
 {
-    std::u16string n = WideLower(name), m = WideLower(mask);
-    size_t ni = 0, mi = 0, starM = std::u16string::npos, starN = 0;
-    while (ni < n.size()) {
-        if (mi < m.size() && m[mi] == u'*') {
-            starM = ++mi;
-            starN = ni;
-        } else if (mi < m.size() && (m[mi] == u'?' || m[mi] == n[ni])) {
-            ++mi;
-            ++ni;
-        } else if (starM != std::u16string::npos) {
-            mi = starM;
-            ni = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (mi < m.size() && m[mi] == u'*')
-        ++mi;
-    if (mi == m.size())
-        return true;
-    return m.size() - mi == 2 && m[mi] == u'.' && m[mi + 1] == u'*';
+    return MatchWildcard(WideLower(mask), WideLower(name), u".*");
 }
 
 } // namespace

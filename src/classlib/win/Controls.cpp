@@ -1,6 +1,7 @@
 #include "classlib/win/Controls.h"
 
 #include "classlib/win/ControlsPrivate.h"
+#include "classlib/win/Menus.h"
 #include "platform/Codepage.h"
 
 #include <commctrl.h>
@@ -69,6 +70,7 @@ TComponent::TComponent(TComponent* owner) : owner_(owner)
 
 TComponent::~TComponent()
 {
+    destroying_ = true;
     // Newest first, as they were made on top of one another.
     while (!components_.empty()) {
         TComponent* c = components_.back();
@@ -76,9 +78,52 @@ TComponent::~TComponent()
         c->owner_ = nullptr;
         delete c;
     }
+    // Those who asked are told; each link goes both ways, so it is dropped on both sides first.
+    while (!freeNotifies_.empty()) {
+        TComponent* other = freeNotifies_.back();
+        freeNotifies_.pop_back();
+        other->DropLink(this);
+        other->Notification(this, opRemove);
+    }
     if (owner_) {
         auto& list = owner_->components_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        owner_->Notification(this, opRemove);
+    }
+}
+
+void TComponent::FreeNotification(TComponent* other)
+{
+    if (!other || other == this)
+        return;
+    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), other) == freeNotifies_.end()) {
+        freeNotifies_.push_back(other);
+        other->freeNotifies_.push_back(this);
+    }
+}
+
+void TComponent::RemoveFreeNotification(TComponent* other)
+{
+    if (!other)
+        return;
+    DropLink(other);
+    other->DropLink(this);
+}
+
+void TComponent::DropLink(TComponent* other)
+{
+    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), other), freeNotifies_.end());
+}
+
+void TComponent::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == opRemove && component)
+        RemoveFreeNotification(component);
+    // Newest first; a handler may free components, so the index is checked at every step.
+    for (int i = ComponentCount() - 1; i >= 0; --i) {
+        if (i >= ComponentCount())
+            continue;
+        components_[size_t(i)]->Notification(component, operation);
     }
 }
 
@@ -88,6 +133,13 @@ TComponent::~TComponent()
 TControl::TControl(TComponent* owner) : TComponent(owner), font_(new TFont)
 {
     font_->OnChange = [this] { Invalidate(); };
+}
+
+void TControl::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component && static_cast<TComponent*>(popupMenu_) == component)
+        popupMenu_ = nullptr;
 }
 
 TControl::~TControl()

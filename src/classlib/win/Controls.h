@@ -138,7 +138,13 @@ using TMouseWheelEvent =
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 
+// What happened to a component that another is told of.
+enum TOperation : uint8_t { opInsert, opRemove };
+
 // An object that other components may be given to: it frees them when it goes.
+//
+// A component that goes tells its owner, the components of its owner's tree and those that asked
+// with FreeNotification (Notification with opRemove), so none keeps a pointer to it.
 class TComponent : public TObject {
 public:
     explicit TComponent(TComponent* owner);
@@ -161,9 +167,27 @@ public:
         return index >= 0 && index < ComponentCount() ? components_[size_t(index)] : nullptr;
     }
 
+    // This component is told when other goes, whoever owns it; the link is dropped when either goes
+    // or RemoveFreeNotification is called.
+    void FreeNotification(TComponent* other);
+    void RemoveFreeNotification(TComponent* other);
+    // True from the start of the component's own destruction: what is told of its removal then does
+    // not hand anything back to it.
+    bool Destroying() const { return destroying_; }
+
+protected:
+    // Another component is going (opRemove; nothing sends opInsert so far). The base drops a link to a going
+    // component and passes the news to the components this one owns; overrides forget their
+    // pointers to it and call the inherited handler.
+    virtual void Notification(TComponent* component, TOperation operation);
+
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;
+    std::vector<TComponent*> freeNotifies_;
+    bool destroying_ = false;
+
+    void DropLink(TComponent* other);
 };
 
 class TWinControl;
@@ -261,6 +285,8 @@ public:
 
     // Runs a message through the control's WndProc and answers its result.
     LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
+    // The control's pop-up menu is forgotten when it goes.
+    void Notification(TComponent* component, TOperation operation) override;
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;

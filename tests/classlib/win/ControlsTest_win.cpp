@@ -1,5 +1,6 @@
 #include "classlib/win/Controls.h"
 #include "classlib/win/Forms.h"
+#include "classlib/win/Menus.h"
 #include "platform/Entryguard.h"
 #include "platform/Sync.h"
 
@@ -641,4 +642,74 @@ TEST(Hints, ToolsForWindowedAndWindowlessControls)
     const TPoint over = control->ClientToScreen(TPoint(150, 100));
     MovePointer(over.x, over.y);
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tooltip) != FALSE; }, 10000));
+}
+
+namespace {
+
+// Records the components it is told are going, and keeps a pointer it forgets then.
+class Watcher : public TComponent {
+public:
+    using TComponent::TComponent;
+    std::vector<std::string> removed;
+    TComponent* watched = nullptr;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove) {
+            removed.push_back(component->Name.c_str());
+            if (component == watched)
+                watched = nullptr;
+        }
+    }
+};
+
+} // namespace
+
+TEST(Notification, SiblingsAndSubscribersLearnOfAGoingComponent)
+{
+    // Within one owner's tree every component hears of a sibling's end, also one owned a level down.
+    auto* owner = new TComponent(nullptr);
+    auto* watcher = new Watcher(owner);
+    auto* group = new TComponent(owner);
+    auto* deepWatcher = new Watcher(group);
+    auto* item = new TComponent(owner);
+    item->Name = "item";
+    watcher->watched = item;
+    delete item;
+    EXPECT_EQ(watcher->watched, nullptr);
+    EXPECT_EQ(watcher->removed, std::vector<std::string>{"item"});
+    EXPECT_EQ(deepWatcher->removed, std::vector<std::string>{"item"});
+
+    // Across trees only a subscriber hears, once; a withdrawn subscription is silent.
+    auto* stranger = new TComponent(nullptr);
+    stranger->Name = "stranger";
+    auto* quiet = new TComponent(nullptr);
+    quiet->Name = "quiet";
+    stranger->FreeNotification(watcher);
+    stranger->FreeNotification(watcher);
+    quiet->FreeNotification(watcher);
+    quiet->RemoveFreeNotification(watcher);
+    delete quiet;
+    delete stranger;
+    EXPECT_EQ(watcher->removed, (std::vector<std::string>{"item", "stranger"}));
+
+    // The subscriber going first drops the link: the other's end then tells nobody freed.
+    auto* early = new Watcher(nullptr);
+    auto* late = new TComponent(nullptr);
+    late->FreeNotification(early);
+    delete early;
+    delete late;
+    delete owner;
+}
+
+TEST(Notification, AControlForgetsItsGoingPopupMenu)
+{
+    TForm form(nullptr);
+    auto* menu = new TPopupMenu(&form);
+    auto* control = new TCustomControl(&form);
+    control->PopupMenu = menu;
+    delete menu;
+    EXPECT_EQ(control->PopupMenu, nullptr);
 }

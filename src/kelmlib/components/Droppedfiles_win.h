@@ -1,0 +1,23 @@
+// Files dropped from the shell onto a window (WM_DROPFILES): the names in drop order, each read
+// whole, and the point of the drop.
+#pragma once
+
+#include "classlib/core/WideString.h"
+#include "kelmlib/base/Fobjlist.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <functional>
+
+// The names of the drop, each as long as it is, into names (appended) and the drop point in the
+// window's client coordinates into point. A drop of no names, or a handle that is no drop, gives
+// nothing. The drop is not finished here.
+void ReadDroppedFiles(HDROP drop, POINT& point, FOBJLIST<WideString>& names);
+
+// A control's answer to WM_DROPFILES: reads the drop, hands the whole list to onFiles (once, with
+// the point and the list) and then each name to onFile, in drop order, and finishes the drop, also
+// when a handler throws (the exception then goes on). Either handler may be empty.
+void DeliverDroppedFiles(HDROP drop, const std::function<void(POINT point, void* names)>& onFiles,
+                         const std::function<void(WideString& name)>& onFile);

@@ -75,6 +75,13 @@ inline bool SaveScreenshot(const std::wstring& path, const RECT* area = nullptr)
     return ok;
 }
 
+// The folder the build asks a test program to save its screenshots in (QLVN_SCREENSHOT_DIR), or none.
+inline std::wstring ScreenshotFolder()
+{
+    const wchar_t* folder = _wgetenv(L"QLVN_SCREENSHOT_DIR");
+    return folder ? folder : L"";
+}
+
 // Saves the area as NAME.bmp in the folder (made when missing) and says where; false when it could
 // not. Characters that a file name cannot hold become underscores.
 inline bool SaveScreenshotIn(const std::wstring& folder, const std::string& name, const RECT* area = nullptr)

@@ -136,13 +136,6 @@ COLORREF PixelOf(HWND window, int x, int y)
     return pixel;
 }
 
-// The folder the test program saves its screenshots in (set by the build), or none.
-std::wstring ScreenshotFolder()
-{
-    const wchar_t* folder = _wgetenv(L"QLVN_SCREENSHOT_DIR");
-    return folder ? folder : L"";
-}
-
 LPARAM At(int x, int y)
 {
     return MAKELPARAM(x, y);

@@ -1,10 +1,145 @@
 #include "classlib/win/ExtCtrls.h"
 
+#include <algorithm>
+
 namespace {
 
 const UINT_PTR timerId = 1;
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TCustomPanel
+
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {}
+
+void TCustomPanel::Changed()
+{
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(const TPanelBevel& value)
+{
+    if (value == bevelInner_)
+        return;
+    bevelInner_ = value;
+    Changed();
+}
+
+void TCustomPanel::SetBevelOuter(const TPanelBevel& value)
+{
+    if (value == bevelOuter_)
+        return;
+    bevelOuter_ = value;
+    Changed();
+}
+
+void TCustomPanel::SetBevelWidth(const int& value)
+{
+    const int width = std::max(value, 1);
+    if (width == bevelWidth_)
+        return;
+    bevelWidth_ = width;
+    Changed();
+}
+
+void TCustomPanel::SetBorderWidth(const int& value)
+{
+    const int width = std::max(value, 0);
+    if (width == borderWidth_)
+        return;
+    borderWidth_ = width;
+    Changed();
+}
+
+void TCustomPanel::SetCaption(const AnsiString& value)
+{
+    if (value == caption_)
+        return;
+    caption_ = value;
+    Invalidate();
+}
+
+void TCustomPanel::SetAlignment(const TAlignment& value)
+{
+    if (value == alignment_)
+        return;
+    alignment_ = value;
+    Invalidate();
+}
+
+void TCustomPanel::AlignControls(TRect& rect)
+{
+    const int inset =
+        borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0) + (bevelInner_ != bvNone ? bevelWidth_ : 0);
+    InflateRect(&rect, -inset, -inset);
+    TCustomControl::AlignControls(rect);
+}
+
+namespace {
+
+// A bevel of the given width inside the rectangle, which shrinks by it: the top and left edges in
+// one colour, the bottom and right ones in the other.
+void Frame3D(TCanvas* canvas, TRect& rect, TColor topLeft, TColor bottomRight, int width)
+{
+    for (int i = 0; i < width && rect.Width() > 0 && rect.Height() > 0; ++i) {
+        const int right = rect.right - 1, bottom = rect.bottom - 1;
+        canvas->Pen->Color = topLeft;
+        canvas->Polyline({TPoint(rect.left, bottom), TPoint(rect.left, rect.top), TPoint(right, rect.top)});
+        canvas->Pen->Color = bottomRight;
+        canvas->Polyline({TPoint(right, rect.top), TPoint(right, bottom), TPoint(rect.left - 1, bottom)});
+        InflateRect(&rect, -1, -1);
+    }
+}
+
+void Bevel(TCanvas* canvas, TRect& rect, TPanelBevel bevel, int width)
+{
+    if (bevel == bvNone)
+        return;
+    const bool raised = bevel == bvRaised;
+    Frame3D(canvas, rect, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight,
+            width);
+}
+
+} // namespace
+
+void TCustomPanel::Paint()
+{
+    TRect rect = ClientRect;
+    Canvas->Pen->Style = psSolid;
+    Canvas->Pen->Width = 1;
+    Bevel(Canvas, rect, bevelOuter_, bevelWidth_);
+    // The border and the inside in the control's Color (the canvas's brush), the inner bevel between.
+    Canvas->Brush->Style = bsSolid;
+    Canvas->Brush->Color = Color;
+    Canvas->FillRect(rect);
+    InflateRect(&rect, -borderWidth_, -borderWidth_);
+    Bevel(Canvas, rect, bevelInner_, bevelWidth_);
+    if (caption_.IsEmpty())
+        return;
+    Canvas->Brush->Style = bsClear;
+    const int textWidth = Canvas->TextWidth(caption_);
+    const int textHeight = Canvas->TextHeight(caption_);
+    int x = rect.left;
+    if (alignment_ == taCenter)
+        x = rect.left + (rect.Width() - textWidth) / 2;
+    else if (alignment_ == taRightJustify)
+        x = rect.right - textWidth;
+    const int y = rect.top + (rect.Height() - textHeight) / 2;
+    // Clipped to the inside; the clipping the device context had comes back after.
+    HDC dc = Canvas->Handle;
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    const bool hadClip = clip && GetClipRgn(dc, clip) == 1;
+    IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    Canvas->TextOutA(x, y, caption_);
+    SelectClipRgn(dc, hadClip ? clip : nullptr);
+    if (clip)
+        DeleteObject(clip);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TImage
 
 TImage::TImage(TComponent* owner) : TControl(owner), picture_(new TPicture) {}
 

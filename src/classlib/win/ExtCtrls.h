@@ -1,10 +1,77 @@
-// The class library's image control (a control that holds a picture) and timer.
+// The class library's panel, image control (a control that holds a picture) and timer.
 #pragma once
 
 #include "classlib/win/Controls.h"
 #include "classlib/win/Graphics.h"
 
 #include <memory>
+
+// The bevels of a panel: none, sunk into or raised from the surface.
+enum TPanelBevel : uint8_t { bvNone, bvLowered, bvRaised };
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+
+// A control that holds others, with an outer and an inner bevel, a border between them and a
+// caption in the middle. The bevels and the border narrow the room its aligned controls share.
+class TCustomPanel : public TCustomControl {
+public:
+    explicit TCustomPanel(TComponent* owner);
+
+    const char* ClassName() const override { return "TCustomPanel"; }
+
+    TPanelBevel GetBevelInner() const { return bevelInner_; }
+    void SetBevelInner(const TPanelBevel& value);
+    TPanelBevel GetBevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(const TPanelBevel& value);
+    int GetBevelWidth() const { return bevelWidth_; }
+    void SetBevelWidth(const int& value);
+    int GetBorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(const int& value);
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    TAlignment GetAlignment() const { return alignment_; }
+    void SetAlignment(const TAlignment& value);
+
+    // bvNone to start with.
+    TProperty<TCustomPanel, TPanelBevel, &TCustomPanel::GetBevelInner, &TCustomPanel::SetBevelInner>
+        BevelInner{this};
+    // bvRaised to start with.
+    TProperty<TCustomPanel, TPanelBevel, &TCustomPanel::GetBevelOuter, &TCustomPanel::SetBevelOuter>
+        BevelOuter{this};
+    // The width of each bevel; 1 to start with, never below 1.
+    TProperty<TCustomPanel, int, &TCustomPanel::GetBevelWidth, &TCustomPanel::SetBevelWidth> BevelWidth{this};
+    // The band in the control's Color between the outer and the inner bevel; 0 to start with, never
+    // below 0.
+    TProperty<TCustomPanel, int, &TCustomPanel::GetBorderWidth, &TCustomPanel::SetBorderWidth> BorderWidth{
+        this};
+    TProperty<TCustomPanel, AnsiString, &TCustomPanel::GetCaption, &TCustomPanel::SetCaption> Caption{this};
+    // Where the caption sits across the panel (it is centred from top to bottom); taCenter to start
+    // with.
+    TProperty<TCustomPanel, TAlignment, &TCustomPanel::GetAlignment, &TCustomPanel::SetAlignment> Alignment{
+        this};
+
+protected:
+    // The bevels and the border, the inside in the control's Color and the caption in its Font.
+    void Paint() override;
+    // Places the aligned controls inside the bevels and the border.
+    void AlignControls(TRect& rect) override;
+
+private:
+    TPanelBevel bevelInner_ = bvNone;
+    TPanelBevel bevelOuter_ = bvRaised;
+    int bevelWidth_ = 1;
+    int borderWidth_ = 0;
+    AnsiString caption_;
+    TAlignment alignment_ = taCenter;
+
+    void Changed();
+};
+
+class TPanel : public TCustomPanel {
+public:
+    using TCustomPanel::TCustomPanel;
+
+    const char* ClassName() const override { return "TPanel"; }
+};
 
 class TImage : public TControl {
     TPicture* GetPicture() const { return picture_; }

@@ -3,8 +3,14 @@
 #include "classlib/core/Exception.h"
 #include "classlib/core/WideString.h"
 
+#include <ole2.h>
+#include <olectl.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 COLORREF ColorToRGB(TColor color)
 {
@@ -371,6 +377,58 @@ void TCanvas::LineTo(int x, int y)
         ::LineTo(dc_, x, y);
 }
 
+void TCanvas::Polyline(const std::vector<TPoint>& points)
+{
+    static_assert(sizeof(TPoint) == sizeof(POINT));
+    SelectTools(false, true, false);
+    if (dc_ && points.size() >= 2)
+        ::Polyline(dc_, reinterpret_cast<const POINT*>(points.data()), int(points.size()));
+}
+
+TColor TCanvas::TPixelColumn::operator[](int y) const
+{
+    HDC dc = canvas_->GetHandle();
+    return TColor(dc ? GetPixel(dc, x_, y) : CLR_INVALID);
+}
+
+namespace {
+
+// Whether a raster operation takes the pattern (the brush) into its result.
+bool UsesBrush(TCopyMode mode)
+{
+    const DWORD index = mode >> 16 & 0xFF;
+    return (index >> 4 & 0x0F) != (index & 0x0F);
+}
+
+void StretchCopy(HDC target, const TRect& dest, HDC source, const TRect& from, DWORD rop)
+{
+    if (dest.Width() == from.Width() && dest.Height() == from.Height()) {
+        BitBlt(target, dest.left, dest.top, dest.Width(), dest.Height(), source, from.left, from.top, rop);
+        return;
+    }
+    const int mode = SetStretchBltMode(target, COLORONCOLOR);
+    StretchBlt(target, dest.left, dest.top, dest.Width(), dest.Height(), source, from.left, from.top,
+               from.Width(), from.Height(), rop);
+    SetStretchBltMode(target, mode);
+}
+
+} // namespace
+
+void TCanvas::Blit(const TRect& dest, HDC source, const TRect& from)
+{
+    if (UsesBrush(copyMode_))
+        SelectTools(false, false, true);
+    HDC dc = GetHandle();
+    if (dc && source)
+        StretchCopy(dc, dest, source, from, copyMode_);
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* canvas, const TRect& source)
+{
+    if (canvas)
+        Blit(dest, canvas->GetHandle(), source);
+}
+
 void TCanvas::TextOutA(int x, int y, const AnsiString& text)
 {
     SelectTools(true, false, false);
@@ -574,6 +632,8 @@ void TBitmap::Assign(const TGraphic* source)
         DeleteObject(bitmap_);
     bitmap_ = nullptr;
     width_ = height_ = 0;
+    transparent_ = bitmap->transparent_;
+    transparentColor_ = bitmap->transparentColor_;
     if (bitmap->bitmap_) {
         Resize(bitmap->width_, bitmap->height_);
         HGDIOBJ oldSource, oldTarget;
@@ -589,6 +649,33 @@ void TBitmap::Assign(const TGraphic* source)
     Changed();
 }
 
+void TBitmap::SetTransparent(const bool& value)
+{
+    if (value == transparent_)
+        return;
+    transparent_ = value;
+    Changed();
+}
+
+TColor TBitmap::GetTransparentColor() const
+{
+    if (transparentColor_ != clDefault || !bitmap_)
+        return transparentColor_;
+    HGDIOBJ old;
+    HDC source = BeginSource(old);
+    const COLORREF pixel = source ? GetPixel(source, 0, height_ - 1) : CLR_INVALID;
+    EndSource(source, old);
+    return pixel == CLR_INVALID ? clDefault : TColor(pixel & 0xFFFFFF);
+}
+
+void TBitmap::SetTransparentColor(const TColor& value)
+{
+    if (value == transparentColor_)
+        return;
+    transparentColor_ = value;
+    Changed();
+}
+
 void TBitmap::Draw(TCanvas* canvas, const TRect& rect)
 {
     // A picture is not drawn onto itself.
@@ -597,16 +684,38 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& rect)
     HDC target = canvas->Handle;
     if (!target)
         return;
+    const TRect whole(0, 0, width_, height_);
+    // Read before the bitmap is selected for the copy: it can be in one device context only.
+    const COLORREF key = transparent_ ? ColorToRGB(GetTransparentColor()) : 0;
     HGDIOBJ old;
     HDC source = BeginSource(old);
-    if (rect.Width() == width_ && rect.Height() == height_) {
-        BitBlt(target, rect.left, rect.top, width_, height_, source, 0, 0, SRCCOPY);
-    } else {
-        int mode = SetStretchBltMode(target, COLORONCOLOR);
-        StretchBlt(target, rect.left, rect.top, rect.Width(), rect.Height(), source, 0, 0, width_, height_,
-                   SRCCOPY);
-        SetStretchBltMode(target, mode);
+    if (!transparent_) {
+        canvas->Blit(rect, source, whole);
+        EndSource(source, old);
+        return;
     }
+    // The mask is white where the source has the transparent colour: the target there goes through
+    // two inversions with the source unchanged, and is replaced by the source elsewhere.
+    HDC maskDC = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateBitmap(width_, height_, 1, 1, nullptr);
+    if (maskDC && mask) {
+        HGDIOBJ oldMask = SelectObject(maskDC, mask);
+        const COLORREF sourceBk = SetBkColor(source, key);
+        BitBlt(maskDC, 0, 0, width_, height_, source, 0, 0, SRCCOPY);
+        SetBkColor(source, sourceBk);
+        const COLORREF targetBk = SetBkColor(target, RGB(255, 255, 255));
+        const COLORREF targetText = SetTextColor(target, RGB(0, 0, 0));
+        StretchCopy(target, rect, source, whole, SRCINVERT);
+        StretchCopy(target, rect, maskDC, whole, SRCAND);
+        StretchCopy(target, rect, source, whole, SRCINVERT);
+        SetBkColor(target, targetBk);
+        SetTextColor(target, targetText);
+        SelectObject(maskDC, oldMask);
+    }
+    if (mask)
+        DeleteObject(mask);
+    if (maskDC)
+        DeleteDC(maskDC);
     EndSource(source, old);
 }
 
@@ -668,4 +777,325 @@ void TPicture::Assign(const TPicture* source)
 {
     if (source != this)
         SetGraphic(source ? source->graphic_ : nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Picture files
+
+namespace {
+
+// Larger files and pictures are refused like damaged ones: no picture of ours comes near.
+constexpr int64_t maxPictureFileSize = int64_t(256) << 20;
+constexpr int64_t maxPicturePixels = int64_t(1) << 26;
+
+[[noreturn]] void Refuse(const AnsiString& fileName, const char* why)
+{
+    throw EInvalidGraphic(AnsiString("Cannot read the picture ") + fileName + ": " + why);
+}
+
+std::vector<uint8_t> ReadPictureFile(const AnsiString& fileName)
+{
+    const WideString name(fileName);
+    HANDLE file = CreateFileW(name.c_bstr(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        Refuse(fileName, "the file cannot be opened");
+    std::unique_ptr<void, decltype(&CloseHandle)> closer(file, &CloseHandle);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > maxPictureFileSize)
+        Refuse(fileName, "the file is too large");
+    std::vector<uint8_t> bytes(size_t(size.QuadPart));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1u << 20));
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr) || got == 0)
+            Refuse(fileName, "the file cannot be read");
+        done += got;
+    }
+    return bytes;
+}
+
+uint32_t Le16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return Le16(b, at) | Le16(b, at + 2) << 16;
+}
+
+uint32_t Be16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) << 8 | uint32_t(b[at + 1]);
+}
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
+{
+    return Be16(b, at) << 16 | Be16(b, at + 2);
+}
+
+bool StartsWith(const std::vector<uint8_t>& b, std::initializer_list<uint8_t> magic)
+{
+    return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin());
+}
+
+bool SizeAllowed(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
+           width * height <= maxPicturePixels;
+}
+
+// A device-independent bitmap's header as GDI takes it: a plain 40-byte header, the colour masks of
+// BI_BITFIELDS and the colour table; and how many bytes its pixels take. Empty when the header is
+// damaged or of a kind not read here (only uncompressed and bit-field pixels are).
+struct DibLayout {
+    std::vector<uint8_t> info;
+    int64_t headerBytes = 0; // in the file: the header, the masks and the table
+    int32_t width = 0;
+    int32_t rows = 0;
+    int32_t bits = 0;
+    int64_t pixelBytes = 0;
+};
+
+// The header at `at`, all of it within `end`; the table follows the header.
+bool ReadDibHeader(const std::vector<uint8_t>& b, size_t at, int64_t end, DibLayout& layout)
+{
+    if (int64_t(at) + 40 > end)
+        return false;
+    const int64_t headerSize = Le32(b, at);
+    const int32_t width = int32_t(Le32(b, at + 4));
+    const int32_t height = int32_t(Le32(b, at + 8));
+    const uint32_t planes = Le16(b, at + 12);
+    const uint32_t bits = Le16(b, at + 14);
+    const uint32_t compression = Le32(b, at + 16);
+    const int64_t used = Le32(b, at + 32);
+    const int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
+    if (headerSize < 40 || planes != 1 || !SizeAllowed(width, rows))
+        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    const bool fields = compression == BI_BITFIELDS;
+    if (compression != BI_RGB && !(fields && (bits == 16 || bits == 32)))
+        return false;
+    const int64_t colours = bits <= 8 ? (used ? used : int64_t(1) << bits) : 0;
+    if (bits <= 8 && colours > int64_t(1) << bits)
+        return false;
+    // The masks follow a plain header and are the header's own fields in a longer one.
+    const int64_t masksAt = int64_t(at) + 40;
+    const int64_t tableAt = int64_t(at) + headerSize + (fields && headerSize == 40 ? 12 : 0);
+    const int64_t tableEnd = tableAt + colours * 4;
+    if (tableEnd > end || masksAt + (fields ? 12 : 0) > end)
+        return false;
+    layout.info.assign(b.begin() + ptrdiff_t(at), b.begin() + ptrdiff_t(at) + 40);
+    layout.info[0] = 40;
+    layout.info[1] = layout.info[2] = layout.info[3] = 0;
+    const uint32_t tableColours = uint32_t(colours); // biClrUsed: the whole table, or none
+    std::memcpy(layout.info.data() + 32, &tableColours, 4);
+    if (fields)
+        layout.info.insert(layout.info.end(), b.begin() + ptrdiff_t(masksAt),
+                           b.begin() + ptrdiff_t(masksAt) + 12);
+    layout.info.insert(layout.info.end(), b.begin() + ptrdiff_t(tableAt), b.begin() + ptrdiff_t(tableEnd));
+    layout.headerBytes = tableEnd - int64_t(at);
+    layout.width = width;
+    layout.rows = int32_t(rows);
+    layout.bits = int32_t(bits);
+    layout.pixelBytes = (int64_t(width) * bits + 31) / 32 * 4 * rows;
+    return true;
+}
+
+std::unique_ptr<TBitmap> BitmapOfDib(const DibLayout& layout, const uint8_t* pixels)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(layout.width, layout.rows);
+    // Bottom-up or top-down as the header says; the rows land upright either way.
+    const int lines = SetDIBitsToDevice(
+        bitmap->Canvas->Handle, 0, 0, DWORD(layout.width), DWORD(layout.rows), 0, 0, 0, UINT(layout.rows),
+        pixels, reinterpret_cast<const BITMAPINFO*>(layout.info.data()), DIB_RGB_COLORS);
+    if (lines <= 0)
+        return nullptr;
+    return bitmap;
+}
+
+std::unique_ptr<TBitmap> ReadBmp(const std::vector<uint8_t>& b, const AnsiString& fileName)
+{
+    const int64_t size = int64_t(b.size());
+    DibLayout layout;
+    if (size < 14 || !ReadDibHeader(b, 14, size, layout))
+        Refuse(fileName, "the bitmap's header is damaged or of a kind not read");
+    const int64_t pixelsAt = Le32(b, 10);
+    if (pixelsAt < 14 + layout.headerBytes || pixelsAt + layout.pixelBytes > size)
+        Refuse(fileName, "the bitmap is cut short");
+    auto bitmap = BitmapOfDib(layout, b.data() + pixelsAt);
+    if (!bitmap)
+        Refuse(fileName, "the bitmap's pixels cannot be read");
+    return bitmap;
+}
+
+// The size of a JPEG's frame from its markers, without decoding it; false when the markers are
+// damaged or there is no frame before the scan.
+bool JpegFrameSize(const std::vector<uint8_t>& b, int64_t& width, int64_t& height)
+{
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xFF)
+            return false;
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xFF) { // fill
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        const size_t length = Be16(b, at + 2);
+        if (length < 2 || at + 2 + length > b.size())
+            return false;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7)
+                return false;
+            height = Be16(b, at + 5);
+            width = Be16(b, at + 7);
+            return true;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// COM on this thread for the length of a call, when it had none.
+class ComForCall {
+public:
+    ComForCall() : started_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComForCall(const ComForCall&) = delete;
+    ComForCall& operator=(const ComForCall&) = delete;
+    ~ComForCall()
+    {
+        if (started_)
+            CoUninitialize();
+    }
+
+private:
+    bool started_;
+};
+
+std::unique_ptr<TBitmap> ReadJpeg(const std::vector<uint8_t>& b, const AnsiString& fileName)
+{
+    int64_t width = 0, height = 0;
+    if (!JpegFrameSize(b, width, height) || !SizeAllowed(width, height))
+        Refuse(fileName, "the JPEG's frame is damaged or too large");
+    ComForCall com;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, b.size());
+    if (!memory)
+        Refuse(fileName, "no memory for the JPEG");
+    std::memcpy(GlobalLock(memory), b.data(), b.size());
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+        GlobalFree(memory);
+        Refuse(fileName, "no stream for the JPEG");
+    }
+    IPicture* picture = nullptr;
+    const HRESULT loaded =
+        OleLoadPicture(stream, LONG(b.size()), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture));
+    stream->Release();
+    if (FAILED(loaded) || !picture)
+        Refuse(fileName, "the JPEG cannot be decoded");
+    std::unique_ptr<IPicture, void (*)(IPicture*)> release(picture, [](IPicture* p) { p->Release(); });
+    short type = PICTYPE_NONE;
+    OLE_HANDLE handle = 0;
+    OLE_XSIZE_HIMETRIC hmWidth = 0;
+    OLE_YSIZE_HIMETRIC hmHeight = 0;
+    BITMAP info{};
+    if (FAILED(picture->get_Type(&type)) || type != PICTYPE_BITMAP || FAILED(picture->get_Handle(&handle)) ||
+        FAILED(picture->get_Width(&hmWidth)) || FAILED(picture->get_Height(&hmHeight)) ||
+        GetObjectA(HBITMAP(UINT_PTR(handle)), sizeof info, &info) != sizeof info ||
+        !SizeAllowed(info.bmWidth, info.bmHeight))
+        Refuse(fileName, "the JPEG gave no picture");
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(info.bmWidth, info.bmHeight);
+    if (FAILED(picture->Render(bitmap->Canvas->Handle, 0, 0, info.bmWidth, info.bmHeight, 0, hmHeight,
+                               hmWidth, -hmHeight, nullptr)))
+        Refuse(fileName, "the JPEG cannot be drawn");
+    return bitmap;
+}
+
+// The largest image of an icon file (the first of equal ones), drawn on white.
+std::unique_ptr<TBitmap> ReadIcon(const std::vector<uint8_t>& b, const AnsiString& fileName)
+{
+    const int64_t size = int64_t(b.size());
+    const int64_t count = size >= 6 ? Le16(b, 4) : 0;
+    if (count == 0 || 6 + 16 * count > size)
+        Refuse(fileName, "the icon's directory is damaged");
+    int64_t bestArea = -1;
+    size_t bestAt = 0, bestBytes = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const size_t entry = size_t(6 + 16 * i);
+        const int64_t w = b[entry] ? b[entry] : 256;
+        const int64_t h = b[entry + 1] ? b[entry + 1] : 256;
+        const int64_t bytes = Le32(b, entry + 8);
+        const int64_t at = Le32(b, entry + 12);
+        if (bytes < 40 || at + bytes > size)
+            Refuse(fileName, "an icon image lies outside the file");
+        if (w * h > bestArea) {
+            bestArea = w * h;
+            bestAt = size_t(at);
+            bestBytes = size_t(bytes);
+        }
+    }
+    int64_t width = 0, height = 0;
+    const std::vector<uint8_t> image(b.begin() + ptrdiff_t(bestAt),
+                                     b.begin() + ptrdiff_t(bestAt + bestBytes));
+    if (StartsWith(image, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) {
+        if (image.size() < 24)
+            Refuse(fileName, "the icon's PNG image is damaged");
+        width = Be32(image, 16);
+        height = Be32(image, 20);
+    } else {
+        // A colour bitmap of twice the height (the picture over its mask) and the mask.
+        DibLayout layout;
+        if (!ReadDibHeader(image, 0, int64_t(image.size()), layout) || layout.rows % 2 != 0)
+            Refuse(fileName, "the icon's bitmap is damaged");
+        width = layout.width;
+        height = layout.rows / 2;
+        const int64_t colourRow = (width * layout.bits + 31) / 32 * 4;
+        const int64_t maskRow = (width + 31) / 32 * 4;
+        if (layout.headerBytes + (colourRow + maskRow) * height > int64_t(image.size()))
+            Refuse(fileName, "the icon's bitmap is cut short");
+    }
+    if (!SizeAllowed(width, height))
+        Refuse(fileName, "the icon's image is too large");
+    HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(image.data()), DWORD(image.size()), TRUE,
+                                          0x00030000, int(width), int(height), LR_DEFAULTCOLOR);
+    if (!icon)
+        Refuse(fileName, "the icon's image cannot be read");
+    std::unique_ptr<std::remove_pointer_t<HICON>, decltype(&DestroyIcon)> destroy(icon, &DestroyIcon);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(int(width), int(height)); // white
+    if (!DrawIconEx(bitmap->Canvas->Handle, 0, 0, icon, int(width), int(height), 0, nullptr, DI_NORMAL))
+        Refuse(fileName, "the icon cannot be drawn");
+    return bitmap;
+}
+
+} // namespace
+
+void TPicture::LoadFromFile(const AnsiString& fileName)
+{
+    const std::vector<uint8_t> bytes = ReadPictureFile(fileName);
+    std::unique_ptr<TBitmap> bitmap;
+    if (StartsWith(bytes, {'B', 'M'}))
+        bitmap = ReadBmp(bytes, fileName);
+    else if (StartsWith(bytes, {0xFF, 0xD8, 0xFF}))
+        bitmap = ReadJpeg(bytes, fileName);
+    else if (StartsWith(bytes, {0, 0, 1, 0}))
+        bitmap = ReadIcon(bytes, fileName);
+    else
+        Refuse(fileName, "the file is of a kind not known");
+    Take(bitmap.release());
 }

@@ -8,11 +8,13 @@
 
 #include "classlib/core/AnsiString.h"
 #include "classlib/core/Classes.h"
+#include "classlib/core/Exception.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // A colour of the class library: 0x00BBGGRR, or a system colour (the top bit set, the COLOR_ index in
 // the low byte) that ColorToRGB turns into the user's current value.
@@ -279,11 +281,19 @@ private:
 
 class TGraphic;
 
+// How a copy onto a canvas combines the source with what is there: a GDI raster operation.
+using TCopyMode = DWORD;
+constexpr TCopyMode cmSrcCopy = SRCCOPY;
+// The source AND the canvas's brush.
+constexpr TCopyMode cmMergeCopy = MERGECOPY;
+
 // A drawing surface: a device context with a font, a pen and a brush of its own, selected into it
 // when something is drawn. The canvas does not own a device context given to it through Handle.
 class TCanvas {
     HDC GetHandle();
     void SetHandle(const HDC& value);
+    TCopyMode GetCopyMode() const { return copyMode_; }
+    void SetCopyMode(const TCopyMode& value) { copyMode_ = value; }
 
 public:
     TCanvas();
@@ -295,6 +305,31 @@ public:
     TFont* const Font;
     TPen* const Pen;
     TBrush* const Brush;
+    // How CopyRect and the drawing of bitmaps combine their pixels with the canvas's; cmSrcCopy to
+    // start with.
+    TProperty<TCanvas, TCopyMode, &TCanvas::GetCopyMode, &TCanvas::SetCopyMode> CopyMode{this};
+
+    // Pixels[x][y]: the colour of one pixel (read only); CLR_INVALID outside the surface or without a
+    // device context.
+    class TPixelColumn {
+    public:
+        TPixelColumn(TCanvas* canvas, int x) : canvas_(canvas), x_(x) {}
+        TColor operator[](int y) const;
+
+    private:
+        TCanvas* canvas_;
+        int x_;
+    };
+    class TPixels {
+    public:
+        explicit TPixels(TCanvas* canvas) : canvas_(canvas) {}
+        TPixels(const TPixels&) = delete;
+        TPixelColumn operator[](int x) const { return TPixelColumn(canvas_, x); }
+
+    private:
+        TCanvas* canvas_;
+    };
+    const TPixels Pixels{this};
 
     // With the brush; the right and bottom edges are not painted.
     void FillRect(const TRect& rect);
@@ -302,15 +337,20 @@ public:
     void Rectangle(int left, int top, int right, int bottom);
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
+    // Lines with the pen from each point to the next; the last point itself is not painted.
+    void Polyline(const std::vector<TPoint>& points);
     // With the font, on the brush's colour unless the brush is bsClear.
     // Named for the ANSI text it takes (TextOut is a macro of windows.h).
     void TextOutA(int x, int y, const AnsiString& text);
     int TextWidth(const AnsiString& text);
     int TextHeight(const AnsiString& text);
-    // The graphic at its own size with its top left corner at (x, y).
+    // The graphic at its own size with its top left corner at (x, y); a bitmap combines with the
+    // canvas by CopyMode, a Transparent one leaves its TransparentColor's pixels as they were.
     void Draw(int x, int y, TGraphic* graphic);
-    // The graphic stretched over the rectangle.
+    // The graphic stretched over the rectangle, as Draw.
     void StretchDraw(const TRect& rect, TGraphic* graphic);
+    // The source rectangle of the other canvas stretched over dest, combined by CopyMode.
+    void CopyRect(const TRect& dest, TCanvas* canvas, const TRect& source);
 
 protected:
     // A canvas that makes its own device context (a bitmap's) does it here when one is needed.
@@ -327,6 +367,11 @@ private:
     HGDIOBJ oldFont_ = nullptr;
     HGDIOBJ oldPen_ = nullptr;
     HGDIOBJ oldBrush_ = nullptr;
+    TCopyMode copyMode_ = cmSrcCopy;
+
+    friend class TBitmap;
+    // Copies with the copy mode; a mode that uses the brush gets the canvas's.
+    void Blit(const TRect& dest, HDC source, const TRect& from);
 };
 
 // An abstract picture with a size. Width and Height go through virtual setters, so a picture kind
@@ -375,6 +420,10 @@ class TBitmap : public TGraphic {
     HBITMAP GetHandle() const { return bitmap_; }
     void SetHandle(const HBITMAP& value);
     TCanvas* GetCanvas();
+    bool GetTransparent() const { return transparent_; }
+    void SetTransparent(const bool& value);
+    TColor GetTransparentColor() const;
+    void SetTransparentColor(const TColor& value);
 
 public:
     TBitmap();
@@ -384,6 +433,12 @@ public:
     TProperty<TBitmap, HBITMAP, &TBitmap::GetHandle, &TBitmap::SetHandle> Handle{this};
     // Draws into the bitmap; made on first use.
     TObjectProperty<TBitmap, TCanvas, &TBitmap::GetCanvas> Canvas{this};
+    // Drawn onto a canvas, the pixels of TransparentColor leave the canvas's as they were.
+    TProperty<TBitmap, bool, &TBitmap::GetTransparent, &TBitmap::SetTransparent> Transparent{this};
+    // The colour that Transparent leaves out: the bottom left pixel's unless one is set (clDefault
+    // goes back to that).
+    TProperty<TBitmap, TColor, &TBitmap::GetTransparentColor, &TBitmap::SetTransparentColor> TransparentColor{
+        this};
 
     // Both sizes in one step.
     void SetSize(int width, int height);
@@ -412,6 +467,14 @@ private:
     int width_ = 0;
     int height_ = 0;
     TBitmapCanvas* canvas_ = nullptr;
+    bool transparent_ = false;
+    TColor transparentColor_ = clDefault; // clDefault: the bottom left pixel's
+};
+
+// A picture file that cannot be read: damaged, or of a kind that is not known.
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // Holds one graphic of its own (none at first).
@@ -439,6 +502,10 @@ public:
     TChangeEvent OnChange;
 
     void Assign(const TPicture* source);
+    // The picture of a .bmp, .jpg or .ico file, told by its content, as a bitmap (an icon's largest
+    // image drawn on white). A file that cannot be read, is damaged or of another kind raises
+    // EInvalidGraphic and leaves the picture as it was.
+    void LoadFromFile(const AnsiString& fileName);
 
 private:
     void Take(TGraphic* graphic);

@@ -9,12 +9,6 @@
 
 #include <commctrl.h>
 
-// A picture file that cannot be read.
-class EInvalidGraphic : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // An icon, owned.
 class TIcon {
 public:

@@ -148,3 +148,82 @@ TEST(UserInterfaceThreads, TwoThreadsWorkSideBySide)
         EXPECT_TRUE(run->allOnItsThread);
     }
 }
+
+namespace {
+
+COLORREF PixelOfWindow(HWND window, int x, int y)
+{
+    HDC dc = GetDC(window);
+    const COLORREF pixel = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return pixel;
+}
+
+// How many pixels of the row have the colour.
+int CountInRow(HWND window, int y, int width, COLORREF colour)
+{
+    int n = 0;
+    for (int x = 0; x < width; ++x)
+        n += PixelOfWindow(window, x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+TEST(Panel, BevelsAndBorderNarrowTheAlignedControlsAndArePainted)
+{
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 240, 160);
+    auto* panel = new TPanel(&form);
+    EXPECT_EQ(TPanelBevel(panel->BevelOuter), bvRaised);
+    EXPECT_EQ(TPanelBevel(panel->BevelInner), bvNone);
+    EXPECT_EQ(int(panel->BevelWidth), 1);
+    panel->SetBounds(10, 10, 100, 60);
+    panel->Color = TColor(RGB(0, 128, 0));
+    panel->Parent = &form;
+    auto* child = new TPanel(&form);
+    child->Align = alClient;
+    child->BevelOuter = bvNone;
+    child->Parent = panel;
+    EXPECT_EQ(child->GetBoundsRect(), Rect(1, 1, 99, 59)); // inside the outer bevel
+
+    panel->BevelWidth = 2;
+    panel->BorderWidth = 3;
+    panel->BevelInner = bvLowered;
+    EXPECT_EQ(child->GetBoundsRect(), Rect(7, 7, 93, 53));
+    child->Visible = false;
+    form.Show();
+    panel->Repaint();
+
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
+    HWND window = panel->Handle;
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    } probes[] = {
+        {0, 30, light},
+        {1, 1, light},
+        {50, 0, light}, // the outer bevel's top and left
+        {99, 30, dark},
+        {98, 58, dark},
+        {50, 59, dark},          // its bottom and right
+        {3, 30, RGB(0, 128, 0)}, // the border
+        {5, 30, dark},
+        {94, 30, light},
+        {50, 54, light}, // the inner bevel, sunk
+        {20, 15, RGB(0, 128, 0)},
+        {80, 45, RGB(0, 128, 0)}, // the inside
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(PixelOfWindow(window, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+    // The caption in the font's colour across the middle, centred: nothing of it near the sides.
+    const COLORREF text = ColorToRGB(panel->Font->Color);
+    const int middle = 30;
+    EXPECT_EQ(CountInRow(window, middle, 100, text), 0);
+    panel->Caption = "Wm";
+    panel->Repaint();
+    EXPECT_GT(CountInRow(window, middle, 100, text), 0);
+    for (int x = 8; x < 30; ++x)
+        EXPECT_NE(PixelOfWindow(window, x, middle), text) << x;
+}

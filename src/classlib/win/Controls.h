@@ -419,6 +419,9 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& params);
+    // Called once the window exists (and the windows of the controls on it): what lives in the
+    // window itself (a scroll range, a system control's state) is given to it here.
+    virtual void HandleCreated() {}
     void WndProc(TMessage& message) override;
     void Dispatch(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;

@@ -64,3 +64,12 @@ int TImageList::AddIcon(TIcon* icon)
         return -1;
     return ImageList_AddIcon(list_, icon->Handle());
 }
+
+void TImageList::Draw(TCanvas* canvas, int x, int y, int index)
+{
+    if (!canvas || !list_ || index < 0 || index >= Count())
+        return;
+    HDC dc = canvas->Handle;
+    if (dc)
+        ImageList_Draw(list_, index, dc, x, y, ILD_NORMAL);
+}

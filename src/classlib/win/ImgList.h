@@ -46,6 +46,15 @@ public:
     int Add(TBitmap* image, TBitmap* mask);
     // Answers the new image's index, or -1.
     int AddIcon(TIcon* icon);
+    // The image with its top left corner at (x, y), its mask's pixels left as they are; nothing for
+    // an index outside the list.
+    void Draw(TCanvas* canvas, int x, int y, int index);
+
+    // The size of every image.
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    TProperty<TImageList, int, &TImageList::GetWidth> Width{this};
+    TProperty<TImageList, int, &TImageList::GetHeight> Height{this};
 
 private:
     HIMAGELIST list_ = nullptr;

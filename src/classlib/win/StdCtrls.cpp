@@ -1,6 +1,9 @@
 #include "classlib/win/StdCtrls.h"
 
+#include "classlib/win/ControlsPrivate.h"
 #include "platform/Codepage.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -157,4 +160,115 @@ int TCustomComboBox::GetItemIndex()
 void TCustomComboBox::SetItemIndex(const int& index)
 {
     SendMessageW(GetHandle(), CB_SETCURSEL, WPARAM(index), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TScrollBar
+
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner)
+{
+    SetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
+}
+
+void TScrollBar::SetKind(const TScrollBarKind& kind)
+{
+    if (kind == kind_)
+        return;
+    kind_ = kind;
+    // The long side goes with the kind.
+    SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
+}
+
+void TScrollBar::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = L"SCROLLBAR";
+    params.SystemClass = true;
+    params.Style |= WS_TABSTOP | (kind_ == sbVertical ? SBS_VERT : SBS_HORZ);
+}
+
+void TScrollBar::HandleCreated()
+{
+    TWinControl::HandleCreated();
+    PushParams();
+}
+
+void TScrollBar::SetParams(int min, int max, int position, int pageSize)
+{
+    max = std::max(max, min);
+    position = std::clamp(position, min, max);
+    pageSize = std::max(pageSize, 0);
+    const bool moved = position != position_;
+    min_ = min;
+    max_ = max;
+    position_ = position;
+    pageSize_ = pageSize;
+    PushParams();
+    if (moved)
+        Change();
+}
+
+void TScrollBar::PushParams()
+{
+    if (!HandleAllocated())
+        return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    si.nMin = min_;
+    si.nMax = max_;
+    si.nPage = UINT(pageSize_);
+    si.nPos = position_;
+    SetScrollInfo(Handle, SB_CTL, &si, TRUE);
+}
+
+void TScrollBar::ReflectedMessage(TMessage& message)
+{
+    if (message.Msg != CN_HSCROLL && message.Msg != CN_VSCROLL) {
+        TWinControl::ReflectedMessage(message);
+        return;
+    }
+    message.Result = 0;
+    // The last position the box can take shows the last PageSize positions.
+    const int last = std::max(min_, int(std::max<int64_t>(min_, int64_t(max_) - std::max(pageSize_ - 1, 0))));
+    const int page = std::max(pageSize_, 1);
+    int64_t position = position_;
+    switch (LOWORD(message.WParam)) {
+    case SB_LINEUP:
+        --position;
+        break;
+    case SB_LINEDOWN:
+        ++position;
+        break;
+    case SB_PAGEUP:
+        position -= page;
+        break;
+    case SB_PAGEDOWN:
+        position += page;
+        break;
+    case SB_TOP:
+        position = min_;
+        break;
+    case SB_BOTTOM:
+        position = last;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        if (!GetScrollInfo(Handle, SB_CTL, &si))
+            return;
+        position = si.nTrackPos;
+        break;
+    }
+    default:
+        return;
+    }
+    SetPosition(int(std::clamp<int64_t>(position, min_, last)));
+}
+
+void TScrollBar::Change()
+{
+    controls_private::Fire(OnChange, this);
 }

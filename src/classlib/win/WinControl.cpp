@@ -375,6 +375,7 @@ void TWinControl::CreateHandle()
     }
     Realign();
     UpdateHintTool();
+    HandleCreated();
 }
 
 void TWinControl::ReadBounds()

@@ -1,4 +1,5 @@
-// The base library's string, arrays and sorts against the standard library (and memmem, snprintf).
+// The base library's string, arrays and sorts against the standard library (and memmem, snprintf),
+// and the reader of shell drop blocks against a plain split.
 #include "Cases.h"
 #include "Harness.h"
 
@@ -6,6 +7,7 @@
 #include "kelmlib/base/Objarray.h"
 #include "kelmlib/base/Varray.h"
 #include "kelmlib/base/kl.h"
+#include "kelmlib/components/Dropblock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -264,6 +266,56 @@ void Sorts()
     SizedPair("QuickSortAsc(kl texts) x", small, large, SortTexts, StableSortStrings);
 }
 
+// --- 8. shell drop blocks ---
+
+// A wide CF_HDROP block of n names of 40 characters each.
+std::vector<uint8_t> DropBlockOf(int64_t n)
+{
+    const std::u16string name = u"C:\\Users\\someone\\Documents\\file-0000.txt";
+    std::vector<uint8_t> b(20, 0);
+    b[0] = 20;
+    b[16] = 1;
+    b.reserve(size_t(20 + (int64_t(name.size()) + 1) * 2 * n + 2));
+    for (int64_t i = 0; i < n; ++i) {
+        for (char16_t c : name) {
+            b.push_back(uint8_t(c));
+            b.push_back(uint8_t(c >> 8));
+        }
+        b.insert(b.end(), 2, 0);
+    }
+    b.insert(b.end(), 2, 0);
+    return b;
+}
+
+void DropBlocks()
+{
+    PrintHeader(
+        "8. Shell drop block: ReadDropBlock against a plain split of the names (growth ~10 is linear)");
+    SizedPair(
+        "names read, x", Scaled(10000), Scaled(100000),
+        [](int64_t n) {
+            const std::vector<uint8_t> block = DropBlockOf(n);
+            vDropBlock drop;
+            Stopwatch w;
+            const bool whole = ReadDropBlock(block.data(), block.size(), drop);
+            double t = w.Seconds();
+            Check(whole && int64_t(drop.names.size()) == n, "wrong names");
+            return t;
+        },
+        [](int64_t n) {
+            const std::vector<uint8_t> block = DropBlockOf(n);
+            Stopwatch w;
+            std::u16string all((block.size() - 20) / 2, u'\0');
+            std::memcpy(all.data(), block.data() + 20, all.size() * sizeof(char16_t));
+            std::vector<std::u16string> names;
+            for (size_t at = 0, end; (end = all.find(u'\0', at)) != std::u16string::npos && end > at;
+                 at = end + 1)
+                names.push_back(all.substr(at, end - at));
+            sink = int64_t(names.size());
+            return w.Seconds();
+        });
+}
+
 } // namespace
 
 void RunBaseCases()
@@ -274,6 +326,8 @@ void RunBaseCases()
         Arrays();
     if (CaseSelected(6))
         Sorts();
+    if (CaseSelected(8))
+        DropBlocks();
 }
 
 } // namespace bench

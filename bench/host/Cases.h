@@ -7,7 +7,7 @@ namespace bench {
 
 // 1 settings text, 2 settings file load, 3 hostile settings shapes.
 void RunSettingsCases(const TempDir& dir);
-// 4 kl, 5 array growth, 6 sorts.
+// 4 kl, 5 array growth, 6 sorts, 8 shell drop blocks.
 void RunBaseCases();
 // 7 include expansion.
 void RunIncludeCase(const TempDir& dir);

@@ -30,7 +30,8 @@ void Usage(const char* program)
     std::fprintf(stderr,
                  "usage: %s [--cases=N,N,...] [--small] [--budget=SECONDS] [--reps=N]\n"
                  "  --cases   run only these cases (1 settings text, 2 settings file load, 3 hostile\n"
-                 "            settings shapes, 4 kl, 5 array growth, 6 sorts, 7 include expansion)\n"
+                 "            settings shapes, 4 kl, 5 array growth, 6 sorts, 7 include expansion,\n"
+                 "            8 shell drop blocks)\n"
                  "  --small   every size and count a tenth\n"
                  "  --budget  seconds one measurement may take before it counts as too slow (default 20)\n"
                  "  --reps    repetitions of a measurement, the best counts (default 5)\n",

@@ -1,5 +1,7 @@
 #include "kelmlib/components/Droppedfiles_win.h"
 
+#include "kelmlib/components/Dropblock.h"
+
 #include <string>
 
 void ReadDroppedFiles(HDROP drop, POINT& point, FOBJLIST<WideString>& names)
@@ -7,24 +9,20 @@ void ReadDroppedFiles(HDROP drop, POINT& point, FOBJLIST<WideString>& names)
     point = POINT{0, 0};
     if (!drop)
         return;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
-    std::wstring buffer;
-    bool any = false;
-    for (UINT i = 0; i < count; ++i) {
-        // The length first, then the whole name: a long path is never cut.
-        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-        // An empty name is no file. (Wine's shell counts a list of no names as one empty name.)
-        if (length == 0)
-            continue;
-        any = true;
-        buffer.assign(size_t(length) + 1, L'\0');
-        const UINT got = DragQueryFileW(drop, i, buffer.data(), length + 1);
-        buffer.resize(got <= length ? got : length);
-        names.Add(
-            WideString(std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), buffer.size())));
-    }
-    if (any)
-        DragQueryPoint(drop, &point);
+    // The block itself, read once within its size: asking the shell for each name by its index walks
+    // the list from its start every time.
+    const HGLOBAL block = reinterpret_cast<HGLOBAL>(drop);
+    const void* data = GlobalLock(block);
+    if (!data)
+        return;
+    vDropBlock read;
+    const bool whole = ReadDropBlock(data, GlobalSize(block), read);
+    GlobalUnlock(block);
+    if (!whole || read.names.empty())
+        return;
+    point = POINT{read.x, read.y};
+    for (std::u16string& name : read.names)
+        names.Add(WideString(name));
 }
 
 void DeliverDroppedFiles(HDROP drop, const std::function<void(POINT point, void* names)>& onFiles,

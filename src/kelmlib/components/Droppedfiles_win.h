@@ -12,8 +12,9 @@
 #include <functional>
 
 // The names of the drop, each as long as it is, into names (appended) and the drop point in the
-// window's client coordinates into point. Empty names are left out. A drop of no names, or a handle
-// that is no drop, gives nothing (and the point 0, 0). The drop is not finished here.
+// window's client coordinates into point. The block is read once, within its size (the list ends
+// at its first empty name). A drop of no names, a damaged block or a handle that is no drop gives
+// nothing (and the point 0, 0). The drop is not finished here.
 void ReadDroppedFiles(HDROP drop, POINT& point, FOBJLIST<WideString>& names);
 
 // A control's answer to WM_DROPFILES: reads the drop, hands the whole list to onFiles (once, with

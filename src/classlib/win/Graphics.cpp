@@ -991,6 +991,17 @@ std::unique_ptr<TBitmap> ReadJpeg(const std::vector<uint8_t>& b, const AnsiStrin
     if (!JpegFrameSize(b, width, height) || !SizeAllowed(width, height))
         Refuse(fileName, "the JPEG's frame is damaged or too large");
     ComForCall com;
+    // The system's picture decoder is bound for the call: the DLL that every hooked process loads
+    // imports no more system DLLs for it.
+    HMODULE decoder = LoadLibraryW(L"oleaut32.dll");
+    if (!decoder)
+        Refuse(fileName, "the system's picture decoder is missing");
+    std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> unload(decoder, &FreeLibrary);
+    using LoadPictureFunction = HRESULT(WINAPI*)(LPSTREAM, LONG, BOOL, REFIID, LPVOID*);
+    const auto loadPicture = reinterpret_cast<LoadPictureFunction>(
+        reinterpret_cast<void*>(GetProcAddress(decoder, "OleLoadPicture")));
+    if (!loadPicture)
+        Refuse(fileName, "the system's picture decoder is missing");
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, b.size());
     if (!memory)
         Refuse(fileName, "no memory for the JPEG");
@@ -1003,7 +1014,7 @@ std::unique_ptr<TBitmap> ReadJpeg(const std::vector<uint8_t>& b, const AnsiStrin
     }
     IPicture* picture = nullptr;
     const HRESULT loaded =
-        OleLoadPicture(stream, LONG(b.size()), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture));
+        loadPicture(stream, LONG(b.size()), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture));
     stream->Release();
     if (FAILED(loaded) || !picture)
         Refuse(fileName, "the JPEG cannot be decoded");

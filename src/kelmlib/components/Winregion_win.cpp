@@ -1,5 +1,6 @@
 #include "kelmlib/components/Winregion_win.h"
 
+#include "kelmlib/components/Imager_win.h"
 #include "kelmlib/components/Windowshape.h"
 #include "platform/Entryguard.h"
 
@@ -24,10 +25,11 @@ HRGN RegionOfPieces(const std::vector<vRegionPiece>& pieces)
 
 namespace {
 
-// The corner of a child's rectangle: every child is square for now.
-int32_t RegionCornerOf(const TControl*)
+// The corner of a child's rectangle: an image box's border width rounds it; others are square.
+int32_t RegionCornerOf(const TControl* control)
 {
-    return 0;
+    const auto* box = dynamic_cast<const TImager*>(control);
+    return box ? box->GetBorderWidth() : 0;
 }
 
 BOOL CALLBACK InvalidateDescendant(HWND child, LPARAM)

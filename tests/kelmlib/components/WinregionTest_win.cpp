@@ -1,6 +1,7 @@
 #include "kelmlib/components/Winregion_win.h"
 
 #include "classlib/win/Forms.h"
+#include "kelmlib/components/Imager_win.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,33 @@ TEST_F(WindowRegions, ASecondRegionReplacesTheFirst)
     AddChild(100, 100, 10, 10, true);
     ASSERT_NE(MakeTransparentFormExcludeControls(form.get(), false), 0);
     ExpectProbes(form->Handle, {{5, 5, false}, {105, 105, true}});
+}
+
+TEST_F(WindowRegions, AnImageBoxIsRoundedByItsBorderWidth)
+{
+    // A subclass counts as an image box as well.
+    class Box : public TImager {
+        using TImager::TImager;
+    };
+    struct Case {
+        TImager* box;
+        int borderWidth;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {new TImager(form.get()),
+         6,
+         {{10, 10, false}, {49, 39, false}, {16, 10, true}, {30, 25, true}, {50, 25, false}}},
+        {new Box(form.get()), 6, {{10, 10, false}, {49, 10, false}, {10, 39, false}, {30, 10, true}}},
+        {new TImager(form.get()), 0, {{10, 10, true}, {49, 39, true}, {49, 10, true}, {50, 25, false}}},
+    };
+    for (const Case& c : cases) {
+        c.box->BorderWidth = c.borderWidth;
+        c.box->SetBounds(10, 10, 40, 30);
+        c.box->Parent = form.get();
+        EXPECT_NE(MakeTransparentFormExcludeControls(form.get(), true), 0);
+        ExpectProbes(form->Handle, c.probes);
+        delete c.box;
+    }
 }
 
 TEST(RegionOfPieces, RoundedCornersAreCutSquareOnesKept)

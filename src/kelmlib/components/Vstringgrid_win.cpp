@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -148,6 +149,8 @@ void TVStringGrid::SetStateImages(TImageList* const& list)
 void TVStringGrid::SetCacheCellDraw(const bool& value)
 {
     cacheCellDraw_ = value;
+    if (!value)
+        cellCache_.reset();
     Invalidate();
 }
 
@@ -621,4 +624,263 @@ void TVStringGrid::SignalizeCanFileDragAccept(bool accept)
 {
     acceptDrops_ = accept;
     DragAcceptFiles(Handle, accept);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVStringGrid: painting
+
+void TVStringGrid::Paint()
+{
+    GdiSetBatchLimit(512);
+    if (cacheCellDraw_ && !cellCache_) {
+        cellCache_ = std::make_unique<TBitmap>();
+        cellCache_->SetSize(std::max(1, int(DefaultColWidth)), std::max(1, int(DefaultRowHeight)));
+    }
+    drawCanvas_ = cacheCellDraw_ && cellCache_ ? static_cast<TCanvas*>(cellCache_->Canvas) : Canvas;
+    CalcDrawInfo(drawInfo_);
+    const TGridAxisDrawInfo& h = drawInfo_.Horz;
+    const TGridAxisDrawInfo& v = drawInfo_.Vert;
+    const TGridOptions options = Options;
+    const TColor color = Color;
+    const TColor fixedColor = FixedColor;
+    if (h.EffectiveLineWidth > 0 || v.EffectiveLineWidth > 0) {
+        const bool fixedVert = options.Contains(goFixedVertLine),
+                   fixedHorz = options.Contains(goFixedHorzLine);
+        DrawLines(TRect(0, 0, h.FixedBoundary, v.FixedBoundary), 0, 0, fixedVert, fixedHorz, clBlack,
+                  fixedColor);
+        DrawLines(TRect(h.FixedBoundary, 0, h.GridBoundary, v.FixedBoundary), LeftCol, 0, fixedVert,
+                  fixedHorz, clBlack, fixedColor);
+        DrawLines(TRect(0, v.FixedBoundary, h.FixedBoundary, v.GridBoundary), 0, TopRow, fixedVert, fixedHorz,
+                  clBlack, fixedColor);
+        DrawLines(TRect(h.FixedBoundary, v.FixedBoundary, h.GridBoundary, v.GridBoundary), LeftCol, TopRow,
+                  options.Contains(goVertLine), options.Contains(goHorzLine), lineColor_, color);
+    }
+    paintSelection_ = Selection;
+    frameFlags1_ = (options.Contains(goFixedVertLine) ? BF_RIGHT : 0) |
+                   (options.Contains(goFixedHorzLine) ? BF_BOTTOM : 0);
+    frameFlags2_ =
+        (options.Contains(goFixedVertLine) ? BF_LEFT : 0) | (options.Contains(goFixedHorzLine) ? BF_TOP : 0);
+    paintFocused_ = IsActiveControlE();
+    const TGridDrawState fixed{gdFixed};
+    DrawCells(0, 0, 0, 0, h.FixedBoundary, v.FixedBoundary, fixedColor, fixed);
+    DrawCells(LeftCol, 0, h.FixedBoundary, 0, h.GridBoundary, v.FixedBoundary, fixedColor, fixed);
+    DrawCells(0, TopRow, 0, v.FixedBoundary, h.FixedBoundary, v.GridBoundary, fixedColor, fixed);
+    DrawCells(LeftCol, TopRow, h.FixedBoundary, v.FixedBoundary, h.GridBoundary, v.GridBoundary, color,
+              TGridDrawState());
+    HDC dc = Canvas->Handle;
+    if (options.Contains(goRowSelect) && DefaultDrawing && paintFocused_) {
+        TRect focus = GridRectToScreenRect(paintSelection_, false);
+        if (focus.Width() > 0 && focus.Height() > 0)
+            DrawFocusRect(dc, &focus);
+    }
+    // The room right of and below the cells.
+    Canvas->Brush->Color = outCellColor_;
+    if (h.GridBoundary < h.GridExtent)
+        Canvas->FillRect(TRect(h.GridBoundary, 0, h.GridExtent, v.GridBoundary));
+    if (v.GridBoundary < v.GridExtent)
+        Canvas->FillRect(TRect(0, v.GridBoundary, h.GridExtent, v.GridExtent));
+    drawCanvas_ = Canvas;
+}
+
+void TVStringGrid::DrawLines(const TRect& area, int firstCol, int firstRow, bool vertOn, bool horzOn,
+                             TColor on, TColor off)
+{
+    if (area.Width() <= 0 || area.Height() <= 0)
+        return;
+    // The lines of the off colour first, so that those of the on colour cross them.
+    if (!horzOn) {
+        DrawAxisLines(area, firstRow, 1, horzOn ? on : off);
+        DrawAxisLines(area, firstCol, 0, vertOn ? on : off);
+    } else {
+        DrawAxisLines(area, firstCol, 0, vertOn ? on : off);
+        DrawAxisLines(area, firstRow, 1, horzOn ? on : off);
+    }
+}
+
+void TVStringGrid::DrawAxisLines(const TRect& area, int firstCell, int major, TColor color)
+{
+    // Vertical lines step along the columns, horizontal ones along the rows.
+    const TGridAxisDrawInfo& axis = major == 0 ? drawInfo_.Horz : drawInfo_.Vert;
+    const int width = axis.EffectiveLineWidth;
+    if (width <= 0 || firstCell < 0 || firstCell >= axis.GridCellCount)
+        return;
+    // Room for every line a paint can need: the cells shown of the longer axis and three more.
+    const int64_t strokes = int64_t(std::max(drawInfo_.Vert.LastFullVisibleCell - TopRow + FixedRows,
+                                             drawInfo_.Horz.LastFullVisibleCell - LeftCol + FixedCols)) +
+                            3;
+    std::vector<POINT> points;
+    points.reserve(size_t(std::clamp<int64_t>(strokes, 0, 1 << 20)) * 2);
+    const int start = major == 0 ? area.left : area.top;
+    const int stop = major == 0 ? area.right : area.bottom;
+    const int minorStart = major == 0 ? area.top : area.left;
+    const int minorStop = major == 0 ? area.bottom : area.right;
+    int64_t pos = int64_t(start) + (width >> 1) + axis.GetExtent(firstCell);
+    // A vertical line of a right-to-left grid sits one pixel further: this grid is left to right.
+    for (int cell = firstCell; cell < axis.GridCellCount &&
+                               cell <= std::max(axis.LastFullVisibleCell, firstCell) &&
+                               pos <= int64_t(stop) + width && int64_t(points.size()) < strokes * 2;) {
+        const int p = int(pos);
+        if (major == 0) {
+            points.push_back(POINT{p, minorStart});
+            points.push_back(POINT{p, minorStop});
+        } else {
+            points.push_back(POINT{minorStart, p});
+            points.push_back(POINT{minorStop, p});
+        }
+        if (++cell >= axis.GridCellCount)
+            break;
+        pos += int64_t(axis.GetExtent(cell)) + width;
+    }
+    if (points.empty())
+        return;
+    std::vector<DWORD> counts(points.size() / 2, 2);
+    const COLORREF rgb = ColorToRGB(color);
+    const int penWidth = GridLineWidth;
+    HPEN pen = nullptr;
+    if (penWidth > 1) {
+        const LOGBRUSH brush{BS_SOLID, rgb, 0};
+        pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, DWORD(penWidth), &brush,
+                           0, nullptr);
+    } else {
+        pen = CreatePen(PS_SOLID, penWidth, rgb);
+    }
+    if (!pen)
+        return;
+    HDC dc = Canvas->Handle;
+    HGDIOBJ old = SelectObject(dc, pen);
+    PolyPolyline(dc, points.data(), counts.data(), DWORD(counts.size()));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+bool TVStringGrid::SetCellBackground(int row, TGridDrawState state, TColor areaColor)
+{
+    const TGridOptions options = Options;
+    const bool highlighted =
+        state.Contains(gdSelected) && (!state.Contains(gdFocused) || options.Contains(goDrawFocusSelected) ||
+                                       options.Contains(goRowSelect));
+    const uint32_t shade = RowShade(ColorToRGB(areaColor), row, state.Contains(gdFixed), darkenCoef_);
+    if (!highlighted) {
+        drawCanvas_->Brush->Color = TColor(shade);
+    } else if (selectionColorCoef_ != 0) {
+        drawCanvas_->Brush->Color = TColor(SelectionTint(shade, selectionColorCoef_));
+    } else if (!cellBkImageSel_) {
+        drawCanvas_->Brush->Color = clHighlight;
+        drawCanvas_->Font->Color = clHighlightText;
+    }
+    return highlighted;
+}
+
+void TVStringGrid::DrawCells(int firstCol, int firstRow, int startX, int startY, int stopX, int stopY,
+                             TColor color, TGridDrawState include)
+{
+    HDC dc = Canvas->Handle;
+    const TGridOptions options = Options;
+    const bool defaultDrawing = DefaultDrawing;
+    const int cols = ColCount, rows = RowCount, col0 = Col, row0 = Row;
+    const bool editing = options.Contains(goEditing) && EditorMode;
+    const int pictureWidth = DefaultColWidth, pictureHeight = DefaultRowHeight;
+    int64_t y = startY;
+    for (int row = firstRow; row < rows && y < stopY; ++row) {
+        const int height = RowHeights[row];
+        int64_t x = startX;
+        for (int col = firstCol; col < cols && x < stopX; ++col) {
+            const int width = ColWidths[col];
+            const TRect r(int(x), int(y), int(x + width), int(y + height));
+            x += int64_t(width) + drawInfo_.Horz.EffectiveLineWidth;
+            if (width <= 0 || !RectVisible(dc, &r))
+                continue;
+            TGridDrawState state = include;
+            const bool current = col == col0 && row == row0;
+            if (paintFocused_ && current)
+                state << gdFocused;
+            if (col >= paintSelection_.Left && col <= paintSelection_.Right && row >= paintSelection_.Top &&
+                row <= paintSelection_.Bottom)
+                state << gdSelected;
+            if (state.Contains(gdFocused) && editing)
+                continue; // the editor covers it
+            if (defaultDrawing)
+                drawCanvas_->Font->Assign(GetFont());
+            const bool highlighted = SetCellBackground(row, state, color);
+            // In cache mode the cell is drawn at the cache's origin.
+            const bool cached = cellCache_ && drawCanvas_ != Canvas;
+            const TRect target = cached ? TRect(0, 0, r.Width(), r.Height()) : r;
+            if (TImage* picture = highlighted ? cellBkImageSel_ : cellBkImage_) {
+                TBitmap* bitmap = picture->Picture->Bitmap;
+                if (!bitmap->Empty)
+                    StretchBlt(drawCanvas_->Handle, target.left, target.top, target.Width(), target.Height(),
+                               bitmap->Canvas->Handle, 0, 0, pictureWidth, pictureHeight, SRCCOPY);
+            } else if (defaultDrawing) {
+                drawCanvas_->FillRect(cached ? TRect(0, 0, cellCache_->Width, cellCache_->Height) : r);
+            }
+            DrawCell(col, row, r, state);
+            if (defaultDrawing && state.Contains(gdFixed) && Ctl3D && (frameFlags1_ || frameFlags2_)) {
+                TRect edge = r;
+                DrawEdge(dc, &edge, BDR_RAISEDINNER, frameFlags1_);
+                DrawEdge(dc, &edge, BDR_RAISEDINNER, frameFlags2_);
+            }
+            if (defaultDrawing && state.Contains(gdFocused) &&
+                !(options.Contains(goEditing) && options.Contains(goAlwaysShowEditor)) &&
+                !options.Contains(goRowSelect)) {
+                TRect focus = r;
+                DrawFocusRect(dc, &focus);
+            }
+        }
+        y += int64_t(height) + drawInfo_.Vert.EffectiveLineWidth;
+    }
+}
+
+void TVStringGrid::DrawStateImage(int index, int x, int y)
+{
+    if (stateImages_)
+        stateImages_->Draw(drawCanvas_, x, y, index);
+}
+
+void TVStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState)
+{
+    if (OnTuneCellAttribs)
+        OnTuneCellAttribs(this, ACol, ARow, AState);
+    if (!drawCanvas_)
+        drawCanvas_ = Canvas;
+    if (!DefaultDrawing) {
+        if (OnDrawCell)
+            OnDrawCell(this, ACol, ARow, ARect, AState);
+        if (OnAfterDrawCell)
+            OnAfterDrawCell(this, ACol, ARow, ARect, AState);
+        return;
+    }
+    const bool cached = cellCache_ && drawCanvas_ != Canvas;
+    const TRect target = cached ? TRect(0, 0, ARect.Width(), ARect.Height()) : ARect;
+    if (OnDrawCell)
+        OnDrawCell(this, ACol, ARow, ARect, AState);
+    if (!skipShowText_) {
+        HDC dc = drawCanvas_->Handle;
+        const std::wstring text = WideText(GetCell(ACol, ARow));
+        HGDIOBJ oldFont = SelectObject(dc, drawCanvas_->Font->Handle);
+        SetTextColor(dc, ColorToRGB(drawCanvas_->Font->Color));
+        UINT flags = ETO_CLIPPED;
+        if (cellBkImage_ || transparentText_) {
+            SetBkMode(dc, TRANSPARENT);
+        } else {
+            SetBkMode(dc, OPAQUE);
+            SetBkColor(dc, ColorToRGB(drawCanvas_->Brush->Color));
+            flags |= ETO_OPAQUE;
+        }
+        ExtTextOutW(dc, target.left + 2, target.top + 2, flags, &target, text.c_str(), UINT(text.size()),
+                    nullptr);
+        SelectObject(dc, oldFont);
+    }
+    const int images = stateImages_ ? stateImages_->Count() : 0;
+    if (states_ && images > 1 && ACol == stateCol_)
+        if (const char state = GetRowState(ARow))
+            DrawStateImage(static_cast<unsigned char>(state), target.right - stateImages_->Width, target.top);
+    if (ACol == focusDrawingCol_ && ARow == Row && images >= 1)
+        DrawStateImage(0, target.right - 8, target.top);
+    if (ACol == hotX_ && ARow == hotY_ && HotInsertImageIndex != -1 && images >= 1)
+        DrawStateImage(HotInsertImageIndex, target.left + 1, target.top);
+    if (OnAfterDrawCell)
+        OnAfterDrawCell(this, ACol, ARow, ARect, AState);
+    if (cached)
+        BitBlt(Canvas->Handle, ARect.left, ARect.top, ARect.Width(), ARect.Height(), drawCanvas_->Handle, 0,
+               0, SRCCOPY);
 }

@@ -209,6 +209,12 @@ public:
     void hDataPasteClick(TObject* Sender);
 
 protected:
+    // The lines of the four areas (one PolyPolyline per axis and area), the cells of the four areas,
+    // the focus rectangle of row selection and the area outside the cells in OutCellColor.
+    void Paint() override;
+    // OnTuneCellAttribs, OnDrawCell, the text, the state image, the focus and hot-insert markers and
+    // OnAfterDrawCell; without DefaultDrawing only the events.
+    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     void WndProc(TMessage& message) override;
     void ComponentMessage(TMessage& message) override;
     void Notification(TComponent* component, TOperation operation) override;
@@ -269,4 +275,26 @@ private:
     void ScrollBarChanged(bool vertical);
     void FocusFromScrollBar();
     void CopyCell(int fromCol, int fromRow, int toCol, int toRow);
+
+    // The painting state of one paint.
+    std::unique_ptr<TBitmap> cellCache_; // the cell cache of CacheCellDraw, made by the first paint
+    TCanvas* drawCanvas_ = nullptr;      // the cache's canvas or the grid's own
+    TGridDrawInfo drawInfo_;
+    TGridRect paintSelection_;
+    UINT frameFlags1_ = 0;
+    UINT frameFlags2_ = 0;
+    bool paintFocused_ = false;
+
+    // Lines of an area (bounds in pixels) from its first column and row; the options of its
+    // vertical and horizontal lines and their on and off colours.
+    void DrawLines(const TRect& area, int firstCol, int firstRow, bool vertOn, bool horzOn, TColor on,
+                   TColor off);
+    // The lines across one axis of the area: vertical ones (major 0) or horizontal ones (major 1).
+    void DrawAxisLines(const TRect& area, int firstCell, int major, TColor color);
+    void DrawCells(int firstCol, int firstRow, int startX, int startY, int stopX, int stopY, TColor color,
+                   TGridDrawState include);
+    // The brush (and for a highlighted cell the font) of the cell on the drawing canvas; true when
+    // the cell is highlighted.
+    bool SetCellBackground(int row, TGridDrawState state, TColor areaColor);
+    void DrawStateImage(int index, int x, int y);
 };

@@ -492,3 +492,170 @@ TEST(VStringGrid, TransferTextOfABlock)
     EXPECT_EQ(GetTransferTextFromGrid(f.grid, TGridRect{1, 1, 2, 1}, true, "0", false).str(), "1,1\t\r\n");
     EXPECT_EQ(f.grid->Cells[1][1].str(), "0");
 }
+
+namespace {
+
+// The pixels of a window's client area, read through one device context held while the object lives.
+class WindowPixels {
+public:
+    explicit WindowPixels(HWND window) : window_(window), dc_(GetDC(window)) {}
+    WindowPixels(const WindowPixels&) = delete;
+    WindowPixels& operator=(const WindowPixels&) = delete;
+    ~WindowPixels() { ReleaseDC(window_, dc_); }
+    COLORREF operator()(int x, int y) const { return GetPixel(dc_, x, y); }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+void PaintNow(TVStringGrid* grid)
+{
+    SetFocus(nullptr); // no focus rectangle, the current cell highlighted as selected
+    RedrawWindow(grid->Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// A square image of one colour.
+void AddImage(TImageList* list, TColor color)
+{
+    TBitmap image;
+    image.SetSize(list->Width, list->Height);
+    image.Canvas->Brush->Color = color;
+    image.Canvas->FillRect(TRect(0, 0, list->Width, list->Height));
+    list->Add(&image, nullptr);
+}
+
+const COLORREF white = RGB(255, 255, 255);
+const COLORREF shaded = RGB(235, 235, 235);
+
+} // namespace
+
+TEST(VStringGridPaint, OddRowsShadedWithTheBrushSetBeforeOnDrawCell)
+{
+    GridOnForm f;
+    f.grid->Color = clWhite;
+    f.grid->DarkenCoef = -20;
+    f.grid->DefaultDrawing = false;
+    f.grid->Selection = TGridRect{2, 5, 2, 5};
+    std::vector<COLORREF> brushes(6);
+    // As the program's lists draw: the cell filled with the brush the grid prepared.
+    f.grid->OnDrawCell = [&](TObject*, int col, int row, const TRect& rect, TGridDrawState) {
+        if (col == 0)
+            brushes[size_t(row)] = ColorToRGB(f.grid->Canvas->Brush->Color);
+        f.grid->Canvas->FillRect(rect);
+    };
+    PaintNow(f.grid);
+    EXPECT_EQ(brushes, (std::vector<COLORREF>{white, shaded, white, shaded, white, shaded}));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(WindowPixels(f.Window())(25, row * 21 + 10), row % 2 ? shaded : white) << row;
+
+    // A highlighted odd row takes the red shift on its shade.
+    f.grid->SelectionColorCoef = 40;
+    f.grid->Selection = TGridRect{0, 1, 1, 1};
+    PaintNow(f.grid);
+    EXPECT_EQ(brushes[1], RGB(255, 235, 235));
+    EXPECT_EQ(WindowPixels(f.Window())(25, 31), RGB(255, 235, 235));
+    EXPECT_EQ(WindowPixels(f.Window())(127, 31), shaded); // outside the selection
+}
+
+TEST(VStringGridPaint, DefaultDrawingLinesAndTheAreaOutside)
+{
+    GridOnForm f;
+    f.grid->Color = clWhite;
+    f.grid->OutCellColor = clYellow;
+    f.grid->DarkenCoef = -20;
+    f.grid->SkipShowText = true;
+    f.grid->Selection = TGridRect{2, 5, 2, 5};
+    PaintNow(f.grid);
+    HWND w = f.Window();
+    EXPECT_EQ(WindowPixels(w)(25, 10), white);
+    EXPECT_EQ(WindowPixels(w)(25, 31), shaded);
+    EXPECT_EQ(WindowPixels(w)(50, 10), ColorToRGB(clSilver)); // the line after column 0
+    EXPECT_EQ(WindowPixels(w)(25, 20), ColorToRGB(clSilver)); // the line under row 0
+    EXPECT_EQ(WindowPixels(w)(127, 115), ColorToRGB(clHighlight));
+    // Right of the cells (they end at 153) and below them (at 126): OutCellColor, not Color.
+    EXPECT_EQ(WindowPixels(w)(180, 30), ColorToRGB(clYellow));
+    EXPECT_EQ(WindowPixels(w)(25, 140), ColorToRGB(clYellow));
+
+    // Without a line width no line is drawn at all: the cells lie side by side.
+    f.grid->GridLineWidth = 0;
+    PaintNow(f.grid);
+    int lines = 0;
+    const WindowPixels pixels(w);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 150; ++x)
+            if (pixels(x, y) == ColorToRGB(clSilver))
+                ++lines;
+    EXPECT_EQ(lines, 0);
+    EXPECT_EQ(WindowPixels(w)(50, 10), white);
+    EXPECT_EQ(WindowPixels(w)(25, 20), shaded); // row 1 starts at 20 now
+    EXPECT_EQ(WindowPixels(w)(160, 10), ColorToRGB(clYellow));
+}
+
+TEST(VStringGridPaint, PaintingKeepsNoGdiObjects)
+{
+    GridOnForm f;
+    auto* images = new TImageList(&f.form, 8, 8);
+    AddImage(images, clRed);
+    AddImage(images, clGreen);
+    f.grid->StateImages = images;
+    f.grid->StateCol = 2;
+    f.grid->FocusDrawingCol = 0;
+    f.grid->SetRowState(1, 1);
+    f.grid->DarkenCoef = -20;
+    f.grid->GridLineWidth = 2; // the geometric pen
+    f.grid->Selection = TGridRect{0, 1, 2, 2};
+    for (bool cache : {false, true}) {
+        f.grid->CacheCellDraw = cache;
+        PaintNow(f.grid);
+        const int before = LiveGdiObjects();
+        for (int i = 0; i < 1000; ++i)
+            RedrawWindow(f.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(LiveGdiObjects(), before) << (cache ? "through the cell cache" : "directly");
+    }
+    // The cache paints the same cells: the state image sits flush with the cell's right edge.
+    EXPECT_EQ(WindowPixels(f.Window())(2 * 52 + 50 - 1, 22 + 2), RGB(0, 128, 0));
+}
+
+TEST(VStringGridPaint, ScreenshotOfAPaintedGrid)
+{
+    GridOnForm f(3, 7);
+    f.grid->Color = clWhite;
+    f.grid->DarkenCoef = -20;
+    f.grid->Options = TGridOptions(f.grid->Options) << goRowSelect;
+    f.grid->Selection = TGridRect{0, 2, 2, 3};
+    auto* images = new TImageList(&f.form, 8, 8);
+    AddImage(images, clRed);
+    AddImage(images, clGreen);
+    f.grid->StateImages = images;
+    f.grid->StateCol = 2;
+    f.grid->SetRowState(5, 1);
+    f.grid->InsertionLinePos = 5;
+    // The host draws the insertion point, as the program's lists do.
+    f.grid->OnAfterDrawCell = [&](TObject*, int, int row, const TRect& rect, TGridDrawState) {
+        const int need = f.grid->CheckNeedInsertionLine(row);
+        if (need == 1 || need == 2) {
+            const int y = need == 1 ? rect.top : rect.bottom - 2;
+            HBRUSH navy = CreateSolidBrush(RGB(0, 0, 128));
+            const RECT line{rect.left, y, rect.right, y + 2};
+            FillRect(f.grid->Canvas->Handle, &line, navy);
+            DeleteObject(navy);
+        }
+    };
+    PaintNow(f.grid);
+    HWND w = f.Window();
+    EXPECT_EQ(WindowPixels(w)(25, 5 * 21), RGB(0, 0, 128));               // the insertion line on row 5's top
+    EXPECT_EQ(WindowPixels(w)(25, 4 * 21 + 19), RGB(0, 0, 128));          // and on row 4's bottom
+    EXPECT_EQ(WindowPixels(w)(45, 2 * 21 + 15), ColorToRGB(clHighlight)); // the selected rows
+    EXPECT_EQ(WindowPixels(w)(45, 1 * 21 + 15), shaded);
+    EXPECT_EQ(WindowPixels(w)(2 * 51 + 48, 5 * 21 + 4), RGB(0, 128, 0)); // row 5's state image
+    // Wine hands the window's pixels to the screen a moment after the paint: the capture waits for
+    // the screen to show the insertion line too.
+    RECT onScreen;
+    GetWindowRect(w, &onScreen);
+    HDC screen = GetDC(nullptr);
+    PumpUntil([&] { return GetPixel(screen, onScreen.left + 25, onScreen.top + 5 * 21) == RGB(0, 0, 128); },
+              2000);
+    ReleaseDC(nullptr, screen);
+    SaveScreenshotIn(ScreenshotFolder(), "VStringGrid-painted", &onScreen);
+}

@@ -3,6 +3,7 @@
 
 #include "classlib/win/ControlsPrivate.h"
 #include "classlib/win/Menus.h"
+#include "classlib/win/ScreenCursors.h"
 #include "platform/Codepage.h"
 #include "platform/Entryguard.h"
 
@@ -109,6 +110,9 @@ HCURSOR CursorHandle(TCursor cursor)
     };
     if (cursor == crNone)
         return nullptr;
+    // A program's own cursors stand in the screen's table.
+    if (cursor > 0)
+        return ScreenCursors().Get(cursor);
     for (const Entry& e : entries)
         if (e.cursor == cursor)
             return LoadCursorA(nullptr, e.id);

@@ -5,6 +5,7 @@
 #include "platform/Sync.h"
 
 #include "support/Screenshot_win.h"
+#include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,6 @@ namespace {
 const COLORREF red = RGB(255, 0, 0);
 const COLORREF green = RGB(0, 255, 0);
 const COLORREF blue = RGB(0, 0, 255);
-
-// A form shown at a known place on the screen, in front.
-class ShownForm : public TForm {
-public:
-    explicit ShownForm(int left = 100, int top = 100, int width = 300, int height = 200) : TForm(nullptr)
-    {
-        SetBounds(left, top, width, height);
-        Show();
-        SetForegroundWindow(Handle);
-        PumpPending();
-    }
-};
 
 // What CM_MOUSEENTER and CM_MOUSELEAVE told a control.
 struct PointerLog {

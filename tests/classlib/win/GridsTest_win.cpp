@@ -6,6 +6,7 @@
 
 #include "support/GdiObjects_win.h"
 #include "support/Screenshot_win.h"
+#include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A form shown at a known place on the screen, in front.
-class ShownForm : public TForm {
-public:
-    ShownForm() : TForm(nullptr)
-    {
-        SetBounds(100, 100, 360, 260);
-        Show();
-        SetForegroundWindow(Handle);
-        PumpPending();
-    }
-};
 
 // A grid that shows its protected parts to the tests.
 class OpenGrid : public TStringGrid {
@@ -46,7 +35,7 @@ protected:
 // Columns 40 pixels wide, rows 20 high, lines of 1: a column takes 41 pixels, a row 21. One fixed
 // column and row; 4 columns and 10 rows in a 200 by 130 window, so rows 1 to 5 show whole.
 struct GridOnForm {
-    ShownForm form;
+    ShownForm form{100, 100, 360, 260};
     OpenGrid* grid;
 
     GridOnForm()
@@ -174,7 +163,9 @@ TEST(StringGrid, ScrollBarsOfItsOwn)
 {
     GridOnForm f;
     // Ten rows do not fit: a vertical bar; the columns do.
-    SCROLLINFO si{sizeof si, SIF_ALL};
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
     ASSERT_TRUE(GetScrollInfo(f.Window(), SB_VERT, &si));
     EXPECT_EQ(si.nMin, 1);
     EXPECT_EQ(si.nMax, 9);
@@ -430,7 +421,7 @@ TEST(StringGrid, PaintingKeepsNoGdiObjects)
 
 TEST(ScrollBar, RangePositionAndTheUsersMoves)
 {
-    ShownForm form;
+    ShownForm form{100, 100, 360, 260};
     auto* bar = new TScrollBar(&form);
     bar->Kind = sbVertical;
     EXPECT_GT(bar->Height, bar->Width);
@@ -443,7 +434,9 @@ TEST(ScrollBar, RangePositionAndTheUsersMoves)
     bar->Position = 30; // kept at Max (Min already moved it from 0 to 2)
     bar->Position = 20;
     EXPECT_EQ(changes, (std::vector<int>{2, 20}));
-    SCROLLINFO si{sizeof si, SIF_ALL};
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
     ASSERT_TRUE(GetScrollInfo(bar->Handle, SB_CTL, &si));
     EXPECT_EQ(si.nMin, 2);
     EXPECT_EQ(si.nMax, 20);

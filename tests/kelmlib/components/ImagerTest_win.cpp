@@ -5,6 +5,7 @@
 
 #include "support/GdiObjects_win.h"
 #include "support/Screenshot_win.h"
+#include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +27,6 @@ const COLORREF yellow = RGB(255, 255, 0);
 const COLORREF aqua = RGB(0, 255, 255);
 const COLORREF gray = RGB(128, 128, 128);
 const COLORREF purple = RGB(128, 0, 128);
-
-// A form shown at a known place on the screen, in front.
-class ShownForm : public TForm {
-public:
-    ShownForm() : TForm(nullptr)
-    {
-        SetBounds(60, 60, 520, 300);
-        Show();
-        SetForegroundWindow(Handle);
-        PumpPending();
-    }
-};
 
 COLORREF PixelOf(HWND window, int x, int y)
 {
@@ -117,7 +106,7 @@ class ImagerPlainPanel : public testing::TestWithParam<bool> {};
 
 TEST_P(ImagerPlainPanel, AnEmptyPictureFillsTheBoxInsideItsFrame)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     TImager* box = AddBox(form, 10, 10, 191, 13);
     box->UseBackBuffer = GetParam();
     box->ImagerShowMode = tismManualPos;
@@ -152,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(BackBuffer, ImagerPlainPanel, testing::Values(true, fal
 
 TEST(Imager, EdgeFillingTakesThePicturesEdgeColours)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     TBitmap picture;
     EdgePicture(picture);
     struct Case {
@@ -181,7 +170,7 @@ TEST(Imager, EdgeFillingTakesThePicturesEdgeColours)
 
 TEST(Imager, ATransparentBoxShowsItsParentBehindItsPicture)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     // The parent tiles 8 by 8: a green quarter at the top left, red elsewhere.
     TBitmap tile;
     tile.SetSize(8, 8);
@@ -216,7 +205,7 @@ TEST(Imager, ATransparentBoxShowsItsParentBehindItsPicture)
 
 TEST(Imager, ACleanRepaintWithBackBufferOnlyCopiesTheBuffer)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     auto* box = new CountingImager(&form);
     box->SetBounds(10, 10, 60, 40);
     box->ImagerShowMode = tismManualPos;
@@ -267,7 +256,7 @@ TEST(Imager, ACleanRepaintWithBackBufferOnlyCopiesTheBuffer)
 
 TEST(ImagerButtons, AGroupLatchesOneAndAllowAllUpToggles)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     std::vector<TImager*> buttons;
     for (int i = 0; i < 3; ++i) {
         TImager* b = AddBox(form, 10 + 50 * i, 10, 40, 30);
@@ -312,7 +301,7 @@ TEST(ImagerButtons, AGroupLatchesOneAndAllowAllUpToggles)
 
 TEST(ImagerButtons, EveryReleaseInsideFiresOnButtonPress)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     TImager* button = AddBox(form, 10, 10, 40, 30);
     button->IsButton = true;
     int presses = 0;
@@ -335,7 +324,7 @@ TEST(ImagerButtons, EveryReleaseInsideFiresOnButtonPress)
 
 TEST(ImagerButtons, PressedPictureMovesAndTheHoverFrameGoesWithThePointer)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     TImager* button = AddBox(form, 10, 10, 40, 30);
     button->IsButton = true;
     button->ImagerShowMode = tismManualPos;
@@ -363,7 +352,7 @@ TEST(ImagerButtons, PressedPictureMovesAndTheHoverFrameGoesWithThePointer)
 
 TEST(Imager, ExternalImagesAreForgottenWhenTheyGo)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     TImager* box = AddBox(form, 10, 10, 60, 40);
     box->ImagerShowMode = tismStretch;
     auto* ownedElsewhere = new TImage(nullptr);
@@ -416,7 +405,7 @@ HDROP MakeDrop(const std::vector<std::wstring>& names, POINT point)
 
 TEST(Imager, DroppedFilesReachTheEventsWhileAccepted)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     TImager* box = AddBox(form, 10, 10, 60, 40);
     std::vector<std::string> seen;
     box->OnNotifyAcceptFiles = [&](TImager* sender, POINT point, void* names) {
@@ -446,7 +435,7 @@ class ImagerLeaks : public testing::TestWithParam<bool> {};
 
 TEST_P(ImagerLeaks, AThousandPaintsGiveBackEveryGdiObject)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     TBitmap picture;
     EdgePicture(picture);
     TImager* parent = AddBox(form, 10, 10, 300, 200);
@@ -489,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(BackBuffer, ImagerLeaks, testing::Values(true, false));
 
 TEST(ImagerScreenshots, EachShowModeAndTheWallPaper)
 {
-    ShownForm form;
+    ShownForm form{60, 60, 520, 300};
     // 24 by 16: blue with a yellow cross and a red frame.
     TBitmap picture;
     picture.SetSize(24, 16);

@@ -1,5 +1,6 @@
 #include "kelmlib/components/Vcldesktop_win.h"
 
+#include "support/ShownForm_win.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,18 @@ TEST(VLoadCursor, GivesTheSameNumberForTheSameCursor)
     EXPECT_EQ(VLoadCursor("VTESTCURSOR"), first);
     EXPECT_EQ(ScreenCursors().Get(first), LoadCursorA(GetModuleHandleA(nullptr), "VTESTCURSOR"));
     EXPECT_NE(ScreenCursors().Get(first), ScreenCursors().Get(crArrow));
+}
+
+TEST(VLoadCursor, AControlShowsALoadedCursor)
+{
+    const TCursor number = VLoadCursor("VTESTCURSOR");
+    ShownForm form;
+    form.Cursor = number;
+    SendMessageW(form.Handle, WM_SETCURSOR, WPARAM(HWND(form.Handle)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), ScreenCursors().Get(number));
+    form.Cursor = crIBeam;
+    SendMessageW(form.Handle, WM_SETCURSOR, WPARAM(HWND(form.Handle)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_IBEAM));
 }
 
 TEST(VLoadCursor, RaisesForAMissingResource)

@@ -4,6 +4,7 @@
 
 #include "support/GdiObjects_win.h"
 #include "support/Screenshot_win.h"
+#include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,11 @@
 
 namespace {
 
-// A form shown at a known place on the screen, in front.
-class ShownForm : public TForm {
-public:
-    ShownForm() : TForm(nullptr)
-    {
-        SetBounds(100, 100, 360, 260);
-        Show();
-        SetForegroundWindow(Handle);
-        PumpPending();
-    }
-};
-
 // A grid as the program's lists have it: no fixed cells, no lines' gaps to speak of. Columns of 50
 // pixels and rows of 20 with lines of 1: column c starts at 51 c, row r at 21 r. Cell (c, r) holds
 // "c,r".
 struct GridOnForm {
-    ShownForm form;
+    ShownForm form{100, 100, 360, 260};
     TVStringGrid* grid;
 
     explicit GridOnForm(int cols = 3, int rows = 6)

@@ -71,7 +71,7 @@ def read_ico(data, size=16):
     need((w, h) == (size % 256, size % 256), "directory says %d x %d" % (w, h))
     need(colours == 0 and zero == 0 and planes == 1 and bits == 32, "directory entry not of a 32-bit image")
     mask_stride = (size + 31) // 32 * 4
-    need(length == 40 + size * size * 4 + size * mask_stride, "directory gives %d bytes for the image" % length)
+    need(length == 40 + size * size * 4 + size * mask_stride, "directory gives the image %d bytes" % length)
     need(offset == 22 and offset + length == len(data), "image not where the directory puts it")
     header, bw, bh, bplanes, bbits, compression, image_size = struct.unpack_from("<IiiHHII", data, offset)
     need(header == 40 and (bw, bh) == (size, 2 * size), "image header is not %d x %d doubled" % (size, size))
@@ -143,8 +143,9 @@ def self_test(sample_bmp, sample_ico, sample_skin):
         ("ico mask set over an opaque pixel", read_ico, bytes(mask_first_opaque)),
         ("ico cut short", read_ico, sample_ico[:-1]),
         ("skin without a key", read_skin, re.sub(r"fontColorOnDark=[^\n]*\n", "", sample_skin)),
-        ("skin colour of 6 digits", read_skin, re.sub(r"panelBkColor='0x00", "panelBkColor='0x", sample_skin)),
-        ("skin outline that carries", read_skin, re.sub(r"panelOutlineColor='[^']*'", "panelOutlineColor='0x00F0F0F0'", sample_skin)),
+        ("skin colour of 6 digits", read_skin, sample_skin.replace("panelBkColor='0x00", "panelBkColor='0x")),
+        ("skin outline that carries", read_skin,
+         re.sub(r"panelOutlineColor='[^']*'", "panelOutlineColor='0x00F0F0F0'", sample_skin)),
         ("skin with LF lines", read_skin, sample_skin.replace("\r\n", "\n")),
     ]
     failures = []
@@ -157,6 +158,11 @@ def self_test(sample_bmp, sample_ico, sample_skin):
     return failures
 
 
+def listing(folder):
+    """The names in a folder, sorted; none for a folder that is not there."""
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
 def check(data_dir, sheet=None):
     problems = []
 
@@ -165,16 +171,18 @@ def check(data_dir, sheet=None):
 
     # The generator gives the committed files again, and nothing else lies beside them.
     with tempfile.TemporaryDirectory() as fresh:
-        subprocess.run([sys.executable, GENERATOR, "--out", fresh] + (["--sheet", sheet] if sheet else []), check=True)
+        subprocess.run([sys.executable, GENERATOR, "--out", fresh] + (["--sheet", sheet] if sheet else []),
+                       check=True)
         for folder in FOLDERS:
-            made = sorted(os.listdir(os.path.join(fresh, folder)))
-            there = sorted(os.listdir(os.path.join(data_dir, folder))) if os.path.isdir(os.path.join(data_dir, folder)) else []
+            made = listing(os.path.join(fresh, folder))
+            there = listing(os.path.join(data_dir, folder))
             for leaf in sorted(set(made) - set(there)):
                 report(folder + "/" + leaf, "missing (run tools/make-pictures.py)")
             for leaf in sorted(set(there) - set(made)):
                 report(folder + "/" + leaf, "not made by tools/make-pictures.py")
             for leaf in sorted(set(made) & set(there)):
-                if not filecmp.cmp(os.path.join(fresh, folder, leaf), os.path.join(data_dir, folder, leaf), shallow=False):
+                ours, theirs = os.path.join(fresh, folder, leaf), os.path.join(data_dir, folder, leaf)
+                if not filecmp.cmp(ours, theirs, shallow=False):
                     report(folder + "/" + leaf, "differs from what tools/make-pictures.py makes")
 
     def load(path):
@@ -194,11 +202,11 @@ def check(data_dir, sheet=None):
                 report(path, "nothing but transparent pixels")
         return rows
 
-    images = os.path.join(data_dir, "images")
-    names = set(os.listdir(images)) if os.path.isdir(images) else set()
+    names = set(listing(os.path.join(data_dir, "images")))
     wanted = {"img%d.%s" % (n, kind) for n in range(GROUP_IMAGES) for kind in ("bmp", "ico")}
     if names != wanted:
-        report("images", "holds %d files, wanted img0 to img%d as .bmp and .ico" % (len(names), GROUP_IMAGES - 1))
+        report("images", "holds %d files, wanted img0 to img%d as .bmp and .ico"
+               % (len(names), GROUP_IMAGES - 1))
     for n in range(GROUP_IMAGES):
         bmp = picture("images/img%d.bmp" % n, 16, 16, True)
         try:
@@ -206,15 +214,16 @@ def check(data_dir, sheet=None):
         except (Refused, OSError) as error:
             report("images/img%d.ico" % n, error)
             continue
-        if bmp and any((p == MAGENTA) != (q[3] == 0) or (q[3] and p != q[:3]) for row, irow in zip(bmp, ico) for p, q in zip(row, irow)):
+        pairs = [(p, q) for row, irow in zip(bmp or [], ico) for p, q in zip(row, irow)]
+        if any((p == MAGENTA) != (q[3] == 0) or (q[3] and p != q[:3]) for p, q in pairs):
             report("images/img%d.ico" % n, "not the same picture as img%d.bmp" % n)
 
     glyph_dir = os.path.join(data_dir, "glyphs")
-    for leaf in sorted(os.listdir(glyph_dir)) if os.path.isdir(glyph_dir) else []:
+    for leaf in listing(glyph_dir):
         picture("glyphs/" + leaf, *GLYPH_SIZES.get(leaf, (16, 16)), transparent=True)
 
     skin_dir = os.path.join(data_dir, "skin")
-    skins = sorted(leaf for leaf in os.listdir(skin_dir) if leaf.endswith(".skn")) if os.path.isdir(skin_dir) else []
+    skins = [leaf for leaf in listing(skin_dir) if leaf.endswith(".skn")]
     for leaf in REQUIRED_SKINS:
         if leaf not in skins:
             report("skin/" + leaf, "missing")
@@ -243,7 +252,8 @@ def main():
     problems = self_test(sample_bmp, sample_ico, sample_skin) + check(args.data, args.sheet)
     for problem in problems:
         print(problem)
-    print("check-pictures: %s" % ("%d problems" % len(problems) if problems else "every picture and skin is whole"))
+    verdict = "%d problems" % len(problems) if problems else "every picture and skin is whole"
+    print("check-pictures: " + verdict)
     return 1 if problems else 0
 
 

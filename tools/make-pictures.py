@@ -81,8 +81,6 @@ FLAT.update({
     "4": RAMPS["y"][2],  # dark yellow
     "5": RAMPS["n"][2],  # dark brown
     "6": RAMPS["b"][2],  # dark blue
-    "7": RAMPS["r"][2],  # dark red
-    "8": RAMPS["l"][0],  # pale gold
     "9": RAMPS["s"][0],  # pale sky
     ":": (0xB4, 0xBC, 0xC8),  # steam: drawn without an outline
 })
@@ -134,6 +132,8 @@ def render(rows, legend=None, outline=True):
                 if char(x, y) == "." and any(char(x + dx, y + dy) not in "." + UNOUTLINED
                                              for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
                     pixels[y][x] = OUTLINE
+    assert pixels[height - 1][0] is None, "the bottom left pixel must stay transparent"
+    assert all(p != TRANSPARENT for row in pixels for p in row), "magenta stands for transparent"
     return Picture(width, height, pixels)
 
 
@@ -143,12 +143,15 @@ def circle_rows(fill="x"):
     """A round shape 14 pixels across (columns and rows 1 to 14)."""
     spans = [None, (5, 10), (3, 12), (2, 13), (2, 13), (1, 14), (1, 14), (1, 14), (1, 14), (1, 14), (1, 14),
              (2, 13), (2, 13), (3, 12), (5, 10), None]
-    return ["." * 16 if s is None else "." * s[0] + fill * (s[1] - s[0] + 1) + "." * (15 - s[1]) for s in spans]
+    return ["." * 16 if s is None else "." * s[0] + fill * (s[1] - s[0] + 1) + "." * (15 - s[1])
+            for s in spans]
 
 
 def overlay(base, top):
     """The rows of base with every character of top that is not a space put over it."""
-    return ["".join(t if t != " " else b for b, t in zip(brow, trow.ljust(16))) for brow, trow in zip(base, top + [""] * (16 - len(top)))]
+    top = top + [""] * (len(base) - len(top))
+    return ["".join(t if t != " " else b for b, t in zip(brow, trow.ljust(len(brow))))
+            for brow, trow in zip(base, top)]
 
 
 def folder_rows():
@@ -1208,7 +1211,8 @@ def badged(rows, badge, left, top, legend=None):
     """The picture of rows with a badge over it at (left, top), the badge outlined on its own."""
     below = render(rows, legend)
     above = render(place(badge, left, top))
-    pixels = [[a if a is not None else b for a, b in zip(arow, brow)] for arow, brow in zip(above.pixels, below.pixels)]
+    pixels = [[a if a is not None else b for a, b in zip(arow, brow)]
+              for arow, brow in zip(above.pixels, below.pixels)]
     return Picture(16, 16, pixels)
 
 
@@ -1247,10 +1251,12 @@ def stops(text):
     return [(int(i), rgb(c)) for i, c in (t.split(":") for t in text.split())]
 
 
+COLOUR_FIELDS = ("bk", "outline", "dark", "onDark", "onLight", "border")
+
 # name, title, colours (panel background, outline, dark outline, text on dark, text on light, border;
 # RRGGBB), the header strip's stops down its 13 rows and the side bar's stops across its 25 columns.
-SKINS = [(name, title, dict(zip(("bk", "outline", "dark", "onDark", "onLight", "border"), map(rgb, colours.split()))),
-          stops(down), stops(across)) for name, title, colours, down, across in [
+SKINS = [(name, title, dict(zip(COLOUR_FIELDS, map(rgb, colours.split()))), stops(down), stops(across))
+         for name, title, colours, down, across in [
     ("xpblue", "XP blue", "EEF3FC 5A7EDC 21429C FFFFFF 102060 1C4CB4",
      "0:A6C6F6 1:7EA8F0 11:3A6CD6 12:224EB4",
      "0:C8DAFA 1:A8C4F4 23:7498E2 24:4A72CE"),
@@ -1309,7 +1315,8 @@ def ico32(pic):
             else:
                 colour += bytes((p[2], p[1], p[0], 0xFF))
         mask += bits
-    info = struct.pack("<IiiHHIIiiII", 40, pic.width, pic.height * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, pic.width, pic.height * 2, 1, 32, 0, len(colour) + len(mask),
+                       0, 0, 0, 0)
     image = info + bytes(colour) + bytes(mask)
     head = struct.pack("<HHH", 0, 1, 1)
     entry = struct.pack("<BBBBHHII", pic.width % 256, pic.height % 256, 0, 0, 1, 32, len(image), 6 + 16)
@@ -1321,7 +1328,8 @@ def png(width, height, rows):
     raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in rows)
 
     def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+        crc = zlib.crc32(kind + body) & 0xFFFFFFFF
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", crc)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
@@ -1383,7 +1391,8 @@ def contact_sheet():
         for i, (_, pic) in enumerate(icons):
             sheet.draw(pic, side * half + 8 + (i % columns) * cell, 8 + (i // columns) * cell, 4)
         for i, (_, pic) in enumerate(glyph_list):
-            sheet.draw(pic, side * half + 8 + i * cell + (16 - pic.width) * 2, 8 + lines * cell + 8 + (16 - pic.height) * 2, 4)
+            x, y = side * half + 8 + i * cell, 8 + lines * cell + 8
+            sheet.draw(pic, x + (16 - pic.width) * 2, y + (16 - pic.height) * 2, 4)
     top = lines * cell + 8 + cell + 16
     for i, (name, title, colours, h_stops, v_stops) in enumerate(SKINS):
         x0, s = 8 + i * (mock_w * 2 + 24), 2

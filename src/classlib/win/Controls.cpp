@@ -154,7 +154,7 @@ void TControl::SetParent(TWinControl* const& parent)
     if (parent == parent_)
         return;
     RemoveHintTool();
-    if (parent_) {
+    if (TWinControl* old = parent_) {
         if (IsWindowless(this))
             Invalidate();
         auto& list = parent_->controls_;
@@ -165,17 +165,42 @@ void TControl::SetParent(TWinControl* const& parent)
             parent_->hoverControl_ = nullptr;
         if (align_ != alNone)
             parent_->Realign();
+        parent_ = nullptr;
+        TellParent(old);
     }
     parent_ = parent;
     if (parent_) {
         parent_->controls_.push_back(this);
+        RememberAnchors();
         if (align_ != alNone)
             parent_->Realign();
         if (IsWindowless(this)) {
             Invalidate();
             UpdateHintTool();
         }
+        TellParent(parent_);
     }
+}
+
+void TControl::SetAnchors(const TAnchors& value)
+{
+    anchors_ = value;
+    RememberAnchors();
+}
+
+void TControl::RememberAnchors()
+{
+    if (!parent_ || anchoring_)
+        return;
+    anchorBounds_ = GetBoundsRect();
+    const TRect client = parent_->GetClientRect();
+    anchorParentSize_ = TPoint(client.Width(), client.Height());
+}
+
+void TControl::TellParent(TWinControl* parent)
+{
+    if (parent)
+        parent->ControlChanged(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -192,10 +217,12 @@ void TControl::SetBounds(int left, int top, int width, int height)
     height_ = height;
     Invalidate();
     UpdateHintTool();
+    RememberAnchors();
     if (parent_ && align_ != alNone)
         parent_->Realign();
     if (resized)
         Resize();
+    TellParent(parent_);
 }
 
 TRect TControl::GetClientRect()
@@ -239,6 +266,8 @@ void TControl::SetAlign(const TAlign& value)
     if (value == align_)
         return;
     align_ = value;
+    if (value == alNone)
+        RememberAnchors();
     if (parent_)
         parent_->Realign();
 }
@@ -255,6 +284,7 @@ void TControl::SetVisible(const bool& value)
     UpdateHintTool();
     if (parent_ && align_ != alNone)
         parent_->Realign();
+    TellParent(parent_);
 }
 
 void TControl::SetEnabled(const bool& value)

@@ -96,6 +96,11 @@ TShiftState KeyDataToShiftState(LPARAM keyData);
 // left by the others.
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
+// The sides of its parent a control without alignment keeps its distance to as the parent is resized:
+// with both sides of an axis it stretches, with neither it keeps its place in the middle.
+enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSmallSet<TAnchorKind>;
+
 // The mouse pointer shown over a control: one of the system's, or none.
 using TCursor = int16_t;
 enum : TCursor {
@@ -247,6 +252,11 @@ public:
     TAlign GetAlign() const { return align_; }
     void SetAlign(const TAlign& value);
     TProperty<TControl, TAlign, &TControl::GetAlign, &TControl::SetAlign> Align{this};
+    // Left and top to start with. The distances are those the control has when it is placed, moved or
+    // anchored, against its parent's client size then; an aligned control ignores its anchors.
+    TAnchors GetAnchors() const { return anchors_; }
+    void SetAnchors(const TAnchors& value);
+    TProperty<TControl, TAnchors, &TControl::GetAnchors, &TControl::SetAnchors> Anchors{this};
     bool GetVisible() const { return visible_; }
     virtual void SetVisible(const bool& value);
     TProperty<TControl, bool, &TControl::GetVisible, &TControl::SetVisible> Visible{this};
@@ -342,6 +352,12 @@ private:
     AnsiString hint_;
     bool showHint_ = false;
     TPopupMenu* popupMenu_ = nullptr;
+    TAnchors anchors_{akLeft, akTop};
+    // The bounds and the parent's client size the anchors keep distances from; set while the parent
+    // moves the control by its anchors.
+    TRect anchorBounds_;
+    TPoint anchorParentSize_;
+    bool anchoring_ = false;
     // The tooltip the control's tool is in, the window the tool was registered for, and the tool's id
     // there for a control without a window.
     HWND hintTooltip_ = nullptr;
@@ -349,6 +365,10 @@ private:
     UINT_PTR hintToolId_ = 0;
 
     void RemoveHintTool();
+    // Takes the control's bounds and its parent's client size as the anchors' distances.
+    void RememberAnchors();
+    // The parent hears that the control moved, was resized, shown, hidden, placed or taken away.
+    void TellParent(TWinControl* parent);
 };
 
 // What CreateWindowEx is given for a control; CreateParams fills it.
@@ -391,6 +411,9 @@ public:
     // The window's text (the edit text of a combo box, the caption of a form).
     AnsiString GetText();
     void SetText(const AnsiString& text);
+    // The same in UTF-16, with the characters the code page lacks.
+    WideString GetTextW();
+    void SetTextW(const WideString& text);
 
     // The controls whose parent this is, bottom of the z-order first.
     int GetControlCount() const { return int(controls_.size()); }
@@ -465,7 +488,11 @@ protected:
     void PaintControls(HDC dc);
     // Places the aligned controls in the client rectangle.
     virtual void AlignControls(TRect& rect);
+    // The aligned controls (AlignControls), then the anchored ones against the client size.
     void Realign();
+    // A control placed on this one moved, was resized, shown, hidden, placed here or taken away;
+    // nothing here.
+    virtual void ControlChanged(TControl* control) { (void)control; }
 
     void SetClientSize(int width, int height) override;
     HWND HostWindow() const override { return handle_; }
@@ -501,6 +528,7 @@ private:
     void RelayToTooltip(const TMessage& message);
     void ReleaseCapturedControl();
     void PaintHandler();
+    void AnchorControls();
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 };
 

@@ -268,6 +268,22 @@ void TWinControl::SetText(const AnsiString& text)
     SetWindowTextW(GetHandle(), WideText(text).c_str());
 }
 
+WideString TWinControl::GetTextW()
+{
+    HWND window = GetHandle();
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0)
+        return WideString();
+    std::vector<wchar_t> buffer(size_t(length) + 1);
+    const int got = GetWindowTextW(window, buffer.data(), length + 1);
+    return WideString(std::u16string(buffer.data(), buffer.data() + std::clamp(got, 0, length)));
+}
+
+void TWinControl::SetTextW(const WideString& text)
+{
+    SetWindowTextW(GetHandle(), text.c_bstr());
+}
+
 TControl* TWinControl::GetControl(int index) const
 {
     return index >= 0 && index < GetControlCount() ? controls_[size_t(index)] : nullptr;
@@ -369,7 +385,10 @@ void TWinControl::CreateHandle()
     if (params.SystemClass)
         SendMessageW(window, WM_SETFONT, WPARAM(HFONT(GetFont()->Handle)), FALSE);
     // The bounds are the window's from now on.
+    const TRect planned = GetBoundsRect();
     ReadBounds();
+    if (!(GetBoundsRect() == planned))
+        RememberAnchors();
     // The tree under a window is whole: the controls already placed on this one get theirs too.
     for (TControl* child : std::vector<TControl*>(controls_)) {
         if (auto* w = dynamic_cast<TWinControl*>(child))
@@ -747,14 +766,21 @@ void TWinControl::SizeMessage(TMessage& message)
 {
     if (message.Msg == WM_WINDOWPOSCHANGED) {
         // Read from the window itself, not from the message.
+        const TRect before = GetBoundsRect();
         ReadBounds();
+        bool changed = !(GetBoundsRect() == before);
+        if (changed)
+            RememberAnchors();
         const bool visible = (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_VISIBLE) != 0;
         if (visible != GetVisible()) {
             visible_ = visible;
+            changed = true;
             UpdateHintTool();
             if (GetParent() && GetAlign() != alNone)
                 GetParent()->Realign();
         }
+        if (changed)
+            TellParent(GetParent());
         DefaultHandler(message); // sends WM_SIZE and WM_MOVE
         return;
     }
@@ -773,6 +799,34 @@ void TWinControl::Realign()
     AtExit done([this] { aligning_ = false; });
     TRect rect = GetClientRect();
     AlignControls(rect);
+    AnchorControls();
+}
+
+void TWinControl::AnchorControls()
+{
+    const TRect client = GetClientRect();
+    const TAnchors leftTop{akLeft, akTop};
+    // One axis: the start and the length, from the distances the control had at the size it had.
+    auto place = [](bool start, bool end, int& from, int& length, int grown) {
+        if (start && end)
+            length += grown;
+        else if (end)
+            from += grown;
+        else if (!start)
+            from += grown / 2;
+    };
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        if (c->align_ != alNone || c->anchors_ == leftTop || !c->parent_)
+            continue;
+        const TAnchors a = c->anchors_;
+        const TRect& base = c->anchorBounds_;
+        int left = base.left, top = base.top, width = base.Width(), height = base.Height();
+        place(a.Contains(akLeft), a.Contains(akRight), left, width, client.Width() - c->anchorParentSize_.x);
+        place(a.Contains(akTop), a.Contains(akBottom), top, height, client.Height() - c->anchorParentSize_.y);
+        c->anchoring_ = true;
+        AtExit done([c] { c->anchoring_ = false; });
+        c->SetBounds(left, top, width, height);
+    }
 }
 
 void TWinControl::AlignControls(TRect& rect)

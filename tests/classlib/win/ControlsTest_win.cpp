@@ -7,6 +7,7 @@
 #include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
+#include "support/WindowPixels_win.h"
 
 #include <gtest/gtest.h>
 
@@ -116,19 +117,6 @@ struct ParentAndPatch {
         patch->Parent = parent;
     }
 };
-
-COLORREF PixelOf(HWND window, int x, int y)
-{
-    HDC dc = GetDC(window);
-    const COLORREF pixel = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return pixel;
-}
-
-LPARAM At(int x, int y)
-{
-    return MAKELPARAM(x, y);
-}
 
 } // namespace
 
@@ -404,6 +392,46 @@ TEST(Size, ResizeAndAlignment)
     EXPECT_GE(resizes, 1);
     top->Visible = false;
     EXPECT_EQ(rest->Top, 0);
+}
+
+TEST(Size, AnchoredControlsKeepTheirDistancesToTheAnchoredSides)
+{
+    ShownForm form(100, 100, 300, 200);
+    auto* parent = new SolidControl(&form);
+    parent->SetBounds(0, 0, 200, 100);
+    parent->Parent = &form;
+    const struct {
+        TAnchors anchors;
+        bool windowed;
+        TRect grown; // after the parent grew by 40 x 20
+    } cases[] = {
+        {{akLeft, akTop}, false, TRect(10, 10, 30, 30)},
+        {{akLeft, akBottom}, true, TRect(10, 30, 30, 50)},
+        {{akRight, akBottom}, false, TRect(50, 30, 70, 50)},
+        {{akLeft, akTop, akRight}, true, TRect(10, 10, 70, 30)},
+        {{akTop, akBottom}, false, TRect(30, 10, 50, 50)}, // neither side: stays in the middle
+    };
+    std::vector<TControl*> controls;
+    for (const auto& c : cases) {
+        TControl* control =
+            c.windowed ? static_cast<TControl*>(new SolidControl(&form)) : new Patch(&form, TColor(green));
+        control->SetBounds(10, 10, 20, 20);
+        control->Anchors = c.anchors;
+        control->Parent = parent;
+        controls.push_back(control);
+    }
+    parent->SetBounds(0, 0, 240, 120);
+    for (size_t i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(TRect(controls[i]->BoundsRect), cases[i].grown) << "case " << i;
+    // Back to the first size: back to the first places, also after a shrink below the control.
+    parent->SetBounds(0, 0, 20, 20);
+    parent->SetBounds(0, 0, 200, 100);
+    for (TControl* control : controls)
+        EXPECT_EQ(TRect(control->BoundsRect), TRect(10, 10, 30, 30));
+    // Moved by the program, the control keeps its new distances.
+    controls[2]->SetBounds(100, 50, 20, 20);
+    parent->SetBounds(0, 0, 210, 110);
+    EXPECT_EQ(TRect(controls[2]->BoundsRect), TRect(110, 60, 130, 80));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,150 @@
+#include "hooklib/Panelgeometry.h"
+
+#include "hooklib/Foldvalues.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Sums of coordinates are made in 64 bits and kept within what a coordinate holds.
+int32_t Clamped(int64_t value)
+{
+    return int32_t(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+vWindowRect RectAt(int64_t left, int64_t top, int64_t width, int64_t height)
+{
+    return {Clamped(left), Clamped(top), Clamped(left + width), Clamped(top + height)};
+}
+
+int64_t Width(const vWindowRect& r)
+{
+    return int64_t(r.right) - r.left;
+}
+
+int64_t Height(const vWindowRect& r)
+{
+    return int64_t(r.bottom) - r.top;
+}
+
+} // namespace
+
+int32_t GetPanelWidth(const PanelMeasures& panel)
+{
+    if (panel.open)
+        return panel.openWidth;
+    return Clamped(int64_t(panel.sideBarWidth) + panel.leftEdgeWidth + panel.rightEdgeWidth + 1);
+}
+
+vWindowRect PanelRectForDialog(const vWindowRect& dialog, int32_t panelWidth)
+{
+    return RectAt(dialog.right, dialog.top, panelWidth, Height(dialog));
+}
+
+vWindowRect InfoStripRectForDialog(const vWindowRect& dialog, int32_t panelWidth, int32_t stripHeight)
+{
+    return RectAt(dialog.left, dialog.bottom, Width(dialog) + panelWidth, stripHeight);
+}
+
+vWindowRect DialogRectOnInfoStrip(const vWindowRect& strip, int32_t dialogHeight, int32_t panelWidth)
+{
+    return RectAt(strip.left, int64_t(strip.top) - dialogHeight, Width(strip) - panelWidth, dialogHeight);
+}
+
+void vPanelSizer::Press(int32_t screenX, int32_t screenY, int32_t panelWidth, int32_t panelHeight,
+                        int32_t dialogWidth)
+{
+    sizing_ = true;
+    startX_ = screenX;
+    startY_ = screenY;
+    startPanelWidth_ = panelWidth;
+    startPanelHeight_ = panelHeight;
+    startDialogWidth_ = dialogWidth;
+}
+
+void vPanelSizer::Release()
+{
+    sizing_ = false;
+}
+
+vPanelSizer::Step vPanelSizer::Move(int32_t screenX, bool panelOpen) const
+{
+    if (!sizing_)
+        return {};
+    const int64_t way = int64_t(screenX) - startX_;
+    if (panelOpen)
+        return {Step::panelWidth, Clamped(std::max<int64_t>(startPanelWidth_ + way, panelMinOpenWidth))};
+    return {Step::dialogWidth, Clamped(startDialogWidth_ + way)};
+}
+
+PanelRegion GetPanelRegion(bool panelOpen, int32_t sideStripWidth, int32_t formHeight,
+                           const vWindowRect& groupBar, const vWindowRect& categoryStrip)
+{
+    PanelRegion region;
+    if (panelOpen)
+        return region;
+    region.wholeWindow = false;
+    region.parts[0] = {0, 0, sideStripWidth, formHeight};
+    region.parts[1] = groupBar;
+    region.parts[2] = categoryStrip;
+    return region;
+}
+
+SideBarLayout LayoutSideBar(const SideBarInput& in)
+{
+    SideBarLayout out;
+    const int64_t rows = int64_t(in.rowCount) * in.rowHeight;
+    int64_t height = rows + 2;
+    const int64_t room = int64_t(in.sideBarHeight) - 60 - in.menuButtonHeight - 8 - in.groupBarTop;
+    if (height > room && in.rowHeight > 0) {
+        const int64_t usable =
+            room - (in.topRow != 0 ? in.upStripHeight : 0) - (in.downStripVisible ? in.downStripHeight : 0);
+        // Whole rows: what the strips leave, less the part of a row that would not fit.
+        height = room - usable % in.rowHeight + 2;
+    }
+    height = std::max<int64_t>(height, 0);
+    out.groupBarHeight = Clamped(height);
+    if (rows >= height) {
+        out.upStripVisible = in.topRow != 0;
+        out.downStripVisible = true;
+    } else {
+        out.setTopRow = true;
+        out.topRow =
+            in.rowHeight > 0 ? Clamped(std::max<int64_t>(0, in.rowCount - height / in.rowHeight)) : 0;
+    }
+    out.menuButtonTop = Clamped(int64_t(in.groupBarTop) + height + 2);
+    return out;
+}
+
+GroupBarWidths ShownGroupBarWidths(bool panelOpen, bool settingsPageActive, int32_t groupBarWidth,
+                                   int32_t categoryStripWidth)
+{
+    if (panelOpen && !settingsPageActive)
+        return {groupBarNarrowWidth, groupBarNarrowWidth};
+    return {groupBarWidth, categoryStripWidth};
+}
+
+bool GroupCaptionBold(int32_t placeCount)
+{
+    return placeCount >= 2;
+}
+
+int32_t GroupCaptionWidth(int32_t textWidth, int32_t imageIndex)
+{
+    return Clamped(int64_t(textWidth) + (imageIndex >= 0 ? 16 : 0) + 6);
+}
+
+int32_t MeasureGroupBarWidth(vFoldPlace& root, const CaptionMeasure& textWidth)
+{
+    int32_t widest = groupBarNarrowWidth;
+    for (auto* n = root.subPlaces.Head; n; n = n->Next) {
+        vFoldPlace* group = n->Item;
+        if (!group)
+            continue;
+        const int32_t text = textWidth(group->caption, GroupCaptionBold(group->subPlaces.Count));
+        widest = std::max(widest, GroupCaptionWidth(text, group->imageIndex));
+    }
+    return widest;
+}

@@ -1,0 +1,135 @@
+// Where the panel and its information strip stand beside their dialog, and how the panel lays out
+// its side bar and group bar: the arithmetic of docking, of the width sizer, of the strip that
+// carries the dialog when it is dragged, of the closed panel's window region and of the side bar.
+// Pure functions over numbers; the panel's window code reads its controls, calls these and applies
+// what they answer.
+#pragma once
+
+#include "hooklib/Windowtree.h"
+
+#include "classlib/core/AnsiString.h"
+
+#include <cstdint>
+#include <functional>
+
+class vFoldPlace;
+
+// The panel form as designed.
+constexpr int32_t panelStartOpenWidth = 210; // every new panel opens this wide
+constexpr int32_t panelMinOpenWidth = 90;    // the sizer makes the open panel no narrower
+constexpr int32_t panelSideBarWidth = 25;    // pnlMain
+constexpr int32_t panelEdgeWidth = 2;        // imgL and imgR, on both sides of the side bar
+constexpr int32_t groupBarRowHeight = 18;    // rows of sg1
+constexpr int32_t groupBarNarrowWidth = 34;  // the group bar and category strip over an open side bar
+constexpr int32_t categoryStripWideWidth = 71;
+
+// What the panel's width depends on: open, the width the user gave the open panel; closed, the side
+// bar between its two edges.
+struct PanelMeasures {
+    bool open = false;
+    int32_t openWidth = panelStartOpenWidth;
+    int32_t sideBarWidth = panelSideBarWidth;
+    int32_t leftEdgeWidth = panelEdgeWidth;
+    int32_t rightEdgeWidth = panelEdgeWidth;
+};
+
+// Open: openWidth. Closed: side bar + both edges + 1 (30 with the designed sizes).
+int32_t GetPanelWidth(const PanelMeasures& panel);
+
+// The panel docked to the dialog's window rectangle: its left edge on the dialog's right edge, the
+// dialog's top and height.
+vWindowRect PanelRectForDialog(const vWindowRect& dialog, int32_t panelWidth);
+// The information strip under the dialog, spanning the dialog and the panel, at its own height.
+vWindowRect InfoStripRectForDialog(const vWindowRect& dialog, int32_t panelWidth, int32_t stripHeight);
+// The dialog after the user dragged its information strip: standing on the strip (its bottom on the
+// strip's top) with its own height, as wide as the strip less the panel.
+vWindowRect DialogRectOnInfoStrip(const vWindowRect& strip, int32_t dialogHeight, int32_t panelWidth);
+
+// The width sizer at the panel's right edge. Sizing lasts from a press on the sizer to its release,
+// wherever on the screen the press was (a screen point may be negative on a monitor left of or above
+// the primary one).
+class vPanelSizer {
+public:
+    // What a move of the cursor while sizing changes.
+    struct Step {
+        enum What : uint8_t {
+            nothing,     // not sizing
+            panelWidth,  // the open panel takes width (and stays startPanelHeight high)
+            dialogWidth, // the closed panel widens or narrows its dialog to width
+        };
+        What what = nothing;
+        int32_t width = 0;
+    };
+
+    // A press at the screen point, with the panel body's size and the dialog's width at that moment.
+    void Press(int32_t screenX, int32_t screenY, int32_t panelWidth, int32_t panelHeight,
+               int32_t dialogWidth);
+    void Release();
+    bool Sizing() const { return sizing_; }
+    // The cursor at screen X: open, the panel's new width (start + the cursor's way, at least
+    // panelMinOpenWidth); closed, the dialog's new width (its width at the press + the way).
+    Step Move(int32_t screenX, bool panelOpen) const;
+
+    int32_t StartX() const { return startX_; }
+    int32_t StartY() const { return startY_; }
+    int32_t StartPanelHeight() const { return startPanelHeight_; }
+
+private:
+    bool sizing_ = false;
+    int32_t startX_ = 0;
+    int32_t startY_ = 0;
+    int32_t startPanelWidth_ = 0;
+    int32_t startPanelHeight_ = 0;
+    int32_t startDialogWidth_ = 0;
+};
+
+// The window region of the panel: the whole window when it is open; closed, only the side strip
+// (the side bar with its edges, the form's height), the group bar frame and the category strip, so
+// that clicks elsewhere reach the window below.
+struct PanelRegion {
+    bool wholeWindow = true;
+    vWindowRect parts[3];
+};
+PanelRegion GetPanelRegion(bool panelOpen, int32_t sideStripWidth, int32_t formHeight,
+                           const vWindowRect& groupBar, const vWindowRect& categoryStrip);
+
+// The side bar's layout: the group bar (pnlCHold) below the category strip, as many whole rows of
+// groups as there is room for, its scroll strips, and the menu button below it.
+struct SideBarInput {
+    int32_t rowCount = 0;                  // rows of sg1
+    int32_t rowHeight = groupBarRowHeight; // of sg1
+    int32_t topRow = 0;                    // sg1's first visible row
+    int32_t sideBarHeight = 0;             // pnlMain
+    int32_t menuButtonHeight = 23;         // pnlMenu
+    int32_t groupBarTop = 0;               // pnlCHold
+    int32_t upStripHeight = 11;            // pnlT
+    int32_t downStripHeight = 11;          // pnlDn
+    bool downStripVisible = false;         // pnlDn as it is now
+};
+struct SideBarLayout {
+    int32_t groupBarHeight = 0; // pnlCHold, never below 0
+    bool upStripVisible = false;
+    bool downStripVisible = false;
+    bool setTopRow = false; // all groups fit: sg1's first visible row becomes topRow
+    int32_t topRow = 0;
+    int32_t menuButtonTop = 0; // pnlMenu: 2 below the group bar
+};
+SideBarLayout LayoutSideBar(const SideBarInput& input);
+
+// Widths of the group bar (pnlCHold) and the category strip (pnlCAT) as they are shown: wide beside a
+// closed panel and on the settings page, groupBarNarrowWidth over the side bar of an open one.
+struct GroupBarWidths {
+    int32_t groupBar = 0;
+    int32_t categoryStrip = 0;
+};
+GroupBarWidths ShownGroupBarWidths(bool panelOpen, bool settingsPageActive, int32_t groupBarWidth,
+                                   int32_t categoryStripWidth);
+
+// A group's caption is measured in bold when the group holds at least two places.
+bool GroupCaptionBold(int32_t placeCount);
+// A group's width in the bar: the caption, 16 more for an image (index 0 or above), and 6.
+int32_t GroupCaptionWidth(int32_t textWidth, int32_t imageIndex);
+// The wide group bar: the widest group of the root bookmark's groups, at least groupBarNarrowWidth.
+// textWidth measures a caption in the bar's font, bold or regular.
+using CaptionMeasure = std::function<int32_t(const AnsiString& caption, bool bold)>;
+int32_t MeasureGroupBarWidth(vFoldPlace& root, const CaptionMeasure& textWidth);

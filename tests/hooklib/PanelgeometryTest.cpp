@@ -1,0 +1,227 @@
+#include "hooklib/Panelgeometry.h"
+
+#include "hooklib/Foldvalues.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+constexpr int32_t maxInt = std::numeric_limits<int32_t>::max();
+constexpr int32_t minInt = std::numeric_limits<int32_t>::min();
+
+TEST(PanelGeometry, PanelWidthIsTheOpenWidthOrTheSideBarWithItsEdges)
+{
+    struct Case {
+        PanelMeasures panel;
+        int32_t width;
+    } cases[] = {
+        {{false, 210, 25, 2, 2}, 30}, // the designed closed panel
+        {{true, 210, 25, 2, 2}, 210}, // a new open panel
+        {{true, 95, 25, 2, 2}, 95},   // after the sizer
+        {{false, 400, 31, 3, 0}, 35}, // closed: the open width plays no part, a hidden edge still counts
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPanelWidth(c.panel), c.width) << c.panel.open << " " << c.panel.sideBarWidth;
+}
+
+TEST(PanelGeometry, PanelAndStripAreDockedToTheDialog)
+{
+    const vWindowRect dialog{100, 50, 600, 450}; // 500 x 400
+    EXPECT_EQ(PanelRectForDialog(dialog, 210), (vWindowRect{600, 50, 810, 450}));
+    // The strip of a 500-pixel dialog with an open 210-pixel panel: 710 wide from the dialog's left.
+    EXPECT_EQ(InfoStripRectForDialog(dialog, 210, 66), (vWindowRect{100, 450, 810, 516}));
+    EXPECT_EQ(InfoStripRectForDialog(dialog, 30, 66), (vWindowRect{100, 450, 630, 516}));
+    // A dialog on a monitor left of and above the primary one.
+    const vWindowRect away{-1700, -900, -1200, -500};
+    EXPECT_EQ(PanelRectForDialog(away, 30), (vWindowRect{-1200, -900, -1170, -500}));
+    EXPECT_EQ(InfoStripRectForDialog(away, 30, 55), (vWindowRect{-1700, -500, -1170, -445}));
+}
+
+TEST(PanelGeometry, DraggedStripCarriesTheDialogOnItsTop)
+{
+    const vWindowRect dialog{100, 50, 600, 450};
+    const vWindowRect strip = InfoStripRectForDialog(dialog, 210, 66);
+    // Undocking and docking again gives the dialog back.
+    EXPECT_EQ(DialogRectOnInfoStrip(strip, 400, 210), dialog);
+    // Dragged 70 right and 300 up: the dialog's bottom edge touches the strip's top edge.
+    const vWindowRect moved{170, 150, 880, 216};
+    const vWindowRect onStrip = DialogRectOnInfoStrip(moved, 400, 210);
+    EXPECT_EQ(onStrip, (vWindowRect{170, -250, 670, 150}));
+    EXPECT_EQ(onStrip.bottom, moved.top);
+}
+
+TEST(PanelGeometry, ExtremeCoordinatesStopAtTheBoundsInsteadOfWrapping)
+{
+    EXPECT_EQ(PanelRectForDialog({0, 0, maxInt - 10, 100}, 210).right, maxInt);
+    EXPECT_EQ(InfoStripRectForDialog({minInt, 0, maxInt, 100}, 210, 66).right, maxInt);
+    EXPECT_EQ(DialogRectOnInfoStrip({0, minInt + 5, 100, 0}, 400, 30).top, minInt);
+}
+
+TEST(PanelGeometry, SizerWidensTheOpenPanelOrTheDialogOfAClosedOne)
+{
+    struct Case {
+        bool open;
+        int32_t cursorX;
+        vPanelSizer::Step::What what;
+        int32_t width;
+    } cases[] = {
+        {true, 1050, vPanelSizer::Step::panelWidth, 260},   // 50 to the right
+        {true, 940, vPanelSizer::Step::panelWidth, 150},    // 60 to the left
+        {true, 880, vPanelSizer::Step::panelWidth, 90},     // exactly the least width
+        {true, 700, vPanelSizer::Step::panelWidth, 90},     // never narrower
+        {false, 1080, vPanelSizer::Step::dialogWidth, 580}, // the closed panel widens its dialog by the way
+        {false, 900, vPanelSizer::Step::dialogWidth, 400},
+    };
+    for (const Case& c : cases) {
+        vPanelSizer sizer;
+        sizer.Press(1000, 300, 210, 427, 500);
+        const vPanelSizer::Step step = sizer.Move(c.cursorX, c.open);
+        EXPECT_EQ(step.what, c.what) << c.open << " " << c.cursorX;
+        EXPECT_EQ(step.width, c.width) << c.open << " " << c.cursorX;
+    }
+}
+
+TEST(PanelGeometry, SizingLastsFromThePressToTheReleaseWhereverThePressWas)
+{
+    vPanelSizer sizer;
+    EXPECT_EQ(sizer.Move(500, true).what, vPanelSizer::Step::nothing);
+    // The top row of the screen and a monitor above the primary one (Y -1 is not "idle").
+    for (int32_t y : {0, -1, -600}) {
+        sizer.Press(400, y, 210, 427, 500);
+        EXPECT_TRUE(sizer.Sizing()) << y;
+        EXPECT_EQ(sizer.StartY(), y);
+        EXPECT_EQ(sizer.Move(420, true).width, 230) << y;
+        sizer.Release();
+        EXPECT_FALSE(sizer.Sizing());
+        EXPECT_EQ(sizer.Move(420, true).what, vPanelSizer::Step::nothing);
+    }
+    sizer.Press(minInt, 0, maxInt, 427, maxInt);
+    EXPECT_EQ(sizer.Move(maxInt, true).width, maxInt);
+    EXPECT_EQ(sizer.Move(maxInt, false).width, maxInt);
+}
+
+TEST(PanelGeometry, ClosedPanelRegionIsTheSideStripGroupBarAndCategoryStrip)
+{
+    const vWindowRect groupBar{0, 84, 120, 323};
+    const vWindowRect category{0, 66, 71, 85};
+    const PanelRegion closed = GetPanelRegion(false, 29, 427, groupBar, category);
+    EXPECT_FALSE(closed.wholeWindow);
+    EXPECT_EQ(closed.parts[0], (vWindowRect{0, 0, 29, 427}));
+    EXPECT_EQ(closed.parts[1], groupBar);
+    EXPECT_EQ(closed.parts[2], category);
+    EXPECT_TRUE(GetPanelRegion(true, 29, 427, groupBar, category).wholeWindow);
+}
+
+// The designed side bar: the group bar frame at 84, menu button 23 high, strips 11 high.
+SideBarInput SideBar(int32_t rowCount, int32_t sideBarHeight, int32_t topRow = 0, bool downVisible = false)
+{
+    SideBarInput in;
+    in.rowCount = rowCount;
+    in.sideBarHeight = sideBarHeight;
+    in.groupBarTop = 84;
+    in.topRow = topRow;
+    in.downStripVisible = downVisible;
+    return in;
+}
+
+TEST(PanelGeometry, GroupBarShowsAllGroupsWhenThereIsRoom)
+{
+    // room = 423 - 60 - 23 - 8 - 84 = 248; 5 rows want 92.
+    const SideBarLayout layout = LayoutSideBar(SideBar(5, 423, 2, true));
+    EXPECT_EQ(layout.groupBarHeight, 92);
+    EXPECT_FALSE(layout.upStripVisible);
+    EXPECT_FALSE(layout.downStripVisible);
+    EXPECT_TRUE(layout.setTopRow);
+    EXPECT_EQ(layout.topRow, 0); // a group bar scrolled down while everything fits goes back to the top
+    EXPECT_EQ(layout.menuButtonTop, 84 + 92 + 2);
+}
+
+TEST(PanelGeometry, GroupBarShrinksToWholeRowsOnAShortDialog)
+{
+    struct Case {
+        int32_t topRow;
+        bool downVisible;
+        int32_t height; // room 248 less the strips shown, whole rows of 18, + 2
+        bool upVisible;
+    } cases[] = {
+        {0, false, 236, false}, // 248: 13 rows (234) + 2
+        {0, true, 247, false},  // 237: 13 rows, the down strip 11 below them
+        {3, true, 240, true},   // 226: 12 rows, both strips
+    };
+    for (const Case& c : cases) {
+        const SideBarLayout layout = LayoutSideBar(SideBar(20, 423, c.topRow, c.downVisible));
+        EXPECT_EQ(layout.groupBarHeight, c.height) << c.topRow << c.downVisible;
+        const int32_t strips = (c.topRow != 0 ? 11 : 0) + (c.downVisible ? 11 : 0);
+        EXPECT_EQ((layout.groupBarHeight - 2 - strips) % groupBarRowHeight, 0);
+        EXPECT_EQ(layout.upStripVisible, c.upVisible);
+        EXPECT_TRUE(layout.downStripVisible);
+        EXPECT_FALSE(layout.setTopRow);
+        EXPECT_EQ(layout.menuButtonTop, 84 + c.height + 2);
+    }
+}
+
+TEST(PanelGeometry, GroupBarOfATinySideBarOrWithoutGroups)
+{
+    // No room at all: the frame gets no height rather than a negative one, and shows its strips.
+    const SideBarLayout tiny = LayoutSideBar(SideBar(3, 100));
+    EXPECT_EQ(tiny.groupBarHeight, 0);
+    EXPECT_TRUE(tiny.downStripVisible);
+    EXPECT_EQ(tiny.menuButtonTop, 86);
+    // No groups: two pixels of frame, nothing to scroll.
+    const SideBarLayout none = LayoutSideBar(SideBar(0, 423));
+    EXPECT_EQ(none.groupBarHeight, 2);
+    EXPECT_FALSE(none.downStripVisible);
+    EXPECT_EQ(none.topRow, 0);
+}
+
+TEST(PanelGeometry, GroupBarIsWideBesideAClosedPanelAndOnTheSettingsPage)
+{
+    struct Case {
+        bool open, settings;
+        GroupBarWidths widths;
+    } cases[] = {
+        {false, false, {140, 71}},
+        {false, true, {140, 71}},
+        {true, false, {34, 34}},
+        {true, true, {140, 71}},
+    };
+    for (const Case& c : cases) {
+        const GroupBarWidths w = ShownGroupBarWidths(c.open, c.settings, 140, 71);
+        EXPECT_EQ(w.groupBar, c.widths.groupBar) << c.open << c.settings;
+        EXPECT_EQ(w.categoryStrip, c.widths.categoryStrip) << c.open << c.settings;
+    }
+}
+
+void AddGroup(vFoldPlace& root, const char* caption, int32_t places, int32_t imageIndex)
+{
+    auto* group = new vFoldPlace(&root);
+    group->caption = caption;
+    group->imageIndex = imageIndex;
+    for (int32_t i = 0; i < places; ++i)
+        group->subPlaces.Add(new vFoldPlace(group));
+    root.subPlaces.Add(group);
+}
+
+// Every character 5 pixels wide, 7 in bold.
+int32_t Measure(const AnsiString& caption, bool bold)
+{
+    return caption.Length() * (bold ? 7 : 5);
+}
+
+TEST(PanelGeometry, GroupBarWidthIsTheWidestGroupAtLeast34)
+{
+    vFoldPlace root;
+    EXPECT_EQ(MeasureGroupBarWidth(root, Measure), 34);
+    AddGroup(root, "abc", 1, -1); // 15 + 6
+    EXPECT_EQ(MeasureGroupBarWidth(root, Measure), 34);
+    AddGroup(root, "Projects", 3, 4); // three places: bold 56, + 16 for the image, + 6
+    EXPECT_EQ(MeasureGroupBarWidth(root, Measure), 78);
+    AddGroup(root, "Downloads!", 1, -1); // regular 50 + 6
+    EXPECT_EQ(MeasureGroupBarWidth(root, Measure), 78);
+    AddGroup(root, "Documents", 2, 0); // two places are bold too; image index 0 is an image: 63 + 16 + 6
+    EXPECT_EQ(MeasureGroupBarWidth(root, Measure), 85);
+}
+
+} // namespace

@@ -16,6 +16,15 @@ const TCustomListControl::ItemMessages comboBoxMessages{
     CB_GETCOUNT, CB_GETLBTEXT, CB_GETLBTEXTLEN, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_ERR,
 };
 
+// A window of a system class, with the class's styles and a caption.
+void SystemWindow(TCreateParams& params, const wchar_t* className, DWORD style, const AnsiString& caption)
+{
+    params.WinClassName = className;
+    params.SystemClass = true;
+    params.Style |= style;
+    params.Caption = WideString(caption);
+}
+
 } // namespace
 
 // The items of a list or combo box, read from and written to its window.
@@ -271,4 +280,400 @@ void TScrollBar::ReflectedMessage(TMessage& message)
 void TScrollBar::Change()
 {
     controls_private::Fire(OnChange, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLabel
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner)
+{
+    SetBounds(0, 0, 65, 17);
+    GetFont()->OnChange = [this] { Changed(); };
+}
+
+void TLabel::Changed()
+{
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::SetCaption(const AnsiString& value)
+{
+    if (value == caption_)
+        return;
+    caption_ = value;
+    Changed();
+}
+
+void TLabel::SetTransparent(const bool& value)
+{
+    if (value == transparent_)
+        return;
+    transparent_ = value;
+    Invalidate();
+}
+
+void TLabel::SetAutoSize(const bool& value)
+{
+    if (value == autoSize_)
+        return;
+    autoSize_ = value;
+    Changed();
+}
+
+void TLabel::SetAlignment(const TAlignment& value)
+{
+    if (value == alignment_)
+        return;
+    alignment_ = value;
+    Invalidate();
+}
+
+void TLabel::SetLayout(const TTextLayout& value)
+{
+    if (value == layout_)
+        return;
+    layout_ = value;
+    Invalidate();
+}
+
+void TLabel::SetWordWrap(const bool& value)
+{
+    if (value == wordWrap_)
+        return;
+    wordWrap_ = value;
+    Changed();
+}
+
+UINT TLabel::TextFormat() const
+{
+    UINT format = DT_EXPANDTABS | DT_NOPREFIX | (wordWrap_ ? DT_WORDBREAK : 0);
+    if (alignment_ == taCenter)
+        format |= DT_CENTER;
+    else if (alignment_ == taRightJustify)
+        format |= DT_RIGHT;
+    return format;
+}
+
+void TLabel::AdjustBounds()
+{
+    if (!autoSize_)
+        return;
+    // No text still takes one line.
+    const std::wstring text = caption_.IsEmpty() ? std::wstring(L" ") : WideText(caption_);
+    RECT r{0, 0, wordWrap_ ? GetWidth() : 0, 0};
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetFont()->Handle);
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, TextFormat() | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const int width = wordWrap_ ? GetWidth() : int(r.right);
+    const int left = alignment_ == taRightJustify ? GetLeft() + GetWidth() - width : GetLeft();
+    SetBounds(left, GetTop(), width, int(r.bottom));
+}
+
+void TLabel::Paint()
+{
+    const TRect client(0, 0, GetWidth(), GetHeight());
+    if (!transparent_)
+        Canvas->FillRect(client);
+    if (caption_.IsEmpty())
+        return;
+    const std::wstring text = WideText(caption_);
+    Canvas->Brush->Style = bsClear;
+    Canvas->TextWidth(AnsiString()); // puts the font and its colour into the device context
+    HDC dc = Canvas->Handle;
+    RECT r = client;
+    if (layout_ != tlTop) {
+        RECT measured = client;
+        DrawTextW(dc, text.c_str(), int(text.size()), &measured, TextFormat() | DT_CALCRECT);
+        const int room = client.Height() - int(measured.bottom - measured.top);
+        r.top += layout_ == tlCenter ? room / 2 : room;
+    }
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, TextFormat());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TEdit
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner)
+{
+    Color = clWindow;
+    SetBounds(0, 0, 121, 21);
+}
+
+void TEdit::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    SystemWindow(params, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, AnsiString());
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TEdit::HandleCreated()
+{
+    TWinControl::HandleCreated();
+    SendMessageW(Handle, EM_SETLIMITTEXT, WPARAM(maxLength_), 0);
+    SendMessageW(Handle, EM_SETREADONLY, readOnly_, 0);
+}
+
+void TEdit::SetMaxLength(const int& value)
+{
+    maxLength_ = std::max(value, 0);
+    if (HandleAllocated())
+        SendMessageW(Handle, EM_SETLIMITTEXT, WPARAM(maxLength_), 0);
+}
+
+void TEdit::SetReadOnly(const bool& value)
+{
+    readOnly_ = value;
+    if (HandleAllocated())
+        SendMessageW(Handle, EM_SETREADONLY, readOnly_, 0);
+}
+
+void TEdit::ReflectedMessage(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == EN_CHANGE) {
+        Change();
+        message.Result = 0;
+        return;
+    }
+    TWinControl::ReflectedMessage(message);
+}
+
+void TEdit::Change()
+{
+    controls_private::Fire(OnChange, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCheckBox
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner)
+{
+    SetBounds(0, 0, 97, 17);
+}
+
+void TCheckBox::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    SystemWindow(params, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, caption_);
+}
+
+void TCheckBox::HandleCreated()
+{
+    TWinControl::HandleCreated();
+    SendMessageW(Handle, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TCheckBox::SetCaption(const AnsiString& value)
+{
+    caption_ = value;
+    if (HandleAllocated())
+        SetText(value);
+}
+
+bool TCheckBox::GetChecked()
+{
+    if (HandleAllocated())
+        checked_ = SendMessageW(Handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return checked_;
+}
+
+void TCheckBox::SetChecked(const bool& value)
+{
+    if (value == GetChecked())
+        return;
+    checked_ = value;
+    if (HandleAllocated())
+        SendMessageW(Handle, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+    Toggled();
+}
+
+void TCheckBox::Toggled()
+{
+    toggled_ = true;
+    controls_private::AtExit done([this] { toggled_ = false; });
+    Click();
+}
+
+void TCheckBox::Click()
+{
+    // A release of the mouse on the box is told by the system's BN_CLICKED, as is the space key.
+    if (toggled_)
+        TWinControl::Click();
+}
+
+void TCheckBox::ReflectedMessage(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == BN_CLICKED) {
+        // The system has checked or cleared the box already.
+        GetChecked();
+        Toggled();
+        message.Result = 0;
+        return;
+    }
+    TWinControl::ReflectedMessage(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRadioGroup
+
+// One radio button of a group: tells the group of its click.
+class TRadioGroupButton : public TWinControl {
+public:
+    TRadioGroupButton(TRadioGroup* group, const AnsiString& caption) : TWinControl(group), group_(group)
+    {
+        caption_ = caption;
+    }
+
+protected:
+    void CreateParams(TCreateParams& params) override
+    {
+        TWinControl::CreateParams(params);
+        SystemWindow(params, L"BUTTON", BS_RADIOBUTTON, caption_);
+    }
+    void ReflectedMessage(TMessage& message) override
+    {
+        if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == BN_CLICKED) {
+            group_->ButtonClicked(this);
+            message.Result = 0;
+            return;
+        }
+        TWinControl::ReflectedMessage(message);
+    }
+
+private:
+    TRadioGroup* group_;
+    AnsiString caption_;
+};
+
+// The items of a radio group: a list whose every change makes the group's buttons again.
+class TRadioGroupItems : public TStringList {
+public:
+    explicit TRadioGroupItems(TRadioGroup* group) : group_(group) {}
+
+    void Put(int index, const AnsiString& value) override
+    {
+        TStringList::Put(index, value);
+        group_->MakeButtons();
+    }
+    void Insert(int index, const AnsiString& value) override
+    {
+        TStringList::Insert(index, value);
+        group_->MakeButtons();
+    }
+    int Add(const AnsiString& value) override
+    {
+        const int index = TStringList::Add(value);
+        group_->MakeButtons();
+        return index;
+    }
+    void Delete(int index) override
+    {
+        TStringList::Delete(index);
+        group_->MakeButtons();
+    }
+    void Clear() override
+    {
+        TStringList::Clear();
+        group_->MakeButtons();
+    }
+
+private:
+    TRadioGroup* group_;
+};
+
+TRadioGroup::TRadioGroup(TComponent* owner)
+    : TWinControl(owner), Items(new TRadioGroupItems(this)), items_(Items)
+{
+    SetBounds(0, 0, 185, 105);
+}
+
+TRadioGroup::~TRadioGroup()
+{
+    // The buttons go with the window, before the items they show.
+    DestroyHandle();
+}
+
+void TRadioGroup::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    SystemWindow(params, L"BUTTON", BS_GROUPBOX, caption_);
+}
+
+void TRadioGroup::SetCaption(const AnsiString& value)
+{
+    caption_ = value;
+    if (HandleAllocated())
+        SetText(value);
+}
+
+void TRadioGroup::SetColumns(const int& value)
+{
+    columns_ = std::max(value, 1);
+    Realign();
+}
+
+void TRadioGroup::MakeButtons()
+{
+    for (TRadioGroupButton* button : buttons_)
+        delete button;
+    buttons_.clear();
+    const int count = Items->Count;
+    for (int i = 0; i < count; ++i) {
+        auto* button = new TRadioGroupButton(this, Items->Get(i));
+        buttons_.push_back(button);
+        button->Parent = this;
+    }
+    if (itemIndex_ >= count)
+        itemIndex_ = -1;
+    Realign();
+    ShowChecks();
+}
+
+void TRadioGroup::HandleCreated()
+{
+    TWinControl::HandleCreated();
+    ShowChecks();
+}
+
+void TRadioGroup::ShowChecks()
+{
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i]->HandleAllocated())
+            SendMessageW(buttons_[i]->Handle, BM_SETCHECK, int(i) == itemIndex_ ? BST_CHECKED : BST_UNCHECKED,
+                         0);
+}
+
+void TRadioGroup::AlignControls(TRect& rect)
+{
+    TWinControl::AlignControls(rect);
+    if (buttons_.empty())
+        return;
+    // Below the caption's line, the rows share the height and the columns the width.
+    const int top = std::abs(int(GetFont()->Height)) + 4;
+    const int rows = (int(buttons_.size()) + columns_ - 1) / columns_;
+    const int width = std::max((GetWidth() - 16) / columns_, 0);
+    const int height = std::max((GetHeight() - top - 4) / rows, 0);
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const int column = int(i) / rows, row = int(i) % rows;
+        buttons_[i]->SetBounds(8 + column * width, top + row * height, width, height);
+    }
+}
+
+void TRadioGroup::SetItemIndex(const int& value)
+{
+    const int index = value >= 0 && value < int(buttons_.size()) ? value : -1;
+    if (index == itemIndex_)
+        return;
+    itemIndex_ = index;
+    ShowChecks();
+    Click();
+}
+
+void TRadioGroup::ButtonClicked(TRadioGroupButton* button)
+{
+    auto it = std::find(buttons_.begin(), buttons_.end(), button);
+    if (it != buttons_.end())
+        SetItemIndex(int(it - buttons_.begin()));
 }

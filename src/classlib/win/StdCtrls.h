@@ -1,11 +1,14 @@
 // The class library's list box and combo box over the system's LISTBOX and COMBOBOX windows (their
-// items live in the window itself: Items reads and writes it through the control's messages), and
-// the scroll bar over the system's SCROLLBAR window.
+// items live in the window itself: Items reads and writes it through the control's messages), the
+// scroll bar over the system's SCROLLBAR window, the edit box and the check box over the system's
+// EDIT and BUTTON windows, the group of radio buttons, and the label, which has no window.
 #pragma once
 
 #include "classlib/win/Controls.h"
+#include "classlib/win/ExtCtrls.h"
 
 #include <memory>
+#include <vector>
 
 // The common part of list and combo boxes: the items and the selected item's index.
 class TCustomListControl : public TWinControl {
@@ -130,4 +133,167 @@ private:
     int pageSize_ = 0;
 
     void PushParams();
+};
+
+// Where a label's text stands from top to bottom.
+enum TTextLayout : uint8_t { tlTop, tlCenter, tlBottom };
+
+// A text its parent paints, in the control's Font (its colour too). Ampersands are shown as they are.
+class TLabel : public TGraphicControl {
+public:
+    explicit TLabel(TComponent* owner);
+
+    const char* ClassName() const override { return "TLabel"; }
+
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    bool GetTransparent() const { return transparent_; }
+    void SetTransparent(const bool& value);
+    bool GetAutoSize() const { return autoSize_; }
+    void SetAutoSize(const bool& value);
+    TAlignment GetAlignment() const { return alignment_; }
+    void SetAlignment(const TAlignment& value);
+    TTextLayout GetLayout() const { return layout_; }
+    void SetLayout(const TTextLayout& value);
+    bool GetWordWrap() const { return wordWrap_; }
+    void SetWordWrap(const bool& value);
+
+    TProperty<TLabel, AnsiString, &TLabel::GetCaption, &TLabel::SetCaption> Caption{this};
+    // Without a background of its own the parent shows around the letters; false to start with
+    // (the background in Color).
+    TProperty<TLabel, bool, &TLabel::GetTransparent, &TLabel::SetTransparent> Transparent{this};
+    // The label takes the size of its text (with WordWrap only the height, one line at least, also for
+    // no text); a right-aligned one keeps its right edge. True to start with.
+    TProperty<TLabel, bool, &TLabel::GetAutoSize, &TLabel::SetAutoSize> AutoSize{this};
+    // taLeftJustify to start with.
+    TProperty<TLabel, TAlignment, &TLabel::GetAlignment, &TLabel::SetAlignment> Alignment{this};
+    // tlTop to start with.
+    TProperty<TLabel, TTextLayout, &TLabel::GetLayout, &TLabel::SetLayout> Layout{this};
+    // Lines broken between words to fit the width; false to start with.
+    TProperty<TLabel, bool, &TLabel::GetWordWrap, &TLabel::SetWordWrap> WordWrap{this};
+
+protected:
+    void Paint() override;
+
+private:
+    AnsiString caption_;
+    bool transparent_ = false;
+    bool autoSize_ = true;
+    TAlignment alignment_ = taLeftJustify;
+    TTextLayout layout_ = tlTop;
+    bool wordWrap_ = false;
+
+    UINT TextFormat() const;
+    void Changed();
+    void AdjustBounds();
+};
+
+// A line of text the user edits: the system's EDIT window, white with a sunken edge.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner);
+
+    const char* ClassName() const override { return "TEdit"; }
+
+    // In the library's code page; GetTextW and SetTextW keep every character.
+    TProperty<TWinControl, AnsiString, &TWinControl::GetText, &TWinControl::SetText> Text{this};
+    // The most characters the user may type; 0 (no limit of ours) to start with.
+    int GetMaxLength() const { return maxLength_; }
+    void SetMaxLength(const int& value);
+    TProperty<TEdit, int, &TEdit::GetMaxLength, &TEdit::SetMaxLength> MaxLength{this};
+    bool GetReadOnly() const { return readOnly_; }
+    void SetReadOnly(const bool& value);
+    TProperty<TEdit, bool, &TEdit::GetReadOnly, &TEdit::SetReadOnly> ReadOnly{this};
+
+    // Every change of the text, the user's and the program's.
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    // CN_COMMAND: EN_CHANGE.
+    void ReflectedMessage(TMessage& message) override;
+    // Fires OnChange.
+    virtual void Change();
+
+private:
+    int maxLength_ = 0;
+    bool readOnly_ = false;
+};
+
+// A box with a caption that the user checks and clears: the system's BUTTON window.
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent* owner);
+
+    const char* ClassName() const override { return "TCheckBox"; }
+
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    TProperty<TCheckBox, AnsiString, &TCheckBox::GetCaption, &TCheckBox::SetCaption> Caption{this};
+    // Every change, the user's click and the program's, fires OnClick.
+    bool GetChecked();
+    void SetChecked(const bool& value);
+    TProperty<TCheckBox, bool, &TCheckBox::GetChecked, &TCheckBox::SetChecked> Checked{this};
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    // CN_COMMAND: BN_CLICKED.
+    void ReflectedMessage(TMessage& message) override;
+    // Fires OnClick for a change of the state only.
+    void Click() override;
+
+private:
+    AnsiString caption_;
+    bool checked_ = false;
+    bool toggled_ = false;
+
+    void Toggled();
+};
+
+class TRadioGroupButton;
+
+// A group box with one radio button for each of its Items, in Columns; the one checked is ItemIndex.
+class TRadioGroup : public TWinControl {
+public:
+    explicit TRadioGroup(TComponent* owner);
+    ~TRadioGroup() override;
+
+    const char* ClassName() const override { return "TRadioGroup"; }
+
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    TProperty<TRadioGroup, AnsiString, &TRadioGroup::GetCaption, &TRadioGroup::SetCaption> Caption{this};
+    // The captions of the buttons: every change of the list makes them again.
+    TStrings* const Items;
+    // -1 (none) to start with; a value outside the items is -1. Every change, the user's click and
+    // the program's, fires OnClick.
+    int GetItemIndex() const { return itemIndex_; }
+    void SetItemIndex(const int& value);
+    TProperty<TRadioGroup, int, &TRadioGroup::GetItemIndex, &TRadioGroup::SetItemIndex> ItemIndex{this};
+    // The buttons go down the columns, as many in each as the first needs; 1 to start with, never
+    // below 1.
+    int GetColumns() const { return columns_; }
+    void SetColumns(const int& value);
+    TProperty<TRadioGroup, int, &TRadioGroup::GetColumns, &TRadioGroup::SetColumns> Columns{this};
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    // Places the buttons in the room below the caption.
+    void AlignControls(TRect& rect) override;
+
+private:
+    friend class TRadioGroupButton;
+    friend class TRadioGroupItems;
+    std::unique_ptr<TStrings> items_;
+    AnsiString caption_;
+    int itemIndex_ = -1;
+    int columns_ = 1;
+    std::vector<TRadioGroupButton*> buttons_;
+
+    void MakeButtons();
+    void ShowChecks();
+    void ButtonClicked(TRadioGroupButton* button);
 };

@@ -1,0 +1,265 @@
+#include "classlib/win/StdCtrls.h"
+
+#include "classlib/win/Buttons.h"
+
+#include "support/GdiObjects_win.h"
+#include "support/Screenshot_win.h"
+#include "support/ShownForm_win.h"
+#include "support/WindowInput_win.h"
+#include "support/WindowPixels_win.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const COLORREF red = RGB(255, 0, 0);
+const COLORREF green = RGB(0, 255, 0);
+const COLORREF blue = RGB(0, 0, 255);
+
+// The smallest rectangle around the pixels of a colour in the window's client rectangle.
+TRect PixelsOfColour(HWND window, const TRect& area, COLORREF colour)
+{
+    TRect found(area.right, area.bottom, area.left, area.top);
+    HDC dc = GetDC(window);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (GetPixel(dc, x, y) == colour) {
+                found.left = std::min<int>(found.left, x);
+                found.top = std::min<int>(found.top, y);
+                found.right = std::max<int>(found.right, x + 1);
+                found.bottom = std::max<int>(found.bottom, y + 1);
+            }
+    ReleaseDC(window, dc);
+    return found;
+}
+
+TLabel* LabelOn(TWinControl* parent, const char* caption)
+{
+    auto* label = new TLabel(parent);
+    label->AutoSize = false;
+    label->SetBounds(20, 20, 120, 40);
+    label->Caption = caption;
+    label->Font->Color = TColor(blue);
+    label->Color = TColor(red);
+    label->Parent = parent;
+    return label;
+}
+
+} // namespace
+
+TEST(Label, PaintsItsTextWhereAlignmentAndLayoutSay)
+{
+    const struct {
+        TAlignment alignment;
+        TTextLayout layout;
+        bool transparent;
+    } cases[] = {
+        {taLeftJustify, tlTop, false},
+        {taCenter, tlCenter, true},
+        {taRightJustify, tlBottom, false},
+    };
+    for (const auto& c : cases) {
+        ShownForm form;
+        form.Color = TColor(green);
+        TLabel* label = LabelOn(&form, "Wide");
+        label->Alignment = c.alignment;
+        label->Layout = c.layout;
+        label->Transparent = c.transparent;
+        const TRect bounds = label->BoundsRect;
+        HWND window = form.Handle;
+        const COLORREF background = c.transparent ? green : red;
+        ASSERT_TRUE(
+            PumpUntil([&] { return PixelOf(window, bounds.right - 1, bounds.bottom - 1) == background; }));
+        const TRect text = PixelsOfColour(window, bounds, blue);
+        ASSERT_GT(text.Width(), 10) << "no text painted";
+        const int left = text.left - bounds.left, right = bounds.right - text.right;
+        const int top = text.top - bounds.top, bottom = bounds.bottom - text.bottom;
+        switch (c.alignment) {
+        case taLeftJustify:
+            EXPECT_LE(left, 2);
+            break;
+        case taCenter:
+            EXPECT_LE(std::abs(left - right), 3);
+            break;
+        case taRightJustify:
+            EXPECT_LE(right, 2);
+            break;
+        }
+        if (c.layout == tlTop)
+            EXPECT_LT(top, bottom);
+        else if (c.layout == tlCenter)
+            EXPECT_LE(std::abs(top - bottom), 4);
+        else
+            EXPECT_GT(top, bottom);
+        RECT onScreen = bounds;
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+        SaveScreenshotIn(ScreenshotFolder(), "Label-" + std::to_string(int(c.alignment)), &onScreen);
+    }
+}
+
+TEST(Label, AutoSizeFollowsTheText)
+{
+    ShownForm form;
+    auto* label = new TLabel(&form);
+    label->SetBounds(200, 10, 10, 10);
+    label->Parent = &form;
+    label->Caption = "Some text";
+    const int width = label->Width, height = label->Height;
+    EXPECT_GT(width, 30);
+    EXPECT_GT(height, 5);
+    label->Caption = "Some text and more";
+    EXPECT_GT(label->Width, width);
+    EXPECT_EQ(label->Height, height);
+    EXPECT_EQ(label->Left, 200);
+
+    // Right-aligned: the right edge stays.
+    label->Alignment = taRightJustify;
+    const int right = label->Left + label->Width;
+    label->Caption = "Short";
+    EXPECT_EQ(label->Left + label->Width, right);
+
+    // Wrapped: the width stays, the height takes the lines.
+    label->WordWrap = true;
+    label->Width = 40;
+    label->Caption = "one two three four five six";
+    EXPECT_EQ(label->Width, 40);
+    EXPECT_GE(label->Height, 3 * height);
+    // No text still takes a line.
+    label->WordWrap = false;
+    label->Caption = "";
+    EXPECT_EQ(label->Height, height);
+}
+
+TEST(Edit, ChangeAndTextOutsideTheCodePage)
+{
+    ShownForm form;
+    auto* edit = new TEdit(&form);
+    edit->Parent = &form;
+    int changes = 0;
+    edit->OnChange = [&](TObject* sender) {
+        EXPECT_EQ(sender, edit);
+        ++changes;
+    };
+    // Typed: a character that code page 1251 lacks stays as it was typed.
+    for (wchar_t ch : {L'a', wchar_t(0x4E2D), L'\x0416'})
+        SendMessageW(edit->Handle, WM_CHAR, ch, 1);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(edit->GetTextW(), WideString(u"a\u4E2D\u0416"));
+    EXPECT_EQ(AnsiString(edit->Text), AnsiString("a?\xC6"));
+
+    // Set by the program, in UTF-16 and in the code page.
+    edit->SetTextW(WideString(u"\u00E9\u4E2D"));
+    EXPECT_EQ(edit->GetTextW(), WideString(u"\u00E9\u4E2D"));
+    edit->Text = "\xC6";
+    EXPECT_EQ(edit->GetTextW(), WideString(u"\u0416"));
+    EXPECT_EQ(changes, 5);
+
+    // A limit, and a box the user cannot type into.
+    edit->Text = "";
+    edit->MaxLength = 2;
+    for (wchar_t ch : {L'x', L'y', L'z'})
+        SendMessageW(edit->Handle, WM_CHAR, ch, 1);
+    EXPECT_EQ(AnsiString(edit->Text), AnsiString("xy"));
+    edit->ReadOnly = true;
+    SendMessageW(edit->Handle, WM_CHAR, VK_BACK, 1);
+    EXPECT_EQ(AnsiString(edit->Text), AnsiString("xy"));
+}
+
+TEST(CheckBox, ClickAndProgramChangeFireOnClick)
+{
+    ShownForm form;
+    auto* box = new TCheckBox(&form);
+    box->Caption = "Check";
+    box->Checked = true; // before the window: given to it when it is made
+    int clicks = 0;
+    box->OnClick = [&](TObject*) { ++clicks; };
+    box->Parent = &form;
+    EXPECT_EQ(SendMessageW(box->Handle, BM_GETCHECK, 0, 0), BST_CHECKED);
+    wchar_t text[16] = {};
+    GetWindowTextW(box->Handle, text, 16);
+    EXPECT_EQ(std::wstring(text), L"Check");
+
+    SendMessageW(box->Handle, BM_CLICK, 0, 0);
+    EXPECT_FALSE(box->Checked);
+    EXPECT_EQ(clicks, 1);
+    box->Checked = true;
+    EXPECT_EQ(clicks, 2);
+    box->Checked = true; // no change, no click
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(RadioGroup, ItemIndexFromClicksAndTheProgram)
+{
+    ShownForm form;
+    auto* group = new TRadioGroup(&form);
+    group->Caption = "Order";
+    group->SetBounds(10, 10, 200, 100);
+    group->Columns = 2;
+    group->Parent = &form;
+    for (const char* item : {"Up", "Down", "None"})
+        group->Items->Add(item);
+    std::vector<int> clicked;
+    group->OnClick = [&](TObject*) { clicked.push_back(group->ItemIndex); };
+    auto button = [&](const wchar_t* caption) {
+        return FindWindowExW(group->Handle, nullptr, L"Button", caption);
+    };
+    auto checked = [&](const wchar_t* caption) {
+        return SendMessageW(button(caption), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+    ASSERT_NE(button(L"None"), nullptr);
+    EXPECT_EQ(group->ItemIndex, -1);
+
+    group->ItemIndex = 1;
+    EXPECT_TRUE(checked(L"Down"));
+    SendMessageW(button(L"None"), BM_CLICK, 0, 0);
+    EXPECT_EQ(group->ItemIndex, 2);
+    EXPECT_TRUE(checked(L"None"));
+    EXPECT_FALSE(checked(L"Down"));
+    group->ItemIndex = 7; // outside: none
+    EXPECT_EQ(clicked, (std::vector<int>{1, 2, -1}));
+
+    // Two columns: the third button heads the second.
+    RECT first, third;
+    GetWindowRect(button(L"Up"), &first);
+    GetWindowRect(button(L"None"), &third);
+    EXPECT_EQ(third.top, first.top);
+    EXPECT_GT(third.left, first.right - 1);
+
+    // New items make new buttons; the index stays while its item does.
+    group->ItemIndex = 0;
+    group->Items->Delete(2);
+    EXPECT_EQ(button(L"None"), nullptr);
+    EXPECT_EQ(group->ItemIndex, 0);
+    EXPECT_TRUE(checked(L"Up"));
+}
+
+TEST(GdiObjects, ThousandPaintsOfASpeedButtonAndALabelLeakNothing)
+{
+    ShownForm form;
+    auto* button = new TSpeedButton(&form);
+    button->SetBounds(10, 10, 60, 24);
+    button->Caption = "Go";
+    button->Flat = true;
+    TBitmap glyph;
+    glyph.SetSize(16, 16);
+    glyph.Canvas->Brush->Color = TColor(blue);
+    glyph.Canvas->FillRect(Rect(4, 4, 12, 12));
+    button->Glyph = &glyph;
+    button->Parent = &form;
+    TLabel* label = LabelOn(&form, "Label");
+    label->Top = 50;
+    for (int i = 0; i < 5; ++i) {
+        button->Repaint();
+        label->Repaint();
+    }
+    const int before = LiveGdiObjects();
+    for (int i = 0; i < 1000; ++i) {
+        button->Down = i % 2 == 0; // not in a group: stays up
+        button->Repaint();
+        label->Repaint();
+    }
+    EXPECT_EQ(LiveGdiObjects(), before);
+}

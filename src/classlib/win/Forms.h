@@ -6,20 +6,59 @@
 
 #include "classlib/win/Controls.h"
 
+// The frame of a form: none, a thin or a sizing border with a caption, a dialog's frame, or a tool
+// window's small caption with a thin or a sizing border.
+enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
 // A top-level window of our own class; hidden until shown.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* owner);
+    // Fires OnDestroy, when the form's own destructor has not (DoDestroy).
+    ~TForm() override;
 
     const char* ClassName() const override { return "TForm"; }
 
     TProperty<TWinControl, AnsiString, &TWinControl::GetText, &TWinControl::SetText> Caption{this};
 
+    // bsSizeable to start with; a change keeps the window's place and size.
+    TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(const TFormBorderStyle& value);
+    TProperty<TForm, TFormBorderStyle, &TForm::GetBorderStyle, &TForm::SetBorderStyle> BorderStyle{this};
+    // The client area reaches to the right and bottom edges of the visible controls that are not
+    // aligned, and follows them; false to start with.
+    bool GetAutoSize() const { return autoSize_; }
+    void SetAutoSize(const bool& value);
+    TProperty<TForm, bool, &TForm::GetAutoSize, &TForm::SetAutoSize> AutoSize{this};
+
     // Showing a form makes its window.
     void SetVisible(const bool& value) override;
+    // Shows the form without activating it: the active window (a dialog) keeps the focus.
+    void ShowNoActivate();
+
+    // The window was shown, by whatever call.
+    TNotifyEvent OnShow;
+    // The form is going; fired once.
+    TNotifyEvent OnDestroy;
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    void SizeMessage(TMessage& message) override;
+    void ControlChanged(TControl* control) override;
+    // Fires OnShow.
+    virtual void DoShow();
+    // Fires OnDestroy the first time. A form class whose handler uses the class's own members calls
+    // it first thing in its destructor, while they are still there.
+    void DoDestroy();
+
+private:
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    bool autoSize_ = false;
+    bool adjusting_ = false;
+    bool destroyFired_ = false;
+
+    void AdjustSize();
 };
 
 class TApplication : public TComponent {

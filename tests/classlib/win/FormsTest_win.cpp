@@ -1,0 +1,128 @@
+#include "classlib/win/Forms.h"
+
+#include "support/ShownForm_win.h"
+#include "support/WindowInput_win.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A control with a window that stands for a form's body.
+TCustomControl* BodyOn(TForm* form, int width, int height)
+{
+    auto* body = new TCustomControl(form);
+    body->SetBounds(0, 0, width, height);
+    body->Parent = form;
+    return body;
+}
+
+} // namespace
+
+TEST(Form, BorderStyleMakesTheFrame)
+{
+    const struct {
+        TFormBorderStyle border;
+        bool caption;
+        bool sizing;
+        bool tool;
+    } cases[] = {
+        {bsNone, false, false, false},  {bsSingle, true, false, false},    {bsSizeable, true, true, false},
+        {bsDialog, true, false, false}, {bsToolWindow, true, false, true}, {bsSizeToolWin, true, true, true},
+    };
+    for (const auto& c : cases) {
+        for (bool beforeWindow : {true, false}) {
+            TForm form(nullptr);
+            form.SetBounds(100, 100, 200, 150);
+            if (beforeWindow)
+                form.BorderStyle = c.border;
+            HWND window = form.Handle;
+            if (!beforeWindow)
+                form.BorderStyle = c.border;
+            const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+            const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+            const std::string which = "border style " + std::to_string(int(c.border)) +
+                                      (beforeWindow ? " before" : " after") + " the window";
+            EXPECT_EQ((style & WS_CAPTION) == WS_CAPTION, c.caption) << which;
+            EXPECT_EQ((style & WS_THICKFRAME) != 0, c.sizing) << which;
+            EXPECT_EQ((exStyle & WS_EX_TOOLWINDOW) != 0, c.tool) << which;
+            EXPECT_EQ(TRect(form.BoundsRect), TRect(100, 100, 300, 250)) << which;
+            if (c.border == bsNone) {
+                // No frame at all: the client area is the window.
+                EXPECT_EQ(form.ClientWidth, 200) << which;
+                EXPECT_EQ(form.ClientHeight, 150) << which;
+            }
+        }
+    }
+}
+
+TEST(Form, AutoSizeFollowsItsControls)
+{
+    for (TFormBorderStyle border : {bsNone, bsSizeable}) {
+        TForm form(nullptr);
+        form.BorderStyle = border;
+        form.SetBounds(100, 100, 50, 50);
+        TCustomControl* body = BodyOn(&form, 231, 427);
+        auto* aligned = new TCustomControl(&form); // follows the form, does not size it
+        aligned->Align = alClient;
+        aligned->Parent = &form;
+        form.AutoSize = true;
+        form.Show();
+        EXPECT_EQ(form.ClientWidth, 231);
+        EXPECT_EQ(form.ClientHeight, 427);
+
+        body->Height = 300;
+        EXPECT_EQ(form.ClientHeight, 300);
+        auto* beside = BodyOn(&form, 20, 20);
+        beside->Left = 240;
+        EXPECT_EQ(form.ClientWidth, 260);
+        beside->Visible = false;
+        EXPECT_EQ(form.ClientWidth, 231);
+        delete beside;
+        EXPECT_EQ(form.ClientWidth, 231);
+        EXPECT_EQ(form.ClientHeight, 300);
+    }
+}
+
+TEST(Form, ShownWithoutActivationTheActiveWindowKeepsTheFocus)
+{
+    ShownForm active;
+    SetActiveWindow(active.Handle);
+    ASSERT_EQ(GetActiveWindow(), HWND(active.Handle));
+    TForm panel(nullptr);
+    panel.BorderStyle = bsNone;
+    panel.SetBounds(450, 100, 100, 100);
+    int shows = 0;
+    panel.OnShow = [&](TObject* sender) {
+        EXPECT_EQ(sender, &panel);
+        ++shows;
+    };
+    panel.ShowNoActivate();
+    PumpPending();
+    EXPECT_TRUE(panel.Visible);
+    EXPECT_TRUE(IsWindowVisible(panel.Handle));
+    EXPECT_EQ(GetActiveWindow(), HWND(active.Handle));
+    EXPECT_EQ(GetForegroundWindow(), HWND(active.Handle));
+    EXPECT_EQ(shows, 1);
+
+    // Shown again after a hide, by the form or by the system's call.
+    panel.Hide();
+    panel.Show();
+    panel.Hide();
+    ShowWindow(panel.Handle, SW_SHOWNA);
+    EXPECT_EQ(shows, 3);
+}
+
+TEST(Form, OnDestroyOnceWhenTheFormGoes)
+{
+    int destroyed = 0;
+    auto* form = new TForm(nullptr);
+    BodyOn(form, 10, 10);
+    form->OnDestroy = [&](TObject* sender) {
+        EXPECT_EQ(sender, form);
+        EXPECT_EQ(form->ControlCount, 1); // its controls are still there
+        ++destroyed;
+    };
+    form->Show();
+    delete form;
+    EXPECT_EQ(destroyed, 1);
+}

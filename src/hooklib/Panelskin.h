@@ -11,8 +11,11 @@
 constexpr int32_t skinMissingColor = 0xFF;
 
 struct vPanelSkin {
-    AnsiString imgH;                    // horizontal strip image, relative to the skin folder; empty: none
-    AnsiString imgV;                    // vertical strip image; empty: none
+    // The strip images, relative to the skin folder; empty: none. The horizontal picture is cleared
+    // before its file is loaded, so that it stays empty without one; the vertical one keeps its
+    // previous picture.
+    AnsiString imgH;
+    AnsiString imgV;
     int32_t bk = skinMissingColor;      // panelBkColor: background of panels
     int32_t outline = skinMissingColor; // panelOutlineColor
     int32_t dark = skinMissingColor;    // panelOutlineDarkColor

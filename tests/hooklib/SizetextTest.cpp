@@ -30,6 +30,7 @@ TEST(SizeText, EachUnitFromItsThreshold)
     } cases[] = {
         {0, "0 b"},
         {-5, "-5 b"}, // a negative number is bytes too
+        {std::numeric_limits<int64_t>::min(), "-9223372036854775808 b"},
         {1023, "1023 b"},
         {1024, "1.00 KB"},
         {1536, "1.50 KB"},

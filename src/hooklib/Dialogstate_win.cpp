@@ -1,6 +1,9 @@
 #include "hooklib/Dialogstate.h"
 
+#include "hooklib/Attach.h"
+#include "hooklib/Gotofolder.h"
 #include "hooklib/Shareddata.h"
+#include "platform/Codepage.h"
 
 #include <windows.h>
 
@@ -25,6 +28,32 @@ WideString FromWide(const wchar_t* text)
     return WideString(reinterpret_cast<const char16_t*>(text));
 }
 
+// A folder view among the window's children, or among those of its child dialog.
+bool HoldsFolderView(HWND window)
+{
+    if (FindWindowExW(window, nullptr, L"SHELLDLL_DefView", nullptr))
+        return true;
+    for (HWND child = FindWindowExW(window, nullptr, L"#32770", nullptr); child;
+         child = FindWindowExW(window, child, L"#32770", nullptr))
+        if (FindWindowExW(child, nullptr, L"SHELLDLL_DefView", nullptr))
+            return true;
+    return false;
+}
+
+// WM_USER+7 is another window's own message to any but a file dialog with a folder view and
+// Explorer: only those are asked for their shell browser.
+bool MayAskShellBrowser(HWND window, uint8_t kind)
+{
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    ShellBrowserFacts facts;
+    facts.kind = kind;
+    facts.className = AnsiString(platform::WideToAnsi(reinterpret_cast<const char16_t*>(className)).c_str());
+    facts.holdsFolderView = HoldsFolderView(window);
+    facts.officeDialog = IsOfficeFileDialog(reinterpret_cast<uintptr_t>(window));
+    return MaySendShellBrowserQuery(facts);
+}
+
 // The shell's interfaces of a dialog's folder view, as far as it has them, each held with a
 // reference of its own. The pointer the dialog answers to WM_USER+7 carries none: it is only asked
 // for its browser.
@@ -34,10 +63,11 @@ struct ShellInterfaces {
     IFolderView* folderView = nullptr;
     IPersistFolder2* folder = nullptr;
 
-    explicit ShellInterfaces(HWND window)
+    ShellInterfaces(HWND window, uint8_t kind)
     {
         DWORD_PTR answer = 0;
-        if (!SendMessageTimeoutW(window, WM_USER + 7, 0, 0, SMTO_NORMAL, 2000, &answer) || !answer)
+        if (!MayAskShellBrowser(window, kind) ||
+            !SendMessageTimeoutW(window, WM_USER + 7, 0, 0, SMTO_NORMAL, 2000, &answer) || !answer)
             return;
         if (FAILED(reinterpret_cast<IUnknown*>(answer)->QueryInterface(IID_IShellBrowser,
                                                                        reinterpret_cast<void**>(&browser))) ||
@@ -131,7 +161,7 @@ struct FolderState {
 FolderState AskDialogFolder(HWND dialog, uint8_t kind)
 {
     FolderState state;
-    ShellInterfaces shell(dialog);
+    ShellInterfaces shell(dialog, kind);
     if (shell.folder) {
         LPITEMIDLIST current = nullptr;
         state.folder = SUCCEEDED(shell.folder->GetCurFolder(&current)) ? PathOfIdList(current) : WideString();

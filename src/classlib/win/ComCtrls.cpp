@@ -1,5 +1,6 @@
 #include "classlib/win/ComCtrls.h"
 
+#include "classlib/win/ControlsPrivate.h"
 #include "platform/Codepage.h"
 
 #include <commctrl.h>
@@ -141,15 +142,321 @@ TListView::~TListView()
     DestroyHandle();
 }
 
+namespace {
+
+// A window of a class of the common controls, which the process is told of first.
+void CommonControlWindow(TCreateParams& params, DWORD classes, const wchar_t* className, DWORD style)
+{
+    INITCOMMONCONTROLSEX icc{sizeof(icc), classes};
+    InitCommonControlsEx(&icc);
+    params.WinClassName = className;
+    params.SystemClass = true;
+    params.Style |= style;
+}
+
+} // namespace
+
 void TListView::CreateParams(TCreateParams& params)
 {
-    static const bool classesReady = [] {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
-        return InitCommonControlsEx(&icc) != FALSE;
-    }();
-    (void)classesReady;
     TWinControl::CreateParams(params);
-    params.WinClassName = WC_LISTVIEWW;
-    params.SystemClass = true;
-    params.Style |= WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS;
+    CommonControlWindow(params, ICC_LISTVIEW_CLASSES, WC_LISTVIEWW,
+                        WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomTabControl
+
+TCustomTabControl::TCustomTabControl(TComponent* owner) : TWinControl(owner), Canvas(new TCanvas)
+{
+    SetBounds(0, 0, 289, 193);
+}
+
+TCustomTabControl::~TCustomTabControl()
+{
+    // DrawTab may not run on a half-destroyed object.
+    DestroyHandle();
+    delete Canvas;
+}
+
+void TCustomTabControl::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    CommonControlWindow(params, ICC_TAB_CLASSES, WC_TABCONTROLW,
+                        WS_TABSTOP | (MultiLine ? TCS_MULTILINE : 0) | (HotTrack ? TCS_HOTTRACK : 0) |
+                            (OwnerDraw ? TCS_OWNERDRAWFIXED : 0) | (tabWidth_ > 0 ? TCS_FIXEDWIDTH : 0));
+}
+
+void TCustomTabControl::HandleCreated()
+{
+    TWinControl::HandleCreated();
+    if (images_)
+        SendMessageW(Handle, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_->Handle()));
+    PushTabSize();
+}
+
+void TCustomTabControl::SetTabWidth(const int& value)
+{
+    tabWidth_ = std::max(value, 0);
+    PushTabSize();
+}
+
+void TCustomTabControl::SetTabHeight(const int& value)
+{
+    tabHeight_ = std::max(value, 0);
+    PushTabSize();
+}
+
+void TCustomTabControl::PushTabSize()
+{
+    if (!HandleAllocated() || (!tabWidth_ && !tabHeight_))
+        return;
+    SendMessageW(Handle, TCM_SETITEMSIZE, 0, MAKELPARAM(tabWidth_, tabHeight_));
+    Realign();
+}
+
+void TCustomTabControl::SetImages(TImageList* const& value)
+{
+    if (images_)
+        images_->RemoveFreeNotification(this);
+    images_ = value;
+    if (images_)
+        images_->FreeNotification(this);
+    if (HandleAllocated())
+        SendMessageW(Handle, TCM_SETIMAGELIST, 0,
+                     reinterpret_cast<LPARAM>(images_ ? images_->Handle() : nullptr));
+}
+
+void TCustomTabControl::Notification(TComponent* component, TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component && static_cast<TComponent*>(images_) == component) {
+        images_ = nullptr;
+        if (HandleAllocated())
+            SendMessageW(Handle, TCM_SETIMAGELIST, 0, 0);
+    }
+}
+
+TRect TCustomTabControl::DisplayRect()
+{
+    RECT r = GetClientRect();
+    if (HandleAllocated())
+        SendMessageW(Handle, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+void TCustomTabControl::ReflectedMessage(TMessage& message)
+{
+    if (message.Msg == CN_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
+        if (header->code == UINT(TCN_SELCHANGE)) {
+            Change();
+            message.Result = 0;
+            return;
+        }
+    } else if (message.Msg == CN_DRAWITEM) {
+        const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+        controls_private::PaintOnCanvas(Canvas, draw->hDC, this, [&] {
+            DrawTab(int(draw->itemID), draw->rcItem, (draw->itemState & ODS_SELECTED) != 0);
+        });
+        message.Result = TRUE;
+        return;
+    }
+    TWinControl::ReflectedMessage(message);
+}
+
+void TCustomTabControl::DrawTab(int tabIndex, const TRect& rect, bool active)
+{
+    if (OnDrawTab)
+        OnDrawTab(this, tabIndex, rect, active);
+    else
+        Canvas->FillRect(rect);
+}
+
+void TCustomTabControl::Change()
+{
+    controls_private::Fire(OnChange, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTabSheet
+
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {}
+
+TTabSheet::~TTabSheet()
+{
+    SetParent(nullptr);
+}
+
+TPageControl* TTabSheet::GetPageControl() const
+{
+    return dynamic_cast<TPageControl*>(GetParent());
+}
+
+void TTabSheet::SetPageControl(TPageControl* const& value)
+{
+    SetParent(value);
+}
+
+void TTabSheet::SetParent(TWinControl* const& parent)
+{
+    if (parent == GetParent())
+        return;
+    if (TPageControl* old = GetPageControl())
+        old->RemovePage(this);
+    TWinControl::SetParent(parent);
+    if (TPageControl* control = GetPageControl())
+        control->InsertPage(this);
+}
+
+int TTabSheet::GetPageIndex() const
+{
+    const TPageControl* control = GetPageControl();
+    if (!control)
+        return -1;
+    const auto& pages = control->pages_;
+    auto it = std::find(pages.begin(), pages.end(), this);
+    return it == pages.end() ? -1 : int(it - pages.begin());
+}
+
+void TTabSheet::SetCaption(const AnsiString& value)
+{
+    caption_ = value;
+    TabChanged();
+}
+
+void TTabSheet::SetTabVisible(const bool& value)
+{
+    tabVisible_ = value;
+    TabChanged();
+}
+
+void TTabSheet::SetImageIndex(const int& value)
+{
+    imageIndex_ = value;
+    TabChanged();
+}
+
+void TTabSheet::TabChanged()
+{
+    if (TPageControl* control = GetPageControl())
+        control->UpdateTabs();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPageControl
+
+TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner) {}
+
+TPageControl::~TPageControl()
+{
+    DestroyHandle();
+    // The pages stay, without a control.
+    while (!pages_.empty())
+        pages_.back()->SetParent(nullptr);
+}
+
+void TPageControl::InsertPage(TTabSheet* page)
+{
+    pages_.push_back(page);
+    if (!activePage_)
+        activePage_ = page;
+    ShowActivePage();
+    UpdateTabs();
+}
+
+void TPageControl::RemovePage(TTabSheet* page)
+{
+    pages_.erase(std::remove(pages_.begin(), pages_.end(), page), pages_.end());
+    if (activePage_ == page)
+        activePage_ = nullptr;
+    UpdateTabs();
+}
+
+int TPageControl::TabIndexOf(const TTabSheet* page) const
+{
+    int tab = 0;
+    for (const TTabSheet* p : pages_) {
+        if (!p->GetTabVisible())
+            continue;
+        if (p == page)
+            return tab;
+        ++tab;
+    }
+    return -1;
+}
+
+TTabSheet* TPageControl::PageOfTab(int tabIndex) const
+{
+    for (TTabSheet* p : pages_)
+        if (p->GetTabVisible() && tabIndex-- == 0)
+            return p;
+    return nullptr;
+}
+
+void TPageControl::UpdateTabs()
+{
+    if (!HandleAllocated())
+        return;
+    HWND window = Handle;
+    SendMessageW(window, TCM_DELETEALLITEMS, 0, 0);
+    int tab = 0;
+    for (TTabSheet* p : pages_) {
+        if (!p->GetTabVisible())
+            continue;
+        std::wstring text = WideText(p->GetCaption());
+        TCITEMW item{};
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
+        item.pszText = text.data();
+        item.iImage = p->GetImageIndex();
+        SendMessageW(window, TCM_INSERTITEMW, WPARAM(tab++), reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(window, TCM_SETCURSEL, WPARAM(TabIndexOf(activePage_)), 0);
+    Realign();
+}
+
+void TPageControl::ShowActivePage()
+{
+    for (TTabSheet* p : pages_)
+        if (p != activePage_)
+            p->SetVisible(false);
+    if (activePage_)
+        activePage_->SetVisible(true);
+}
+
+void TPageControl::HandleCreated()
+{
+    TCustomTabControl::HandleCreated();
+    UpdateTabs();
+}
+
+void TPageControl::AlignControls(TRect& rect)
+{
+    rect = DisplayRect();
+    for (TTabSheet* p : pages_)
+        p->SetBounds(rect.left, rect.top, rect.Width(), rect.Height());
+    TCustomTabControl::AlignControls(rect);
+}
+
+int TPageControl::GetActivePageIndex() const
+{
+    return activePage_ ? activePage_->GetPageIndex() : -1;
+}
+
+void TPageControl::SetActivePage(TTabSheet* const& page)
+{
+    if (page && page->GetPageControl() != this)
+        return;
+    activePage_ = page;
+    ShowActivePage();
+    if (HandleAllocated())
+        SendMessageW(Handle, TCM_SETCURSEL, WPARAM(TabIndexOf(page)), 0);
+}
+
+void TPageControl::Change()
+{
+    if (TTabSheet* page = PageOfTab(int(SendMessageW(Handle, TCM_GETCURSEL, 0, 0)))) {
+        activePage_ = page;
+        ShowActivePage();
+    }
+    TCustomTabControl::Change();
 }

@@ -353,11 +353,10 @@ private:
     bool showHint_ = false;
     TPopupMenu* popupMenu_ = nullptr;
     TAnchors anchors_{akLeft, akTop};
-    // The bounds and the parent's client size the anchors keep distances from; set while the parent
-    // moves the control by its anchors.
+    // The bounds and the parent's client size the anchors keep distances from.
     TRect anchorBounds_;
     TPoint anchorParentSize_;
-    bool anchoring_ = false;
+    bool anchoring_ = false; // the parent is moving the control by its anchors
     // The tooltip the control's tool is in, the window the tool was registered for, and the tool's id
     // there for a control without a window.
     HWND hintTooltip_ = nullptr;

@@ -168,3 +168,19 @@ TEST(PageControl, PagesFillTheDisplayArea)
     EXPECT_EQ(SendMessageW(f.Tabs(), TCM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(f.control->ActivePageIndex, 2);
 }
+
+TEST(PageControl, ImagesAreGivenToTheTabsAndForgottenWhenTheListGoes)
+{
+    FivePages f;
+    auto* images = new TImageList(nullptr);
+    f.control->Images = images;
+    EXPECT_EQ(SendMessageW(f.Tabs(), TCM_GETIMAGELIST, 0, 0), reinterpret_cast<LRESULT>(images->Handle()));
+    f.sheets[2]->ImageIndex = 3;
+    TCITEMW item{};
+    item.mask = TCIF_IMAGE;
+    SendMessageW(f.Tabs(), TCM_GETITEMW, 2, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.iImage, 3);
+    delete images;
+    EXPECT_EQ(f.control->Images, nullptr);
+    EXPECT_EQ(SendMessageW(f.Tabs(), TCM_GETIMAGELIST, 0, 0), 0);
+}

@@ -373,6 +373,19 @@ TEST_F(RealDialogs, MessageBoxesAndOrdinaryDialogsAreNotRecognised)
 TEST_F(RealDialogs, CapturedTemplateRecognisesItsDialog)
 {
     WithShownDialog(ShowOpen, [&](HWND dialog) {
+        // The dialog's own thread may still be building its folder view (its list's header comes and
+        // goes while Wine browses to the first folder): the capture waits until the children stay
+        // the same for a moment, as a user's capture would.
+        std::string before;
+        for (int i = 0; i < 40; ++i) {
+            vDialogDetectorSet probe;
+            FillDetectorSetFromWindow(probe, W(dialog));
+            const std::string now = GetDetectorSetText(probe).str();
+            if (now == before)
+                break;
+            before = now;
+            Sleep(150);
+        }
         auto* captured = new vDialogDetectorSet;
         captured->Name = "FileOpenDialog1";
         FillDetectorSetFromWindow(*captured, W(dialog));

@@ -1,7 +1,7 @@
 // A shell drop's block comes from another program. Besides running the reader on any bytes, each
 // input checks what the reader promises: a refused block gives no names, a read one gives names
 // without zeros that the block holds, and a wide list written back into a block reads the same.
-#include "kelmlib/components/Dropblock.h"
+#include "kelmlib/base/Dropblock.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,11 +3,11 @@
 #include "Cases.h"
 #include "Harness.h"
 
+#include "kelmlib/base/Dropblock.h"
 #include "kelmlib/base/Fobjlist.h"
 #include "kelmlib/base/Objarray.h"
 #include "kelmlib/base/Varray.h"
 #include "kelmlib/base/kl.h"
-#include "kelmlib/components/Dropblock.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "kelmlib/components/Droppedfiles_win.h"
 
-#include "kelmlib/components/Dropblock.h"
+#include "kelmlib/base/Dropblock.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "kelmlib/components/Dropblock.h"
+#include "kelmlib/base/Dropblock.h"
 
 #include "platform/Codepage.h"
 

@@ -3,10 +3,10 @@
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
+#include "hooklib/Placement.h"
 #include "hooklib/Shareddata.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -24,13 +24,6 @@ bool HasExtension(const std::u16string& path)
         return false;
     const size_t separator = path.find_last_of(u"\\:");
     return separator == std::u16string::npos || dot > separator;
-}
-
-int32_t PerMille(int32_t value, int32_t screen)
-{
-    if (screen <= 0)
-        return 0;
-    return int32_t(std::trunc(value * 100.0 / screen * 10.0));
 }
 
 } // namespace
@@ -98,11 +91,12 @@ void StorePlacementPerMille(vFoldDialog& record, const vWindowRect& rect, int32_
     if (!a || record.dialogKind == dkExplorer || !a->usePercentResize)
         return;
     const bool folderBrowser = record.dialogKind == dkBrowseFolder;
-    (folderBrowser ? a->wScreenPercFoldSizeFS : a->wScreenPercFoldSize) = PerMille(rect.Width(), screenWidth);
+    (folderBrowser ? a->wScreenPercFoldSizeFS : a->wScreenPercFoldSize) =
+        PerMilleOfScreen(rect.Width(), screenWidth);
     (folderBrowser ? a->hScreenPercFoldSizeFS : a->hScreenPercFoldSize) =
-        PerMille(rect.Height(), screenHeight);
-    (folderBrowser ? a->xPosPercFS : a->xPosPerc) = PerMille(rect.left, screenWidth);
-    (folderBrowser ? a->yPosPercFS : a->yPosPerc) = PerMille(rect.top, screenHeight);
+        PerMilleOfScreen(rect.Height(), screenHeight);
+    (folderBrowser ? a->xPosPercFS : a->xPosPerc) = PerMilleOfScreen(rect.left, screenWidth);
+    (folderBrowser ? a->yPosPercFS : a->yPosPerc) = PerMilleOfScreen(rect.top, screenHeight);
 }
 
 void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile)

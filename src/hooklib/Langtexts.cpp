@@ -61,6 +61,14 @@ void LoadLanguageTexts(SharedBlock* view)
     }
 }
 
+AnsiString GetInterfaceTextAt(const SharedBlock* view, int32_t offset)
+{
+    for (int entry = 0; entry < interfaceTextCount; ++entry)
+        if (InterfaceTextSlot(entry).offset == offset)
+            return GetInterfaceText(view, entry);
+    return AnsiString();
+}
+
 AnsiString GetInterfaceText(const SharedBlock* view, int entry)
 {
     TextSlot slot = InterfaceTextSlot(entry);

@@ -75,3 +75,6 @@ void LoadLanguageTexts(SharedBlock* view);
 // The text of an entry, read no further than its slot; empty for a null view or an entry outside
 // 0..100.
 AnsiString GetInterfaceText(const SharedBlock* view, int entry);
+// The text of the entry whose slot starts at the block offset; empty for a null view or an offset
+// where no slot starts.
+AnsiString GetInterfaceTextAt(const SharedBlock* view, int32_t offset);

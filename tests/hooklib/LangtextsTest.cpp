@@ -72,6 +72,18 @@ TEST_F(LanguageTexts, CrLfFileFillsEverySlotFromEntryZero)
     EXPECT_STREQ(reinterpret_cast<const char*>(block.get()) + 43838 + 42 * 9, "line 101");
 }
 
+TEST_F(LanguageTexts, TextsAreFoundByTheOffsetWhereTheirSlotStarts)
+{
+    WriteLanguage(Lines(101, "\r\n"));
+    LoadLanguageTexts(block.get());
+    EXPECT_EQ(GetInterfaceTextAt(block.get(), InterfaceTextSlot(0).offset).str(), "line 1");
+    EXPECT_EQ(GetInterfaceTextAt(block.get(), 43838).str(), "line 92");
+    // Inside a slot, outside the table, or without a block: nothing.
+    EXPECT_EQ(GetInterfaceTextAt(block.get(), 43838 + 1).str(), "");
+    EXPECT_EQ(GetInterfaceTextAt(block.get(), 0).str(), "");
+    EXPECT_EQ(GetInterfaceTextAt(nullptr, 43838).str(), "");
+}
+
 TEST_F(LanguageTexts, LineEndsHashAndCaret)
 {
     struct Case {

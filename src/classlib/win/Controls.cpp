@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cctype>
 
 using namespace controls_private;
 
@@ -66,6 +67,26 @@ TComponent::TComponent(TComponent* owner) : owner_(owner)
 {
     if (owner_)
         owner_->components_.push_back(this);
+}
+
+TComponent* TComponent::FindComponent(const AnsiString& name) const
+{
+    if (name.IsEmpty())
+        return nullptr;
+    // Names are identifiers: ASCII letters compare without case.
+    auto same = [&name](const AnsiString& other) {
+        if (other.Length() != name.Length())
+            return false;
+        for (int i = 1; i <= name.Length(); ++i)
+            if (std::tolower(static_cast<unsigned char>(other[i])) !=
+                std::tolower(static_cast<unsigned char>(name[i])))
+                return false;
+        return true;
+    };
+    for (TComponent* component : components_)
+        if (same(component->Name))
+            return component;
+    return nullptr;
 }
 
 TComponent::~TComponent()

@@ -171,6 +171,8 @@ public:
     {
         return index >= 0 && index < ComponentCount() ? components_[size_t(index)] : nullptr;
     }
+    // The owned component with the name (case ignored, as names are compared); null when none.
+    TComponent* FindComponent(const AnsiString& name) const;
 
     // This component is told when other goes, whoever owns it; the link is dropped when either goes
     // or RemoveFreeNotification is called.
@@ -441,6 +443,9 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& params);
+    // A window class of our own under the name (registered on first use): forms have their class's
+    // name, so that other code finds a form's windows by it.
+    static const wchar_t* OwnClassNamed(const char* name);
     // Called once the window exists (and the windows of the controls on it): what lives in the
     // window itself (a scroll range, a system control's state) is given to it here.
     virtual void HandleCreated() {}

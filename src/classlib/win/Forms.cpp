@@ -79,6 +79,7 @@ void TForm::CreateParams(TCreateParams& params)
 {
     const bool placed = GetWidth() || GetHeight();
     TWinControl::CreateParams(params);
+    params.WinClassName = OwnClassNamed(ClassName());
     const FrameStyle frame = FrameOf(borderStyle_);
     params.Style = frame.style | WS_CLIPCHILDREN;
     params.ExStyle = frame.exStyle;
@@ -156,6 +157,13 @@ void TForm::SizeMessage(TMessage& message)
     TWinControl::SizeMessage(message);
     if (message.Msg == WM_WINDOWPOSCHANGED && !wasVisible && GetVisible())
         DoShow();
+}
+
+void TForm::Dispatch(TMessage& message)
+{
+    if (message.Msg == WM_ACTIVATE && LOWORD(message.WParam) == WA_INACTIVE && OnDeactivate)
+        OnDeactivate(this);
+    TWinControl::Dispatch(message);
 }
 
 void TForm::DoShow()

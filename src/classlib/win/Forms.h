@@ -40,10 +40,14 @@ public:
     TNotifyEvent OnShow;
     // The form is going; fired once.
     TNotifyEvent OnDestroy;
+    // The form lost the activation (WM_ACTIVATE with WA_INACTIVE), before the window's own processing.
+    TNotifyEvent OnDeactivate;
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void HandleCreated() override;
+    // WM_ACTIVATE: fires OnDeactivate when the form loses the activation.
+    void Dispatch(TMessage& message) override;
     void SizeMessage(TMessage& message) override;
     void ControlChanged(TControl* control) override;
     // Fires OnShow.

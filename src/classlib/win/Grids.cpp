@@ -720,6 +720,14 @@ void TStringGrid::CreateParams(TCreateParams& params)
     params.Style |= WS_TABSTOP;
 }
 
+void TStringGrid::SetScrollBars(const TScrollStyle& value)
+{
+    if (value == scrollBars_)
+        return;
+    scrollBars_ = value;
+    UpdateScrollBars();
+}
+
 void TStringGrid::UpdateScrollBars()
 {
     if (!HandleAllocated() || updatingScrollBars_)
@@ -734,8 +742,10 @@ void TStringGrid::UpdateScrollBars()
             SCROLLINFO si{};
             si.cbSize = sizeof si;
             si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            const bool allowed = bar == SB_VERT ? scrollBars_ == ssVertical || scrollBars_ == ssBoth
+                                                : scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
             const bool needed =
-                axis.GridCellCount > axis.FixedCellCount &&
+                allowed && axis.GridCellCount > axis.FixedCellCount &&
                 (first > axis.FixedCellCount || axis.LastFullVisibleCell < axis.GridCellCount - 1);
             if (needed) {
                 si.nMin = axis.FixedCellCount;

@@ -91,6 +91,9 @@ private:
     int row_;
 };
 
+// The scroll bars a control may show.
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 class TStringGrid : public TCustomControl {
 public:
     explicit TStringGrid(TComponent* owner);
@@ -277,6 +280,12 @@ public:
     TExtentsIndexer RowHeights{this, false};
 
     // The width of the lines between cells; 1 to start with, 0 for none.
+    // Which of the grid's own scroll bars may show when the cells do not fit; ssBoth to start with.
+    TScrollStyle GetScrollBars() const { return scrollBars_; }
+    void SetScrollBars(const TScrollStyle& value);
+    TProperty<TStringGrid, TScrollStyle, &TStringGrid::GetScrollBars, &TStringGrid::SetScrollBars> ScrollBars{
+        this};
+
     int GetGridLineWidth() const { return gridLineWidth_; }
     void SetGridLineWidth(const int& width);
     TProperty<TStringGrid, int, &TStringGrid::GetGridLineWidth, &TStringGrid::SetGridLineWidth> GridLineWidth{
@@ -380,6 +389,7 @@ private:
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     int gridLineWidth_ = 1;
+    TScrollStyle scrollBars_ = ssBoth;
     TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
     bool defaultDrawing_ = true;
     TColor fixedColor_ = clBtnFace;

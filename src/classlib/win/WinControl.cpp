@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace controls_private;
@@ -76,6 +79,41 @@ public:
 
 private:
     bool registered_;
+};
+
+// Classes of our own under other names (a form's class name, as the program's forms have them), each
+// registered once per module with the procedure of our windows and unregistered when the module
+// unloads.
+class NamedWindowClasses {
+public:
+    explicit NamedWindowClasses(WNDPROC procedure) : procedure_(procedure) {}
+    ~NamedWindowClasses()
+    {
+        for (const std::wstring& name : names_)
+            UnregisterClassW(name.c_str(), ModuleInstance());
+    }
+    const wchar_t* Get(const std::wstring& name)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto found = names_.find(name);
+        if (found != names_.end())
+            return found->c_str();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = procedure_;
+        wc.hInstance = ModuleInstance();
+        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        wc.lpszClassName = name.c_str();
+        if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return ownClassName;
+        return names_.insert(name).first->c_str();
+    }
+
+private:
+    WNDPROC procedure_;
+    std::mutex lock_;
+    std::set<std::wstring> names_;
 };
 
 // The MK_ flags of the keys and buttons held now.
@@ -330,6 +368,15 @@ TWinControl* TWinControl::FindControl(HWND window)
     // The property is set by this module's code alone, on windows of this process.
     auto* control = static_cast<TWinControl*>(GetPropW(window, ControlProp()));
     return control && control->handle_ == window ? control : nullptr;
+}
+
+const wchar_t* TWinControl::OwnClassNamed(const char* name)
+{
+    static NamedWindowClasses classes(&WindowProcedure);
+    std::wstring wide;
+    for (const char* c = name; *c; ++c)
+        wide += wchar_t(static_cast<unsigned char>(*c));
+    return classes.Get(wide);
 }
 
 void TWinControl::CreateParams(TCreateParams& params)

@@ -126,3 +126,61 @@ TEST(Form, OnDestroyOnceWhenTheFormGoes)
     delete form;
     EXPECT_EQ(destroyed, 1);
 }
+
+TEST(Form, OnDeactivateWhenAnotherWindowTakesTheActivation)
+{
+    ShownForm first{100, 100, 200, 150};
+    ShownForm second{350, 100, 200, 150};
+    int deactivated = 0;
+    first.OnDeactivate = [&](TObject* sender) {
+        EXPECT_EQ(sender, &first);
+        ++deactivated;
+    };
+    SetActiveWindow(first.Handle);
+    PumpPending();
+    ASSERT_EQ(GetActiveWindow(), HWND(first.Handle));
+    EXPECT_EQ(deactivated, 0); // gaining the activation is no deactivation
+
+    SetActiveWindow(second.Handle);
+    PumpPending();
+    ASSERT_EQ(GetActiveWindow(), HWND(second.Handle));
+    EXPECT_EQ(deactivated, 1);
+
+    // The window's own processing still runs: activated again, the form is the active window.
+    SetActiveWindow(first.Handle);
+    PumpPending();
+    EXPECT_EQ(GetActiveWindow(), HWND(first.Handle));
+    EXPECT_EQ(deactivated, 1);
+}
+
+// A form's window has its class's name, so that other code can find it; its components are found by
+// their names.
+TEST(Form, WindowClassIsTheFormClassAndComponentsAreFoundByName)
+{
+    class TfrmSample : public TForm {
+    public:
+        explicit TfrmSample(TComponent* owner) : TForm(owner)
+        {
+            body = BodyOn(this, 40, 30);
+            body->Name = "pnlBody";
+        }
+        const char* ClassName() const override { return "TfrmSample"; }
+        TCustomControl* body;
+    };
+    TfrmSample form(nullptr);
+    TForm plain(nullptr);
+    wchar_t name[64] = {};
+    GetClassNameW(form.Handle, name, 64);
+    EXPECT_STREQ(name, L"TfrmSample");
+    GetClassNameW(plain.Handle, name, 64);
+    EXPECT_STREQ(name, L"TForm");
+    // A second form of the class shares the class.
+    TfrmSample second(nullptr);
+    GetClassNameW(second.Handle, name, 64);
+    EXPECT_STREQ(name, L"TfrmSample");
+
+    EXPECT_EQ(form.FindComponent("pnlBody"), form.body);
+    EXPECT_EQ(form.FindComponent("PNLBODY"), form.body);
+    EXPECT_EQ(form.FindComponent("pnlBod"), nullptr);
+    EXPECT_EQ(form.FindComponent(""), nullptr);
+}

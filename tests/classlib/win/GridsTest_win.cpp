@@ -186,6 +186,17 @@ TEST(StringGrid, ScrollBarsOfItsOwn)
     // All rows fit again: the bar goes.
     f.grid->RowCount = 3;
     EXPECT_FALSE(GetWindowLongPtrW(f.Window(), GWL_STYLE) & WS_VSCROLL);
+
+    // A grid without scroll bars shows none however many rows it has, and scrolls by its top row.
+    f.grid->RowCount = 10;
+    ASSERT_TRUE(GetWindowLongPtrW(f.Window(), GWL_STYLE) & WS_VSCROLL);
+    f.grid->ScrollBars = ssNone;
+    EXPECT_FALSE(GetWindowLongPtrW(f.Window(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+    f.grid->TopRow = 4;
+    EXPECT_EQ(f.grid->TopRow, 4);
+    EXPECT_FALSE(GetWindowLongPtrW(f.Window(), GWL_STYLE) & WS_VSCROLL);
+    f.grid->ScrollBars = ssBoth;
+    EXPECT_TRUE(GetWindowLongPtrW(f.Window(), GWL_STYLE) & WS_VSCROLL);
 }
 
 TEST(StringGrid, KeyboardMovesTheCurrentCell)

@@ -30,16 +30,6 @@ LRESULT CALLBACK PassingHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Wine keeps, per thread, which hooks are active, and renews it on the thread's own hook calls, not on
-// its message calls: a thread that already used window messages before the launcher put in its global
-// hooks does not see them, and its first dialog goes unnoticed. A hook set and removed on the thread
-// renews it. A program started after the launcher, the usual case, never meets this.
-void SeeGlobalHooksOnThisThread()
-{
-    if (HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, PassingHook, nullptr, GetCurrentThreadId()))
-        UnhookWindowsHookEx(hook);
-}
-
 int CountIconsIn(HWND parent)
 {
     int count = 0;
@@ -51,6 +41,12 @@ int CountIconsIn(HWND parent)
 }
 
 } // namespace
+
+void SeeGlobalHooksOnThisThread()
+{
+    if (HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, PassingHook, nullptr, GetCurrentThreadId()))
+        UnhookWindowsHookEx(hook);
+}
 
 bool StartLauncher(PROCESS_INFORMATION& process, std::string& error)
 {

@@ -15,6 +15,11 @@ namespace e2e {
 
 // Starts programFolder\qlvn.exe; on failure the reason is in error.
 bool StartLauncher(PROCESS_INFORMATION& process, std::string& error);
+// Wine keeps, per thread, which hooks are active, and renews it on the thread's own hook calls, not on
+// its message calls: a thread that already used window messages before the launcher put in its global
+// hooks does not see them, and its first dialog goes unnoticed. A hook set and removed on the thread
+// renews it. A program started after the launcher, the usual case, never meets this.
+void SeeGlobalHooksOnThisThread();
 // The block holds the launcher's window and all four hook handles: the hooks are in place.
 bool LauncherReady(const SharedBlock& block);
 // Waits for a process the run started to end, kills it when it outlives the bound, and closes its

@@ -1,0 +1,826 @@
+// The quick-access panel as a user meets it beside the dialogs of another program (this one): docked
+// at the dialog's right edge, the information strip under both, following the dialog, opened and
+// closed by clicks on its side bar; the panel's own code moving the dialog to a folder; everything gone
+// with the dialog; the host's floating-point word and focus untouched; no objects left behind after
+// many dialogs; and a picture of the panel beside Wine's Open dialog in every shipped skin.
+//
+// The suite starts the run's launcher again on a settings file that names the skin (the launcher
+// reads it once, at its start): first the default skin, then, for the pictures, each skin in turn.
+// When the launcher flow has stopped the run's launcher before, the suite starts a new one.
+#include "DialogDriver_win.h"
+#include "E2eRun_win.h"
+#include "LauncherProcess_win.h"
+
+#include "hooklib/Dkcore.h"
+#include "hooklib/Fpuword.h"
+#include "hooklib/Settingsfile.h"
+
+#include "classlib/core/WideString.h"
+
+#include "support/GdiObjects_win.h"
+#include "support/Screenshot_win.h"
+#include "support/WindowInput_win.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+#include <float.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+// The panel as designed: 30 px closed (its side bar), 210 px open; the side bar 2 px inside the
+// panel's top left corner and 4 px lower than the panel; the two toggles at its bottom, 12x14, their
+// tops 15 px above the side bar's bottom: the strip's at x 1, the panel's at x 12 of the side bar.
+constexpr int closedWidth = 30;
+constexpr int openWidth = 210;
+constexpr int sideBarInset = 2;
+constexpr int toggleWidth = 12;
+constexpr int toggleHeight = 14;
+constexpr int toggleRise = 15;
+constexpr int stripToggleX = 1;
+constexpr int panelToggleX = 12;
+// How long the panel may take to show up, follow its dialog or answer a click.
+constexpr unsigned panelBound = 5000;
+// A newly shown window's moment to appear on the display and paint.
+constexpr unsigned settleMs = 300;
+
+const char panelClass[] = "TfrmA";
+const char stripClass[] = "TfrmInfoPanel";
+// Every form the panel makes for a dialog: the panel, the strip, the places drop-down, its item menu.
+const char* const panelFormClasses[] = {"TfrmA", "TfrmInfoPanel", "TfrmPlaces", "TfrmMenu"};
+
+const char* const shippedSkins[] = {"xpblue.skn", "vistaBlack4.skn", "silver.skn", "olive.skn"};
+
+std::string RectText(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+           "," + std::to_string(r.bottom) + ") " + std::to_string(r.right - r.left) + "x" +
+           std::to_string(r.bottom - r.top);
+}
+
+RECT WindowRect(HWND window)
+{
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+struct ClassSearch {
+    const char* className;
+    DWORD process;
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOfClass(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<ClassSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == search.process && ClassOf(window) == search.className &&
+        (!search.visibleOnly || IsWindowVisible(window)))
+        search.found.push_back(window);
+    return TRUE;
+}
+
+// The top-level windows of the class in this process.
+std::vector<HWND> WindowsOfClass(const char* className, bool visibleOnly)
+{
+    ClassSearch search{className, GetCurrentProcessId(), visibleOnly, {}};
+    EnumWindows(CollectOfClass, LPARAM(&search));
+    return search.found;
+}
+
+// The visible top-level window of the class on the dialog's thread; null when there is none.
+HWND VisibleFormOf(HWND dialog, const char* className)
+{
+    const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+    for (HWND window : WindowsOfClass(className, true))
+        if (GetWindowThreadProcessId(window, nullptr) == thread)
+            return window;
+    return nullptr;
+}
+
+HWND WaitVisibleForm(HWND dialog, const char* className)
+{
+    HWND form = nullptr;
+    WaitFor([&] { return (form = VisibleFormOf(dialog, className)) != nullptr; }, panelBound);
+    return form;
+}
+
+// The panel's width as the user sees it. A closed panel's window reaches as far as its group bar
+// and category strip stick out beside it, and its window region shows only them and the side strip:
+// what is seen at the dialog's edge is the part of the region that spans the window's whole height.
+int SeenWidth(HWND panel)
+{
+    const RECT r = WindowRect(panel);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(panel, region);
+    int seen = width;
+    if (kind == SIMPLEREGION || kind == COMPLEXREGION) {
+        const int rows[] = {0, height / 4, height / 2, 3 * height / 4, height - 1};
+        const auto columnShown = [&](int x) {
+            return std::all_of(std::begin(rows), std::end(rows),
+                               [&](int y) { return PtInRegion(region, x, y); });
+        };
+        seen = 0;
+        while (seen < width && columnShown(seen))
+            ++seen;
+    }
+    DeleteObject(region);
+    return seen;
+}
+
+// The panel's left edge on the dialog's right edge, its top and height the dialog's, the width seen.
+bool PanelDocked(HWND panel, HWND dialog, int width)
+{
+    const RECT p = WindowRect(panel);
+    const RECT d = WindowRect(dialog);
+    return p.left == d.right && p.top == d.top && p.bottom == d.bottom && SeenWidth(panel) == width;
+}
+
+bool StripDocked(HWND strip, HWND dialog, int panelWidth)
+{
+    const RECT s = WindowRect(strip);
+    const RECT d = WindowRect(dialog);
+    return s.left == d.left && s.top == d.bottom && s.right - s.left == d.right - d.left + panelWidth;
+}
+
+std::string Placement(HWND dialog, HWND panel, HWND strip)
+{
+    std::string text = "dialog " + RectText(WindowRect(dialog)) + ", panel window " +
+                       RectText(WindowRect(panel)) + " seen " + std::to_string(SeenWidth(panel)) + " px wide";
+    if (strip)
+        text += ", strip " + RectText(WindowRect(strip));
+    return text;
+}
+
+// The panel stands at the dialog's right edge, open (width openWidth) or closed as asked, and the
+// strip, when given, under both.
+bool InState(HWND dialog, HWND panel, HWND strip, int width)
+{
+    const RECT p = WindowRect(panel);
+    const RECT d = WindowRect(dialog);
+    const int seen = SeenWidth(panel);
+    const bool open = seen > (closedWidth + openWidth) / 2;
+    const RECT s = strip ? WindowRect(strip) : RECT{};
+    return p.left == d.right && p.top == d.top && p.bottom == d.bottom && open == (width == openWidth) &&
+           (!strip || (s.left == d.left && s.top == d.bottom && std::abs(s.right - d.right - seen) <= 1));
+}
+
+// Waits until the panel stands docked, open or closed as asked; false when it did not come to it.
+bool WaitInState(HWND dialog, HWND panel, HWND strip, int width)
+{
+    return WaitFor([&] { return InState(dialog, panel, strip, width); }, panelBound);
+}
+
+// WaitInState, then expects the panel the width seen (and the strip under both, as wide as the dialog
+// and the panel); on failure says where everything is.
+bool ExpectDocked(HWND dialog, HWND panel, HWND strip, int width, const std::string& when)
+{
+    const bool inState = WaitInState(dialog, panel, strip, width);
+    EXPECT_TRUE(inState && PanelDocked(panel, dialog, width) && (!strip || StripDocked(strip, dialog, width)))
+        << when << ": expected the panel " << width << " px wide at the dialog's right edge"
+        << (strip ? " and the strip under both" : "") << "; " << Placement(dialog, panel, strip);
+    return inState;
+}
+
+// A left click at the screen point, as the user gives it.
+void ClickAt(int x, int y)
+{
+    MovePointer(x, y);
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof input[0]);
+}
+
+// A click in the middle of a toggle of the panel's side bar (x: the toggle's left in the side bar).
+void ClickToggle(HWND panel, int toggleX)
+{
+    const RECT p = WindowRect(panel);
+    const int sideBarTop = p.top + sideBarInset;
+    const int sideBarBottom = sideBarTop + (p.bottom - p.top - 2 * sideBarInset);
+    ClickAt(p.left + sideBarInset + toggleX + toggleWidth / 2, sideBarBottom - toggleRise + toggleHeight / 2);
+}
+
+// Runs work on the test's own thread, the one that shows the dialogs: a hidden window made there
+// takes a sent message, which the dialog's modal loop serves.
+class DialogThreadCall {
+public:
+    DialogThreadCall() : window_(MakePlainWindow(L"E2ePanelCall", Procedure, L"panel call", WS_POPUP)) {}
+    ~DialogThreadCall()
+    {
+        if (window_)
+            DestroyWindow(window_);
+    }
+    DialogThreadCall(const DialogThreadCall&) = delete;
+    DialogThreadCall& operator=(const DialogThreadCall&) = delete;
+
+    bool Made() const { return window_ != nullptr; }
+    // From another thread: returns once work has run on the test's thread.
+    void Run(const std::function<void()>& work) const { SendMessageW(window_, WM_APP, 0, LPARAM(&work)); }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != WM_APP)
+            return DefWindowProcW(window, message, wParam, lParam);
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 1;
+    }
+
+    HWND window_;
+};
+
+// The panel's own functions, as quillvane.dll exports them by their C++ names; the test program
+// links its own copies, but only the library's act on the records of the dialogs it attached.
+struct PanelLibrary {
+    vFoldDialog* (*recordForWindow)(uintptr_t, SharedBlock*) = nullptr;
+    SharedBlock* (*processView)() = nullptr;
+    void (*goToFolder)(vFoldDialog&, const WideString&, bool, bool) = nullptr;
+
+    // False with the names it missed when the library is not loaded or lacks one.
+    bool Bind(std::string& missing)
+    {
+        HMODULE library = GetModuleHandleW(L"quillvane.dll");
+        if (!library) {
+            missing = "quillvane.dll is not loaded in this program";
+            return false;
+        }
+        const bool wide = sizeof(uintptr_t) == 8; // uintptr_t: unsigned long long (y) or unsigned int (j)
+        Take(library,
+             wide ? "_Z24GetDialogRecordForWindowyP11SharedBlock"
+                  : "_Z24GetDialogRecordForWindowjP11SharedBlock",
+             recordForWindow, missing);
+        Take(library, "_Z14GetProcessViewv", processView, missing);
+        Take(library, "_Z10GoToFolderR11vFoldDialogRK10WideStringbb", goToFolder, missing);
+        return missing.empty();
+    }
+
+    // On the dialog's thread: the dialog moved to the folder by the panel's code. False when the
+    // library has no record for the dialog.
+    bool GoTo(HWND dialog, const std::wstring& folder, bool browse) const
+    {
+        vFoldDialog* record = recordForWindow(uintptr_t(dialog), processView());
+        if (!record)
+            return false;
+        goToFolder(*record, WideString(folder.c_str()), false, browse);
+        return true;
+    }
+
+private:
+    template <class Function>
+    static void Take(HMODULE library, const char* name, Function& function, std::string& missing)
+    {
+        function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+        if (!function)
+            missing += std::string(missing.empty() ? "quillvane.dll exports no " : ", ") + name;
+    }
+};
+
+std::wstring FolderPathOf(HWND dialog)
+{
+    wchar_t path[MAX_PATH] = {};
+    SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, LPARAM(path));
+    std::wstring folder = path;
+    while (folder.size() > 3 && folder.back() == L'\\')
+        folder.pop_back();
+    return folder;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b)
+{
+    return lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
+
+// The edit control of the file dialog's name box (ComboBoxEx32 cmb13 on Wine, an Edit elsewhere).
+HWND FileNameEdit(HWND dialog)
+{
+    HWND box = GetDlgItem(dialog, cmb13);
+    if (box && ClassOf(box) == "ComboBoxEx32")
+        if (HWND edit = reinterpret_cast<HWND>(SendMessageW(box, CBEM_GETEDITCONTROL, 0, 0)))
+            return edit;
+    return box ? FindWindowExW(box, nullptr, L"Edit", nullptr) : GetDlgItem(dialog, edt1);
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[MAX_PATH] = {};
+    SendMessageW(window, WM_GETTEXT, MAX_PATH, LPARAM(text));
+    return text;
+}
+
+// A folder of its own below the dialogs' folder, made when missing.
+std::wstring TargetFolder(const wchar_t* name)
+{
+    const std::wstring folder = DialogFolder() + L"\\" + name;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+// The windows of this process (top-level, child, message-only): the USER objects a form leaves.
+// Wine keeps no count of USER objects (GetGuiResources answers 0).
+int CountChildren(HWND parent)
+{
+    int count = 0;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        count += 1 + CountChildren(child);
+    return count;
+}
+
+int LiveWindows()
+{
+    const DWORD self = GetCurrentProcessId();
+    int count = 0;
+    for (HWND parent : {HWND(nullptr), HWND_MESSAGE})
+        for (HWND window = FindWindowExW(parent, nullptr, nullptr, nullptr); window;
+             window = FindWindowExW(parent, window, nullptr, nullptr)) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == self)
+                count += 1 + CountChildren(window);
+        }
+    return count;
+}
+
+int LiveUserObjects()
+{
+    return int(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+}
+
+// The settings as the last launcher left them, with the skin; the panel and its strip closed
+// whatever an earlier step left. A file the launcher refuses (the oversized one of the start test)
+// gives way to new settings.
+void WriteSkin(const char* skin)
+{
+    const std::wstring path = SettingsFilePath();
+    const auto load = [&path] {
+        auto settings = std::make_unique<vDKCore>();
+        settings->settingsFile = AnsiString(Narrow(path));
+        LoadSettingsFile(settings.get(), settings->settingsFile, true);
+        return settings;
+    };
+    std::unique_ptr<vDKCore> settings = load();
+    if (settings->loadResult == SettingsLoadResult::refused) {
+        for (const wchar_t* beside : {L"", L".bak", L".bad", L".tmp"})
+            DeleteFileW((path + beside).c_str());
+        settings = load();
+    }
+    settings->skinName = skin;
+    settings->aPanelOpenedOS = settings->aInfoOpenedOS = false;
+    settings->aPanelOpenedBFF = settings->aInfoOpenedBFF = false;
+    ASSERT_TRUE(SaveSettingsFile(settings.get())) << "cannot write " << Narrow(path);
+}
+
+bool RunLauncherRunning()
+{
+    const HANDLE process = Context().launcher.hProcess;
+    return process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+}
+
+// Stops the run's launcher, writes the skin into the settings file and starts the run's launcher
+// again, which reads it: the skin is read once, at the start. Later steps find the new launcher where
+// they find the run's.
+void RestartLauncherWithSkin(const char* skin)
+{
+    RunContext& run = Context();
+    // The run's own stop: the launcher asked to close and expected to end cleanly, nothing caught by
+    // the library here, the block and handles let go.
+    LauncherEnvironment().TearDown();
+
+    WriteSkin(skin);
+    std::string error;
+    ASSERT_TRUE(StartLauncher(run.launcher, error)) << error;
+    const bool ready = WaitFor(
+        [&run] {
+            if (!run.block)
+                OpenBlock(run.mapping, run.block);
+            // The block may still hold the last launcher's words until this one has made it anew
+            // (the hook library loaded here keeps the block between launchers).
+            return (run.block && run.block->launcherProcessId == run.launcher.dwProcessId &&
+                    LauncherReady(*run.block)) ||
+                   !RunLauncherRunning();
+        },
+        launcherReadyBound);
+    ASSERT_TRUE(ready && RunLauncherRunning())
+        << "the launcher with the skin " << skin << " was not ready within " << launcherReadyBound / 1000
+        << " s";
+    SeeGlobalHooksOnThisThread();
+}
+
+class PanelFlow : public testing::Test {
+protected:
+    // The run's launcher again, on settings with the default skin and the panel closed, as a first
+    // run has them (the flow before may have left anything).
+    static void SetUpTestSuite() { RestartLauncherWithSkin("vistaBlack4.skn"); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(RunLauncherRunning()) << "the launcher is not running";
+        ASSERT_NE(Context().block, nullptr) << "the test has no view of the launcher's block";
+    }
+};
+
+// Waits until the dialog is attached and its panel shows; null (with a failure) when it does not.
+HWND AttachedPanel(const SharedBlock& block, HWND dialog, const std::string& what)
+{
+    if (!WaitAttached(block, dialog, what))
+        return nullptr;
+    HWND panel = WaitVisibleForm(dialog, panelClass);
+    EXPECT_NE(panel, nullptr) << what << ": no visible \"TfrmA\" window on the dialog's thread within "
+                              << panelBound / 1000 << " s; the process's windows:"
+                              << DescribeProcessWindows(GetCurrentProcessId());
+    // Shown to Wine is not yet shown on the X display, where clicks are directed: the panel is left a
+    // moment to appear, as it is to a user's eyes before a click.
+    if (panel)
+        Sleep(settleMs);
+    return panel;
+}
+
+// Opens the panel by a click on its toggle and closes it by a second one, expecting it docked at
+// each width; false when it did not open or close.
+bool OpenAndClosePanelByClicks(HWND dialog, HWND panel, HWND strip, const std::string& what)
+{
+    ClickToggle(panel, panelToggleX);
+    if (!ExpectDocked(dialog, panel, strip, openWidth, what + ", after a click on the panel toggle"))
+        return false;
+    ClickToggle(panel, panelToggleX);
+    return ExpectDocked(dialog, panel, strip, closedWidth,
+                        what + ", after a second click on the panel toggle");
+}
+
+void ShowOpenDialog()
+{
+    ShowOpenDialogW(DialogFolder());
+}
+
+struct PanelRun {
+    HWND dialog = nullptr; // null when no dialog showed
+    HWND panel = nullptr;  // null when it showed no panel
+    bool detached = false; // its slot was freed after it closed
+};
+
+// Shows the dialog; once it is attached and its panel shows, drive(dialog, panel) runs on the
+// driver's thread. Then the dialog is closed (unless drive closed it) and its slot awaited.
+PanelRun RunWithPanel(const std::string& what, const std::function<void()>& show,
+                      const std::function<void(HWND, HWND)>& drive)
+{
+    const SharedBlock& block = *Context().block;
+    PanelRun result;
+    const DialogRun run = RunDialog(what, show, [&](HWND dialog) {
+        result.panel = AttachedPanel(block, dialog, what);
+        if (result.panel)
+            drive(dialog, result.panel);
+    });
+    result.dialog = run.dialog;
+    result.detached = run.dialog && WaitDetached(block, run.dialog, what);
+    return result;
+}
+
+TEST_F(PanelFlow, StandsBesideTheOpenDialogFollowsItAndOpensByClicks)
+{
+    const std::string what = "Open dialog";
+    const PanelRun run = RunWithPanel(what, ShowOpenDialog, [&](HWND dialog, HWND panel) {
+        EXPECT_TRUE(GetWindowLongW(panel, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) << "the panel is no tool window";
+        EXPECT_EQ(VisibleFormOf(dialog, stripClass), nullptr) << "the strip shows on a first run";
+        if (!ExpectDocked(dialog, panel, nullptr, closedWidth, "first shown"))
+            return;
+
+        ClickToggle(panel, stripToggleX);
+        HWND strip = WaitVisibleForm(dialog, stripClass);
+        ASSERT_NE(strip, nullptr) << "no visible \"TfrmInfoPanel\" window after a click on the strip toggle; "
+                                  << Placement(dialog, panel, nullptr);
+        EXPECT_TRUE(GetWindowLongW(strip, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) << "the strip is no tool window";
+        ExpectDocked(dialog, panel, strip, closedWidth, "after a click on the strip toggle");
+
+        // Moved, then moved and sized, by the program (not by the user's drag).
+        const RECT start = WindowRect(dialog);
+        SetWindowPos(dialog, nullptr, start.left + 40, start.top + 30, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ExpectDocked(dialog, panel, strip, closedWidth, "after the dialog moved");
+        SetWindowPos(dialog, nullptr, start.left + 10, start.top + 20, start.right - start.left + 60,
+                     start.bottom - start.top + 40, SWP_NOZORDER | SWP_NOACTIVATE);
+        ExpectDocked(dialog, panel, strip, closedWidth, "after the dialog moved and grew");
+
+        OpenAndClosePanelByClicks(dialog, panel, strip, what);
+
+        // The strip off again, so that it is left as a first run has it.
+        ClickToggle(panel, stripToggleX);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(strip); }, panelBound))
+            << "the strip still shows after a second click on its toggle";
+    });
+    EXPECT_NE(run.panel, nullptr);
+}
+
+// The panel's move of an Open dialog, through the dialog's shell browser (browse) or by typing the
+// folder into the name box and confirming it (a dialog in normal mode): the dialog shows the folder,
+// and a name the user had typed is back in the box.
+TEST_F(PanelFlow, MovesTheOpenDialogToAFolder)
+{
+    // The library comes into this program with the first dialog the hooks see: bound once attached.
+    PanelLibrary library;
+    DialogThreadCall call;
+    ASSERT_TRUE(call.Made());
+    struct Case {
+        const char* name;
+        const wchar_t* folder;
+        bool browse;
+    };
+    static const Case cases[] = {
+        {"through the shell browser", L"e2e-panel-browsed", true},
+        {"by the typed path", L"e2e-panel-typed", false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string("Open dialog moved ") + c.name;
+        const std::wstring target = TargetFolder(c.folder);
+        const PanelRun run = RunWithPanel(what, ShowOpenDialog, [&](HWND dialog, HWND) {
+            std::string missing;
+            ASSERT_TRUE(library.Bind(missing)) << missing;
+            HWND edit = FileNameEdit(dialog);
+            ASSERT_NE(edit, nullptr) << what << ": the dialog has no file-name box";
+            const wchar_t typed[] = L"e2e-typed-name";
+            SendMessageW(edit, WM_SETTEXT, 0, LPARAM(typed));
+            bool recorded = false;
+            call.Run([&] { recorded = library.GoTo(dialog, target, c.browse); });
+            ASSERT_TRUE(recorded) << what << ": the library has no record for the dialog";
+            std::wstring shown;
+            EXPECT_TRUE(WaitFor([&] { return SameFolder(shown = FolderPathOf(dialog), target); }, panelBound))
+                << what << ": the dialog shows " << Narrow(shown) << " instead of " << Narrow(target);
+            EXPECT_TRUE(IsWindowVisible(dialog)) << what << ": the dialog closed";
+            EXPECT_EQ(Narrow(TextOf(edit)), Narrow(typed)) << what << ": the name box afterwards";
+        });
+        EXPECT_NE(run.panel, nullptr);
+    }
+}
+
+// What the folder browser's callback hears: the selected folders, in order.
+struct FolderSelections {
+    std::mutex lock;
+    std::vector<std::wstring> paths;
+
+    bool Includes(const std::wstring& folder)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::any_of(paths.begin(), paths.end(),
+                           [&](const std::wstring& p) { return SameFolder(p, folder); });
+    }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::string text;
+        for (const std::wstring& p : paths)
+            text += " '" + Narrow(p) + "'";
+        return text.empty() ? " none" : text;
+    }
+};
+
+int CALLBACK RecordSelection(HWND, UINT message, LPARAM lParam, LPARAM data)
+{
+    if (message == BFFM_SELCHANGED) {
+        wchar_t path[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path)) {
+            auto& selections = *reinterpret_cast<FolderSelections*>(data);
+            std::lock_guard<std::mutex> guard(selections.lock);
+            selections.paths.push_back(path);
+        }
+    }
+    return 0;
+}
+
+TEST_F(PanelFlow, MovesTheFolderBrowserToAFolder)
+{
+    // The library comes into this program with the first dialog the hooks see: bound once attached.
+    PanelLibrary library;
+    DialogThreadCall call;
+    ASSERT_TRUE(call.Made());
+    const std::string what = "Browse-for-folder dialog";
+    const std::wstring target = TargetFolder(L"e2e-panel-selected");
+    FolderSelections selections;
+    const PanelRun run = RunWithPanel(
+        what,
+        [&] {
+            BROWSEINFOW info = {};
+            wchar_t name[MAX_PATH] = {};
+            info.pszDisplayName = name;
+            info.lpszTitle = L"Choose a folder";
+            info.ulFlags = BIF_RETURNONLYFSDIRS;
+            info.lpfn = RecordSelection;
+            info.lParam = LPARAM(&selections);
+            CoTaskMemFree(SHBrowseForFolderW(&info));
+        },
+        [&](HWND dialog, HWND) {
+            std::string missing;
+            ASSERT_TRUE(library.Bind(missing)) << missing;
+            bool recorded = false;
+            call.Run([&] { recorded = library.GoTo(dialog, target, true); });
+            ASSERT_TRUE(recorded) << what << ": the library has no record for the dialog";
+            if (WaitFor([&] { return selections.Includes(target); }, panelBound))
+                return;
+            // Whether the callback hears a selection the program itself makes tells a dialog that
+            // took no selection from one whose callback is not heard.
+            const std::wstring own = DialogFolder();
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, LPARAM(own.c_str()));
+            const bool ownHeard = WaitFor([&] { return selections.Includes(own); }, panelBound);
+            ADD_FAILURE() << what << ": " << Narrow(target)
+                          << " was never selected; selections:" << selections.Text()
+                          << (ownHeard
+                                  ? "; the program's own BFFM_SETSELECTIONW of " + Narrow(own) + " was heard"
+                                  : "; not even the program's own selection was heard");
+        });
+    EXPECT_NE(run.panel, nullptr);
+}
+
+TEST_F(PanelFlow, ClosingTheDialogDestroysThePanelAndFreesTheSlot)
+{
+    const PanelRun run = RunWithPanel("Open dialog", ShowOpenDialog, [](HWND, HWND) {});
+    ASSERT_NE(run.panel, nullptr);
+    EXPECT_FALSE(IsWindow(run.panel))
+        << "the panel window outlived its dialog: " << DescribeWindow(run.panel);
+    for (const char* form : panelFormClasses)
+        EXPECT_TRUE(WindowsOfClass(form, false).empty())
+            << "a \"" << form << "\" window of this process remains after the dialog closed:"
+            << DescribeProcessWindows(GetCurrentProcessId());
+    EXPECT_TRUE(run.detached);
+}
+
+// A host that set its own floating-point control (x87 and SSE rounding) and has the focus in its own
+// window: the dialog keeps the focus while the panel shows, the dialog's thread keeps the host's
+// control words throughout, and the host gets both back when the dialog closes.
+TEST_F(PanelFlow, HostControlWordsAndFocusSurviveThePanel)
+{
+    DialogThreadCall call;
+    ASSERT_TRUE(call.Made());
+    HWND host = MakePlainWindow(L"E2ePanelHost", DefWindowProcW, L"panel host", WS_OVERLAPPEDWINDOW);
+    ASSERT_NE(host, nullptr);
+    ShowWindow(host, SW_SHOW);
+    SetForegroundWindow(host);
+    SetFocus(host);
+    PumpPending();
+    const bool hostFocused = GetFocus() == host;
+
+    // 53-bit precision, every exception masked (not the library's own x87 word), and rounding
+    // towards zero for SSE.
+    const uint16_t hostWord = 0x27F;
+    const unsigned int controlMask = _MCW_RC | _MCW_EM;
+    const unsigned int hostControl = _RC_CHOP | _MCW_EM;
+    const uint16_t savedWord = ReadFpuControlWord();
+    const unsigned int savedControl = _controlfp(0, 0);
+    uint16_t hostWordSet = 0, wordAfter = 0, wordWhileShown = 0;
+    unsigned int controlAfter = 0, controlWhileShown = 0;
+    HWND focusAfter = nullptr;
+    const std::string what = "Open dialog of a host";
+    const PanelRun run = RunWithPanel(
+        what,
+        [&] {
+            WriteFpuControlWord(hostWord);
+            _controlfp(hostControl, controlMask);
+            // In a 32-bit program _controlfp sets the x87 rounding too.
+            hostWordSet = ReadFpuControlWord();
+            FileDialogW dialog(DialogFolder());
+            dialog.info.hwndOwner = host;
+            GetOpenFileNameW(&dialog.info);
+            wordAfter = ReadFpuControlWord();
+            controlAfter = _controlfp(0, 0);
+            WriteFpuControlWord(savedWord);
+            _controlfp(savedControl, controlMask);
+            focusAfter = GetFocus();
+        },
+        [&](HWND dialog, HWND) {
+            // Whatever the panel does once shown (its first paint, its timers) has had its moment.
+            Sleep(300);
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof info;
+            GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+            EXPECT_EQ(info.hwndActive, dialog)
+                << what << ": the active window is " << DescribeWindow(info.hwndActive);
+            EXPECT_TRUE(info.hwndFocus && IsChild(dialog, info.hwndFocus))
+                << what << ": the focus is on " << DescribeWindow(info.hwndFocus);
+            EXPECT_EQ(GetForegroundWindow(), dialog)
+                << what << ": the foreground window is " << DescribeWindow(GetForegroundWindow());
+            call.Run([&] {
+                wordWhileShown = ReadFpuControlWord();
+                controlWhileShown = _controlfp(0, 0);
+            });
+        });
+    PumpPending();
+    const HWND focusLater = GetFocus();
+    DestroyWindow(host);
+    ASSERT_NE(run.panel, nullptr);
+    EXPECT_EQ(wordWhileShown, hostWordSet)
+        << "the x87 control word on the dialog's thread while the panel showed";
+    EXPECT_EQ(controlWhileShown & controlMask, hostControl)
+        << "_controlfp on the dialog's thread while the panel showed: 0x" << std::hex << controlWhileShown;
+    EXPECT_EQ(wordAfter, hostWordSet) << "the x87 control word the host got back";
+    EXPECT_EQ(controlAfter & controlMask, hostControl)
+        << "_controlfp the host got back: 0x" << std::hex << controlAfter;
+    if (hostFocused) {
+        EXPECT_TRUE(focusAfter == host || focusLater == host)
+            << "the focus after the dialog closed: " << DescribeWindow(focusAfter ? focusAfter : focusLater);
+    }
+}
+
+// Fifty Open dialogs, the panel opened and closed by clicks in each: the process holds as many GDI
+// and window objects afterwards as after the first such dialog (which fills the one-time caches: the
+// library's window classes, the skin's pictures, Wine's file dialog and shell caches).
+TEST_F(PanelFlow, FiftyDialogsWithThePanelLeaveNoObjectsBehind)
+{
+    int failedRounds = 0;
+    std::string failures;
+    const auto round = [&](int index) {
+        const std::string what = "Open dialog " + std::to_string(index);
+        const char* failed = "showed no panel";
+        const PanelRun run = RunWithPanel(what, ShowOpenDialog, [&](HWND dialog, HWND panel) {
+            // Only whether it opens and closes: where it stands is the business of the other steps.
+            ClickToggle(panel, panelToggleX);
+            failed = "did not open on a click";
+            if (!WaitInState(dialog, panel, nullptr, openWidth))
+                return;
+            ClickToggle(panel, panelToggleX);
+            failed = "did not close on a click";
+            if (WaitInState(dialog, panel, nullptr, closedWidth))
+                failed = nullptr;
+        });
+        if (!failed && !run.detached)
+            failed = "kept its slot";
+        if (failed) {
+            ++failedRounds;
+            failures += " " + std::to_string(index) + ": " + failed + ";";
+        }
+    };
+    round(0);
+    PumpPending();
+    const int gdiBefore = LiveGdiObjects();
+    const int windowsBefore = LiveWindows();
+    const int userBefore = LiveUserObjects();
+    constexpr int rounds = 50;
+    for (int i = 1; i <= rounds && failedRounds < 3; ++i)
+        round(i);
+    PumpPending();
+    const int gdiAfter = LiveGdiObjects();
+    const int windowsAfter = LiveWindows();
+    const int userAfter = LiveUserObjects();
+    std::printf(
+        "[ objects  ] after %d dialogs with the panel: GDI %d -> %d, windows %d -> %d, USER objects (as "
+        "the system counts them) %d -> %d\n",
+        rounds, gdiBefore, gdiAfter, windowsBefore, windowsAfter, userBefore, userAfter);
+    ASSERT_EQ(failedRounds, 0) << "dialogs that failed (the run stops at three):" << failures;
+    EXPECT_EQ(gdiAfter, gdiBefore) << "GDI objects of this process after " << rounds << " dialogs";
+    EXPECT_EQ(windowsAfter, windowsBefore) << "windows of this process after " << rounds << " dialogs";
+    EXPECT_EQ(userAfter, userBefore) << "USER objects of this process after " << rounds << " dialogs";
+}
+
+// Pictures of the panel closed and open beside Wine's Open dialog in every shipped skin, for a
+// person to look at: the run's screenshot folder gets panel-SKIN-closed.bmp and panel-SKIN-open.bmp.
+TEST_F(PanelFlow, PicturesOfThePanelInEverySkin)
+{
+    const std::wstring folder = Context().screenshotFolder;
+    if (folder.empty())
+        GTEST_SKIP() << "no --screenshot-dir";
+    for (const char* skin : shippedSkins) {
+        RestartLauncherWithSkin(skin);
+        ASSERT_TRUE(RunLauncherRunning());
+        const std::string name = std::string(skin).substr(0, std::strcspn(skin, "."));
+        const std::string what = "Open dialog with the skin " + name;
+        const PanelRun run = RunWithPanel(what, ShowOpenDialog, [&](HWND dialog, HWND panel) {
+            const auto picture = [&](int width, const char* state) {
+                // Where it stands is the business of the other steps.
+                if (!WaitInState(dialog, panel, nullptr, width)) {
+                    ADD_FAILURE() << what << ": the panel did not come " << state << "; "
+                                  << Placement(dialog, panel, nullptr);
+                    return;
+                }
+                // Painted: the paints of this thread's windows are done once it answers.
+                Sleep(300);
+                SendMessageW(dialog, WM_NULL, 0, 0);
+                const RECT d = WindowRect(dialog);
+                // Within the screen: Wine copies nothing of an area that begins outside it.
+                const RECT area{std::max(0L, d.left - 8), std::max(0L, d.top - 8), d.right + openWidth + 8,
+                                d.bottom + 8};
+                EXPECT_TRUE(SaveScreenshotIn(folder, "panel-" + name + "-" + state, &area));
+            };
+            picture(closedWidth, "closed");
+            ClickToggle(panel, panelToggleX);
+            picture(openWidth, "open");
+            ClickToggle(panel, panelToggleX);
+            EXPECT_TRUE(WaitInState(dialog, panel, nullptr, closedWidth))
+                << what << ": the panel did not close again";
+        });
+        EXPECT_NE(run.panel, nullptr);
+    }
+}
+
+} // namespace

@@ -51,3 +51,5 @@ void OnDialogNotifyPosted(vFoldDialog& record, uint32_t code);
 void OnDialogNotifySync(vFoldDialog& record, uint32_t code, const void* notification);
 void OnHookMouseMessage(vFoldDialog& record, uintptr_t message, intptr_t lParam);
 void SetDialogViewMode(vFoldDialog& record, uintptr_t ignored, intptr_t mode);
+// Destroys the panel's forms of the record (the record is going).
+void DestroyCompanionForms(vFoldDialog& record);

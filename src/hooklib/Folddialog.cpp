@@ -1,5 +1,7 @@
 #include "hooklib/Folddialog.h"
 
+#include "hooklib/Attach.h"
+
 #include "kelmlib/base/Mime6.h"
 
 vFoldDialog::vFoldDialog(vFoldApplication* ownerApp) : owner(ownerApp)
@@ -9,7 +11,11 @@ vFoldDialog::vFoldDialog(vFoldApplication* ownerApp) : owner(ownerApp)
     restoreLastFolderType = 1;
 }
 
-vFoldDialog::~vFoldDialog() {}
+vFoldDialog::~vFoldDialog()
+{
+    if (panel || infoPanel || places)
+        DestroyCompanionForms(*this);
+}
 
 void vFoldDialog::ReadFoldFrom(StructTXTReader& block)
 {

@@ -22,7 +22,7 @@ class TfrmPlaces;
 
 class vFoldDialog : public vNamedObject, public vFoldSettings {
 public:
-    // The panel's forms of this dialog; set and destroyed by the panel. Not stored.
+    // The panel's forms of this dialog; made by the panel and destroyed with the record. Not stored.
     TfrmA* panel = nullptr;
     TfrmInfoPanel* infoPanel = nullptr;
     TfrmPlaces* places = nullptr;
@@ -38,8 +38,11 @@ public:
     // Save, 2 Browse-for-folder, 4 Explorer window), whether its title matched the Save texts (a new
     // file need not exist yet), and its default extension.
     uint8_t dialogKind = 0;
+    bool titleMatchesOpen = false;
     bool titleMatchesSave = false;
     WideString defaultExtension;
+    // The folder the dialog showed when its panel was prepared: where "Home" returns to.
+    WideString startFolder;
     vRecentCollection recentFolders; // "fld"
     vRecentCollection recentFiles;   // "fil"
 

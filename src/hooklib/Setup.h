@@ -38,6 +38,10 @@ AnsiString TutorialAddress(const AnsiString& programFolder);
 // so that a fresh installation recognises the common dialogs. A user's own file is never touched.
 // True when a copy was made.
 bool SupplyShippedTemplates(const AnsiString& templatesFile, const AnsiString& programFolder);
+// The panel reads its group images from the data folder's "images": when that folder is missing, it
+// is made and the program folder's images are copied into it (Windows only). False when the folder
+// could not be made.
+bool SupplyShippedImages(const AnsiString& dataFolder, const AnsiString& programFolder);
 
 // When the launcher saves changed settings. A change is saved at the next idle call; the flag is
 // cleared only by a save that succeeded. After a failed save the next attempt waits retryInterval,

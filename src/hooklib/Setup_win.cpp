@@ -15,6 +15,8 @@
 
 #include <shlobj.h>
 
+#include <string>
+
 namespace {
 
 AnsiString SystemAppDataFolder()
@@ -102,6 +104,7 @@ bool FirstCall(uintptr_t launcherWindow, const CallbackRecord* callbacks)
 
     LoadSettingsFile(core, AnsiString(), true);
     SupplyShippedTemplates(core->templatesFile, LauncherProgramFolder());
+    SupplyShippedImages(paths.dataFolder, LauncherProgramFolder());
     LoadDetectFile(*core, AnsiString());
     LoadLanguageTexts(view);
 
@@ -178,4 +181,30 @@ bool DoSetup(uint32_t mode, uintptr_t, uintptr_t launcherWindow, const CallbackR
             return SecondCall(hookHandles);
         return FirstCall(launcherWindow, callbacks);
     });
+}
+
+bool SupplyShippedImages(const AnsiString& dataFolder, const AnsiString& programFolder)
+{
+    auto wide = [](const AnsiString& path) {
+        const std::u16string text = platform::AnsiToWide(path.str());
+        return std::wstring(text.begin(), text.end());
+    };
+    const std::wstring target = wide(dataFolder + "\\images");
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (!ForceDirs(kl(dataFolder + "\\images")))
+        return false;
+    const std::wstring source = wide(programFolder + "\\images");
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((source + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return true;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const std::wstring name = found.cFileName;
+        CopyFileW((source + L"\\" + name).c_str(), (target + L"\\" + name).c_str(), TRUE);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
 }

@@ -50,6 +50,9 @@ TEST_F(LauncherSetup, FirstCallMakesBlockFoldersAndOpensTheTutorialOnce)
     EXPECT_EQ(core->settingsFile, AnsiString(DataFolder() + "\\ql.set"));
     EXPECT_EQ(core->templatesFile, AnsiString(DataFolder() + "\\detect.set"));
     EXPECT_TRUE(DirExistsW(WideString(AnsiString(DataFolder() + "\\bookmarks"))));
+    // The group images the program ships, where the panel reads them.
+    for (const char* image : {"\\images\\img0.bmp", "\\images\\img56.ico"})
+        EXPECT_NE(GetFileAttributesA((DataFolder() + image).c_str()), INVALID_FILE_ATTRIBUTES) << image;
     ASSERT_EQ(pagesOpened.size(), 1u);
     EXPECT_EQ(pagesOpened[0], "file://" + ProgramFolder() + "/help/tutorial.htm");
     // The shipped language file filled the launcher's texts.

@@ -24,3 +24,10 @@ void OnDialogNotifySync(vFoldDialog&, uint32_t, const void*) {}
 void OnHookMouseMessage(vFoldDialog&, uintptr_t, intptr_t) {}
 
 void SetDialogViewMode(vFoldDialog&, uintptr_t, intptr_t) {}
+
+void DestroyCompanionForms(vFoldDialog& record)
+{
+    record.panel = nullptr;
+    record.infoPanel = nullptr;
+    record.places = nullptr;
+}

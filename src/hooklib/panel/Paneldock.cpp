@@ -1,0 +1,335 @@
+#include "hooklib/panel/Paneldock.h"
+
+#include "hooklib/Attach.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Panelgeometry.h"
+#include "hooklib/Panelzorder.h"
+#include "hooklib/Shareddata.h"
+#include "hooklib/panel/Infostrip.h"
+#include "hooklib/panel/Panelform.h"
+
+#include "kelmlib/components/Winregion_win.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+HWND Wnd(uintptr_t window)
+{
+    return reinterpret_cast<HWND>(window);
+}
+
+vWindowRect WindowRectOf(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+uint32_t ExStyleOf(uintptr_t window)
+{
+    return uint32_t(GetWindowLongPtrW(Wnd(window), GWL_EXSTYLE));
+}
+
+bool Attached(TfrmA* panel)
+{
+    return panel && panel->GetDialogRecord();
+}
+
+// Flags of the z-order moves: no size, no move, no activation, deferred erase.
+constexpr UINT zOrderOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_DEFERERASE;
+
+// The panel directly behind the dialog, the strip directly behind the panel.
+void PlaceBehind(vFoldDialog& record)
+{
+    HWND panel = record.panel->Handle;
+    SetWindowPos(panel, Wnd(record.window), 0, 0, 0, 0, zOrderOnly);
+    if (record.infoPanel)
+        SetWindowPos(record.infoPanel->Handle, panel, 0, 0, 0, 0, zOrderOnly);
+}
+
+ActivationPeer PeerOf(vFoldDialog& record, uintptr_t other)
+{
+    if (!other)
+        return ActivationPeer::elsewhere;
+    if (other == record.window)
+        return ActivationPeer::dialog;
+    if (record.panel && record.panel->HandleAllocated() && Wnd(other) == record.panel->Handle)
+        return ActivationPeer::panel;
+    if (record.infoPanel && record.infoPanel->HandleAllocated() && Wnd(other) == record.infoPanel->Handle)
+        return ActivationPeer::infoStrip;
+    return ActivationPeer::elsewhere;
+}
+
+void Arrange(vFoldDialog& record, ZOrderAction action)
+{
+    switch (action) {
+    case ZOrderAction::placeBehind:
+        PlaceBehind(record);
+        break;
+    case ZOrderAction::raiseTopmost:
+        PostMessageW(record.panel->Handle, UM_RAISEPANELS, 0, 0);
+        break;
+    case ZOrderAction::nothing:
+        break;
+    }
+}
+
+ZOrderFacts FactsOf(vFoldDialog& record, bool activated, uintptr_t other)
+{
+    ZOrderFacts facts;
+    facts.activated = activated;
+    facts.dialogExStyle = ExStyleOf(record.window);
+    facts.other = PeerOf(record, other);
+    facts.hasPanelAndStrip = record.panel && record.infoPanel;
+    facts.explorerWindow = record.dialogKind == dkExplorer;
+    return facts;
+}
+
+bool* OpenedFlag(vDKCore* settings, vFoldDialog& record, bool panel)
+{
+    if (!settings)
+        return nullptr;
+    switch (record.dialogKind) {
+    case dkFileDialog:
+        return panel ? &settings->aPanelOpenedOS : &settings->aInfoOpenedOS;
+    case dkBrowseFolder:
+        return panel ? &settings->aPanelOpenedBFF : &settings->aInfoOpenedBFF;
+    case dkExplorer:
+        return panel ? &settings->aPanelOpenedWE : &settings->aInfoOpenedWE;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+int32_t GetPanelWidth(TfrmA* panel)
+{
+    PanelMeasures measures;
+    measures.open = panel->sbOpClose->Down;
+    measures.openWidth = panel->openWidth;
+    measures.sideBarWidth = panel->pnlMain->Width;
+    measures.leftEdgeWidth = panel->imgL->Width;
+    measures.rightEdgeWidth = panel->imgR->Width;
+    return GetPanelWidth(measures);
+}
+
+void PlacePanel(TfrmA* panel, uintptr_t, int32_t left, int32_t top, int32_t height)
+{
+    const int32_t width = GetPanelWidth(panel);
+    panel->pnlBk->SetBounds(0, 0, width, height);
+    // The window reaches as far as the group bar and the category strip stick out beside a closed
+    // panel; its region shows only them and the side strip.
+    int32_t windowWidth = width;
+    for (TControl* c : {static_cast<TControl*>(panel->pnlCHold), static_cast<TControl*>(panel->pnlCAT)})
+        if (c->Visible)
+            windowWidth = std::max<int32_t>(windowWidth, c->Left + c->Width);
+    SetWindowPos(panel->Handle, HWND_TOPMOST, left, top, windowWidth, height, SWP_NOACTIVATE);
+}
+
+void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip)
+{
+    if (!record.panel || !record.window)
+        return;
+    const vWindowRect dialog = WindowRectOf(Wnd(record.window));
+    const vWindowRect place = PanelRectForDialog(dialog, GetPanelWidth(record.panel));
+    PlacePanel(record.panel, record.window, place.left, place.top, place.Height());
+    if (withInfoStrip)
+        DockInfoStrip(record);
+}
+
+void DockInfoStrip(vFoldDialog& record)
+{
+    if (!record.panel || !record.infoPanel || !record.window)
+        return;
+    const vWindowRect dialog = WindowRectOf(Wnd(record.window));
+    const vWindowRect place =
+        InfoStripRectForDialog(dialog, GetPanelWidth(record.panel), record.infoPanel->Height);
+    PlaceInfoStrip(record.infoPanel, record.window, place.left, place.top, place.Width());
+}
+
+void PlaceInfoStrip(TfrmInfoPanel* strip, uintptr_t dialog, int32_t left, int32_t top, int32_t width)
+{
+    const HWND after = DialogStaysOnTop(ExStyleOf(dialog)) ? HWND_TOPMOST : Wnd(dialog);
+    SetWindowPos(strip->Handle, after, left, top, width, strip->Height, SWP_NOACTIVATE);
+    MakeTransparentFormExcludeControls(strip, true);
+}
+
+void ArrangeZOrderOnPanelActivate(vFoldDialog& record, bool activated, uintptr_t other)
+{
+    if (!record.panel || !record.infoPanel)
+        return;
+    Arrange(record, ZOrderOnPanelActivate(FactsOf(record, activated, other)));
+}
+
+void ArrangeZOrderOnDialogActivate(vFoldDialog& record, bool activated, uintptr_t other)
+{
+    if (!record.panel || !record.panel->HandleAllocated())
+        return;
+    Arrange(record, ZOrderOnDialogActivate(FactsOf(record, activated, other)));
+}
+
+void SetPanelOpen(TfrmA* panel, bool open)
+{
+    panel->sbOpClose->Down = open;
+    panel->sbOpCloseClick(nullptr);
+}
+
+void SetInfoStripOpen(TfrmA* panel, bool open)
+{
+    panel->sbOpIClose->Down = open;
+    panel->sbOpICloseClick(nullptr);
+}
+
+void SelectPanelPage(TfrmA* panel, int32_t index)
+{
+    if (index >= 0 && index < panel->pcPages->PageCount)
+        panel->pcPages->ActivePageIndex = index;
+}
+
+void SetPanelOpenedForKind(vDKCore* settings, bool open, vFoldDialog& record)
+{
+    if (bool* flag = OpenedFlag(settings, record, true))
+        *flag = open;
+}
+
+void SetInfoOpenedForKind(vDKCore* settings, bool open, vFoldDialog& record)
+{
+    if (bool* flag = OpenedFlag(settings, record, false))
+        *flag = open;
+}
+
+bool GetPanelOpenedForKind(vDKCore* settings, vFoldDialog& record)
+{
+    const bool* flag = OpenedFlag(settings, record, true);
+    return flag && *flag;
+}
+
+bool GetInfoOpenedForKind(vDKCore* settings, vFoldDialog& record)
+{
+    const bool* flag = OpenedFlag(settings, record, false);
+    return flag && *flag;
+}
+
+vDKCore* PanelSettings(TfrmA* panel)
+{
+    if (!panel || !panel->dialogWindow)
+        return nullptr;
+    return FindSlotSettings(FindDialogSlot(BlockWindow(panel->dialogWindow), GetProcessView()));
+}
+
+void ApplyPanelStateForDialog(vFoldDialog& record, uintptr_t)
+{
+    TfrmA* panel = record.panel;
+    if (!panel)
+        return;
+    RefreshPanelLists(record);
+    vDKCore* settings = PanelSettings(panel);
+    const int32_t page = settings ? settings->aPanelPageInd : 0;
+    // A panel left on the find page opens closed.
+    if (page == 3)
+        SetPanelOpenedForKind(settings, false, record);
+    SetPanelOpen(panel, GetPanelOpenedForKind(settings, record));
+    DockPanelToDialog(record, true);
+    SelectPanelPage(panel, page);
+}
+
+void FollowInfoStripMove(TfrmA* panel)
+{
+    vFoldDialog* record = panel ? panel->GetDialogRecord() : nullptr;
+    if (!record || !record->infoPanel)
+        return;
+    const vWindowRect strip = WindowRectOf(record->infoPanel->Handle);
+    const vWindowRect dialog = WindowRectOf(Wnd(record->window));
+    const vWindowRect moved = DialogRectOnInfoStrip(strip, dialog.Height(), GetPanelWidth(panel));
+    SetWindowPos(Wnd(record->window), nullptr, moved.left, moved.top, moved.Width(), moved.Height(),
+                 SWP_NOZORDER);
+    DockPanelToDialog(*record, false);
+}
+
+// The panel form's handlers of opening, closing, pages and the sizer.
+
+void TfrmA::sbOpCloseClick(TObject*)
+{
+    const bool open = sbOpClose->Down;
+    pcPages->Visible = open;
+    imgR->Visible = open;
+    pnlBk->Width = GetPanelWidth(this);
+    if (vFoldDialog* record = GetDialogRecord())
+        DockInfoStrip(*record);
+    UpdatePanelRegion(this);
+    pcPagesChange(nullptr);
+    if (pcPages->ActivePage == tsSettings && open && Visible && CanFocus())
+        SetFocus();
+}
+
+void TfrmA::sbOpICloseClick(TObject*)
+{
+    vFoldDialog* record = GetDialogRecord();
+    if (!record || !record->infoPanel)
+        return;
+    record->infoPanel->Visible = bool(sbOpIClose->Down);
+    DockInfoStrip(*record);
+}
+
+void TfrmA::pnlMainDblClick(TObject*)
+{
+    sbOpClose->Down = !sbOpClose->Down;
+    sbOpCloseClick(nullptr);
+}
+
+void TfrmA::pcPagesChange(TObject*)
+{
+    SetGroupBarWidth(this);
+    sg1->Invalidate();
+    if (pcPages->ActivePage == tsFindPage && Visible && edFindMask->CanFocus())
+        edFindMask->SetFocus();
+}
+
+void TfrmA::pnlSizerMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y)
+{
+    // Client points of mouse messages are taken where the window is when the message is handled.
+    POINT p{X, Y};
+    ::ClientToScreen(pnlSizer->Handle, &p);
+    sizingStartX = p.x;
+    sizingStartY = p.y;
+    sizingStartHeight = pnlBk->Height;
+    sizingStartWidth = pnlBk->Width;
+    if (vFoldDialog* record = GetDialogRecord())
+        sizingStartDialogWidth = WindowRectOf(Wnd(record->window)).Width();
+    sizing_ = true;
+}
+
+void TfrmA::pnlSizerMouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    sizing_ = false;
+    sizingStartY = -1;
+}
+
+void TfrmA::pnlSizerMouseMove(TObject*, TShiftState, int X, int Y)
+{
+    if (!sizing_)
+        return;
+    POINT p{X, Y};
+    ::ClientToScreen(pnlSizer->Handle, &p);
+    vPanelSizer sizer;
+    sizer.Press(sizingStartX, sizingStartY, sizingStartWidth, sizingStartHeight, sizingStartDialogWidth);
+    const vPanelSizer::Step step = sizer.Move(p.x, sbOpClose->Down);
+    vFoldDialog* record = GetDialogRecord();
+    if (step.what == vPanelSizer::Step::panelWidth) {
+        openWidth = step.width;
+        pnlBk->SetBounds(pnlBk->Left, pnlBk->Top, step.width, sizingStartHeight);
+        UpdateWindow(pnlBk->Handle);
+        if (record)
+            DockInfoStrip(*record);
+    } else if (step.what == vPanelSizer::Step::dialogWidth && record) {
+        const vWindowRect dialog = WindowRectOf(Wnd(record->window));
+        SetWindowPos(Wnd(record->window), Handle, dialog.left, dialog.top, step.width, dialog.Height(),
+                     SWP_NOACTIVATE);
+    }
+}

@@ -1,0 +1,320 @@
+// The quick-access panel: a borderless form docked at the right edge of an attached dialog, in the
+// dialog's process and on its thread, with its side bar, its pages of lists, its group bar and its
+// category strip. Its companions (the information strip, the places drop-down and the item menus)
+// are made with it and go with the dialog's record.
+#pragma once
+
+#include "hooklib/Panelgeometry.h"
+
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Varray.h"
+#include "kelmlib/components/Imager_win.h"
+#include "kelmlib/components/Vstringgrid_win.h"
+
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
+#include "classlib/win/Buttons.h"
+#include "classlib/win/ComCtrls.h"
+#include "classlib/win/Dialogs.h"
+#include "classlib/win/ExtCtrls.h"
+#include "classlib/win/Forms.h"
+#include "classlib/win/ImgList.h"
+#include "classlib/win/Menus.h"
+#include "classlib/win/StdCtrls.h"
+
+#include <cstdint>
+#include <memory>
+
+class vFoldDialog;
+class vOneDir;
+class TfrmMenu;
+
+// One group image of the panel's library: loaded on its first use from its file.
+class vOneImage {
+public:
+    uint8_t loaded = 0;
+    int32_t smallFields[3] = {0, 0, 0};
+    AnsiString name; // the file, set at the panel's set-up
+    std::unique_ptr<TPicture> picture = std::make_unique<TPicture>();
+    virtual ~vOneImage() = default;
+};
+
+// The panel's group images.
+class vImageLibrary : public FOBJLIST<vOneImage> {
+public:
+    // Frees every entry (picture and name with it), then appends count new empty ones.
+    void CreateEntries(int32_t count);
+};
+
+// The panel's clock for the time of its drag-outs: days, as a date-time counts them.
+double PanelClockNow();
+
+// Group images the panel's library holds.
+constexpr int32_t panelImageCount = 57;
+
+class TfrmA : public TForm {
+public:
+    explicit TfrmA(TComponent* owner);
+    ~TfrmA() override;
+
+    const char* ClassName() const override { return "TfrmA"; }
+
+    // The dialog's record: the slot of dialogWindow, its settings object, its record; null when the
+    // dialog is not (or no longer) attached.
+    vFoldDialog* GetDialogRecord();
+
+    // Notes the region about to be given to the window; false when the window has it already.
+    bool SetShownRegion(const PanelRegion& region);
+
+    // The standard window procedure again: the panel's own handling stops (the dialog is closing).
+    void RestoreStandardProcedure() { ownProcedure_ = false; }
+
+    // Controls, by container.
+    TPanel* pnlBk;
+    TImager* imgTop;
+    TImager* imgBot;
+    TImager* imgL;
+    TImager* imgR;
+    TImager* pnlMain;
+    TSpeedButton* sbRecFiles;
+    TSpeedButton* sbRecDirs;
+    TSpeedButton* pnlMenu;
+    TSpeedButton* sbDiskSelect;
+    TSpeedButton* sbFastFind;
+    TSpeedButton* sbOpIClose;
+    TSpeedButton* sbOpClose;
+    TImager* pnlSizer;
+    TImager* pnlR;
+    TPageControl* pcPages;
+    TTabSheet* tsFiles;
+    TTabSheet* tsFolders;
+    TTabSheet* tsPlaces;
+    TTabSheet* tsFindPage;
+    TTabSheet* tsSettings;
+    TImager* Imager7;
+    TImager* Imager4;
+    TImager* Imager1;
+    TImager* Imager8;
+    TLabel* lbRecFiles;
+    TLabel* lbRecFolders;
+    TLabel* lbPlacesCapt;
+    TLabel* lbFind;
+    TVStringGrid* sgRecFiles;
+    TVStringGrid* sgRecDirs;
+    TVStringGrid* sgPlaces;
+    TSpeedButton* sbShowPlaceEditor;
+    TImager* pnlPlaceEditor;
+    TImager* Imager10;
+    TLabel* lbCapt;
+    TLabel* lbFilt;
+    TLabel* lbPath;
+    TEdit* edPlaceName;
+    TEdit* edPlaceFilter;
+    TEdit* edPlacePath;
+    TSpeedButton* sbFiltExample;
+    TImager* pnlXPOpt;
+    TLabel* lbListType;
+    TComboBox* cbListType;
+    TLabel* lbCursPos;
+    TEdit* edPlaceItemIndex;
+    TSpeedButton* sbGetFoldSetFromCurrent;
+    TImager* Imager2;
+    TSpeedButton* sbAddPlace;
+    TSpeedButton* sbApplyChanges;
+    TImager* pnlSearOpt;
+    TImager* Imager11;
+    TEdit* edFindMask;
+    TSpeedButton* sbStartFind;
+    TSpeedButton* sbStopFind;
+    TVStringGrid* sgFound;
+    TImager* pnlSearStat;
+    TLabel* lbSearTotal;
+    TImager* pnlCfg;
+    TImager* pnlCategEditor;
+    TImage* imgVImg;
+    TImage* imgHImg;
+    TImager* Imager12;
+    TLabel* Label13;
+    TImager* Imager13;
+    TLabel* Label15;
+    TComboBox* cbDetailSortType;
+    TRadioGroup* rgDetailSortDir;
+    TImager* pnlCHold;
+    TImager* pnlT;
+    TImager* pnlDn;
+    TSpeedButton* sbCTop;
+    TSpeedButton* sbCDn;
+    TVStringGrid* sg1;
+    TImager* pnlCAT;
+    TLabel* lbCAT;
+    TEdit* edCName;
+    TTimer* tmr1;
+
+    // Non-visual.
+    TImageList* imgLst;
+    TPopupMenu* popmOnObjects;
+    TMenuItem* miOpenFolder;
+    TMenuItem* miOpenFolderinExplorer;
+    TMenuItem* miDeleteFoldFromlist;
+    TMenuItem* miMoveUp;
+    TMenuItem* miMoveDown;
+    TMenuItem* miItemPathtoclipboard;
+    TPopupMenu* popmRecents;
+    TMenuItem* N11;
+    TMenuItem* miHome1;
+    TPopupMenu* popmDisks;
+    TPopupMenu* popmMain;
+    TMenuItem* miAddFolderToList;
+    TMenuItem* miAddToToolbar;
+    TMenuItem* miAddFolderToCurrentGroup;
+    TMenuItem* Usedragdropto1;
+    TMenuItem* simplifyadding1;
+    TMenuItem* Toaddfolderinto1;
+    TMenuItem* groupjustdropit1;
+    TMenuItem* tothegroupimage1;
+    TMenuItem* Toaddfolderinto2;
+    TMenuItem* toolbardropiton1;
+    TMenuItem* agroupcaption1;
+    TMenuItem* miCreateGroup;
+    TMenuItem* miPathtoclipboard;
+    TMenuItem* miGotopathinclipb1;
+    TMenuItem* miAdditional1;
+    TMenuItem* miExportbookmarkstofile;
+    TMenuItem* miExportcurrentgrouptofile1;
+    TMenuItem* miMergebookmarksfromfile1;
+    TMenuItem* Replaceallcurrentbookmarks1;
+    TMenuItem* miDefaultfolder1;
+    TMenuItem* miDefault;
+    TMenuItem* miLastused;
+    TMenuItem* miCustomFold;
+    TMenuItem* miSetUser;
+    TMenuItem* miOpenPanel;
+    TMenuItem* miSkin;
+    TMenuItem* miAbout;
+    TMenuItem* miHelp;
+    TPopupMenu* popmFilterExamples;
+    TMenuItem* miNone;
+    TMenuItem* miF1;
+    TMenuItem* miFdocxls1;
+    TMenuItem* miFImages;
+    TMenuItem* mFpgavi1;
+    TMenuItem* miFccpphhpp1;
+    TMenuItem* miFhtmhtmlshtmlasp1;
+    TPopupMenu* popmOnCAT;
+    TMenuItem* N12;
+    TMenuItem* miNewCategory;
+    TMenuItem* miEditcategoryname;
+    TMenuItem* N13;
+    TMenuItem* miDeleteCategory;
+    TMenuItem* miUpdatefavorites1;
+    TMenuItem* miUpdateExplorersendto1;
+    TSaveDialog* miExport;
+    TOpenDialog* miImport;
+
+    // Private state, named as the rest of the panel's code uses it.
+    int32_t openWidth = 210;
+    uintptr_t dialogWindow = 0;
+    double dragOutTime = 0;
+    uint8_t dragOutActive = 0;
+    uint8_t ctrlAtMouseDown = 0;
+    int32_t sizingStartY = -1;
+    int32_t sizingStartX = 0;
+    int32_t sizingStartHeight = 0;
+    int32_t sizingStartWidth = 0;
+    int32_t sizingStartDialogWidth = 0;
+    int32_t placeInsertPosition = 1024;
+    int32_t groupInsertPosition = 1024;
+    FOBJLIST<vOneDir> foundItems;
+    WideString searchRoot;
+    WideString editorWidePath;
+    uint8_t searchStop = 0;
+    uint8_t searchBusy = 0;
+    vArray<TControl*> hoveredButtons;
+    int32_t groupBarWidth = 34;
+    int32_t categoryStripWidth = 71;
+    WideString lastTargetPath;
+    WideString lastTargetFolder;
+    int32_t foundShown = 0;
+    int32_t listTypeMap[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    vImageLibrary imageLibrary;
+    uint8_t hookLeftButtonDown = 0;
+    std::unique_ptr<TPicture> groupBarBuffer;
+    std::unique_ptr<TPicture> dropDownBuffer;
+    uint8_t dropDownFromGroupBar = 0;
+    uint8_t shellFolderMode = 0;
+    int32_t pressX = -1;
+    int32_t pressY = -1;
+    int32_t pressedRow = 0;
+    uint8_t shellLinksRefreshPending = 0;
+    AnsiString editOriginalText;
+    TfrmMenu* itemMenu = nullptr;
+    AnsiString shownGroupCaption;
+    void* editedBookmark = nullptr;
+    AnsiString recentFilesFilter;
+    uint8_t sideButtonMouseButton = 0;
+    int32_t menuPoint[2] = {0, 0};
+    uint8_t menuAtPoint = 0;
+    uint8_t findAfterDrive = 0;
+    AnsiString folderLabelText;
+    AnsiString copyPathCaption;
+    AnsiString copyNameAndPathCaption;
+
+    // Handlers of the form itself.
+    void FormResize(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+    void pnlCHoldResize(TObject* Sender);
+    void sbUserMenuMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void tmr1Timer(TObject* Sender);
+    void sbRecDirsClick(TObject* Sender);
+    void sbShowPlaceEditorClick(TObject* Sender);
+    void pnlMenuClick(TObject* Sender);
+    // Docking, opening and closing.
+    void sbOpCloseClick(TObject* Sender);
+    void sbOpICloseClick(TObject* Sender);
+    void pnlMainDblClick(TObject* Sender);
+    void pcPagesChange(TObject* Sender);
+    void pnlSizerMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void pnlSizerMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void pnlSizerMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+protected:
+    void WndProc(TMessage& message) override;
+
+private:
+    bool ownProcedure_ = true;
+    bool sizing_ = false; // from a press on the sizer to its release
+    bool regionShown_ = false;
+    PanelRegion shownRegion_;
+
+    // A flat speed button whose hover frame the panel's timer ends.
+    TSpeedButton* FlatButton(TWinControl* parent, int x, int y, int w, int h, const char* caption);
+    void BuildControls();
+    void BuildMenus();
+    // Every control and menu item is found by its name, as the interface texts name them.
+    void NameComponents();
+    // The panel's own handling of a message; false: only the standard procedure runs.
+    bool PanelMessage(TMessage& message);
+};
+
+// The message boxes of all panel code, owned by the foreground window. An empty caption shows "Stop"
+// and "Warning".
+bool AskYesNoQL(const AnsiString& text, const AnsiString& caption);
+void WarnMessageQL(const AnsiString& text, const AnsiString& caption);
+
+// The panel, its information strip, its places drop-down and the item menus, stored in the record.
+void CreateCompanionForms(vFoldDialog& record);
+// Destroys what CreateCompanionForms made: the drop-down, the strip and the panel, in this order, on
+// the thread that owns their windows.
+void DestroyCompanionForms(vFoldDialog& record);
+// Gives up the panel's own window procedure and asks the dialog to close.
+void CloseDialogFromPanel(TfrmA* panel);
+// Fills the panel's lists from the record and the bookmark tree.
+void RefreshPanelLists(vFoldDialog& record);
+// Shows the group (clamped to the last one) in the places list and in the drop-down.
+void ShowGroup(vFoldDialog& record, int32_t index);
+// The group's places; 0 for an index outside the groups.
+int32_t GetGroupPlaceCount(vFoldDialog& record, int32_t index);
+void LayoutSideBar(TfrmA* panel);
+void SetGroupBarWidth(TfrmA* panel);
+void UpdatePanelRegion(TfrmA* panel);

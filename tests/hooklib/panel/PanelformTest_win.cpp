@@ -1,0 +1,239 @@
+#include "hooklib/Folddialog.h"
+#include "hooklib/panel/Companions.h"
+#include "hooklib/panel/Infostrip.h"
+#include "hooklib/panel/Paneldock.h"
+#include "hooklib/panel/Panelform.h"
+
+#include "support/MouseDrag_win.h"
+#include "support/ShownForm_win.h"
+#include "support/WindowInput_win.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+RECT WindowRect(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// The panel made and shown at a known place, its first paint done.
+struct ShownPanel {
+    std::unique_ptr<TfrmA> panel = std::make_unique<TfrmA>(nullptr);
+
+    explicit ShownPanel(bool open, int height = 427)
+    {
+        SetPanelOpen(panel.get(), open);
+        PlacePanel(panel.get(), 0, 200, 100, height);
+        panel->ShowNoActivate();
+        PumpPending();
+    }
+    // A screen point of the control, dx and dy from its top left corner.
+    static POINT At(TControl* control, int dx, int dy)
+    {
+        const TPoint p = control->ClientToScreen(TPoint{dx, dy});
+        return POINT{p.x, p.y};
+    }
+};
+
+bool InWindowRegion(HWND window, int x, int y)
+{
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(window, region);
+    const bool inside = kind == ERROR || PtInRegion(region, x, y);
+    DeleteObject(region);
+    return inside;
+}
+
+} // namespace
+
+TEST(PanelForm, ControlsAreNamedAndTheListsHoldTheirDesign)
+{
+    TfrmA panel(nullptr);
+    for (const char* name : {"pnlBk", "sbOpClose", "sgRecDirs", "pcPages", "tsSettings", "lbCAT", "edCName",
+                             "popmMain", "miHome1", "miExportbookmarkstofile", "agroupcaption1", "tmr1"})
+        EXPECT_NE(panel.FindComponent(name), nullptr) << name;
+    EXPECT_EQ(panel.openWidth, 210);
+    EXPECT_EQ(panel.pcPages->PageCount, 5);
+    EXPECT_FALSE(panel.tsSettings->TabVisible);
+    EXPECT_EQ(panel.imageLibrary.Count, panelImageCount);
+    ASSERT_EQ(panel.cbListType->Items->Count, 8);
+    EXPECT_EQ(panel.cbListType->Items->Strings[5], "Thumbnail");
+    EXPECT_EQ(panel.listTypeMap[0], 0x7FFFFFFF);
+    EXPECT_EQ(panel.listTypeMap[7], 7);
+    EXPECT_EQ(panel.cbDetailSortType->ItemIndex, 0);
+    EXPECT_EQ(panel.tmr1->Interval, 50u);
+    EXPECT_FALSE(panel.tmr1->Enabled);
+    EXPECT_EQ(panel.pressX, -1);
+    EXPECT_EQ(panel.placeInsertPosition, 1024);
+    EXPECT_EQ(panel.GetDialogRecord(), nullptr); // not attached: every handler does nothing
+}
+
+TEST(PanelForm, ClosedItIsTheSideBarAndItsRegionLetsClicksThrough)
+{
+    ShownPanel shown(false);
+    TfrmA* panel = shown.panel.get();
+    EXPECT_EQ(GetPanelWidth(panel), 30);
+    EXPECT_EQ(panel->pnlBk->Width, 30);
+    EXPECT_FALSE(panel->pcPages->Visible);
+    // The group bar sticks out of the side bar with its captions.
+    EXPECT_EQ(panel->pnlCHold->Width, panel->groupBarWidth);
+    const HWND window = panel->Handle;
+    EXPECT_TRUE(InWindowRegion(window, 10, 300)); // the side strip
+    EXPECT_TRUE(
+        InWindowRegion(window, panel->pnlCAT->Left + 2, panel->pnlCAT->Top + 2)); // the category strip
+    EXPECT_FALSE(InWindowRegion(window, 31, 400)); // below the group bar: through
+
+    SetPanelOpen(panel, true);
+    PumpPending();
+    EXPECT_EQ(GetPanelWidth(panel), 210);
+    EXPECT_EQ(panel->pnlBk->Width, 210);
+    EXPECT_TRUE(panel->pcPages->Visible);
+    EXPECT_EQ(panel->pnlCHold->Width, 34); // only the group images over the side bar
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(window, region), ERROR) << "an open panel keeps the whole window";
+    DeleteObject(region);
+}
+
+// The messages of a drag on the control by dx pixels in four steps, each with the client point where
+// the pointer is at that moment (the control moves while it is dragged). Under Wine a top-level window
+// that is resized while it holds the pointer gets no more of the pointer's real messages, so the drag
+// is given as the messages the system makes of one.
+void PostedDrag(TWinControl* control, int x, int y, int dx)
+{
+    const TPoint start = control->ClientToScreen(TPoint{x, y});
+    auto send = [&](UINT message, WPARAM keys, int screenX) {
+        const TPoint client = control->ScreenToClient(TPoint{screenX, start.y});
+        SendMessageW(control->Handle, message, keys, MAKELPARAM(client.x, client.y));
+        PumpPending();
+    };
+    send(WM_LBUTTONDOWN, MK_LBUTTON, start.x);
+    for (int step = 1; step <= 4; ++step)
+        send(WM_MOUSEMOVE, MK_LBUTTON, start.x + dx * step / 4);
+    send(WM_LBUTTONUP, 0, start.x + dx);
+}
+
+TEST(PanelForm, SizerWidensTheOpenPanelButNeverBelowNinety)
+{
+    ShownPanel shown(true);
+    TfrmA* panel = shown.panel.get();
+    PostedDrag(panel->pnlSizer, 1, 100, 60);
+    EXPECT_EQ(panel->openWidth, 270);
+    EXPECT_EQ(panel->pnlBk->Width, 270);
+    EXPECT_EQ(panel->sizingStartY, -1) << "the release ends the sizing";
+
+    PostedDrag(panel->pnlSizer, 1, 100, -400);
+    EXPECT_EQ(panel->openWidth, 90);
+    // Reopening keeps the width the user gave it.
+    SetPanelOpen(panel, false);
+    SetPanelOpen(panel, true);
+    EXPECT_EQ(GetPanelWidth(panel), 90);
+}
+
+TEST(PanelForm, FlatButtonsLoseTheirHoverSoonAfterThePointerLeaves)
+{
+    ShownPanel shown(false);
+    TfrmA* panel = shown.panel.get();
+    PointerTo(ShownPanel::At(panel->sbFastFind, 10, 10));
+    PumpUntil([&] { return bool(panel->tmr1->Enabled); }, 1000);
+    ASSERT_TRUE(panel->tmr1->Enabled);
+    EXPECT_TRUE(panel->hoveredButtons.Contains(panel->sbFastFind));
+    // Twice over the same button: one entry.
+    PointerTo(ShownPanel::At(panel->sbFastFind, 12, 11));
+    int entries = 0;
+    for (int32_t i = 0; i < panel->hoveredButtons.count; ++i)
+        entries += panel->hoveredButtons[i] == panel->sbFastFind;
+    EXPECT_EQ(entries, 1);
+
+    PointerTo(POINT{5, 5}); // far from the panel, which never became active
+    EXPECT_TRUE(PumpUntil([&] { return !panel->tmr1->Enabled; }, 1000));
+    EXPECT_EQ(panel->hoveredButtons.count, 0);
+}
+
+TEST(PanelMessages, EmptyCaptionsShowStopAndWarning)
+{
+    struct Case {
+        bool ask;
+        const char* caption;
+        const wchar_t* shown;
+        int press;
+        bool answer;
+    };
+    for (const Case& c :
+         {Case{true, "", L"Stop", IDYES, true}, Case{true, "Delete?", L"Delete?", IDNO, false},
+          Case{false, "", L"Warning", IDOK, false}}) {
+        // Another thread looks for the box by its caption and answers it; a box under any other caption
+        // is closed after a while, so that the test never waits for a person.
+        std::atomic<bool> found{false};
+        std::thread answer([&] {
+            for (int i = 0; i < 500; ++i) {
+                if (HWND box = FindWindowW(L"#32770", c.shown)) {
+                    found = true;
+                    PostMessageW(box, WM_COMMAND, MAKEWPARAM(c.press, BN_CLICKED), 0);
+                    return;
+                }
+                Sleep(10);
+            }
+            if (HWND other = FindWindowW(L"#32770", nullptr))
+                PostMessageW(other, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        bool result = false;
+        if (c.ask)
+            result = AskYesNoQL("Sure?", c.caption);
+        else
+            WarnMessageQL("Careful", c.caption);
+        answer.join();
+        EXPECT_TRUE(found) << "no box with the caption expected";
+        EXPECT_EQ(result, c.answer);
+    }
+}
+
+TEST(PanelDocking, PanelAtTheRightEdgeStripBelowAndBothBehindTheDialog)
+{
+    ShownForm dialog(150, 120, 500, 300);
+    vFoldDialog record(nullptr);
+    record.window = reinterpret_cast<uintptr_t>(HWND(dialog.Handle));
+    record.dialogKind = 1;
+    CreateCompanionForms(record);
+    ASSERT_NE(record.panel, nullptr);
+    ASSERT_NE(record.infoPanel, nullptr);
+    ASSERT_NE(record.places, nullptr);
+    EXPECT_EQ(record.infoPanel->panel, record.panel);
+    EXPECT_EQ(record.places->panel, record.panel);
+    EXPECT_TRUE(GetWindowLongPtrW(record.panel->Handle, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_EQ(GetWindowLongPtrW(record.places->Handle, GWL_EXSTYLE), LONG_PTR(WS_EX_NOACTIVATE));
+    EXPECT_EQ(record.infoPanel->imgB->ExternalImage, record.panel->imgHImg);
+
+    SetPanelOpen(record.panel, true);
+    record.panel->ShowNoActivate();
+    record.infoPanel->ShowNoActivate();
+    DockPanelToDialog(record, true);
+    PumpPending();
+    const RECT d = WindowRect(dialog.Handle);
+    const RECT p = WindowRect(record.panel->Handle);
+    const RECT s = WindowRect(record.infoPanel->Handle);
+    EXPECT_EQ(p.left, d.right);
+    EXPECT_EQ(p.top, d.top);
+    EXPECT_EQ(p.bottom - p.top, d.bottom - d.top);
+    EXPECT_EQ(p.right - p.left, 210);
+    EXPECT_EQ(s.left, d.left);
+    EXPECT_EQ(s.top, d.bottom);
+    EXPECT_EQ(s.right - s.left, (d.right - d.left) + 210);
+
+    // The dialog activated: the panel directly behind it, the strip directly behind the panel.
+    ArrangeZOrderOnDialogActivate(record, true, 0);
+    EXPECT_EQ(GetWindow(dialog.Handle, GW_HWNDNEXT), record.panel->Handle);
+    EXPECT_EQ(GetWindow(record.panel->Handle, GW_HWNDNEXT), record.infoPanel->Handle);
+
+    DestroyCompanionForms(record);
+    EXPECT_EQ(record.panel, nullptr);
+    EXPECT_EQ(record.infoPanel, nullptr);
+    EXPECT_EQ(record.places, nullptr);
+}

@@ -6,6 +6,8 @@
 #include "hooklib/Exename.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
+#include "hooklib/Panelgeometry.h"
+#include "hooklib/Placement.h"
 #include "hooklib/Recognition.h"
 #include "hooklib/Recordlookup.h"
 #include "hooklib/Settingsfile.h"
@@ -111,11 +113,6 @@ void AnswerNothing(SharedBlock& view, uint32_t command)
     default:
         break;
     }
-}
-
-int Thousandths(int screen, int32_t value)
-{
-    return int(double(screen) * value / 1000 + 0.5);
 }
 
 void SystemOpenPage(const AnsiString& address)
@@ -229,29 +226,27 @@ void ApplyDialogPlacement(uintptr_t window, vFoldApplication* application)
         return;
     RECT rect = {};
     GetWindowRect(handle, &rect);
-    const int currentWidth = rect.right - rect.left;
-    const int currentHeight = rect.bottom - rect.top;
     const bool folderBrowser = HasFolderBrowserShape(window);
-    const vFoldApplication& a = *application;
-    const int32_t w = folderBrowser ? a.wScreenPercFoldSizeFS : a.wScreenPercFoldSize;
-    const int32_t h = folderBrowser ? a.hScreenPercFoldSizeFS : a.hScreenPercFoldSize;
-    const int32_t x = folderBrowser ? a.xPosPercFS : a.xPosPerc;
-    const int32_t y = folderBrowser ? a.yPosPercFS : a.yPosPerc;
-
-    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    UINT flags = SWP_NOZORDER;
-    int width = Thousandths(screenWidth, w);
-    int height = Thousandths(screenHeight, h);
-    if (!(GetWindowLongA(handle, GWL_STYLE) & WS_THICKFRAME)) {
-        flags |= SWP_NOSIZE;
-        width = currentWidth;
-        height = currentHeight;
+    PlacementRequest request;
+    request.set = PlacementSetOf(*application, folderBrowser);
+    request.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    request.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    request.sizable = (GetWindowLongA(handle, GWL_STYLE) & WS_THICKFRAME) != 0;
+    request.currentWidth = rect.right - rect.left;
+    request.currentHeight = rect.bottom - rect.top;
+    // The panel and the information strip that will stand beside the dialog, as the user left them
+    // for its kind.
+    if (const vDKCore* core = Launcher().core) {
+        const bool panelOpen = folderBrowser ? core->aPanelOpenedBFF : core->aPanelOpenedOS;
+        const bool stripShown = folderBrowser ? core->aInfoOpenedBFF : core->aInfoOpenedOS;
+        request.panelWidth = panelOpen ? panelStartOpenWidth : GetPanelWidth(PanelMeasures{});
+        request.stripHeight = stripShown ? infoStripDesignHeight : 0;
     }
-    const int left = Thousandths(screenWidth, x);
-    const int top = Thousandths(screenHeight, y);
-    SetWindowPos(handle, nullptr, left, top, width + 1, height + 1, flags | SWP_NOREDRAW);
-    SetWindowPos(handle, nullptr, left, top, width, height, flags);
+    const vWindowRect place = PlaceDialogPerMille(request);
+    const UINT flags = SWP_NOZORDER | (request.sizable ? 0 : SWP_NOSIZE);
+    SetWindowPos(handle, nullptr, place.left, place.top, place.Width() + 1, place.Height() + 1,
+                 flags | SWP_NOREDRAW);
+    SetWindowPos(handle, nullptr, place.left, place.top, place.Width(), place.Height(), flags);
 }
 
 void DispatchRequest(uint32_t command, uintptr_t window)

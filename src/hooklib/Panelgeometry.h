@@ -22,6 +22,7 @@ constexpr int32_t panelEdgeWidth = 2;        // imgL and imgR, on both sides of 
 constexpr int32_t groupBarRowHeight = 18;    // rows of sg1
 constexpr int32_t groupBarNarrowWidth = 34;  // the group bar and category strip over an open side bar
 constexpr int32_t categoryStripWideWidth = 71;
+constexpr int32_t infoStripDesignHeight = 66; // the information strip's client height as designed
 
 // What the panel's width depends on: open, the width the user gave the open panel; closed, the side
 // bar between its two edges.

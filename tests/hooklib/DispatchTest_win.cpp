@@ -229,3 +229,26 @@ TEST_F(LauncherDispatch, AttachedDialogGetsBounceAndPlacement)
     EXPECT_EQ(rect.right - rect.left, int(screenWidth * 500 / 1000.0 + 0.5));
     EXPECT_EQ(rect.bottom - rect.top, int(screenHeight * 600 / 1000.0 + 0.5));
 }
+
+// A placement that would put the dialog's panel (and strip) past the screen's edge moves the dialog
+// back onto the screen with them; the size stays what was stored.
+TEST_F(LauncherDispatch, PlacementKeepsTheDialogAndItsPanelOnTheScreen)
+{
+    ASSERT_NE(ClaimDialogSlot(BlockWindow(Dialog()), View()), nullptr);
+    vFoldDialog* record = FindOrCreateDialogRecord(Launcher().core, Dialog());
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->owner, nullptr);
+    record->owner->xPosPerc = 950;
+    record->owner->yPosPerc = 900;
+    Launcher().core->aPanelOpenedOS = true;
+    Launcher().core->aInfoOpenedOS = true;
+    PumpMessages();
+    Request(CmdRestorePlacement, Dialog());
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    RECT rect = {};
+    GetWindowRect(dialog.window, &rect);
+    EXPECT_EQ(rect.right - rect.left, int(screenWidth * 500 / 1000.0 + 0.5));
+    EXPECT_EQ(rect.right + 210, screenWidth) << "the open panel ends at the screen's right edge";
+    EXPECT_EQ(rect.bottom + 66, screenHeight) << "the strip ends at the screen's bottom";
+}

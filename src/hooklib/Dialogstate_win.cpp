@@ -2,6 +2,7 @@
 
 #include "hooklib/Attach.h"
 #include "hooklib/Gotofolder.h"
+#include "hooklib/Intfgetter_win.h"
 #include "hooklib/Shareddata.h"
 #include "platform/Codepage.h"
 
@@ -13,6 +14,7 @@
 #include <shobjidl.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -40,64 +42,36 @@ bool HoldsFolderView(HWND window)
     return false;
 }
 
-// WM_USER+7 is another window's own message to any but a file dialog with a folder view and
-// Explorer: only those are asked for their shell browser.
-bool MayAskShellBrowser(HWND window, uint8_t kind)
+} // namespace
+
+bool MayAskShellBrowser(uintptr_t window, uint8_t kind)
 {
+    HWND handle = Handle(window);
     wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
+    GetClassNameW(handle, className, 64);
     ShellBrowserFacts facts;
     facts.kind = kind;
     facts.className = AnsiString(platform::WideToAnsi(reinterpret_cast<const char16_t*>(className)).c_str());
-    facts.holdsFolderView = HoldsFolderView(window);
-    facts.officeDialog = IsOfficeFileDialog(reinterpret_cast<uintptr_t>(window));
+    facts.holdsFolderView = HoldsFolderView(handle);
+    facts.officeDialog = IsOfficeFileDialog(window);
     return MaySendShellBrowserQuery(facts);
 }
 
-// The shell's interfaces of a dialog's folder view, as far as it has them, each held with a
-// reference of its own. The pointer the dialog answers to WM_USER+7 carries none: it is only asked
-// for its browser.
+namespace {
+
+// The dialog's shell browser and the interfaces of its folder view, as far as it has them.
 struct ShellInterfaces {
-    IShellBrowser* browser = nullptr;
-    IShellView* view = nullptr;
-    IFolderView* folderView = nullptr;
-    IPersistFolder2* folder = nullptr;
+    InterfaceRef<IShellBrowser> browser;
+    std::unique_ptr<IntfGetter> shell;
 
     ShellInterfaces(HWND window, uint8_t kind)
     {
         DWORD_PTR answer = 0;
-        if (!MayAskShellBrowser(window, kind) ||
-            !SendMessageTimeoutW(window, WM_USER + 7, 0, 0, SMTO_NORMAL, 2000, &answer) || !answer)
-            return;
-        if (FAILED(reinterpret_cast<IUnknown*>(answer)->QueryInterface(IID_IShellBrowser,
-                                                                       reinterpret_cast<void**>(&browser))) ||
-            !browser) {
-            browser = nullptr;
-            return;
-        }
-        if (FAILED(browser->QueryActiveShellView(&view)) || !view) {
-            view = nullptr;
-            return;
-        }
-        if (FAILED(view->QueryInterface(IID_IFolderView, reinterpret_cast<void**>(&folderView))))
-            folderView = nullptr;
-        if (folderView &&
-            FAILED(folderView->GetFolder(IID_IPersistFolder2, reinterpret_cast<void**>(&folder))))
-            folder = nullptr;
+        if (MayAskShellBrowser(uintptr_t(window), kind) &&
+            SendMessageTimeoutW(window, WM_USER + 7, 0, 0, SMTO_NORMAL, 2000, &answer))
+            browser = BrowserOfAnswer(answer);
+        shell = std::make_unique<IntfGetter>(browser.get());
     }
-    ~ShellInterfaces()
-    {
-        if (folder)
-            folder->Release();
-        if (folderView)
-            folderView->Release();
-        if (view)
-            view->Release();
-        if (browser)
-            browser->Release();
-    }
-    ShellInterfaces(const ShellInterfaces&) = delete;
-    ShellInterfaces& operator=(const ShellInterfaces&) = delete;
 };
 
 WideString PathOfIdList(LPCITEMIDLIST list)
@@ -106,8 +80,8 @@ WideString PathOfIdList(LPCITEMIDLIST list)
     return list && SHGetPathFromIDListW(list, path) ? FromWide(path) : WideString();
 }
 
-// The focused item's full name in the folder view.
-bool FocusedItem(IFolderView* folderView, IPersistFolder2* persist, WideString& item, int32_t& focusIndex)
+// The focused item's full name in the folder view, named by the view's folder.
+bool FocusedItem(IFolderView* folderView, IShellFolder* shellFolder, WideString& item, int32_t& focusIndex)
 {
     int focused = 0;
     if (FAILED(folderView->GetFocusedItem(&focused)) || focused < 0)
@@ -116,19 +90,15 @@ bool FocusedItem(IFolderView* folderView, IPersistFolder2* persist, WideString& 
     LPITEMIDLIST child = nullptr;
     if (FAILED(folderView->Item(focused, &child)) || !child)
         return false;
-    IShellFolder* shellFolder = nullptr;
     bool named = false;
-    if (SUCCEEDED(persist->QueryInterface(IID_IShellFolder, reinterpret_cast<void**>(&shellFolder)))) {
-        STRRET name = {};
-        if (SUCCEEDED(shellFolder->GetDisplayNameOf(child, SHGDN_FORPARSING, &name))) {
-            wchar_t* text = nullptr;
-            if (SUCCEEDED(StrRetToStrW(&name, child, &text)) && text) {
-                item = FromWide(text);
-                CoTaskMemFree(text);
-                named = true;
-            }
+    STRRET name = {};
+    if (shellFolder && SUCCEEDED(shellFolder->GetDisplayNameOf(child, SHGDN_FORPARSING, &name))) {
+        wchar_t* text = nullptr;
+        if (SUCCEEDED(StrRetToStrW(&name, child, &text)) && text) {
+            item = FromWide(text);
+            CoTaskMemFree(text);
+            named = true;
         }
-        shellFolder->Release();
     }
     CoTaskMemFree(child);
     return named;
@@ -161,13 +131,13 @@ struct FolderState {
 FolderState AskDialogFolder(HWND dialog, uint8_t kind)
 {
     FolderState state;
-    ShellInterfaces shell(dialog, kind);
-    if (shell.folder) {
+    ShellInterfaces interfaces(dialog, kind);
+    const IntfGetter& shell = *interfaces.shell;
+    if (IPersistFolder2* folder = shell.persistFolder.get()) {
         LPITEMIDLIST current = nullptr;
-        state.folder = SUCCEEDED(shell.folder->GetCurFolder(&current)) ? PathOfIdList(current) : WideString();
+        state.folder = SUCCEEDED(folder->GetCurFolder(&current)) ? PathOfIdList(current) : WideString();
         CoTaskMemFree(current);
-        if (shell.folderView)
-            FocusedItem(shell.folderView, shell.folder, state.item, state.focusIndex);
+        FocusedItem(shell.folderView.get(), shell.shellFolder.get(), state.item, state.focusIndex);
         state.folderSet = true;
         return state;
     }

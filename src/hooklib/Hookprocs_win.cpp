@@ -60,41 +60,13 @@ void OfferShownDialog(HWND hwnd)
     PostToLauncher(*view, CmdAttachBounce, window);
 }
 
-// Whether the file buffer of a file dialog holds UTF-16. The windows tell in most cases: a Unicode
-// window that got the notification belongs to a Unicode caller, and a dialog that is not a Unicode
-// window at all has an ANSI caller. An ANSI child in a Unicode dialog is either (Windows makes its
-// dialog Unicode for every caller; Wine makes the child ANSI for every caller): then the text
-// decides, read only as far as an ANSI buffer of that size goes. A UTF-16 path shows ":\" after its
-// drive letter or begins with "\\"; ANSI bytes read in pairs never look like that.
-bool FileBufferIsWide(HWND receiver, const OPENFILENAMEW& ofn)
-{
-    if (IsWindowUnicode(receiver))
-        return true;
-    HWND dialog = GetAncestor(receiver, GA_ROOT);
-    if (!dialog || !IsWindowUnicode(dialog))
-        return false;
-    const auto* units = reinterpret_cast<const char16_t*>(ofn.lpstrFile);
-    const DWORD limit = ofn.nMaxFile / 2;
-    if (limit >= 2 && units[0] == u'\\' && units[1] == u'\\')
-        return true;
-    for (DWORD i = 0; i + 1 < limit && units[i]; ++i)
-        if (units[i] == u':' && units[i + 1] == u'\\')
-            return true;
-    return false;
-}
-
 // The file a file dialog reports at its OK, read from the dialog's own structure: no further than
 // its buffer, in the caller's character width.
 void RecordChosenFile(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)
 {
     std::memset(view.chosenFilePath, 0, sizeof view.chosenFilePath);
-    const OPENFILENAMEW* ofn = notify->lpOFN;
-    // The structure's two sizes: without and with the trailing fields (76 and 88 bytes in a 32-bit
-    // program).
-    static_assert(sizeof(void*) != 4 || (sizeof(OPENFILENAME_NT4W) == 76 && sizeof(OPENFILENAMEW) == 88));
-    if (!ofn ||
-        (ofn->lStructSize != sizeof(OPENFILENAME_NT4W) && ofn->lStructSize != sizeof(OPENFILENAMEW)) ||
-        !ofn->lpstrFile || !ofn->nMaxFile)
+    const OPENFILENAMEW* ofn = FileDialogStructure(notify);
+    if (!ofn || !ofn->lpstrFile || !ofn->nMaxFile)
         return;
     const bool wide = FileBufferIsWide(receiver, *ofn);
     const DWORD limit = ofn->nMaxFile;
@@ -105,17 +77,14 @@ void RecordChosenFile(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)
         while (n < limit && text[n])
             ++n;
         file = WideString(std::u16string(reinterpret_cast<const char16_t*>(text), n));
-        if (ofn->lpstrDefExt)
-            extension = WideString(reinterpret_cast<const char16_t*>(ofn->lpstrDefExt));
     } else {
         const char* text = reinterpret_cast<const char*>(ofn->lpstrFile);
         DWORD n = 0;
         while (n < limit && text[n])
             ++n;
         file = WideString(AnsiString(text, int(n)));
-        if (ofn->lpstrDefExt)
-            extension = WideString(AnsiString(reinterpret_cast<const char*>(ofn->lpstrDefExt)));
     }
+    extension = ReadDefaultExtension(*ofn, wide);
     StoreChosenFile(view, CompleteChosenFile(file, extension));
 }
 
@@ -219,6 +188,58 @@ LRESULT InputHook(const char* entry, uint32_t SharedBlock::*nextHook, int code, 
 }
 
 } // namespace
+
+// Whether the file buffer of a file dialog holds UTF-16. The windows tell in most cases: a Unicode
+// window that got the notification belongs to a Unicode caller, and a dialog that is not a Unicode
+// window at all has an ANSI caller. An ANSI child in a Unicode dialog is either (Windows makes its
+// dialog Unicode for every caller; Wine makes the child ANSI for every caller): then the text
+// decides, read only as far as an ANSI buffer of that size goes. A UTF-16 path shows ":\" after its
+// drive letter or begins with "\\"; ANSI bytes read in pairs never look like that.
+bool FileBufferIsWide(HWND receiver, const OPENFILENAMEW& ofn)
+{
+    if (IsWindowUnicode(receiver))
+        return true;
+    HWND dialog = GetAncestor(receiver, GA_ROOT);
+    if (!dialog || !IsWindowUnicode(dialog))
+        return false;
+    const auto* units = reinterpret_cast<const char16_t*>(ofn.lpstrFile);
+    const DWORD limit = ofn.nMaxFile / 2;
+    if (limit >= 2 && units[0] == u'\\' && units[1] == u'\\')
+        return true;
+    for (DWORD i = 0; i + 1 < limit && units[i]; ++i)
+        if (units[i] == u':' && units[i + 1] == u'\\')
+            return true;
+    return false;
+}
+
+WideString ReadDefaultExtension(const OPENFILENAMEW& ofn, bool wide)
+{
+    if (!ofn.lpstrDefExt)
+        return WideString();
+    if (wide) {
+        const auto* text = reinterpret_cast<const char16_t*>(ofn.lpstrDefExt);
+        int n = 0;
+        while (n < maxDefaultExtension && text[n])
+            ++n;
+        return WideString(std::u16string(text, size_t(n)));
+    }
+    const auto* text = reinterpret_cast<const char*>(ofn.lpstrDefExt);
+    int n = 0;
+    while (n < maxDefaultExtension && text[n])
+        ++n;
+    return WideString(AnsiString(text, n));
+}
+
+const OPENFILENAMEW* FileDialogStructure(const OFNOTIFYW* notify)
+{
+    // The structure's two sizes: without and with the trailing fields (76 and 88 bytes in a 32-bit
+    // program).
+    static_assert(sizeof(void*) != 4 || (sizeof(OPENFILENAME_NT4W) == 76 && sizeof(OPENFILENAMEW) == 88));
+    const OPENFILENAMEW* ofn = notify ? notify->lpOFN : nullptr;
+    if (!ofn || (ofn->lStructSize != sizeof(OPENFILENAME_NT4W) && ofn->lStructSize != sizeof(OPENFILENAMEW)))
+        return nullptr;
+    return ofn;
+}
 
 extern "C" {
 

@@ -7,6 +7,7 @@
 #include "hooklib/Dialogstate.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
+#include "hooklib/Hookprocs_win.h"
 #include "hooklib/Intfgetter_win.h"
 #include "hooklib/Langtexts.h"
 #include "hooklib/Panelcaptions.h"
@@ -405,27 +406,17 @@ void OnHookMouseMessage(vFoldDialog& record, uintptr_t message, intptr_t)
 
 void OnDialogNotifySync(vFoldDialog& record, uint32_t code, const void* notification)
 {
-    if (code != uint32_t(CDN_SELCHANGE) || !notification)
+    if (code != uint32_t(CDN_SELCHANGE))
         return;
     const auto* notify = static_cast<const OFNOTIFYW*>(notification);
-    const OPENFILENAMEW* info = notify->lpOFN;
-    if (!info || !info->lpstrDefExt)
+    const OPENFILENAMEW* ofn = FileDialogStructure(notify);
+    if (!ofn || !ofn->lpstrDefExt)
         return;
-    const auto* bytes = reinterpret_cast<const char*>(info->lpstrDefExt);
-    // An extension of a few characters; read no further than a short name can reach.
-    constexpr size_t longest = 32;
-    if (bytes[0] != 0 && bytes[1] == 0) {
-        const auto* wide = reinterpret_cast<const char16_t*>(info->lpstrDefExt);
-        size_t n = 0;
-        while (n < longest && wide[n])
-            ++n;
-        record.defaultExtension = WideString(std::u16string(wide, n).c_str());
-    } else {
-        size_t n = 0;
-        while (n < longest && bytes[n])
-            ++n;
-        record.defaultExtension = WideString(AnsiString(bytes, int(n)));
-    }
+    // The caller's character width, as the dialog tells it for the chosen file.
+    const HWND receiver = notify->hdr.hwndFrom ? notify->hdr.hwndFrom : Wnd(record.window);
+    const bool wide =
+        ofn->lpstrFile && ofn->nMaxFile ? FileBufferIsWide(receiver, *ofn) : IsWindowUnicode(receiver);
+    record.defaultExtension = ReadDefaultExtension(*ofn, wide);
 }
 
 void OnDialogNotifyPosted(vFoldDialog& record, uint32_t code)

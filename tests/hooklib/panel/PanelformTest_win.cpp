@@ -1,3 +1,4 @@
+#include "hooklib/Attach.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Infostrip.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <commdlg.h>
 
 #include <atomic>
 #include <thread>
@@ -236,4 +239,45 @@ TEST(PanelDocking, PanelAtTheRightEdgeStripBelowAndBothBehindTheDialog)
     EXPECT_EQ(record.panel, nullptr);
     EXPECT_EQ(record.infoPanel, nullptr);
     EXPECT_EQ(record.places, nullptr);
+}
+
+// The default extension is read in the width the dialog's caller speaks, no further than an extension
+// can reach, from a structure of a file dialog's size only.
+TEST(PanelNotifications, DefaultExtensionInTheCallersWidth)
+{
+    ShownForm unicodeWindow(10, 10, 50, 50);
+    HWND ansiWindow =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(ansiWindow, nullptr);
+    ASSERT_FALSE(IsWindowUnicode(ansiWindow));
+    const std::wstring longWide(300, L'w');
+    const std::string longAnsi(300, 'a');
+    struct Case {
+        HWND receiver;
+        const void* extension;
+        DWORD size;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {unicodeWindow.Handle, L"txt", sizeof(OPENFILENAMEW), u"txt"},
+        {ansiWindow, "doc", sizeof(OPENFILENAMEW), u"doc"},
+        {unicodeWindow.Handle, longWide.c_str(), sizeof(OPENFILENAMEW), std::u16string(260, u'w')},
+        {ansiWindow, longAnsi.c_str(), sizeof(OPENFILENAMEW), std::u16string(260, u'a')},
+        {unicodeWindow.Handle, L"txt", sizeof(OPENFILENAMEW) + 4, u"kept"}, // not a file dialog's
+    };
+    for (const Case& c : cases) {
+        vFoldDialog record(nullptr);
+        record.window = reinterpret_cast<uintptr_t>(c.receiver);
+        record.defaultExtension = WideString(std::u16string(u"kept"));
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = c.size;
+        ofn.lpstrDefExt = static_cast<const wchar_t*>(c.extension);
+        OFNOTIFYW notify{};
+        notify.hdr.hwndFrom = c.receiver;
+        notify.hdr.code = UINT(CDN_SELCHANGE);
+        notify.lpOFN = &ofn;
+        OnDialogNotifySync(record, uint32_t(CDN_SELCHANGE), &notify);
+        EXPECT_EQ(record.defaultExtension.str(), c.expected);
+    }
+    DestroyWindow(ansiWindow);
 }

@@ -6,6 +6,7 @@
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Placement.h"
 #include "hooklib/Shareddata.h"
+#include "hooklib/panel/Panelform.h"
 
 #include "support/DialogWatcher_win.h"
 #include "support/TempFolder.h"
@@ -282,9 +283,19 @@ struct KeptFileCase {
     bool save;
     bool titleMatchesSave;
     bool titleMatchesOpen;
-    bool doNotCloseForOpen;
+    bool doNotClose; // both do-not-close switches of the per-process settings
+    bool ctrlDown;   // the Ctrl key down while the item is picked
     bool nameSelected;
 };
+
+// The Ctrl key as this thread's keyboard state has it, down or up.
+void SetCtrlKey(bool down)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
 
 class DialogMoveKeepsFile : public DialogMove, public ::testing::WithParamInterface<KeptFileCase> {};
 
@@ -302,8 +313,11 @@ TEST_P(DialogMoveKeepsFile, TheDialogShowsTheFilesFolderWithItsNameInTheBox)
         record.titleMatchesOpen = c.titleMatchesOpen;
         DialogSlot* slot = ClaimDialogSlot(BlockWindow(uintptr_t(dialog)), block->view);
         ASSERT_NE(slot, nullptr);
-        GetSlotSettings(slot)->doNotCloseModeForOpenD = c.doNotCloseForOpen;
+        GetSlotSettings(slot)->doNotCloseModeForOpenD = c.doNotClose;
+        GetSlotSettings(slot)->doNotCloseModeForSaveD = c.doNotClose;
+        SetCtrlKey(c.ctrlDown);
         GoToFolder(record, FromWide(existingFile), true, false);
+        SetCtrlKey(false);
         FreeDialogSlot(slot);
         folderAfter = FolderOfDialog(dialog);
         HWND box = NameBoxOf(dialog);
@@ -323,8 +337,10 @@ TEST_P(DialogMoveKeepsFile, TheDialogShowsTheFilesFolderWithItsNameInTheBox)
 
 INSTANTIATE_TEST_SUITE_P(
     DialogMove, DialogMoveKeepsFile,
-    ::testing::Values(KeptFileCase{"SaveDialogNeverOverwrites", true, true, false, false, true},
-                      KeptFileCase{"OpenDialogInDoNotCloseMode", false, false, true, true, false}),
+    ::testing::Values(KeptFileCase{"SaveDialogNeverOverwrites", true, true, false, false, false, true},
+                      KeptFileCase{"SaveDialogNeverOverwritesWithCtrl", true, true, false, true, true, true},
+                      KeptFileCase{"OpenDialogInDoNotCloseMode", false, false, true, true, false, false},
+                      KeptFileCase{"OpenDialogWithCtrlInNormalMode", false, false, true, false, true, false}),
     [](const ::testing::TestParamInfo<KeptFileCase>& info) { return std::string(info.param.name); });
 
 // The Browse-for-folder dialog's selection, as its callback hears it, and the selection requests
@@ -664,6 +680,88 @@ TEST(DialogMoveRect, TheWindowRectangleIsStored)
     StoreWindowRectInSizeSet(sizes, uintptr_t(window));
     EXPECT_EQ(application.wScreenPercFoldSize, 7);
     EXPECT_EQ(sizes.xPos, 20);
+}
+
+// A folder picked from a list is browsed to, whatever the mode; an item that is gone sends the
+// dialog to its folder when that exists; then the file-name box has the focus.
+TEST_F(DialogMove, OpeningItemsOfTheLists)
+{
+    struct Seen {
+        std::wstring folder;
+        bool open = false;
+        bool boxFocused = false;
+    } folderItem, goneItem, untagged;
+    RunFileDialog(false, start, [&](HWND dialog) {
+        vFoldDialog record(nullptr);
+        Prepare(record, dialog, dkFileDialog);
+        HWND box = NameBoxOf(dialog);
+        auto look = [&](Seen& seen) {
+            seen.folder = FolderOfDialog(dialog);
+            seen.open = IsWindowVisible(dialog);
+            seen.boxFocused = GetFocus() == box;
+            SetFocus(GetDlgItem(dialog, IDCANCEL));
+        };
+        vOneDir gone(FromWide(target + L"\\gone.txt"));
+        OpenItemInDialog(record, &gone);
+        look(goneItem);
+        vOneDir folder(FromWide(start));
+        OpenItemInDialog(record, &folder);
+        look(folderItem);
+        // A menu item whose tag names no entry of the record's lists opens nothing.
+        TMenuItem item(nullptr);
+        item.Tag = 1;
+        OnRecentMenuItemClick(record, &item);
+        look(untagged);
+    });
+    EXPECT_TRUE(SameFolder(goneItem.folder, target));
+    EXPECT_TRUE(SameFolder(folderItem.folder, start));
+    EXPECT_TRUE(folderItem.open);
+    EXPECT_TRUE(folderItem.boxFocused);
+    EXPECT_TRUE(goneItem.open);
+    EXPECT_TRUE(goneItem.boxFocused);
+    EXPECT_TRUE(SameFolder(untagged.folder, start));
+    EXPECT_FALSE(untagged.boxFocused);
+}
+
+TEST_F(DialogMove, TheTargetCheckAndThePanelsLastTarget)
+{
+    TfrmA panel(nullptr);
+    const WideString folder = FromWide(target);
+    const WideString file = FromWide(existingFile);
+    const WideString missingFile = FromWide(target + L"\\missing.txt");
+    struct Case {
+        const char* what;
+        WideString path;
+        bool isFile;
+        bool accepted;
+        bool remembered; // the panel's last target becomes the path
+    };
+    const Case cases[] = {
+        {"an existing file", file, true, true, true},
+        {"a missing file", missingFile, true, false, false},
+        {"a file filter", FromWide(target + L"\\*.txt"), true, true, false},
+        {"an existing folder", folder, false, true, false},
+        {"a missing folder", FromWide(target + L"\\none"), false, false, false},
+        {"a network folder", WideString(u"\\\\nobody\\share"), false, true, false},
+        {"an empty folder", WideString(), false, false, false},
+    };
+    for (const Case& c : cases) {
+        panel.lastTargetPath = WideString(u"before");
+        panel.lastTargetFolder = WideString(u"before");
+        EXPECT_EQ(CheckTargetPath(c.path, c.isFile, &panel), c.accepted) << c.what;
+        EXPECT_EQ(panel.lastTargetPath, c.remembered ? c.path : WideString(u"before")) << c.what;
+        EXPECT_EQ(panel.lastTargetFolder, c.remembered ? folder + WideString(u"\\") : WideString(u"before"))
+            << c.what;
+        EXPECT_TRUE(CheckTargetPath(c.path, c.isFile, nullptr) == c.accepted) << c.what;
+    }
+    // Remembering takes any file without wildcards and tests nothing.
+    EXPECT_TRUE(RememberTargetPath(missingFile, true, &panel));
+    EXPECT_EQ(panel.lastTargetPath, missingFile);
+    EXPECT_EQ(panel.lastTargetFolder, folder + WideString(u"\\"));
+    EXPECT_TRUE(RememberTargetPath(FromWide(start + L"\\*.doc"), true, &panel));
+    EXPECT_TRUE(RememberTargetPath(FromWide(start), false, &panel));
+    EXPECT_EQ(panel.lastTargetPath, missingFile);
+    EXPECT_TRUE(RememberTargetPath(missingFile, true, nullptr));
 }
 
 } // namespace

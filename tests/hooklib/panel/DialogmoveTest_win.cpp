@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -762,6 +763,37 @@ TEST_F(DialogMove, TheTargetCheckAndThePanelsLastTarget)
     EXPECT_TRUE(RememberTargetPath(FromWide(start), false, &panel));
     EXPECT_EQ(panel.lastTargetPath, missingFile);
     EXPECT_TRUE(RememberTargetPath(missingFile, true, nullptr));
+}
+
+// After an item was opened, the find mask keeps the focus while the open panel shows its find page.
+TEST_F(DialogMove, TheFindPageOfTheOpenPanelKeepsTheFocus)
+{
+    TfrmA panel(nullptr);
+    struct Case {
+        bool open;
+        bool findPage;
+        bool boxFocused;
+    };
+    const Case cases[] = {{true, true, false}, {false, true, true}, {true, false, true}};
+    std::vector<bool> focused;
+    RunFileDialog(false, start, [&](HWND dialog) {
+        for (const Case& c : cases) {
+            vFoldDialog record(nullptr);
+            Prepare(record, dialog, dkFileDialog);
+            record.panel = &panel;
+            panel.sbOpClose->Down = c.open;
+            panel.pcPages->ActivePage = c.findPage ? panel.tsFindPage : panel.tsFiles;
+            SetFocus(GetDlgItem(dialog, IDCANCEL));
+            vOneDir folder(FromWide(start));
+            OpenItemInDialog(record, &folder);
+            focused.push_back(GetFocus() == NameBoxOf(dialog));
+            record.panel = nullptr;
+        }
+    });
+    ASSERT_EQ(focused.size(), std::size(cases));
+    for (size_t i = 0; i < focused.size(); ++i)
+        EXPECT_EQ(focused[i], cases[i].boxFocused)
+            << "open " << cases[i].open << ", find page " << cases[i].findPage;
 }
 
 } // namespace

@@ -404,9 +404,10 @@ TEST_F(DialogMove, ABrowseForFolderDialogSelectsTheFolder)
         {L"\x041F\x0430\x043F\x043A\x0430", BFFM_SETSELECTIONA, false},
         {L"\x65E5\x672C", BFFM_SETSELECTIONW, false},
     };
-    // Wine's dialog finds the folder by comparing the item IDs of the path with those of its tree,
-    // which carry each folder's time of change: a folder under the temporary folder, which the tests
-    // of other programs keep changing, is not always found. The drive's root changes far less.
+    // Wine's dialog finds the folder by comparing the item IDs of the path, byte for byte, with those
+    // its tree holds, and an item ID of a folder carries its time of change: under the temporary
+    // folder, which the tests of other programs keep changing, the folder was often not found. The
+    // drive's root changes far less.
     const std::wstring root = L"C:\\qlvn-dialogmove-" + std::to_wstring(GetCurrentProcessId());
     std::filesystem::create_directory(std::filesystem::path(root));
     for (const Case& c : cases) {

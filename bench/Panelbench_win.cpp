@@ -43,6 +43,7 @@ struct Options {
 struct Stamps {
     double initDialog = -1;
     double dialogShown = -1;
+    double panelCreated = -1; // the panel's window made
     double panelShown = -1;
     double cancelled = -1; // Cancel posted
     double returned = -1;  // the dialog call returned
@@ -94,6 +95,9 @@ LRESULT CALLBACK StampHook(int code, WPARAM wParam, LPARAM lParam)
             ClassOf(message->hwnd) == "#32770") {
             run->stamps.initDialog = Now() - run->start;
             run->dialog = message->hwnd;
+        } else if (message->message == WM_NCCREATE && run->stamps.panelCreated < 0 &&
+                   ClassOf(message->hwnd) == "TfrmA") {
+            run->stamps.panelCreated = Now() - run->start;
         } else if (message->message == WM_WINDOWPOSCHANGED &&
                    (reinterpret_cast<const WINDOWPOS*>(message->lParam)->flags & SWP_SHOWWINDOW)) {
             if (message->hwnd == run->dialog && run->stamps.dialogShown < 0)
@@ -340,6 +344,10 @@ int main(int argc, char** argv)
     std::printf("  %-52s %9.1f\n", "dialog alone: call -> dialog shown (no launcher)", dialogAlone);
     std::printf("  %-52s %9.1f\n", "with the launcher: call -> dialog shown", dialogWithLauncher);
     std::printf("  %-52s %9.1f\n", "with the launcher: WM_INITDIALOG -> panel shown", panelAfterInit);
+    std::printf("  %-52s %9.1f\n", "with the launcher: WM_INITDIALOG -> panel made",
+                MedianOf(panel, [](const Stamps& s) { return s.panelCreated - s.initDialog; }));
+    std::printf("  %-52s %9.1f\n", "with the launcher: panel made -> panel shown",
+                MedianOf(panel, [](const Stamps& s) { return s.panelShown - s.panelCreated; }));
     std::printf("  %-52s %9.1f\n", "with the launcher: dialog shown -> panel shown", panelAfterDialog);
     std::printf("  %-52s %9.1f\n", "with the launcher: call -> dialog and panel shown", waitWithPanel);
     std::printf("  %-52s %9.1f\n", "dialog alone: Cancel -> dialog call returns", closingAlone);

@@ -169,16 +169,22 @@ TEST(PanelMessages, EmptyCaptionsShowStopAndWarning)
         int press;
         bool answer;
     };
+    // The boxes belong to the foreground window: here a window of this thread, as a dialog's is.
+    ShownForm foreground(100, 100, 200, 100);
     for (const Case& c :
          {Case{true, "", L"Stop", IDYES, true}, Case{true, "Delete?", L"Delete?", IDNO, false},
           Case{false, "", L"Warning", IDOK, false}}) {
         // Another thread looks for the box by its caption and answers it; a box under any other caption
         // is closed after a while, so that the test never waits for a person.
+        SetForegroundWindow(foreground.Handle);
+        PumpPending();
         std::atomic<bool> found{false};
+        std::atomic<HWND> owner{nullptr};
         std::thread answer([&] {
             for (int i = 0; i < 500; ++i) {
                 if (HWND box = FindWindowW(L"#32770", c.shown)) {
                     found = true;
+                    owner = GetWindow(box, GW_OWNER);
                     PostMessageW(box, WM_COMMAND, MAKEWPARAM(c.press, BN_CLICKED), 0);
                     return;
                 }
@@ -194,6 +200,7 @@ TEST(PanelMessages, EmptyCaptionsShowStopAndWarning)
             WarnMessageQL("Careful", c.caption);
         answer.join();
         EXPECT_TRUE(found) << "no box with the caption expected";
+        EXPECT_EQ(owner.load(), HWND(foreground.Handle));
         EXPECT_EQ(result, c.answer);
     }
 }

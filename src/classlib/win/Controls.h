@@ -162,7 +162,8 @@ public:
     TComponent* GetOwner() const { return owner_; }
     TProperty<TComponent, TComponent*, &TComponent::GetOwner> Owner{this};
     AnsiString Name;
-    int Tag = 0;
+    // Wide enough for a pointer: a component may carry an object in it (a menu item its entry).
+    intptr_t Tag = 0;
 
     // The components this one owns, in the order they were made.
     int ComponentCount() const { return int(components_.size()); }

@@ -692,7 +692,7 @@ TEST_F(DialogMove, OpeningItemsOfTheLists)
         std::wstring folder;
         bool open = false;
         bool boxFocused = false;
-    } folderItem, goneItem, untagged;
+    } folderItem, goneItem, untagged, tagged;
     RunFileDialog(false, start, [&](HWND dialog) {
         vFoldDialog record(nullptr);
         Prepare(record, dialog, dkFileDialog);
@@ -709,11 +709,16 @@ TEST_F(DialogMove, OpeningItemsOfTheLists)
         vOneDir folder(FromWide(start));
         OpenItemInDialog(record, &folder);
         look(folderItem);
-        // A menu item whose tag names no entry of the record's lists opens nothing.
+        // A menu item whose tag names no entry of the record's lists opens nothing; one that carries
+        // an entry of its recent folders opens that.
         TMenuItem item(nullptr);
         item.Tag = 1;
         OnRecentMenuItemClick(record, &item);
         look(untagged);
+        record.recentFolders.AddItem(FromWide(target));
+        item.Tag = intptr_t(record.recentFolders.items.Head->Item);
+        OnRecentMenuItemClick(record, &item);
+        look(tagged);
     });
     EXPECT_TRUE(SameFolder(goneItem.folder, target));
     EXPECT_TRUE(SameFolder(folderItem.folder, start));
@@ -723,6 +728,8 @@ TEST_F(DialogMove, OpeningItemsOfTheLists)
     EXPECT_TRUE(goneItem.boxFocused);
     EXPECT_TRUE(SameFolder(untagged.folder, start));
     EXPECT_FALSE(untagged.boxFocused);
+    EXPECT_TRUE(SameFolder(tagged.folder, target));
+    EXPECT_TRUE(tagged.open);
 }
 
 TEST_F(DialogMove, TheTargetCheckAndThePanelsLastTarget)

@@ -66,7 +66,8 @@ WideString GetFileNameBoxText(vFoldDialog& record);
 // exists. Then the focus goes where the panel wants it (FocusAfterOpen). Nothing for no item.
 void OpenItemInDialog(vFoldDialog& record, vOneDir* item);
 // The click of an item of the recent-folders or recent-files menu: the menu item (sender) carries
-// its vOneDir in its Tag.
+// its vOneDir in its Tag, taken only while it is an entry of the record's recent lists (the
+// dialog's, its application's folders, all applications' files).
 void OnRecentMenuItemClick(vFoldDialog& record, TObject* sender);
 // The newest recent folder of the application (folders) or the newest recent file of all
 // applications, opened in the panel's dialog.

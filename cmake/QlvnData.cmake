@@ -20,12 +20,14 @@ foreach(file ${qlvn_data_files})
 endforeach()
 add_custom_target(qlvn_data ALL DEPENDS ${qlvn_data_outputs})
 
-# The hook library's tests check the shipped files where the build put them. Deferred to the end of
+# The hook library's and the panel's tests read the shipped files where the build put them. Deferred to the end of
 # the top-level directory, when the test program exists.
 function(qlvn_data_for_tests)
-    if(TARGET hooklib_tests)
-        add_dependencies(hooklib_tests qlvn_data)
-        target_compile_definitions(hooklib_tests PRIVATE QLVN_TEST_PROGRAM_DIR="${QLVN_PROGRAM_DIR}")
-    endif()
+    foreach(program hooklib_tests hooklib_panel_tests)
+        if(TARGET ${program})
+            add_dependencies(${program} qlvn_data)
+            target_compile_definitions(${program} PRIVATE QLVN_TEST_PROGRAM_DIR="${QLVN_PROGRAM_DIR}")
+        endif()
+    endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qlvn_data_for_tests)

@@ -33,6 +33,7 @@ TfrmPlaces::TfrmPlaces(TComponent* owner) : TForm(owner)
     imgBk->Align = alClient;
     imgBk->Tag = 2;
     imgBk->ImagerShowMode = tismTile;
+    imgBk->BreakLineType = ibltNone;
     imgBk->Parent = this;
     sg = NewPanelGrid(imgBk, this, alClient);
     sg->ScrollBars = ssVertical;
@@ -66,6 +67,7 @@ TfrmMenu::TfrmMenu(TComponent* owner) : TForm(owner)
     SetPanelFormLook(this);
     SetBounds(0, 0, 160, 200);
     pnl1 = new TImager(this);
+    pnl1->ImagerShowMode = tismManualPos;
     pnl1->SetBounds(0, 0, 160, 200);
     pnl1->Tag = 2;
     pnl1->Parent = this;

@@ -61,6 +61,8 @@ vFoldPlace* GroupAt(vDKCore* settings, int32_t index)
 TImager* NewImager(TWinControl* parent, TComponent* owner, TAlign align, int x, int y, int w, int h, int tag)
 {
     auto* box = new TImager(owner);
+    // A plain panel: no picture, its background colour over the whole box.
+    box->ImagerShowMode = tismManualPos;
     box->SetBounds(x, y, w, h);
     box->Align = align;
     box->Tag = tag;
@@ -110,6 +112,32 @@ void LoadGlyph(TSpeedButton* button, const char* name)
         button->Glyph = glyph.Bitmap;
     } catch (const Exception&) {
         // A program folder without its glyphs shows plain buttons.
+    }
+}
+
+// A picture of the program folder (magenta where it is transparent) as the list's next image; nothing
+// when it cannot be read.
+void AddShippedImage(TImageList* list, const char* name)
+{
+    SharedBlock* view = GetProcessView();
+    if (!view)
+        return;
+    try {
+        TPicture picture;
+        picture.LoadFromFile(GetBlockText(view->programFolder) + "\\" + name);
+        TBitmap* image = picture.Bitmap;
+        // The mask: black where the picture shows, white where it is magenta.
+        TBitmap mask;
+        mask.SetSize(image->Width, image->Height);
+        const HDC from = image->Canvas->Handle;
+        const HDC to = mask.Canvas->Handle;
+        for (int y = 0; y < image->Height; ++y)
+            for (int x = 0; x < image->Width; ++x)
+                SetPixel(to, x, y,
+                         GetPixel(from, x, y) == RGB(255, 0, 255) ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        list->Add(image, &mask);
+    } catch (const Exception&) {
+        // A program folder without its pictures shows the tabs empty.
     }
 }
 
@@ -200,6 +228,7 @@ void TfrmA::BuildControls()
     imgL = NewImager(pnlBk, this, alLeft, 0, 2, 2, 423, 1);
     pnlMain = NewImager(pnlBk, this, alLeft, 2, 2, 25, 423, 3);
     pnlMain->OnDblClick = [this](TObject* s) { pnlMainDblClick(s); };
+    pnlMain->ImagerShowMode = tismStretch;
     imgR = NewImager(pnlBk, this, alLeft, 27, 2, 2, 423, 1);
     pnlSizer = NewImager(pnlBk, this, alRight, 228, 2, 3, 423, 1);
     pnlSizer->Cursor = crSizeWE;
@@ -373,7 +402,21 @@ void TfrmA::BuildControls()
     tmr1->OnTimer = [this](TObject* s) { tmr1Timer(s); };
 
     imgLst = new TImageList(this, 16, 16);
+    for (const char* image :
+         {"glyphs\\recentfiles.bmp", "glyphs\\recentfolders.bmp", "images\\img0.bmp", "glyphs\\find.bmp"})
+        AddShippedImage(imgLst, image);
     pcPages->Images = imgLst;
+    pcPages->OnDrawTab = [this](TCustomTabControl* c, int index, const TRect& r, bool active) {
+        pcPagesDrawTab(c, index, r, active);
+    };
+
+    // The skin's strip pictures: the vertical one behind the side bar, the horizontal one tiled behind
+    // the page headers and the group bar's scroll strips.
+    pnlMain->ExternalImage = imgVImg;
+    for (TImager* strip : {Imager7, Imager4, Imager1, Imager8, pnlT, pnlDn}) {
+        strip->ImagerShowMode = tismTile;
+        strip->ExternalImage = imgHImg;
+    }
 }
 
 void TfrmA::BuildMenus()
@@ -649,6 +692,13 @@ vFoldDialog* TfrmA::GetDialogRecord()
     return GetDialogRecordForWindow(dialogWindow, GetProcessView());
 }
 
+void TfrmA::HandleCreated()
+{
+    TForm::HandleCreated();
+    for (TWinControl* over : {static_cast<TWinControl*>(pnlCHold), static_cast<TWinControl*>(pnlCAT)})
+        SetWindowPos(over->Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TfrmA::FormResize(TObject*)
 {
     UpdatePanelRegion(this);
@@ -656,6 +706,12 @@ void TfrmA::FormResize(TObject*)
 }
 
 void TfrmA::FormShow(TObject*) {}
+
+void TfrmA::pcPagesDrawTab(TCustomTabControl* Control, int TabIndex, const TRect& Rect, bool Active)
+{
+    // Only the page's picture, a little to the right on the selected tab.
+    imgLst->Draw(Control->Canvas, Rect.left + (Active ? 3 : 0), Rect.top + 2, TabIndex);
+}
 
 void TfrmA::FormDestroy(TObject*) {}
 

@@ -269,6 +269,7 @@ public:
     void sbRecDirsClick(TObject* Sender);
     void sbShowPlaceEditorClick(TObject* Sender);
     void pnlMenuClick(TObject* Sender);
+    void pcPagesDrawTab(TCustomTabControl* Control, int TabIndex, const TRect& Rect, bool Active);
     // Docking, opening and closing.
     void sbOpCloseClick(TObject* Sender);
     void sbOpICloseClick(TObject* Sender);
@@ -280,6 +281,8 @@ public:
 
 protected:
     void WndProc(TMessage& message) override;
+    // The group bar and the category strip lie over the side bar.
+    void HandleCreated() override;
 
 private:
     bool ownProcedure_ = true;

@@ -1,13 +1,19 @@
 #include "hooklib/Attach.h"
 #include "hooklib/Folddialog.h"
+#include "hooklib/Panelskin.h"
+#include "hooklib/Safesave.h"
+#include "hooklib/Shareddata.h"
 #include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
+#include "hooklib/panel/Panelsetup.h"
 
 #include "support/MouseDrag_win.h"
+#include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
+#include "support/WindowPixels_win.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,8 @@
 #include <commdlg.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -287,4 +295,72 @@ TEST(PanelNotifications, DefaultExtensionInTheCallersWidth)
         EXPECT_EQ(record.defaultExtension.str(), c.expected);
     }
     DestroyWindow(ansiWindow);
+}
+
+namespace {
+
+// The program folder of the build, as a Windows path.
+std::string ProgramFolder()
+{
+    std::string folder = std::string("Z:") + QLVN_TEST_PROGRAM_DIR;
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    return folder;
+}
+
+bool Near(COLORREF a, COLORREF b)
+{
+    auto close = [](int x, int y) { return std::abs(x - y) <= 8; };
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
+           close(GetBValue(a), GetBValue(b));
+}
+
+} // namespace
+
+// Each shipped skin colours the panel: the category strip takes the dark colour, the side bar shows
+// the skin's vertical picture, the edges the border colour. The pictures are saved for a look.
+TEST(PanelSkins, EveryShippedSkinColoursThePanel)
+{
+    ReleaseProcessView();
+    TMappedMemory block(TMappedMemory::mmCreate);
+    ASSERT_NE(block.view, nullptr);
+    SetBlockText(block.view->programFolder, AnsiString(ProgramFolder()));
+    {
+        ShownForm dialog(100, 100, 480, 420);
+        vFoldDialog record(nullptr);
+        record.window = reinterpret_cast<uintptr_t>(HWND(dialog.Handle));
+        record.dialogKind = 1;
+        CreateCompanionForms(record);
+        TfrmA* panel = record.panel;
+        for (const char* skin : {"xpblue", "vistaBlack4", "silver", "olive"}) {
+            SCOPED_TRACE(skin);
+            std::string text;
+            ASSERT_EQ(ReadFileWithinLimit(AnsiString(ProgramFolder() + "\\skin\\" + skin + ".skn"), text),
+                      FileRead::read);
+            const vPanelSkin expected = ReadPanelSkin(AnsiString(text));
+            LoadSkin(record, AnsiString(skin) + ".skn");
+            EXPECT_FALSE(panel->imgVImg->Picture->Bitmap->Empty);
+            for (bool open : {false, true}) {
+                SetPanelOpen(panel, open);
+                panel->ShowNoActivate();
+                DockPanelToDialog(record, true);
+                PumpPending();
+                const HWND cat = panel->pnlCAT->Handle;
+                // Below the strip's caption, inside its frame.
+                const POINT inCat{panel->pnlCAT->Width - 3, panel->pnlCAT->Height - 3};
+                EXPECT_TRUE(Near(PixelOf(cat, inCat.x, inCat.y), COLORREF(expected.dark)))
+                    << std::hex << PixelOf(cat, inCat.x, inCat.y) << " " << expected.dark;
+                EXPECT_TRUE(Near(PixelOf(panel->imgL->Handle, 0, 300), COLORREF(expected.border)))
+                    << std::hex << PixelOf(panel->imgL->Handle, 0, 300) << " " << expected.border;
+                // The side bar shows the skin's picture, not an empty white.
+                EXPECT_NE(PixelOf(panel->pnlMain->Handle, 3, panel->pnlMain->Height / 2), COLORREF(0xFFFFFF));
+                const RECT area{100, 100, 100 + 480 + GetPanelWidth(panel) + 60, 520};
+                SaveScreenshotIn(ScreenshotFolder(),
+                                 std::string("panel-") + skin + (open ? "-open" : "-closed"), &area);
+            }
+        }
+        DestroyCompanionForms(record);
+    }
+    ReleaseProcessView();
 }

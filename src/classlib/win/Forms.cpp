@@ -128,20 +128,25 @@ void TForm::AdjustSize()
 {
     if (!autoSize_ || adjusting_)
         return;
-    int right = -1, bottom = -1;
-    for (int i = 0; i < GetControlCount(); ++i) {
-        TControl* c = GetControl(i);
-        if (c->GetVisible() && c->GetAlign() == alNone) {
-            right = std::max(right, c->GetLeft() + c->GetWidth());
-            bottom = std::max(bottom, c->GetTop() + c->GetHeight());
-        }
-    }
-    if (right < 0)
-        return; // nothing to follow
     adjusting_ = true;
-    // The controls that the new size moves by their anchors do not size the form again.
+    // The controls that the new size moves by their anchors do not size the form again; what the
+    // form's own resize handling changes is measured once more after it.
     controls_private::AtExit done([this] { adjusting_ = false; });
-    SetClientSize(right, bottom);
+    for (int pass = 0; pass < 3; ++pass) {
+        int right = -1, bottom = -1;
+        for (int i = 0; i < GetControlCount(); ++i) {
+            TControl* c = GetControl(i);
+            if (c->GetVisible() && c->GetAlign() == alNone) {
+                right = std::max(right, c->GetLeft() + c->GetWidth());
+                bottom = std::max(bottom, c->GetTop() + c->GetHeight());
+            }
+        }
+        if (right < 0)
+            return; // nothing to follow
+        if (pass > 0 && right == GetClientWidth() && bottom == GetClientHeight())
+            return;
+        SetClientSize(right, bottom);
+    }
 }
 
 void TForm::ControlChanged(TControl* control)

@@ -1058,7 +1058,9 @@ void UpdatePanelRegion(TfrmA* panel)
     auto bounds = [](TControl* c) {
         return vWindowRect{c->Left, c->Top, c->Left + c->Width, c->Top + c->Height};
     };
-    const int32_t side = panel->imgL->Width + panel->pnlMain->Width + panel->imgR->Width;
+    // The side strip is the closed panel's whole body, sizer included: as wide as the information
+    // strip counts the panel, so that the strip never reaches past what is seen of the panel.
+    const int32_t side = GetPanelWidth(panel);
     const PanelRegion region = GetPanelRegion(panel->sbOpClose->Down, side, panel->Height,
                                               bounds(panel->pnlCHold), bounds(panel->pnlCAT));
     // A window whose region is set again loses the pointer it holds under some window managers: the

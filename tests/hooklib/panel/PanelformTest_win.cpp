@@ -98,6 +98,7 @@ TEST(PanelForm, ClosedItIsTheSideBarAndItsRegionLetsClicksThrough)
     EXPECT_EQ(panel->pnlCHold->Width, panel->groupBarWidth);
     const HWND window = panel->Handle;
     EXPECT_TRUE(InWindowRegion(window, 10, 300)); // the side strip
+    EXPECT_TRUE(InWindowRegion(window, 29, 300)); // with the sizer's last pixel, as the strip counts it
     EXPECT_TRUE(
         InWindowRegion(window, panel->pnlCAT->Left + 2, panel->pnlCAT->Top + 2)); // the category strip
     EXPECT_FALSE(InWindowRegion(window, 31, 400)); // below the group bar: through
@@ -111,6 +112,17 @@ TEST(PanelForm, ClosedItIsTheSideBarAndItsRegionLetsClicksThrough)
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(GetWindowRgn(window, region), ERROR) << "an open panel keeps the whole window";
     DeleteObject(region);
+
+    // Closed again by the user: the side strip and what sticks out of it, as at first.
+    SetPanelOpen(panel, false);
+    PumpPending();
+    EXPECT_EQ(panel->pnlBk->Width, 30);
+    EXPECT_EQ(panel->pnlCAT->Width, 71);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 71) << "the window reaches to the category strip's end";
+    EXPECT_TRUE(InWindowRegion(window, 10, 300));
+    EXPECT_FALSE(InWindowRegion(window, 31, 400));
 }
 
 // The messages of a drag on the control by dx pixels in four steps, each with the client point where

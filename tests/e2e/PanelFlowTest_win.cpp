@@ -608,7 +608,10 @@ TEST_F(PanelFlow, MovesTheFolderBrowserToAFolder)
     DialogThreadCall call;
     ASSERT_TRUE(call.Made());
     const std::string what = "Browse-for-folder dialog";
-    const std::wstring target = TargetFolder(L"e2e-panel-selected");
+    // Under the drive's root: Wine's folder tree often misses a folder of the temporary folder, which
+    // other programs of the prefix keep changing.
+    const std::wstring target = L"C:\\qlvn-e2e-panel-selected";
+    CreateDirectoryW(target.c_str(), nullptr);
     FolderSelections selections;
     const PanelRun run = RunWithPanel(
         what,

@@ -199,8 +199,8 @@ void TWinControl::SetParent(TWinControl* const& parent)
             return; // a control cannot sit inside itself
     TControl::SetParent(parent);
     if (!handle_) {
-        // Placed on a control that has its window: it needs one now too.
-        if (parent && parent->HandleAllocated())
+        // Placed, to show, on a control that has its window: it needs one now too.
+        if (parent && parent->HandleAllocated() && GetVisible())
             CreateHandle();
         return;
     }
@@ -251,6 +251,9 @@ void TWinControl::SetVisible(const bool& value)
 {
     if (!handle_ || value == GetVisible()) {
         TControl::SetVisible(value);
+        // Shown on a control that has its window: its own window is made now.
+        if (value && !handle_ && GetParent() && GetParent()->HandleAllocated())
+            CreateHandle();
         return;
     }
     // The window reports the change (WM_WINDOWPOSCHANGED).
@@ -436,12 +439,16 @@ void TWinControl::CreateHandle()
     ReadBounds();
     if (!(GetBoundsRect() == planned))
         RememberAnchors();
-    // The tree under a window is whole: the controls already placed on this one get theirs too.
+    // The controls already placed on this one that show get their windows too; a hidden one gets
+    // its window when it is shown or its handle is asked for (a hidden page of controls costs nothing
+    // until it is turned to).
     for (TControl* child : std::vector<TControl*>(controls_)) {
-        if (auto* w = dynamic_cast<TWinControl*>(child))
-            w->GetHandle();
-        else
+        if (auto* w = dynamic_cast<TWinControl*>(child)) {
+            if (w->GetVisible())
+                w->GetHandle();
+        } else {
             child->UpdateHintTool();
+        }
     }
     Realign();
     UpdateHintTool();

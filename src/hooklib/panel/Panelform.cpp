@@ -18,6 +18,10 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -99,33 +103,58 @@ TMenuItem* NewItem(TMenuItem* parent, TComponent* owner, const char* caption, in
     return item;
 }
 
+// The pictures of the program folder that every panel shows, read once per process (the first
+// panel of a process pays for reading them) and used by one thread at a time.
+class ShippedPictures {
+public:
+    // use(bitmap) with the picture of the file (relative to the program folder), null when it cannot
+    // be read.
+    void With(const std::string& name, const std::function<void(TBitmap*)>& use)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto found = pictures_.find(name);
+        if (found == pictures_.end()) {
+            std::unique_ptr<TPicture> picture;
+            if (SharedBlock* view = GetProcessView()) {
+                try {
+                    picture = std::make_unique<TPicture>();
+                    picture->LoadFromFile(GetBlockText(view->programFolder) + "\\" + name.c_str());
+                } catch (const Exception&) {
+                    picture.reset(); // a program folder without its pictures shows plain buttons
+                }
+            }
+            found = pictures_.emplace(name, std::move(picture)).first;
+        }
+        use(found->second ? static_cast<TBitmap*>(found->second->Bitmap) : nullptr);
+    }
+
+private:
+    std::mutex lock_;
+    std::map<std::string, std::unique_ptr<TPicture>> pictures_;
+};
+
+ShippedPictures& Shipped()
+{
+    static ShippedPictures pictures;
+    return pictures;
+}
+
 // A glyph of the program folder's "glyphs" folder; nothing when it cannot be read.
 void LoadGlyph(TSpeedButton* button, const char* name)
 {
-    SharedBlock* view = GetProcessView();
-    if (!view)
-        return;
-    const AnsiString file = GetBlockText(view->programFolder) + "\\glyphs\\" + name;
-    try {
-        TPicture glyph;
-        glyph.LoadFromFile(file);
-        button->Glyph = glyph.Bitmap;
-    } catch (const Exception&) {
-        // A program folder without its glyphs shows plain buttons.
-    }
+    Shipped().With(std::string("glyphs\\") + name, [button](TBitmap* glyph) {
+        if (glyph)
+            button->Glyph = glyph;
+    });
 }
 
 // A picture of the program folder (magenta where it is transparent) as the list's next image; nothing
 // when it cannot be read.
 void AddShippedImage(TImageList* list, const char* name)
 {
-    SharedBlock* view = GetProcessView();
-    if (!view)
-        return;
-    try {
-        TPicture picture;
-        picture.LoadFromFile(GetBlockText(view->programFolder) + "\\" + name);
-        TBitmap* image = picture.Bitmap;
+    Shipped().With(name, [list](TBitmap* image) {
+        if (!image)
+            return;
         // The mask: black where the picture shows, white where it is magenta.
         TBitmap mask;
         mask.SetSize(image->Width, image->Height);
@@ -136,9 +165,7 @@ void AddShippedImage(TImageList* list, const char* name)
                 SetPixel(to, x, y,
                          GetPixel(from, x, y) == RGB(255, 0, 255) ? RGB(255, 255, 255) : RGB(0, 0, 0));
         list->Add(image, &mask);
-    } catch (const Exception&) {
-        // A program folder without its pictures shows the tabs empty.
-    }
+    });
 }
 
 } // namespace
@@ -185,6 +212,9 @@ TfrmA::TfrmA(TComponent* owner) : TForm(owner)
     openWidth = panelStartOpenWidth;
     dragOutActive = 0;
     ctrlAtMouseDown = 0;
+    // Closed to start with, as sbOpClose is up: the pages get their windows when the panel opens.
+    pcPages->Visible = false;
+    imgR->Visible = false;
     for (TVStringGrid* grid : {sgRecDirs, sgRecFiles, sgPlaces, sg1})
         grid->SignalizeCanFileDragAccept(true);
     sbShowPlaceEditorClick(nullptr);

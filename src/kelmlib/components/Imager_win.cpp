@@ -492,5 +492,14 @@ void TImager::SubClassWndProcDragAccept(TMessage& message)
 void TImager::SignalizeCanFileDragAccept(bool accept)
 {
     acceptFiles_ = accept;
-    DragAcceptFiles(Handle, accept);
+    // A box without its window yet is told when the window is made.
+    if (HandleAllocated())
+        DragAcceptFiles(Handle, accept);
+}
+
+void TImager::HandleCreated()
+{
+    TCustomPanel::HandleCreated();
+    if (acceptFiles_)
+        DragAcceptFiles(Handle, TRUE);
 }

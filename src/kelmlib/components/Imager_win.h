@@ -145,6 +145,8 @@ public:
     void SignalizeCanFileDragAccept(bool accept);
 
 protected:
+    // Files dropped from the shell are taken from now on, when the box was told so before.
+    void HandleCreated() override;
     void Notification(TComponent* component, TOperation operation) override;
     void Paint() override;
     void Resize() override;

@@ -623,7 +623,16 @@ void TVStringGrid::hDataPasteClick(TObject*)
 void TVStringGrid::SignalizeCanFileDragAccept(bool accept)
 {
     acceptDrops_ = accept;
-    DragAcceptFiles(Handle, accept);
+    // A grid without its window yet is told when the window is made.
+    if (HandleAllocated())
+        DragAcceptFiles(Handle, accept);
+}
+
+void TVStringGrid::HandleCreated()
+{
+    TStringGrid::HandleCreated();
+    if (acceptDrops_)
+        DragAcceptFiles(Handle, TRUE);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -209,6 +209,8 @@ public:
     void hDataPasteClick(TObject* Sender);
 
 protected:
+    // Files dropped from the shell are taken from now on, when the grid was told so before.
+    void HandleCreated() override;
     // The lines of the four areas (one PolyPolyline per axis and area), the cells of the four areas,
     // the focus rectangle of row selection and the area outside the cells in OutCellColor.
     void Paint() override;

@@ -184,3 +184,32 @@ TEST(Form, WindowClassIsTheFormClassAndComponentsAreFoundByName)
     EXPECT_EQ(form.FindComponent("pnlBod"), nullptr);
     EXPECT_EQ(form.FindComponent(""), nullptr);
 }
+
+// A hidden control gets its window when it is shown (or its handle is asked for), not with its form:
+// a hidden page of controls costs nothing until it is turned to.
+TEST(Form, HiddenControlsGetTheirWindowsWhenShown)
+{
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 200, 200);
+    TCustomControl* shown = BodyOn(&form, 50, 50);
+    TCustomControl* hidden = BodyOn(&form, 50, 50);
+    hidden->Visible = false;
+    auto* inside = new TCustomControl(&form);
+    inside->SetBounds(0, 0, 10, 10);
+    inside->Parent = hidden;
+    form.Show();
+    EXPECT_TRUE(shown->HandleAllocated());
+    EXPECT_FALSE(hidden->HandleAllocated());
+    EXPECT_FALSE(inside->HandleAllocated());
+
+    hidden->Visible = true;
+    ASSERT_TRUE(hidden->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(hidden->Handle));
+    EXPECT_EQ(GetParent(hidden->Handle), HWND(form.Handle));
+    EXPECT_TRUE(inside->HandleAllocated());
+
+    // Asked for, a hidden control's window is made, hidden.
+    inside->Visible = false;
+    hidden->Visible = false;
+    EXPECT_FALSE(IsWindowVisible(hidden->Handle));
+}

@@ -429,6 +429,16 @@ TEST(Imager, DroppedFilesReachTheEventsWhileAccepted)
     SendMessageW(box->Handle, WM_DROPFILES, WPARAM(refused), 0);
     EXPECT_TRUE(seen.empty());
     DragFinish(refused);
+
+    // Told before its window is made (a box of a hidden page), the box takes drops once it has one.
+    auto* later = new TImager(&form);
+    later->SetBounds(80, 10, 40, 40);
+    later->Visible = false;
+    later->Parent = &form;
+    later->SignalizeCanFileDragAccept(true);
+    EXPECT_FALSE(later->HandleAllocated());
+    later->Visible = true;
+    EXPECT_NE(GetWindowLongPtrW(later->Handle, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
 }
 
 class ImagerLeaks : public testing::TestWithParam<bool> {};

@@ -855,10 +855,9 @@ bool TfrmA::PanelMessage(TMessage& message)
         return true;
     }
     if (msg == WM_DROPFILES) {
-        // A drop on the panel window itself carries no command; the panel's own drag-out that ends
-        // over it is left alone for a moment.
-        if ((PanelClockNow() - dragOutTime) * 86400.0 > 1.5)
-            DragFinish(reinterpret_cast<HDROP>(message.WParam));
+        // A drop on the panel window itself carries no command, the end of the panel's own drag-out
+        // over it (within 1.5 s) included; its block is given back either way.
+        DragFinish(reinterpret_cast<HDROP>(message.WParam));
         return false;
     }
     return true;

@@ -20,9 +20,11 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -375,4 +377,25 @@ TEST(PanelSkins, EveryShippedSkinColoursThePanel)
         DestroyCompanionForms(record);
     }
     ReleaseProcessView();
+}
+
+// A drop on the panel window itself does nothing, and its block is given back, also at the end of the
+// panel's own drag-out over it.
+TEST(PanelForm, DropsOnThePanelWindowAreGivenBack)
+{
+    ShownPanel shown(false);
+    TfrmA* panel = shown.panel.get();
+    for (double endedAgo : {0.0, 10.0}) {
+        panel->dragOutTime = PanelClockNow() - endedAgo / 86400.0;
+        const size_t size = sizeof(DROPFILES) + 4 * sizeof(wchar_t);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+        ASSERT_NE(block, nullptr);
+        auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+        drop->pFiles = sizeof(DROPFILES);
+        drop->fWide = TRUE;
+        std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), L"C:\0", 3 * sizeof(wchar_t));
+        GlobalUnlock(block);
+        SendMessageW(panel->Handle, WM_DROPFILES, WPARAM(block), 0);
+        EXPECT_EQ(GlobalSize(block), 0u) << "the block of a drop " << endedAgo << " s after a drag-out";
+    }
 }

@@ -55,22 +55,26 @@ const wchar_t* ControlProp()
     return name.c_str();
 }
 
+// A class of ours under the name, with the procedure of our windows; the controls paint their own
+// background. False when the system refused it.
+bool RegisterOwnClass(const wchar_t* name, WNDPROC procedure)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = ModuleInstance();
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = nullptr;
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
+}
+
 // Our window class, registered once per module and unregistered when the module unloads (a class
 // left behind would point into a DLL that is gone).
 class OwnWindowClass {
 public:
-    explicit OwnWindowClass(WNDPROC procedure)
-    {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = procedure;
-        wc.hInstance = ModuleInstance();
-        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        wc.hbrBackground = nullptr; // the controls paint their own background
-        wc.lpszClassName = ownClassName;
-        registered_ = RegisterClassExW(&wc) != 0;
-    }
+    explicit OwnWindowClass(WNDPROC procedure) { registered_ = RegisterOwnClass(ownClassName, procedure); }
     ~OwnWindowClass()
     {
         if (registered_)
@@ -98,14 +102,7 @@ public:
         auto found = names_.find(name);
         if (found != names_.end())
             return found->c_str();
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = procedure_;
-        wc.hInstance = ModuleInstance();
-        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        wc.lpszClassName = name.c_str();
-        if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        if (!RegisterOwnClass(name.c_str(), procedure_) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             return ownClassName;
         return names_.insert(name).first->c_str();
     }

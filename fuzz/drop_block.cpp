@@ -18,22 +18,6 @@ void Check(bool ok, const char* what)
     }
 }
 
-std::vector<uint8_t> WideBlockOf(const std::vector<std::u16string>& names)
-{
-    std::vector<uint8_t> b(20, 0);
-    b[0] = 20;
-    b[16] = 1;
-    for (const std::u16string& name : names) {
-        for (char16_t c : name) {
-            b.push_back(uint8_t(c));
-            b.push_back(uint8_t(c >> 8));
-        }
-        b.insert(b.end(), 2, 0);
-    }
-    b.insert(b.end(), 2, 0);
-    return b;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -51,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         characters += name.size() + 1;
     }
     Check(characters <= size, "more names than the block holds");
-    const std::vector<uint8_t> again = WideBlockOf(drop.names);
+    const std::vector<uint8_t> again = WriteDropBlock(vDropBlock{0, 0, drop.names});
     vDropBlock reread;
     Check(ReadDropBlock(again.data(), again.size(), reread), "a written block was refused");
     Check(reread.names == drop.names, "a written block reads differently");

@@ -271,20 +271,9 @@ void Sorts()
 // A wide CF_HDROP block of n names of 40 characters each.
 std::vector<uint8_t> DropBlockOf(int64_t n)
 {
-    const std::u16string name = u"C:\\Users\\someone\\Documents\\file-0000.txt";
-    std::vector<uint8_t> b(20, 0);
-    b[0] = 20;
-    b[16] = 1;
-    b.reserve(size_t(20 + (int64_t(name.size()) + 1) * 2 * n + 2));
-    for (int64_t i = 0; i < n; ++i) {
-        for (char16_t c : name) {
-            b.push_back(uint8_t(c));
-            b.push_back(uint8_t(c >> 8));
-        }
-        b.insert(b.end(), 2, 0);
-    }
-    b.insert(b.end(), 2, 0);
-    return b;
+    vDropBlock drop;
+    drop.names.assign(size_t(n), u"C:\\Users\\someone\\Documents\\file-0000.txt");
+    return WriteDropBlock(drop);
 }
 
 void DropBlocks()

@@ -75,3 +75,32 @@ bool ReadDropBlock(const void* block, size_t size, vDropBlock& drop)
     drop = std::move(read);
     return true;
 }
+
+std::vector<uint8_t> WriteDropBlock(const vDropBlock& drop)
+{
+    uint64_t units = 1; // the closing empty name
+    for (const std::u16string& name : drop.names)
+        units += uint64_t(name.size()) + 1;
+    std::vector<uint8_t> b;
+    b.reserve(size_t(20 + 2 * units));
+    auto put32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    put32(20); // where the names begin
+    put32(uint32_t(drop.x));
+    put32(uint32_t(drop.y));
+    put32(0); // not in the non-client area
+    put32(1); // UTF-16 names
+    auto putUnit = [&b](char16_t c) {
+        b.push_back(uint8_t(c));
+        b.push_back(uint8_t(c >> 8));
+    };
+    for (const std::u16string& name : drop.names) {
+        for (char16_t c : name)
+            putUnit(c);
+        putUnit(0);
+    }
+    putUnit(0);
+    return b;
+}

@@ -18,3 +18,5 @@ struct vDropBlock {
 // block, or a name runs past the block's end: a damaged block gives no names at all. An empty list
 // is no failure.
 bool ReadDropBlock(const void* block, size_t size, vDropBlock& drop);
+// The block of the drop with UTF-16 names, as the shell makes one.
+std::vector<uint8_t> WriteDropBlock(const vDropBlock& drop);

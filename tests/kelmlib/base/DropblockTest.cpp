@@ -94,3 +94,21 @@ TEST(DropBlock, DamagedBlocksGiveNothing)
     vDropBlock drop;
     EXPECT_FALSE(ReadDropBlock(nullptr, 100, drop));
 }
+
+// What the writer makes, the reader gives back: names outside the code page, empty-free lists, and
+// none at all.
+TEST(DropBlock, WrittenBlocksReadBack)
+{
+    for (const std::vector<std::u16string>& names :
+         {std::vector<std::u16string>{u"C:\\a.txt", u"D:\\\u0444\u0430\u0439\u043B"},
+          std::vector<std::u16string>{}}) {
+        const vDropBlock written{12, -5, names};
+        const std::vector<uint8_t> block = WriteDropBlock(written);
+        EXPECT_EQ(block, Block(names, true, 12, -5));
+        vDropBlock read;
+        ASSERT_TRUE(ReadDropBlock(block.data(), block.size(), read));
+        EXPECT_EQ(read.names, names);
+        EXPECT_EQ(read.x, 12);
+        EXPECT_EQ(read.y, -5);
+    }
+}

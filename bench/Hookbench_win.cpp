@@ -6,6 +6,8 @@
 //
 // Usage: qlvn_hookbench [--messages N] [--rounds N] [--launcher PATH]
 // The launcher is looked for in ..\program\ and beside the benchmark when no path is given.
+#include "Barehooks_win.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -86,17 +88,6 @@ bool ParseOptions(int argc, char** argv, Options& options)
         }
     }
     return true;
-}
-
-std::string OwnFolder()
-{
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return std::string();
-    std::string folder(path, length);
-    const size_t slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
 bool FileExists(const std::string& path)
@@ -206,32 +197,16 @@ bool MeasureInNewThread(MeasureJob& job)
 
 bool MeasurePassThrough(const Options& options, Timing& timing)
 {
-    const std::string path = OwnFolder() + "benchhook.dll";
-    HMODULE library = LoadLibraryA(path.c_str());
-    if (!library) {
-        Fail("cannot load " + path);
+    BareHooks hooks;
+    std::string error;
+    if (!hooks.Install(error)) {
+        Fail(error);
         return false;
     }
-    const auto procedure = [library](const char* name) {
-        return reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-    };
-    // Global, with the library's module, as the launcher installs its own.
-    HHOOK preview = SetWindowsHookExA(WH_CALLWNDPROC, procedure("BenchCallWndProc"), library, 0);
-    HHOOK afterwards = SetWindowsHookExA(WH_CALLWNDPROCRET, procedure("BenchCallWndProcRet"), library, 0);
-    bool ok = preview && afterwards;
-    if (ok) {
-        MeasureJob job;
-        job.options = &options;
-        ok = MeasureInNewThread(job);
-        timing = job.timing;
-    } else {
-        Fail("the pass-through hooks could not be installed");
-    }
-    if (afterwards)
-        UnhookWindowsHookEx(afterwards);
-    if (preview)
-        UnhookWindowsHookEx(preview);
-    FreeLibrary(library);
+    MeasureJob job;
+    job.options = &options;
+    const bool ok = MeasureInNewThread(job);
+    timing = job.timing;
     return ok;
 }
 

@@ -1,18 +1,22 @@
 // qlvn_panelbench: what the quick-access panel adds to the wait for an Open dialog. A thread shows
 // Wine's Open dialog (GetOpenFileNameW) and cancels it as soon as there is nothing more to wait for,
-// many times: first with no launcher running (the dialog alone), then with the real launcher, whose
-// hooks attach the dialog and have the panel built beside it. A hook of the showing thread stamps the
+// many times: first with no launcher running (the dialog alone), then with bare pass-through hooks
+// of the launcher's two call-window kinds (benchhook.dll: what any such hook costs the dialog's
+// messages, whoever installs it), then with the real launcher, whose hooks attach the dialog and have
+// the panel built beside it. A hook of the showing thread stamps the
 // moments: the call, the dialog's WM_INITDIALOG, the dialog shown, the panel ("TfrmA") shown.
 //
 // The table gives medians over the runs: the dialog's own creation (call to dialog shown) without and
 // with the launcher, WM_INITDIALOG to the panel shown, and the whole wait of the user (call to the
-// last of dialog and panel shown) against the dialog alone. The target: the panel adds at most 20 %.
+// last of dialog and panel shown) against the dialog alone, and against the dialog with the bare
+// hooks. The target: the panel adds at most 20 %.
 // Also the wait for the dialog to go once Cancel is pressed (Cancel to the dialog call's return).
 //
 // Usage: qlvn_panelbench [--runs N] [--launcher PATH]
 // The launcher is ..\program\qlvn.exe beside the benchmark when no path is given. Run it in
 // a Wine prefix of its own: it starts and stops the launcher there, and makes the launcher's data
 // folder look like a later run's (a bookmarks folder), so that no tutorial page opens.
+#include "Barehooks_win.h"
 #include "hooklib/Shareddata.h"
 
 #include <windows.h>
@@ -200,12 +204,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
 // The build puts the benchmark in <build>\bench\ and the launcher in <build>\program\.
 std::string LauncherPath(const Options& options)
 {
-    if (!options.launcher.empty())
-        return options.launcher;
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string own(path, length < MAX_PATH ? length : 0);
-    return own.substr(0, own.find_last_of("\\/") + 1) + "..\\program\\qlvn.exe";
+    return options.launcher.empty() ? OwnFolder() + "..\\program\\qlvn.exe" : options.launcher;
 }
 
 // The launcher's shared block names the process and holds its window and all four hook handles.
@@ -311,10 +310,20 @@ int main(int argc, char** argv)
         SHCreateDirectoryExW(
             nullptr, (std::wstring(appData) + L"\\KelmSoft_Quillvane\\cfg\\bookmarks").c_str(), nullptr);
 
-    std::vector<Stamps> alone, warmUp, panel;
+    std::vector<Stamps> alone, bare, warmUp, panel;
     // The first dialog of the process fills Wine's caches; it is not counted.
     if (!TimeSeries(false, 1, warmUp) || !TimeSeries(false, options.runs, alone))
         return 1;
+    {
+        BareHooks hooks;
+        std::string error;
+        if (!hooks.Install(error)) {
+            Fail(error);
+            return 1;
+        }
+        if (!TimeSeries(false, options.runs, bare))
+            return 1;
+    }
     PROCESS_INFORMATION process = {};
     if (!StartLauncher(launcher, process))
         return 1;
@@ -335,6 +344,7 @@ int main(int argc, char** argv)
     const double waitWithPanel =
         MedianOf(panel, [](const Stamps& s) { return std::max(s.dialogShown, s.panelShown); });
     const double added = (waitWithPanel - dialogAlone) / dialogAlone;
+    const double dialogWithBareHooks = MedianOf(bare, shown);
     const auto closing = [](const Stamps& s) { return s.returned - s.cancelled; };
     const double closingAlone = MedianOf(alone, closing);
     const double closingWithPanel = MedianOf(panel, closing);
@@ -342,6 +352,7 @@ int main(int argc, char** argv)
     std::printf("Open dialog with the quick-access panel: medians of %d runs each (ms)\n", options.runs);
     std::printf("  %-52s %9s\n", "", "median");
     std::printf("  %-52s %9.1f\n", "dialog alone: call -> dialog shown (no launcher)", dialogAlone);
+    std::printf("  %-52s %9.1f\n", "with bare hooks: call -> dialog shown", dialogWithBareHooks);
     std::printf("  %-52s %9.1f\n", "with the launcher: call -> dialog shown", dialogWithLauncher);
     std::printf("  %-52s %9.1f\n", "with the launcher: WM_INITDIALOG -> panel shown", panelAfterInit);
     std::printf("  %-52s %9.1f\n", "with the launcher: WM_INITDIALOG -> panel made",
@@ -354,6 +365,10 @@ int main(int argc, char** argv)
     std::printf("  %-52s %9.1f\n", "with the launcher: Cancel -> dialog call returns", closingWithPanel);
     std::printf("  first dialog with the launcher (loads the library): call -> dialog and panel shown %.1f\n",
                 std::max(warmUp[0].dialogShown, warmUp[0].panelShown));
+    std::printf("  bare hooks of the launcher's kinds add %.1f %% to the dialog alone\n",
+                (dialogWithBareHooks - dialogAlone) / dialogAlone * 100);
+    std::printf("  the launcher and its panel add %.1f %% to the dialog with bare hooks\n",
+                (waitWithPanel - dialogWithBareHooks) / dialogWithBareHooks * 100);
     std::printf("  the panel adds %.1f %% to the wait (target: at most %.0f %%): %s\n", added * 100,
                 targetAddedShare * 100, added <= targetAddedShare ? "met" : "NOT MET");
     std::fflush(stdout);

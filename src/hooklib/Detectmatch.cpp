@@ -15,6 +15,15 @@
 
 namespace {
 
+// The tree of the detection under way on this thread (which asks about each window once), else
+// the tree in use.
+thread_local WindowTree* detectionTree = nullptr;
+
+WindowTree& Tree()
+{
+    return detectionTree ? *detectionTree : WindowTreeSeam.Current();
+}
+
 AnsiString Text(const kl& k)
 {
     return k.ToAnsiString();
@@ -62,7 +71,7 @@ std::vector<std::string> SplitAtCommas(const std::string& text)
 uint8_t DetectDialogKind(vDKCore& settings, uintptr_t window)
 {
     settings.matchedTemplateName = kl("");
-    WindowTree& tree = WindowTreeSeam.Current();
+    WindowTree& tree = Tree();
     if (!(tree.Style(window) & DialogStyleMask))
         return dkNone;
     const AnsiString className = tree.ClassName(window);
@@ -82,6 +91,13 @@ uint8_t DetectDialogKind(vDKCore& settings, uintptr_t window)
 
 uint8_t QueryDialogKind(vDKCore& settings, uintptr_t window)
 {
+    vCachedWindowTree cache(Tree());
+    WindowTree* const outer = detectionTree;
+    detectionTree = &cache;
+    struct Restore {
+        WindowTree* outer;
+        ~Restore() { detectionTree = outer; }
+    } restore{outer};
     if (!HasMinimumDialogHeight(window)) {
         settings.matchedTemplateName = kl("");
         return dkNone;
@@ -92,7 +108,7 @@ uint8_t QueryDialogKind(vDKCore& settings, uintptr_t window)
 
 bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const WideString& exeName, kl& report)
 {
-    WindowTree& tree = WindowTreeSeam.Current();
+    WindowTree& tree = Tree();
     if (detector.type == dtBrowseFolder && tree.Rect(window).Width() >= BrowseFolderMaxWidth)
         return false;
     const AnsiString title = tree.Title(window);
@@ -125,7 +141,7 @@ bool MatchDetectorSet(vDialogDetectorSet& detector, uintptr_t window, const Wide
 
 bool CountMatchingChildren(vOneDetectClass& rule, uintptr_t window)
 {
-    WindowTree& tree = WindowTreeSeam.Current();
+    WindowTree& tree = Tree();
     rule.currentCount = 0;
     rule.lastWindowRect = tree.Rect(window);
     const AnsiString wanted = Text(rule.className);
@@ -155,7 +171,7 @@ bool MatchMaskList(const AnsiString& text, const AnsiString& maskList)
 
 void CollectVisibleChildren(uintptr_t window, std::vector<vClassedWindow>& list)
 {
-    WindowTree& tree = WindowTreeSeam.Current();
+    WindowTree& tree = Tree();
     if (!window)
         return;
     for (uintptr_t child : tree.Descendants(window))
@@ -193,7 +209,7 @@ uintptr_t FindChildByClassTriple(uintptr_t dialog, const AnsiString& prev, const
 
 AnsiString BuildClassSpec(uintptr_t window, AnsiString* prev, AnsiString* next)
 {
-    WindowTree& tree = WindowTreeSeam.Current();
+    WindowTree& tree = Tree();
     std::vector<vClassedWindow> list;
     CollectVisibleChildren(tree.Parent(window), list);
     AnsiString before;
@@ -215,27 +231,27 @@ AnsiString BuildClassSpec(uintptr_t window, AnsiString* prev, AnsiString* next)
 
 AnsiString GetWindowTextAsString(uintptr_t window)
 {
-    return WindowTreeSeam.Current().Title(window);
+    return Tree().Title(window);
 }
 
 AnsiString GetWindowClassAsString(uintptr_t window)
 {
-    return WindowTreeSeam.Current().ClassName(window);
+    return Tree().ClassName(window);
 }
 
 WideString GetWindowTextAsWide(uintptr_t window)
 {
-    return WindowTreeSeam.Current().TitleWide(window);
+    return Tree().TitleWide(window);
 }
 
 bool HasMinimumDialogHeight(uintptr_t window)
 {
-    return window && WindowTreeSeam.Current().Rect(window).Height() >= DialogMinHeight;
+    return window && Tree().Rect(window).Height() >= DialogMinHeight;
 }
 
 bool HasMinimumDialogSize(uintptr_t window, uint8_t kind)
 {
     if (!HasMinimumDialogHeight(window))
         return false;
-    return kind != dkFileDialog || WindowTreeSeam.Current().Rect(window).Width() >= FileDialogMinWidth;
+    return kind != dkFileDialog || Tree().Rect(window).Width() >= FileDialogMinWidth;
 }

@@ -180,3 +180,63 @@ WideString vSyntheticWindowTree::ExeName(uintptr_t window)
             return n->exe;
     return WideString();
 }
+
+bool vCachedWindowTree::Exists(uintptr_t window)
+{
+    return Once(window, &Answers::exists, [&] { return inner_.Exists(window); });
+}
+
+uint32_t vCachedWindowTree::Style(uintptr_t window)
+{
+    return Once(window, &Answers::style, [&] { return inner_.Style(window); });
+}
+
+uint32_t vCachedWindowTree::ExStyle(uintptr_t window)
+{
+    return Once(window, &Answers::exStyle, [&] { return inner_.ExStyle(window); });
+}
+
+bool vCachedWindowTree::Visible(uintptr_t window)
+{
+    return Once(window, &Answers::visible, [&] { return inner_.Visible(window); });
+}
+
+AnsiString vCachedWindowTree::ClassName(uintptr_t window)
+{
+    return Once(window, &Answers::className, [&] { return inner_.ClassName(window); });
+}
+
+AnsiString vCachedWindowTree::Title(uintptr_t window)
+{
+    return Once(window, &Answers::title, [&] { return inner_.Title(window); });
+}
+
+WideString vCachedWindowTree::TitleWide(uintptr_t window)
+{
+    return Once(window, &Answers::titleWide, [&] { return inner_.TitleWide(window); });
+}
+
+vWindowRect vCachedWindowTree::Rect(uintptr_t window)
+{
+    return Once(window, &Answers::rect, [&] { return inner_.Rect(window); });
+}
+
+uintptr_t vCachedWindowTree::Parent(uintptr_t window)
+{
+    return Once(window, &Answers::parent, [&] { return inner_.Parent(window); });
+}
+
+std::vector<uintptr_t> vCachedWindowTree::Children(uintptr_t window)
+{
+    return Once(window, &Answers::children, [&] { return inner_.Children(window); });
+}
+
+std::vector<uintptr_t> vCachedWindowTree::Descendants(uintptr_t window)
+{
+    return Once(window, &Answers::descendants, [&] { return inner_.Descendants(window); });
+}
+
+WideString vCachedWindowTree::ExeName(uintptr_t window)
+{
+    return Once(window, &Answers::exeName, [&] { return inner_.ExeName(window); });
+}

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 // Window style bits the portable code tests.
@@ -73,6 +75,50 @@ public:
 WindowTree& SystemWindowTree();
 // The tree in use: the system's, or what a test put in with platform::SeamOverride.
 extern platform::Seam<WindowTree> WindowTreeSeam;
+
+// Another tree's answers, each asked of it once: what a window was when first asked about is what
+// it stays for as long as this lives. One detection asks about the same windows for every template
+// and rule; the windows belong to another process, and each answer of the system's costs a round trip.
+class vCachedWindowTree : public WindowTree {
+public:
+    explicit vCachedWindowTree(WindowTree& inner) : inner_(inner) {}
+
+    bool Exists(uintptr_t window) override;
+    uint32_t Style(uintptr_t window) override;
+    uint32_t ExStyle(uintptr_t window) override;
+    bool Visible(uintptr_t window) override;
+    AnsiString ClassName(uintptr_t window) override;
+    AnsiString Title(uintptr_t window) override;
+    WideString TitleWide(uintptr_t window) override;
+    vWindowRect Rect(uintptr_t window) override;
+    uintptr_t Parent(uintptr_t window) override;
+    std::vector<uintptr_t> Children(uintptr_t window) override;
+    std::vector<uintptr_t> Descendants(uintptr_t window) override;
+    WideString ExeName(uintptr_t window) override;
+
+private:
+    // What was asked of one window so far.
+    struct Answers {
+        std::optional<bool> exists, visible;
+        std::optional<uint32_t> style, exStyle;
+        std::optional<AnsiString> className, title;
+        std::optional<WideString> titleWide, exeName;
+        std::optional<vWindowRect> rect;
+        std::optional<uintptr_t> parent;
+        std::optional<std::vector<uintptr_t>> children, descendants;
+    };
+    WindowTree& inner_;
+    std::unordered_map<uintptr_t, Answers> answers_;
+
+    template <class T, class Ask>
+    T Once(uintptr_t window, std::optional<T> Answers::*field, Ask ask)
+    {
+        std::optional<T>& slot = answers_[window].*field;
+        if (!slot)
+            slot = ask();
+        return *slot;
+    }
+};
 
 // A tree held in memory: windows are added with their class, title, style and rectangle and live
 // until the tree goes. Handles are small non-zero numbers that no other window of the tree has.

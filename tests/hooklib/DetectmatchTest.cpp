@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -17,6 +18,34 @@ std::string S(const kl& text)
 {
     return text.ToAnsiString().str();
 }
+
+// Passes every question on to another tree, counting the questions about each window.
+struct CountingTree : WindowTree {
+    WindowTree& inner;
+    std::map<std::pair<uintptr_t, std::string>, int> asked;
+    explicit CountingTree(WindowTree& tree) : inner(tree) {}
+    template <class T>
+    T Count(uintptr_t w, const char* what, T answer)
+    {
+        ++asked[{w, what}];
+        return answer;
+    }
+    bool Exists(uintptr_t w) override { return Count(w, "exists", inner.Exists(w)); }
+    uint32_t Style(uintptr_t w) override { return Count(w, "style", inner.Style(w)); }
+    uint32_t ExStyle(uintptr_t w) override { return Count(w, "exstyle", inner.ExStyle(w)); }
+    bool Visible(uintptr_t w) override { return Count(w, "visible", inner.Visible(w)); }
+    AnsiString ClassName(uintptr_t w) override { return Count(w, "class", inner.ClassName(w)); }
+    AnsiString Title(uintptr_t w) override { return Count(w, "title", inner.Title(w)); }
+    WideString TitleWide(uintptr_t w) override { return Count(w, "titlew", inner.TitleWide(w)); }
+    vWindowRect Rect(uintptr_t w) override { return Count(w, "rect", inner.Rect(w)); }
+    uintptr_t Parent(uintptr_t w) override { return Count(w, "parent", inner.Parent(w)); }
+    std::vector<uintptr_t> Children(uintptr_t w) override { return Count(w, "children", inner.Children(w)); }
+    std::vector<uintptr_t> Descendants(uintptr_t w) override
+    {
+        return Count(w, "descendants", inner.Descendants(w));
+    }
+    WideString ExeName(uintptr_t w) override { return Count(w, "exe", inner.ExeName(w)); }
+};
 
 class Matcher : public ::testing::Test {
 protected:
@@ -274,6 +303,35 @@ TEST_F(Matcher, TheKindQueryAppliesTheSizeLimits)
         EXPECT_EQ(QueryDialogKind(settings, dialog), c.answered)
             << c.child << " " << c.width << "x" << c.height;
     }
+}
+
+// The windows belong to another process and every question costs a round trip: one query asks each
+// question about a window once, whatever the number of templates and rules, and answers as before.
+TEST_F(Matcher, OneQueryAsksAboutEachWindowOnce)
+{
+    CountingTree counter(tree);
+    platform::SeamOverride<WindowTree> counted{WindowTreeSeam, counter};
+
+    const uintptr_t dialog = FolderDialog(400, 400);
+    // Templates that fail at their last rule, then one that matches.
+    for (int i = 0; i < 5; ++i) {
+        vDialogDetectorSet* miss = AddTemplate(("miss" + std::to_string(i)).c_str(), dtBrowseFolder);
+        AddRule(miss, "SysTreeView32", 1, 1);
+        AddRule(miss, "Button", 3, 3);
+    }
+    vDialogDetectorSet* hit = AddTemplate("hit", dtBrowseFolder);
+    AddRule(hit, "SysTreeView32", 1, 1);
+    AddRule(hit, "Button", 2, 2);
+
+    EXPECT_EQ(QueryDialogKind(settings, dialog), dkBrowseFolder);
+    EXPECT_EQ(S(settings.matchedTemplateName), "hit");
+    ASSERT_FALSE(counter.asked.empty());
+    for (const auto& [question, times] : counter.asked)
+        EXPECT_EQ(times, 1) << question.second << " of window " << question.first;
+
+    // A second query asks again: nothing is kept from one query to the next.
+    tree.Hide(tree.Children(dialog).at(0));
+    EXPECT_EQ(QueryDialogKind(settings, dialog), dkNone);
 }
 
 // A type the file made up must not turn into a kind: type 3 would read as an Explorer window.

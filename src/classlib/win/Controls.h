@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -410,7 +411,8 @@ public:
     // Paints what is marked for painting now.
     void Update();
 
-    // The window's text (the edit text of a combo box, the caption of a form).
+    // The window's text (the edit text of a combo box, the caption of a form). Set before there is
+    // a window, it is kept and becomes the window's text when the window is made.
     AnsiString GetText();
     void SetText(const AnsiString& text);
     // The same in UTF-16, with the characters the code page lacks.
@@ -508,6 +510,7 @@ private:
     HWND handle_ = nullptr;
     WNDPROC previousProc_ = nullptr;     // the system class's own procedure of a subclassed window
     HWND tooltip_ = nullptr;             // a top-level window's, for the hints of the controls in it
+    bool hintsWaiting_ = false;          // hints to give to a tooltip made when the pointer comes
     UINT_PTR nextToolId_ = 1;            // for the hint tools of the controls without a window on this one
     UINT nextChildId_ = 1;               // for the child windows' ids
     TControl* captureControl_ = nullptr; // the windowless control that got a button down
@@ -515,8 +518,9 @@ private:
     bool mouseInside_ = false;
     bool leaveTimer_ = false;
     bool ncDestroyPassedOn_ = false;
-    HDC bufferDC_ = nullptr; // the memory device context of a double-buffered paint
-    TBrush* const brush_;    // the background, in Color
+    HDC bufferDC_ = nullptr;                // the memory device context of a double-buffered paint
+    std::optional<WideString> pendingText_; // the text set while there was no window
+    TBrush* const brush_;                   // the background, in Color
 
     void CreateHandle();
     void Attach(HWND window);
@@ -529,7 +533,10 @@ private:
     void TrackPointer(TControl* under, const TPoint& point);
     void PointerLeft();
     void LeaveControl(TControl* control, const TPoint& point);
+    // The top-level window's tooltip; null until the pointer first came over one of its windows.
     HWND Tooltip();
+    // Makes the tooltip and gives it the hints of every control on this one.
+    void GiveHintsToTooltip();
     void RelayToTooltip(const TMessage& message);
     void ReleaseCapturedControl();
     void PaintHandler();

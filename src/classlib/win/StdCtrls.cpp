@@ -27,7 +27,9 @@ void SystemWindow(TCreateParams& params, const wchar_t* className, DWORD style, 
 
 } // namespace
 
-// The items of a list or combo box, read from and written to its window.
+// The items of a list or combo box, read from and written to its window. Until the control has a
+// window they are kept here, with the selection, and given to the window when it is made: filling a
+// control on a hidden page makes no windows.
 class TListControlStrings : public TStrings {
 public:
     TListControlStrings(TCustomListControl* control, const TCustomListControl::ItemMessages& messages)
@@ -38,6 +40,8 @@ public:
     AnsiString Get(int index) const override
     {
         CheckIndex(index, GetCount());
+        if (!control_->HandleAllocated())
+            return pending_[size_t(index)];
         HWND window = control_->GetHandle();
         LRESULT length = SendMessageW(window, m_.getTextLen, WPARAM(index), 0);
         if (length == m_.error || length <= 0)
@@ -63,6 +67,8 @@ public:
 
     int GetCount() const override
     {
+        if (!control_->HandleAllocated())
+            return int(pending_.size());
         LRESULT n = SendMessageW(control_->GetHandle(), m_.getCount, 0, 0);
         return n == m_.error || n < 0 ? 0 : int(n);
     }
@@ -71,6 +77,12 @@ public:
     {
         int count = GetCount();
         CheckIndex(index, count + 1);
+        if (!control_->HandleAllocated()) {
+            pending_.insert(pending_.begin() + index, value);
+            if (selected_ >= index)
+                ++selected_;
+            return;
+        }
         std::wstring w = WideText(value);
         // -1 appends.
         WPARAM at = index == count ? WPARAM(-1) : WPARAM(index);
@@ -80,14 +92,53 @@ public:
     void Delete(int index) override
     {
         CheckIndex(index, GetCount());
+        if (!control_->HandleAllocated()) {
+            pending_.erase(pending_.begin() + index);
+            if (selected_ == index)
+                selected_ = -1;
+            else if (selected_ > index)
+                --selected_;
+            return;
+        }
         SendMessageW(control_->GetHandle(), m_.deleteString, WPARAM(index), 0);
     }
 
-    void Clear() override { SendMessageW(control_->GetHandle(), m_.resetContent, 0, 0); }
+    void Clear() override
+    {
+        if (!control_->HandleAllocated()) {
+            pending_.clear();
+            selected_ = -1;
+            return;
+        }
+        SendMessageW(control_->GetHandle(), m_.resetContent, 0, 0);
+    }
+
+    // The selection while there is no window: -1 or an item's index.
+    int PendingSelection() const { return selected_; }
+    void SetPendingSelection(int index)
+    {
+        selected_ = index >= 0 && index < int(pending_.size()) ? index : -1;
+    }
+
+    // The window was made: the items and the selection go into it. Returns the selection.
+    int GiveToWindow()
+    {
+        HWND window = control_->GetHandle();
+        for (const AnsiString& item : pending_) {
+            std::wstring w = WideText(item);
+            SendMessageW(window, m_.insertString, WPARAM(-1), reinterpret_cast<LPARAM>(w.c_str()));
+        }
+        pending_.clear();
+        const int selected = selected_;
+        selected_ = -1;
+        return selected;
+    }
 
 private:
     TCustomListControl* control_;
     TCustomListControl::ItemMessages m_;
+    std::vector<AnsiString> pending_;
+    int selected_ = -1;
 
     static void CheckIndex(int index, int limit)
     {
@@ -106,6 +157,27 @@ TCustomListControl::TCustomListControl(TComponent* owner, const ItemMessages& me
 }
 
 TCustomListControl::~TCustomListControl() = default;
+
+int TCustomListControl::PendingSelection() const
+{
+    return static_cast<const TListControlStrings*>(Items)->PendingSelection();
+}
+
+bool TCustomListControl::KeepSelection(int index)
+{
+    if (HandleAllocated())
+        return false;
+    static_cast<TListControlStrings*>(Items)->SetPendingSelection(index);
+    return true;
+}
+
+void TCustomListControl::HandleCreated()
+{
+    TWinControl::HandleCreated();
+    const int selected = static_cast<TListControlStrings*>(Items)->GiveToWindow();
+    if (selected >= 0)
+        SetItemIndex(selected);
+}
 
 // ---------------------------------------------------------------------------------------------
 // TCustomListBox
@@ -127,6 +199,12 @@ void TCustomListBox::CreateParams(TCreateParams& params)
 
 int TCustomListBox::GetItemIndex()
 {
+    if (!HandleAllocated()) {
+        // As the window would answer: the focus item of a list of several selected items is 0 until
+        // it is set.
+        const int kept = PendingSelection();
+        return kept < 0 && MultiSelect ? 0 : kept;
+    }
     HWND window = GetHandle();
     bool multi = GetWindowLongPtrW(window, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
     // In a list box of several selected items the item index is the one with the focus rectangle.
@@ -136,6 +214,8 @@ int TCustomListBox::GetItemIndex()
 
 void TCustomListBox::SetItemIndex(const int& index)
 {
+    if (KeepSelection(index))
+        return;
     HWND window = GetHandle();
     bool multi = GetWindowLongPtrW(window, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
     if (multi)
@@ -162,12 +242,16 @@ void TCustomComboBox::CreateParams(TCreateParams& params)
 
 int TCustomComboBox::GetItemIndex()
 {
+    if (!HandleAllocated())
+        return PendingSelection();
     LRESULT index = SendMessageW(GetHandle(), CB_GETCURSEL, 0, 0);
     return index == CB_ERR ? -1 : int(index);
 }
 
 void TCustomComboBox::SetItemIndex(const int& index)
 {
+    if (KeepSelection(index))
+        return;
     SendMessageW(GetHandle(), CB_SETCURSEL, WPARAM(index), 0);
 }
 

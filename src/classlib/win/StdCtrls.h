@@ -23,6 +23,7 @@ public:
     TProperty<TCustomListControl, int, &TCustomListControl::GetItemIndex, &TCustomListControl::SetItemIndex>
         ItemIndex{this};
 
+    // Kept by the object until the window is made, then read from and written to the window.
     TStrings* const Items;
 
     // The messages of the window class that Items sends.
@@ -33,6 +34,11 @@ public:
 
 protected:
     TCustomListControl(TComponent* owner, const ItemMessages& messages);
+    // The items and the selection kept while there was no window go into it.
+    void HandleCreated() override;
+    // Without a window: the selection kept for it, and keeping one (true when kept).
+    int PendingSelection() const;
+    bool KeepSelection(int index);
 
 private:
     std::unique_ptr<TStrings> items_;

@@ -291,6 +291,8 @@ void TWinControl::Update()
 
 AnsiString TWinControl::GetText()
 {
+    if (!handle_ && pendingText_)
+        return AnsiString(platform::WideToAnsi(pendingText_->str()));
     HWND window = GetHandle();
     int length = GetWindowTextLengthW(window);
     if (length <= 0)
@@ -303,11 +305,13 @@ AnsiString TWinControl::GetText()
 
 void TWinControl::SetText(const AnsiString& text)
 {
-    SetWindowTextW(GetHandle(), WideText(text).c_str());
+    SetTextW(WideString(text));
 }
 
 WideString TWinControl::GetTextW()
 {
+    if (!handle_ && pendingText_)
+        return *pendingText_;
     HWND window = GetHandle();
     const int length = GetWindowTextLengthW(window);
     if (length <= 0)
@@ -319,7 +323,11 @@ WideString TWinControl::GetTextW()
 
 void TWinControl::SetTextW(const WideString& text)
 {
-    SetWindowTextW(GetHandle(), text.c_bstr());
+    if (!handle_) {
+        pendingText_ = text;
+        return;
+    }
+    SetWindowTextW(handle_, text.c_bstr());
 }
 
 TControl* TWinControl::GetControl(int index) const
@@ -397,6 +405,8 @@ void TWinControl::CreateHandle()
 
     TCreateParams params;
     CreateParams(params);
+    if (pendingText_)
+        params.Caption = *pendingText_;
     HWND parentWindow = params.WndParent;
     UINT id = 0;
     bool hidden = false;
@@ -494,6 +504,7 @@ void TWinControl::Forget(HWND window) noexcept
     captureControl_ = nullptr;
     hoverControl_ = nullptr;
     tooltip_ = nullptr; // an owned window: gone before its owner
+    hintsWaiting_ = false;
 }
 
 void TWinControl::DestroyHandle()
@@ -1126,6 +1137,10 @@ void TWinControl::RelayToTooltip(const TMessage& message)
     TWinControl* top = this;
     while (top->GetParent())
         top = top->GetParent();
+    if (!top->tooltip_ && top->hintsWaiting_ && top->handle_) {
+        top->hintsWaiting_ = false;
+        top->GiveHintsToTooltip();
+    }
     if (!top->tooltip_)
         return;
     const DWORD position = GetMessagePos();
@@ -1138,6 +1153,9 @@ void TWinControl::RelayToTooltip(const TMessage& message)
     SendMessageW(top->tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
+// A window with hints gets its tooltip, and the tooltip the hints, only when the pointer first comes
+// over it: a window that is shown and gone again unhovered (a panel beside a dialog that the user
+// closes at once) costs neither the tooltip's window nor a message per hint.
 HWND TWinControl::Tooltip()
 {
     TWinControl* top = this;
@@ -1147,6 +1165,13 @@ HWND TWinControl::Tooltip()
         return nullptr;
     if (top->tooltip_ && IsWindow(top->tooltip_))
         return top->tooltip_;
+    top->tooltip_ = nullptr;
+    top->hintsWaiting_ = true;
+    return nullptr;
+}
+
+void TWinControl::GiveHintsToTooltip()
+{
     static const bool classesReady = [] {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
         return InitCommonControlsEx(&icc) != FALSE;
@@ -1156,10 +1181,23 @@ HWND TWinControl::Tooltip()
     // own procedures (RelayToTooltip), not by subclassing them: two tools on one window share the
     // tooltip's subclass, and removing one tool took it from the other too (seen under Wine). No
     // message loop of ours is needed either way.
-    top->tooltip_ = CreateWindowExW(
-        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, top->handle_, nullptr, ModuleInstance(), nullptr);
-    return top->tooltip_;
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, ModuleInstance(), nullptr);
+    if (!tooltip_)
+        return;
+    std::vector<TWinControl*> pending{this};
+    while (!pending.empty()) {
+        TWinControl* control = pending.back();
+        pending.pop_back();
+        control->UpdateHintTool();
+        for (TControl* child : control->controls_) {
+            if (auto* w = dynamic_cast<TWinControl*>(child))
+                pending.push_back(w);
+            else
+                child->UpdateHintTool();
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,20 @@ void SetPanelFormLook(TForm* form)
     form->Font->Height = -11;
 }
 
+void TCompanionForm::CreateParams(TCreateParams& params)
+{
+    TForm::CreateParams(params);
+    params.ExStyle = exStyle_;
+}
+
+void TCompanionForm::HandleCreated()
+{
+    TForm::HandleCreated();
+    const ULONG_PTR style = GetClassLongPtrW(Handle, GCL_STYLE);
+    if (!(style & CS_DROPSHADOW))
+        SetClassLongPtrW(Handle, GCL_STYLE, style | CS_DROPSHADOW);
+}
+
 TVStringGrid* NewPanelGrid(TWinControl* parent, TComponent* owner, TAlign align)
 {
     auto* grid = new TVStringGrid(owner);
@@ -25,7 +39,8 @@ TVStringGrid* NewPanelGrid(TWinControl* parent, TComponent* owner, TAlign align)
     return grid;
 }
 
-TfrmPlaces::TfrmPlaces(TComponent* owner) : TForm(owner)
+// Never activated: the dialog keeps the focus while the drop-down is open.
+TfrmPlaces::TfrmPlaces(TComponent* owner) : TCompanionForm(owner, WS_EX_NOACTIVATE)
 {
     SetPanelFormLook(this);
     SetBounds(0, 0, 180, 240);

@@ -15,10 +15,22 @@ class TfrmMenu;
 
 // The look the panel's forms share: no frame, the panel's font.
 void SetPanelFormLook(TForm* form);
+// A form of the panel's beside the dialog: its window has the extended style exStyle (no taskbar
+// button) from when it is made, and a drop shadow where the system draws one.
+class TCompanionForm : public TForm {
+protected:
+    TCompanionForm(TComponent* owner, DWORD exStyle) : TForm(owner), exStyle_(exStyle) {}
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+
+private:
+    DWORD exStyle_;
+};
+
 // A list of the panel: one column of 18-pixel rows selected whole, no fixed cells.
 TVStringGrid* NewPanelGrid(TWinControl* parent, TComponent* owner, TAlign align);
 
-class TfrmPlaces : public TForm {
+class TfrmPlaces : public TCompanionForm {
 public:
     explicit TfrmPlaces(TComponent* owner);
     ~TfrmPlaces() override;

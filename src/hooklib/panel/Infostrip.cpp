@@ -189,7 +189,7 @@ struct TfrmInfoPanel::Mover {
     DurOvedMovingControl<TPanel> control;
 };
 
-TfrmInfoPanel::TfrmInfoPanel(TComponent* owner) : TForm(owner)
+TfrmInfoPanel::TfrmInfoPanel(TComponent* owner) : TCompanionForm(owner, WS_EX_TOOLWINDOW)
 {
     Name = "frmInfoPanel";
     BorderStyle = bsNone;
@@ -241,9 +241,6 @@ TfrmInfoPanel::TfrmInfoPanel(TComponent* owner) : TForm(owner)
                     [this](TObject* sender) { miNamePathtoclipboardClick(sender); });
     lbCurPath->PopupMenu = popmOnPath;
 
-    // The window (made here) cut down to its visible controls.
-    MakeTransparentFormExcludeControls(this, true);
-
     // Dragged by its labels with the plain left button, the dialog and the panel following.
     mover_ = std::make_unique<Mover>();
     auto* record = mover_->control.AddForm(this, "infoForm");
@@ -268,6 +265,13 @@ TfrmInfoPanel::~TfrmInfoPanel()
 void TfrmInfoPanel::FormDestroy(TObject*)
 {
     mover_.reset();
+}
+
+void TfrmInfoPanel::HandleCreated()
+{
+    TCompanionForm::HandleCreated();
+    // The window cut down to its visible controls.
+    MakeTransparentFormExcludeControls(this, true);
 }
 
 void TfrmInfoPanel::WndProc(TMessage& message)
@@ -371,7 +375,9 @@ void ShowPreview(TfrmInfoPanel* strip, bool show)
     const bool stretch = strip->imgPrev->Picture->Width > strip->imgPrev->Width;
     strip->pnlPrev->ImagerShowMode = stretch ? tismStretch : tismManualPos;
     strip->pnlPrev->Visible = show;
-    MakeTransparentFormExcludeControls(strip, true);
+    // A strip not shown yet gets its region when its window is made.
+    if (strip->HandleAllocated())
+        MakeTransparentFormExcludeControls(strip, true);
 }
 
 void CopyWideTextToClipboard(const WideString& text)

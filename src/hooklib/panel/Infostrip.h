@@ -3,6 +3,7 @@
 // Dragging the strip moves the dialog and the panel with it. Also the panel's two clipboard helpers.
 #pragma once
 
+#include "hooklib/panel/Companions.h"
 #include "kelmlib/components/Imager_win.h"
 
 #include "classlib/core/AnsiString.h"
@@ -17,7 +18,7 @@
 
 class TfrmA;
 
-class TfrmInfoPanel : public TForm {
+class TfrmInfoPanel : public TCompanionForm {
 public:
     explicit TfrmInfoPanel(TComponent* owner);
     ~TfrmInfoPanel() override;
@@ -46,6 +47,7 @@ public:
 
 protected:
     void WndProc(TMessage& message) override;
+    void HandleCreated() override;
 
 private:
     struct Mover;

@@ -35,20 +35,17 @@ uint32_t ExStyleOf(uintptr_t window)
     return uint32_t(GetWindowLongPtrW(Wnd(window), GWL_EXSTYLE));
 }
 
-bool Attached(TfrmA* panel)
-{
-    return panel && panel->GetDialogRecord();
-}
-
 // Flags of the z-order moves: no size, no move, no activation, deferred erase.
 constexpr UINT zOrderOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_DEFERERASE;
 
 // The panel directly behind the dialog, the strip directly behind the panel.
 void PlaceBehind(vFoldDialog& record)
 {
+    if (!record.panel->HandleAllocated())
+        return;
     HWND panel = record.panel->Handle;
     SetWindowPos(panel, Wnd(record.window), 0, 0, 0, 0, zOrderOnly);
-    if (record.infoPanel)
+    if (record.infoPanel && record.infoPanel->HandleAllocated())
         SetWindowPos(record.infoPanel->Handle, panel, 0, 0, 0, 0, zOrderOnly);
 }
 
@@ -129,6 +126,11 @@ void PlacePanel(TfrmA* panel, uintptr_t, int32_t left, int32_t top, int32_t heig
     for (TControl* c : {static_cast<TControl*>(panel->pnlCHold), static_cast<TControl*>(panel->pnlCAT)})
         if (c->Visible)
             windowWidth = std::max<int32_t>(windowWidth, c->Left + c->Width);
+    // A panel not shown yet has no window: it gets one at this place when it shows.
+    if (!panel->HandleAllocated()) {
+        panel->SetBounds(left, top, windowWidth, height);
+        return;
+    }
     SetWindowPos(panel->Handle, HWND_TOPMOST, left, top, windowWidth, height, SWP_NOACTIVATE);
 }
 
@@ -155,6 +157,11 @@ void DockInfoStrip(vFoldDialog& record)
 
 void PlaceInfoStrip(TfrmInfoPanel* strip, uintptr_t dialog, int32_t left, int32_t top, int32_t width)
 {
+    // A strip never shown has no window yet.
+    if (!strip->HandleAllocated()) {
+        strip->SetBounds(left, top, width, strip->Height);
+        return;
+    }
     const HWND after = DialogStaysOnTop(ExStyleOf(dialog)) ? HWND_TOPMOST : Wnd(dialog);
     SetWindowPos(strip->Handle, after, left, top, width, strip->Height, SWP_NOACTIVATE);
     MakeTransparentFormExcludeControls(strip, true);
@@ -273,7 +280,11 @@ void TfrmA::sbOpICloseClick(TObject*)
     vFoldDialog* record = GetDialogRecord();
     if (!record || !record->infoPanel)
         return;
-    record->infoPanel->Visible = bool(sbOpIClose->Down);
+    const bool open = sbOpIClose->Down;
+    // A strip shown for the first time gets its window at its place.
+    if (open && !record->infoPanel->HandleAllocated())
+        DockInfoStrip(*record);
+    record->infoPanel->Visible = open;
     DockInfoStrip(*record);
 }
 

@@ -187,8 +187,11 @@ void vImageLibrary::CreateEntries(int32_t count)
         Add(new vOneImage());
 }
 
-TfrmA::TfrmA(TComponent* owner) : TForm(owner)
+TfrmA::TfrmA(TComponent* owner) : TCompanionForm(owner, WS_EX_TOOLWINDOW)
 {
+    // Before the controls: laying them out sizes the group bar's buffer.
+    groupBarBuffer = std::make_unique<TPicture>();
+    dropDownBuffer = std::make_unique<TPicture>();
     SetPanelFormLook(this);
     OnResize = [this](TObject* s) { FormResize(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
@@ -206,8 +209,6 @@ TfrmA::TfrmA(TComponent* owner) : TForm(owner)
     itemMenu->panel = this;
     edCName->SetBounds(1, 1, edCName->Width, edCName->Height);
     dropDownFromGroupBar = 0;
-    groupBarBuffer = std::make_unique<TPicture>();
-    dropDownBuffer = std::make_unique<TPicture>();
     dialogWindow = 0;
     openWidth = panelStartOpenWidth;
     dragOutActive = 0;
@@ -724,9 +725,10 @@ vFoldDialog* TfrmA::GetDialogRecord()
 
 void TfrmA::HandleCreated()
 {
-    TForm::HandleCreated();
+    TCompanionForm::HandleCreated();
     for (TWinControl* over : {static_cast<TWinControl*>(pnlCHold), static_cast<TWinControl*>(pnlCAT)})
         SetWindowPos(over->Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    UpdatePanelRegion(this);
 }
 
 void TfrmA::FormResize(TObject*)
@@ -839,7 +841,7 @@ bool TfrmA::PanelMessage(TMessage& message)
         if (record && record->dialogKind != dkExplorer) {
             constexpr UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_DEFERERASE;
             SetWindowPos(Handle, HWND_TOPMOST, 0, 0, 0, 0, flags);
-            if (record->infoPanel)
+            if (record->infoPanel && record->infoPanel->HandleAllocated())
                 SetWindowPos(record->infoPanel->Handle, HWND_TOPMOST, 0, 0, 0, 0, flags);
             if (itemMenu && itemMenu->HandleAllocated() && itemMenu->Visible)
                 SetWindowPos(itemMenu->Handle, HWND_TOPMOST, 0, 0, 0, 0, flags);
@@ -878,27 +880,15 @@ void WarnMessageQL(const AnsiString& text, const AnsiString& caption)
     MessageBoxA(GetForegroundWindow(), text.c_str(), shown.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
-namespace {
-
-// The companions' windows: a drop shadow where the system draws one, and no taskbar button.
-void MakeToolWindow(TWinControl* form, DWORD exStyle)
-{
-    HWND window = form->Handle;
-    SetClassLongPtrW(window, GCL_STYLE, GetClassLongPtrW(window, GCL_STYLE) | CS_DROPSHADOW);
-    SetWindowLongPtrW(window, GWL_EXSTYLE, LONG_PTR(exStyle));
-}
-
-} // namespace
-
+// The forms are made without windows: each gets its window when it is first shown, at the place
+// and in the state the set-up gave it.
 void CreateCompanionForms(vFoldDialog& record)
 {
     auto* panel = new TfrmA(nullptr);
     record.panel = panel;
-    MakeToolWindow(panel, WS_EX_TOOLWINDOW);
     auto* strip = new TfrmInfoPanel(nullptr);
     record.infoPanel = strip;
     strip->panel = panel;
-    MakeToolWindow(strip, WS_EX_TOOLWINDOW);
     auto* places = new TfrmPlaces(nullptr);
     record.places = places;
     places->panel = panel;
@@ -906,8 +896,6 @@ void CreateCompanionForms(vFoldDialog& record)
     places->itemMenu->panel = panel;
     places->itemMenu->cbImages->Visible = false;
     places->itemMenu->pnl1->Height = places->itemMenu->Height - 20;
-    MakeToolWindow(places, WS_EX_TOOLWINDOW);
-    SetWindowLongPtrW(places->Handle, GWL_EXSTYLE, LONG_PTR(WS_EX_NOACTIVATE));
     strip->imgB->ExternalImage = panel->imgHImg;
     places->imgBk->ExternalImage = panel->imgHImg;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hooklib/Panelgeometry.h"
+#include "hooklib/panel/Companions.h"
 
 #include "kelmlib/base/Fobjlist.h"
 #include "kelmlib/base/Varray.h"
@@ -52,7 +53,7 @@ double PanelClockNow();
 // Group images the panel's library holds.
 constexpr int32_t panelImageCount = 57;
 
-class TfrmA : public TForm {
+class TfrmA : public TCompanionForm {
 public:
     explicit TfrmA(TComponent* owner);
     ~TfrmA() override;
@@ -281,7 +282,7 @@ public:
 
 protected:
     void WndProc(TMessage& message) override;
-    // The group bar and the category strip lie over the side bar.
+    // The group bar and the category strip lie over the side bar; the region is the window's.
     void HandleCreated() override;
 
 private:

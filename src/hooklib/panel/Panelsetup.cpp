@@ -308,9 +308,7 @@ void SetupForDialog(vFoldDialog& record, uintptr_t window, const AnsiString& tem
     panel->pnlXPOpt->Visible = hasFolderView;
     RefreshInfoStrip(record);
 
-    // Shown off screen first, so that nobody sees it being laid out.
-    SetWindowPos(panel->Handle, nullptr, panel->Left, -3000, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Laid out before it had a window: the window is made here, at its place, and shown.
     panel->ShowNoActivate();
     SetInfoStripOpen(panel, GetInfoOpenedForKind(settings, record));
     DockPanelToDialog(record, true);

@@ -625,9 +625,18 @@ TEST(Hints, ToolsForWindowedAndWindowlessControls)
     patch->Hint = "Windowless";
     patch->ShowHint = true;
 
+    // The tooltip is made, and given the hints, when the pointer first comes over the form.
     HWND tooltip = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &FindTooltip, reinterpret_cast<LPARAM>(&tooltip));
-    ASSERT_NE(tooltip, nullptr);
+    auto findTooltip = [&] {
+        tooltip = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), &FindTooltip, reinterpret_cast<LPARAM>(&tooltip));
+        return tooltip != nullptr;
+    };
+    EXPECT_FALSE(findTooltip());
+    const TPoint over = control->ClientToScreen(TPoint(150, 100));
+    MovePointer(over.x - 400, over.y);
+    MovePointer(over.x, over.y);
+    ASSERT_TRUE(PumpUntil(findTooltip, 10000));
     EXPECT_EQ(GetWindow(tooltip, GW_OWNER), HWND(f.form.Handle));
     ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 2);
     auto textOf = [&](int index) {
@@ -649,8 +658,6 @@ TEST(Hints, ToolsForWindowedAndWindowlessControls)
     EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
 
     // Resting on the windowed control shows its tip: no message loop of the library's is needed.
-    const TPoint over = control->ClientToScreen(TPoint(150, 100));
-    MovePointer(over.x, over.y);
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tooltip) != FALSE; }, 10000));
 }
 

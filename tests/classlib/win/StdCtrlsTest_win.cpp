@@ -1,6 +1,7 @@
 #include "classlib/win/StdCtrls.h"
 
 #include "classlib/win/Buttons.h"
+#include "classlib/win/ExtCtrls.h"
 
 #include "support/GdiObjects_win.h"
 #include "support/Screenshot_win.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,55 @@ TEST(Edit, ChangeAndTextOutsideTheCodePage)
     edit->ReadOnly = true;
     SendMessageW(edit->Handle, WM_CHAR, VK_BACK, 1);
     EXPECT_EQ(AnsiString(edit->Text), AnsiString("xy"));
+}
+
+// Filling controls on a hidden page makes no windows; the windows, made when the page shows, get
+// the items, the selection and the text that were set.
+TEST(ListControls, ItemsSelectionAndTextWaitForTheWindow)
+{
+    ShownForm form;
+    auto* page = new TPanel(&form);
+    page->Visible = false;
+    page->Parent = &form;
+    auto* combo = new TComboBox(&form);
+    combo->Parent = page;
+    auto* list = new TListBox(&form);
+    list->Parent = page;
+    auto* edit = new TEdit(&form);
+    edit->Parent = page;
+
+    for (TCustomListControl* control :
+         {static_cast<TCustomListControl*>(combo), static_cast<TCustomListControl*>(list)}) {
+        for (const char* item : {"one", "two", "four"})
+            control->Items->Add(AnsiString(item));
+        control->Items->Insert(2, "three");
+        control->ItemIndex = 3;
+        control->Items->Delete(0); // the selection moves with its item
+        EXPECT_EQ(control->Items->Count, 3);
+        EXPECT_EQ(AnsiString(control->Items->Strings[1]), AnsiString("three"));
+        EXPECT_EQ(int(control->ItemIndex), 2);
+    }
+    edit->SetTextW(WideString(u"\u0416x"));
+    EXPECT_EQ(edit->GetTextW(), WideString(u"\u0416x"));
+    for (TWinControl* control : std::initializer_list<TWinControl*>{page, combo, list, edit})
+        EXPECT_FALSE(control->HandleAllocated());
+
+    page->Visible = true;
+    ASSERT_TRUE(combo->HandleAllocated());
+    ASSERT_TRUE(list->HandleAllocated());
+    EXPECT_EQ(SendMessageW(combo->Handle, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(combo->Handle, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(list->Handle, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(list->Handle, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(AnsiString(combo->Items->Strings[0]), AnsiString("two"));
+    wchar_t text[16] = {};
+    GetWindowTextW(edit->Handle, text, 16);
+    EXPECT_EQ(std::wstring(text), L"\x0416x");
+
+    // From now on the window is asked.
+    combo->Items->Clear();
+    EXPECT_EQ(SendMessageW(combo->Handle, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(int(combo->ItemIndex), -1);
 }
 
 TEST(CheckBox, ClickAndProgramChangeFireOnClick)

@@ -432,8 +432,9 @@ TEST_F(DialogMove, ABrowseForFolderDialogSelectsTheFolder)
         onBrowserReady = nullptr;
         EXPECT_EQ(request.message, c.message);
         EXPECT_EQ(request.path, folder + L"\\");
-        if (c.selects)
+        if (c.selects) {
             EXPECT_TRUE(SameFolder(selectedFolder, folder));
+        }
     }
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(root), ignored);

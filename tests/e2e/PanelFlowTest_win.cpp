@@ -608,10 +608,15 @@ TEST_F(PanelFlow, MovesTheFolderBrowserToAFolder)
     DialogThreadCall call;
     ASSERT_TRUE(call.Made());
     const std::string what = "Browse-for-folder dialog";
-    // Under the drive's root: Wine's folder tree often misses a folder of the temporary folder, which
-    // other programs of the prefix keep changing.
+    // Wine's folder tree finds a folder by its item IDs, which carry the folder's times to two
+    // seconds, its time of last access too; the first reading of a changed folder moves that time.
+    // Under the drive's root, where nothing else changes it, and read once here: the tree and the
+    // parsed path then see the same times.
     const std::wstring target = L"C:\\qlvn-e2e-panel-selected";
     CreateDirectoryW(target.c_str(), nullptr);
+    WIN32_FIND_DATAW entry{};
+    if (HANDLE listing = FindFirstFileW((target + L"\\*").c_str(), &entry); listing != INVALID_HANDLE_VALUE)
+        FindClose(listing);
     FolderSelections selections;
     const PanelRun run = RunWithPanel(
         what,

@@ -219,9 +219,13 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
         TControl::SetBounds(left, top, width, height);
         return;
     }
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    // The bounds follow the window: where they are already, the window is not asked to move.
+    if (left == GetLeft() && top == GetTop() && width == GetWidth() && height == GetHeight())
+        return;
     // The window reports its new place (WM_WINDOWPOSCHANGED), which the bounds follow.
-    SetWindowPos(handle_, nullptr, left, top, std::max(width, 0), std::max(height, 0),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TRect TWinControl::GetClientRect()
@@ -391,6 +395,9 @@ void TWinControl::CreateParams(TCreateParams& params)
 {
     params.WinClassName = ownClassName;
     params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE;
+    // Nothing here listens to WM_PARENTNOTIFY: the parents are spared one message per child made or
+    // gone.
+    params.ExStyle = WS_EX_NOPARENTNOTIFY;
     params.X = GetLeft();
     params.Y = GetTop();
     params.Width = GetWidth();

@@ -405,15 +405,21 @@ TEST_F(DialogMove, ABrowseForFolderDialogSelectsTheFolder)
         {L"\x65E5\x672C", BFFM_SETSELECTIONW, false},
     };
     // Wine's dialog finds the folder by comparing the item IDs of the path, byte for byte, with those
-    // its tree holds, and an item ID of a folder carries its time of change: under the temporary
-    // folder, which the tests of other programs keep changing, the folder was often not found. The
-    // drive's root changes far less.
+    // its tree holds, and an item ID of a folder carries its times (to two seconds), its time of last
+    // access too. The first reading of a changed folder moves that time: a folder made just before
+    // and first read by the tree gave other IDs when the path was parsed a moment later, and was
+    // found only when both fell within the same two seconds. Read once here, the folders keep their
+    // times. Under the drive's root, where nothing else changes them.
     const std::wstring root = L"C:\\qlvn-dialogmove-" + std::to_wstring(GetCurrentProcessId());
-    std::filesystem::create_directory(std::filesystem::path(root));
+    for (const Case& c : cases)
+        std::filesystem::create_directories(std::filesystem::path(root + L"\\" + c.name));
+    std::error_code listed;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(root), listed))
+        (void)entry;
     for (const Case& c : cases) {
         const std::wstring folder = root + L"\\" + c.name;
         SCOPED_TRACE(testing::Message() << "folder " << int(folder.size()) << " units");
-        std::filesystem::create_directories(std::filesystem::path(folder));
         selectedFolder.clear();
         SelectionRequest request;
         onBrowserReady = [&](HWND dialog) {
@@ -433,7 +439,8 @@ TEST_F(DialogMove, ABrowseForFolderDialogSelectsTheFolder)
         EXPECT_EQ(request.message, c.message);
         EXPECT_EQ(request.path, folder + L"\\");
         if (c.selects) {
-            EXPECT_TRUE(SameFolder(selectedFolder, folder));
+            EXPECT_TRUE(SameFolder(selectedFolder, folder))
+                << "selected: " << std::string(selectedFolder.begin(), selectedFolder.end());
         }
     }
     std::error_code ignored;

@@ -365,12 +365,15 @@ int main(int argc, char** argv)
     std::printf("  %-52s %9.1f\n", "with the launcher: Cancel -> dialog call returns", closingWithPanel);
     std::printf("  first dialog with the launcher (loads the library): call -> dialog and panel shown %.1f\n",
                 std::max(warmUp[0].dialogShown, warmUp[0].panelShown));
+    const double addedToHooked = (waitWithPanel - dialogWithBareHooks) / dialogWithBareHooks;
     std::printf("  bare hooks of the launcher's kinds add %.1f %% to the dialog alone\n",
                 (dialogWithBareHooks - dialogAlone) / dialogAlone * 100);
-    std::printf("  the launcher and its panel add %.1f %% to the dialog with bare hooks\n",
-                (waitWithPanel - dialogWithBareHooks) / dialogWithBareHooks * 100);
-    std::printf("  the panel adds %.1f %% to the wait (target: at most %.0f %%): %s\n", added * 100,
-                targetAddedShare * 100, added <= targetAddedShare ? "met" : "NOT MET");
+    const auto verdict = [](double share) { return share <= targetAddedShare ? "met" : "NOT MET"; };
+    std::printf("  the launcher and its panel add %.1f %% to the dialog with bare hooks (target: at most "
+                "%.0f %%): %s\n",
+                addedToHooked * 100, targetAddedShare * 100, verdict(addedToHooked));
+    std::printf("  hooks, launcher and panel add %.1f %% to the dialog alone (target: at most %.0f %%): %s\n",
+                added * 100, targetAddedShare * 100, verdict(added));
     std::fflush(stdout);
     return 0;
 }

@@ -1,10 +1,11 @@
 // qlvn_panelbench: what the quick-access panel adds to the wait for an Open dialog. A thread shows
 // Wine's Open dialog (GetOpenFileNameW) and cancels it as soon as there is nothing more to wait for,
-// many times: first with no launcher running (the dialog alone), then with bare pass-through hooks
-// of the launcher's two call-window kinds (benchhook.dll: what any such hook costs the dialog's
-// messages, whoever installs it), then with the real launcher, whose hooks attach the dialog and have
-// the panel built beside it. A hook of the showing thread stamps the
-// moments: the call, the dialog's WM_INITDIALOG, the dialog shown, the panel ("TfrmA") shown.
+// many times: with no launcher running (the dialog alone) and with bare pass-through hooks of the
+// launcher's two call-window kinds (benchhook.dll: what any such hook costs the dialog's messages,
+// whoever installs it), a run of each in turn, half of them before and half after the runs with the
+// real launcher, whose hooks attach the dialog and have the panel built beside it. A hook of the showing
+// thread stamps the moments: the call, the dialog's WM_INITDIALOG, the dialog shown, the panel ("TfrmA")
+// shown.
 //
 // The table gives medians over the runs: the dialog's own creation (call to dialog shown) without and
 // with the launcher, WM_INITDIALOG to the panel shown, and the whole wait of the user (call to the
@@ -277,6 +278,25 @@ bool TimeSeries(bool withPanel, int runs, std::vector<Stamps>& series)
     return true;
 }
 
+// The dialog alone and with the bare hooks, a run of each in turn: a drift of the machine during the
+// benchmark weighs on both alike.
+bool TimeBaselines(int runs, std::vector<Stamps>& alone, std::vector<Stamps>& bare)
+{
+    for (int i = 0; i < runs; ++i) {
+        if (!TimeSeries(false, 1, alone))
+            return false;
+        BareHooks hooks;
+        std::string error;
+        if (!hooks.Install(error)) {
+            Fail(error);
+            return false;
+        }
+        if (!TimeSeries(false, 1, bare))
+            return false;
+    }
+    return true;
+}
+
 template <class Pick>
 double MedianOf(const std::vector<Stamps>& series, Pick pick)
 {
@@ -311,19 +331,10 @@ int main(int argc, char** argv)
             nullptr, (std::wstring(appData) + L"\\KelmSoft_Quillvane\\cfg\\bookmarks").c_str(), nullptr);
 
     std::vector<Stamps> alone, bare, warmUp, panel;
-    // The first dialog of the process fills Wine's caches; it is not counted.
-    if (!TimeSeries(false, 1, warmUp) || !TimeSeries(false, options.runs, alone))
+    // The first dialog of the process fills Wine's caches; it is not counted. Half the baselines
+    // are taken before the launcher's runs and half after them.
+    if (!TimeSeries(false, 1, warmUp) || !TimeBaselines(options.runs - options.runs / 2, alone, bare))
         return 1;
-    {
-        BareHooks hooks;
-        std::string error;
-        if (!hooks.Install(error)) {
-            Fail(error);
-            return 1;
-        }
-        if (!TimeSeries(false, options.runs, bare))
-            return 1;
-    }
     PROCESS_INFORMATION process = {};
     if (!StartLauncher(launcher, process))
         return 1;
@@ -331,7 +342,7 @@ int main(int argc, char** argv)
     warmUp.clear();
     const bool timed = TimeSeries(true, 1, warmUp) && TimeSeries(true, options.runs, panel);
     StopLauncher(process);
-    if (!timed)
+    if (!timed || !TimeBaselines(options.runs / 2, alone, bare))
         return 1;
 
     const auto shown = [](const Stamps& s) { return s.dialogShown; };

@@ -452,6 +452,8 @@ protected:
     // Called once the window exists (and the windows of the controls on it): what lives in the
     // window itself (a scroll range, a system control's state) is given to it here.
     virtual void HandleCreated() {}
+    // The text was set while there is no window (it is kept for the window); nothing here.
+    virtual void TextKept() {}
     void WndProc(TMessage& message) override;
     void Dispatch(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;

@@ -219,6 +219,8 @@ protected:
     void HandleCreated() override;
     // CN_COMMAND: EN_CHANGE.
     void ReflectedMessage(TMessage& message) override;
+    // A text set before the window exists is a change too.
+    void TextKept() override { Change(); }
     // Fires OnChange.
     virtual void Change();
 

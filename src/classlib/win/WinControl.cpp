@@ -329,6 +329,7 @@ void TWinControl::SetTextW(const WideString& text)
 {
     if (!handle_) {
         pendingText_ = text;
+        TextKept();
         return;
     }
     SetWindowTextW(handle_, text.c_bstr());

@@ -196,8 +196,11 @@ TEST(ListControls, ItemsSelectionAndTextWaitForTheWindow)
         EXPECT_EQ(AnsiString(control->Items->Strings[1]), AnsiString("three"));
         EXPECT_EQ(int(control->ItemIndex), 2);
     }
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
     edit->SetTextW(WideString(u"\u0416x"));
     EXPECT_EQ(edit->GetTextW(), WideString(u"\u0416x"));
+    EXPECT_EQ(changes, 1); // a change as with a window
     for (TWinControl* control : std::initializer_list<TWinControl*>{page, combo, list, edit})
         EXPECT_FALSE(control->HandleAllocated());
 
@@ -212,6 +215,7 @@ TEST(ListControls, ItemsSelectionAndTextWaitForTheWindow)
     wchar_t text[16] = {};
     GetWindowTextW(edit->Handle, text, 16);
     EXPECT_EQ(std::wstring(text), L"\x0416x");
+    EXPECT_EQ(changes, 1); // the window made with the text is no change
 
     // From now on the window is asked.
     combo->Items->Clear();

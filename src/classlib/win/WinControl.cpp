@@ -447,6 +447,7 @@ void TWinControl::CreateHandle()
         throw Exception("Error creating window");
     if (!handle_)
         Attach(window);
+    pendingText_.reset(); // the window holds it now
     if (params.SystemClass)
         SendMessageW(window, WM_SETFONT, WPARAM(HFONT(GetFont()->Handle)), FALSE);
     // The bounds are the window's from now on.

@@ -440,7 +440,7 @@ TEST_F(DialogMove, ABrowseForFolderDialogSelectsTheFolder)
         EXPECT_EQ(request.path, folder + L"\\");
         if (c.selects) {
             EXPECT_TRUE(SameFolder(selectedFolder, folder))
-                << "selected: " << std::string(selectedFolder.begin(), selectedFolder.end());
+                << "selected: " << AnsiString(FromWide(selectedFolder)).c_str();
         }
     }
     std::error_code ignored;

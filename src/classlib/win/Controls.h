@@ -435,6 +435,11 @@ public:
     // Paint into a bitmap first and show it in one step: no flicker.
     bool DoubleBuffered = false;
 
+    // Whether the window takes files dropped from the shell (WM_DROPFILES); a control without its
+    // window yet gets it when the window is made.
+    bool AcceptsDroppedFiles() const { return acceptsDroppedFiles_; }
+    void SetAcceptsDroppedFiles(bool accept);
+
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;
@@ -522,7 +527,8 @@ private:
     bool ncDestroyPassedOn_ = false;
     HDC bufferDC_ = nullptr;                // the memory device context of a double-buffered paint
     std::optional<WideString> pendingText_; // the text set while there was no window
-    TBrush* const brush_;                   // the background, in Color
+    bool acceptsDroppedFiles_ = false;
+    TBrush* const brush_; // the background, in Color
 
     void CreateHandle();
     void Attach(HWND window);

@@ -8,6 +8,7 @@
 #include "platform/Entryguard.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -293,6 +294,13 @@ void TWinControl::Update()
         UpdateWindow(handle_);
 }
 
+void TWinControl::SetAcceptsDroppedFiles(bool accept)
+{
+    acceptsDroppedFiles_ = accept;
+    if (handle_)
+        DragAcceptFiles(handle_, accept);
+}
+
 AnsiString TWinControl::GetText()
 {
     if (!handle_ && pendingText_)
@@ -448,6 +456,8 @@ void TWinControl::CreateHandle()
     if (!handle_)
         Attach(window);
     pendingText_.reset(); // the window holds it now
+    if (acceptsDroppedFiles_)
+        DragAcceptFiles(window, TRUE);
     if (params.SystemClass)
         SendMessageW(window, WM_SETFONT, WPARAM(HFONT(GetFont()->Handle)), FALSE);
     // The bounds are the window's from now on.

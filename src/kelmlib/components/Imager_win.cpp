@@ -463,7 +463,7 @@ void TImager::WndProc(TMessage& message)
         message.Result = 1;
         return;
     case WM_DROPFILES:
-        if (acceptFiles_) {
+        if (AcceptsDroppedFiles()) {
             SubClassWndProcDragAccept(message);
             return;
         }
@@ -491,15 +491,5 @@ void TImager::SubClassWndProcDragAccept(TMessage& message)
 
 void TImager::SignalizeCanFileDragAccept(bool accept)
 {
-    acceptFiles_ = accept;
-    // A box without its window yet is told when the window is made.
-    if (HandleAllocated())
-        DragAcceptFiles(Handle, accept);
-}
-
-void TImager::HandleCreated()
-{
-    TCustomPanel::HandleCreated();
-    if (acceptFiles_)
-        DragAcceptFiles(Handle, TRUE);
+    SetAcceptsDroppedFiles(accept);
 }

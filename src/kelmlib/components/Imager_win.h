@@ -145,8 +145,6 @@ public:
     void SignalizeCanFileDragAccept(bool accept);
 
 protected:
-    // Files dropped from the shell are taken from now on, when the box was told so before.
-    void HandleCreated() override;
     void Notification(TComponent* component, TOperation operation) override;
     void Paint() override;
     void Resize() override;
@@ -190,7 +188,6 @@ private:
     std::unique_ptr<TPicture> renderCopy_;
     bool dirty_ = true;
     bool rendering_ = false; // what the rendering itself does to a picture is no change
-    bool acceptFiles_ = false;
 
     template <class T>
     void Store(T& field, const T& value)

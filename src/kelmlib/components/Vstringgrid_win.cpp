@@ -546,7 +546,7 @@ void TVStringGrid::WndProc(TMessage& message)
         message.Result = 1;
         return;
     }
-    if (message.Msg == WM_DROPFILES && acceptDrops_) {
+    if (message.Msg == WM_DROPFILES && AcceptsDroppedFiles()) {
         DeliverDroppedFiles(reinterpret_cast<HDROP>(message.WParam), FromGrid(OnNotifyAcceptFiles, this),
                             FromGrid(OnNotifyAcceptFile, this));
         message.Result = 0;
@@ -622,17 +622,7 @@ void TVStringGrid::hDataPasteClick(TObject*)
 
 void TVStringGrid::SignalizeCanFileDragAccept(bool accept)
 {
-    acceptDrops_ = accept;
-    // A grid without its window yet is told when the window is made.
-    if (HandleAllocated())
-        DragAcceptFiles(Handle, accept);
-}
-
-void TVStringGrid::HandleCreated()
-{
-    TStringGrid::HandleCreated();
-    if (acceptDrops_)
-        DragAcceptFiles(Handle, TRUE);
+    SetAcceptsDroppedFiles(accept);
 }
 
 // ---------------------------------------------------------------------------------------------

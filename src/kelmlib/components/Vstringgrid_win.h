@@ -209,8 +209,6 @@ public:
     void hDataPasteClick(TObject* Sender);
 
 protected:
-    // Files dropped from the shell are taken from now on, when the grid was told so before.
-    void HandleCreated() override;
     // The lines of the four areas (one PolyPolyline per axis and area), the cells of the four areas,
     // the focus rectangle of row selection and the area outside the cells in OutCellColor.
     void Paint() override;
@@ -253,7 +251,6 @@ private:
     std::unique_ptr<vArray<char>> states_;
     int savedRow_ = 0;
     int savedCol_ = 0;
-    bool acceptDrops_ = false;
 
     template <class T>
     void SetAndRepaint(T& field, const T& value)

@@ -8,8 +8,11 @@
 #include "hooklib/Shareddata.h"
 #include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Dialogmove.h"
+#include "hooklib/panel/Groupbar.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
+#include "hooklib/panel/Panellists.h"
+#include "hooklib/panel/Recentmenu.h"
 
 #include "kelmlib/components/Winregion_win.h"
 
@@ -236,6 +239,9 @@ TfrmA::TfrmA(TComponent* owner) : TCompanionForm(owner, WS_EX_TOOLWINDOW)
     pnlMain->SignalizeCanFileDragAccept(true);
     pressX = pressY = -1;
     shellLinksRefreshPending = 0;
+    BindListHandlers(this);
+    BindGroupBarHandlers(this);
+    BindRecentHandlers(this);
 }
 
 TfrmA::~TfrmA()

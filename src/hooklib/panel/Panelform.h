@@ -27,6 +27,7 @@
 #include <memory>
 
 class vFoldDialog;
+class vFoldPlace;
 class vOneDir;
 class TfrmMenu;
 
@@ -63,6 +64,12 @@ public:
     // The dialog's record: the slot of dialogWindow, its settings object, its record; null when the
     // dialog is not (or no longer) attached.
     vFoldDialog* GetDialogRecord();
+
+    // Saves the category file after a change of the bookmarks; the Explorer favourites and send-to
+    // mirrors are rebuilt now, or when the dialog closes when both are asked for.
+    void SaveBookmarksAfterChange(bool refreshFavorites, bool refreshSendTo);
+    // The path a row object opens: a search result below the search root, a bookmark with its filter.
+    WideString GetItemPath(vOneDir* item, bool fromSearch);
 
     // Notes the region about to be given to the window; false when the window has it already.
     bool SetShownRegion(const PanelRegion& region);
@@ -250,7 +257,7 @@ public:
     AnsiString editOriginalText;
     TfrmMenu* itemMenu = nullptr;
     AnsiString shownGroupCaption;
-    void* editedBookmark = nullptr;
+    vFoldPlace* editedBookmark = nullptr;
     AnsiString recentFilesFilter;
     uint8_t sideButtonMouseButton = 0;
     int32_t menuPoint[2] = {0, 0};

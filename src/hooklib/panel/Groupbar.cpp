@@ -1,0 +1,5 @@
+#include "hooklib/panel/Groupbar.h"
+
+#include "hooklib/panel/Panelform.h"
+
+void BindGroupBarHandlers(TfrmA*) {}

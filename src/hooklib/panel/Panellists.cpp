@@ -1,0 +1,5 @@
+#include "hooklib/panel/Panellists.h"
+
+#include "hooklib/panel/Panelform.h"
+
+void BindListHandlers(TfrmA*) {}

@@ -1,0 +1,5 @@
+#include "hooklib/panel/Recentmenu.h"
+
+#include "hooklib/panel/Panelform.h"
+
+void BindRecentHandlers(TfrmA*) {}

@@ -6,6 +6,7 @@
 #include "hooklib/Langtexts.h"
 #include "hooklib/Panelgeometry.h"
 #include "hooklib/Shareddata.h"
+#include "hooklib/panel/Categories.h"
 #include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Dialogmove.h"
 #include "hooklib/panel/Groupbar.h"
@@ -242,6 +243,7 @@ TfrmA::TfrmA(TComponent* owner) : TCompanionForm(owner, WS_EX_TOOLWINDOW)
     BindListHandlers(this);
     BindGroupBarHandlers(this);
     BindRecentHandlers(this);
+    BindCategoryHandlers(this);
 }
 
 TfrmA::~TfrmA()

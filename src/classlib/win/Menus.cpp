@@ -110,7 +110,7 @@ void DrawItem(TMenuItem* item, const DRAWITEMSTRUCT& draw)
 }
 
 // Appends the visible sub-items of the item to the menu, numbering the commands in ids.
-void Build(HMENU menu, TMenuItem* parent, bool ownerDraw, std::vector<TMenuItem*>& ids)
+void Build(HMENU menu, TMenuItem* parent, bool ownerDraw, bool literal, std::vector<TMenuItem*>& ids)
 {
     for (int i = 0; i < parent->GetCount(); ++i) {
         TMenuItem* item = parent->GetItem(i);
@@ -129,13 +129,16 @@ void Build(HMENU menu, TMenuItem* parent, bool ownerDraw, std::vector<TMenuItem*
             flags |= MF_GRAYED;
         if (item->GetCount() > 0) {
             HMENU sub = CreatePopupMenu();
-            Build(sub, item, ownerDraw, ids);
+            Build(sub, item, ownerDraw, literal, ids);
             flags |= MF_POPUP;
             id = reinterpret_cast<UINT_PTR>(sub);
         }
         // An owner-drawn item carries the item's address: a value handed out here and compared,
         // never read through, when it comes back.
-        const std::wstring caption = WideText(item->Caption);
+        std::wstring caption = WideText(item->Caption);
+        if (literal)
+            for (size_t at = caption.find(L'&'); at != std::wstring::npos; at = caption.find(L'&', at + 2))
+                caption.insert(at, 1, L'&');
         AppendMenuW(menu, flags, id, ownerDraw ? reinterpret_cast<LPCWSTR>(item) : caption.c_str());
         if (item->Default)
             SetMenuDefaultItem(menu, UINT(GetMenuItemCount(menu) - 1), TRUE);
@@ -242,7 +245,7 @@ void TPopupMenu::Popup(int x, int y)
                                                                                &DestroyMenu);
     if (!menu)
         return;
-    Build(menu.get(), Items, OwnerDraw, shown.items);
+    Build(menu.get(), Items, OwnerDraw, AutoHotkeys == maManual, shown.items);
     shownMenus = &shown;
     shown_ = &shown;
     const UINT chosen = UINT(

@@ -83,6 +83,11 @@ private:
 
 struct TShownMenu;
 
+// How a menu's captions mark hot keys. maAutomatic: an "&" marks the item's hot key (this library
+// assigns none of its own). maManual: captions are shown exactly as they stand, an "&" included, and
+// no item has a hot key: for captions that are file names and paths.
+enum TMenuAutoFlag : uint8_t { maAutomatic, maManual };
+
 class TPopupMenu : public TComponent {
 public:
     explicit TPopupMenu(TComponent* owner);
@@ -93,6 +98,7 @@ public:
     // The root of the menu's items: its sub-items are the menu's.
     TMenuItem* const Items;
     bool OwnerDraw = false;
+    TMenuAutoFlag AutoHotkeys = maAutomatic;
     // The control the menu was last shown for; a control's PopupMenu sets it.
     TComponent* PopupComponent = nullptr;
 

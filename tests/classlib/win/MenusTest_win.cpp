@@ -213,3 +213,44 @@ TEST(ContextMenu, TheMenuOfTheControlUnderThePoint)
         EXPECT_EQ(c.expected->menu->PopupComponent, c.component);
     }
 }
+
+// What the system menu shows as the first item's text, read from another thread while the menu is up;
+// the menu is closed with Esc.
+std::wstring ShownFirstCaption(TPopupMenu& menu)
+{
+    std::wstring text;
+    std::thread reader([&text] {
+        const DWORD start = GetTickCount();
+        HWND shown = nullptr;
+        while (!(shown = FindWindowW(L"#32768", nullptr)) && GetTickCount() - start < 10000)
+            Sleep(10);
+        if (!shown)
+            return;
+        if (auto* system = reinterpret_cast<HMENU>(SendMessageW(shown, MN_GETHMENU, 0, 0))) {
+            wchar_t buffer[64] = {};
+            GetMenuStringW(system, 0, buffer, 64, MF_BYPOSITION);
+            text = buffer;
+        }
+        TypeKey(VK_ESCAPE);
+    });
+    menu.Popup(150, 150);
+    reader.join();
+    return text;
+}
+
+TEST(MenuCaptions, ManualHotkeysShowTheCaptionAsItStands)
+{
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 200, 100);
+    form.Show();
+    SetForegroundWindow(form.Handle);
+    for (TMenuAutoFlag flag : {maAutomatic, maManual}) {
+        TPopupMenu menu(&form);
+        menu.AutoHotkeys = flag;
+        auto* item = new TMenuItem(&form);
+        item->Caption = "R&D & co";
+        menu.Items->Add(item);
+        // The system shows "&&" as one "&"; a single "&" marks the hot key.
+        EXPECT_EQ(ShownFirstCaption(menu), flag == maManual ? L"R&&D && co" : L"R&D & co");
+    }
+}

@@ -24,7 +24,6 @@ void ListSelectionChanged(TfrmA*, TObject*, bool) {}
 void DeleteSelectedRows(TfrmA*, TVStringGrid*) {}
 
 void OpenPathWithShell(TfrmA*, const WideString&, bool, bool) {}
-void FocusAfterOpen(TfrmA*) {}
 void SetPopupTargetToActivePage(TfrmA*) {}
 void RefreshSelectionInfo(TfrmA*) {}
 void ShowPlacesDropDown(TfrmA*, bool) {}

@@ -1,32 +1,819 @@
-// The user's bookmarks: see Bookmarks.h. (Stub definitions; the implementation follows.)
+// The user's bookmarks: see Bookmarks.h.
 #include "hooklib/Bookmarks.h"
 
 #include "hooklib/Dkcore.h"
+#include "hooklib/Safesave.h"
 
-AnsiString CleanBookmarkText(const AnsiString&) { return AnsiString(); }
-WideString CaptionToFileName(const WideString&) { return WideString(); }
-bool IsValidCategoryName(const AnsiString&, AnsiString&) { return false; }
-WideString MakeUniqueChildName(const char*, FOBJLIST<vFoldPlace>&) { return WideString(); }
-vFoldPlace* FindChildByName(FOBJLIST<vFoldPlace>&, const WideString&) { return nullptr; }
-void InsertChildAfter(FOBJLIST<vFoldPlace>&, vFoldPlace* place, int32_t) { delete place; }
-void BuildPlaceTree(vFoldPlace&, StructTXTReader&, int32_t, int32_t) {}
-AnsiString CategoryFilePath(const AnsiString&, const AnsiString&) { return AnsiString(); }
-AnsiString ResolveCategoryName(const AnsiString&, const AnsiString&) { return AnsiString(); }
-AnsiString GetCategoryText(vDKCore&) { return AnsiString(); }
-AnsiString CategoryFileText(vDKCore&) { return AnsiString(); }
-void ParseCategoryText(vDKCore&, const AnsiString&) {}
-void LoadCategory(vDKCore&, const AnsiString&, const AnsiString&) {}
-void ChangeBookmarks(vDKCore&, const BookmarkChange&) {}
-bool SaveCategory(vDKCore&, const AnsiString&, const AnsiString&) { return false; }
-AnsiString ExportText(vFoldPlace&, bool) { return AnsiString(); }
-bool ExportBookmarks(const AnsiString&, vFoldPlace&, bool) { return false; }
-ImportResult ImportBookmarksText(vFoldPlace&, const AnsiString&, int32_t) { return ImportResult::nothing; }
-ImportResult ImportBookmarksFile(vFoldPlace&, const AnsiString&, int32_t) { return ImportResult::nothing; }
-AnsiString ImportResultMessage(ImportResult, const AnsiString&) { return AnsiString(); }
-void MoveItemToInsertionLine(FOBJLIST<vFoldPlace>&, int32_t, int32_t) {}
-bool MoveBookmark(FOBJLIST<vFoldPlace>&, vFoldPlace*, bool) { return false; }
-bool MoveRecentItem(FOBJLIST<vOneDir>&, vOneDir*, bool) { return false; }
-std::vector<AnsiString> ListCategories(const AnsiString&) { return {}; }
-AnsiString NewCategoryName(const AnsiString&) { return AnsiString(); }
-CategoryRename RenameCategoryFile(const AnsiString&, const AnsiString&, const AnsiString&) { return CategoryRename::failed; }
-bool DeleteCategoryFile(const AnsiString&, const AnsiString&) { return false; }
+#include "kelmlib/base/Vparse.h"
+
+#include "classlib/core/FileSys.h"
+
+#include "platform/Fileio.h"
+#include "platform/Filemove.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+static_assert(maxImportFileSize <= maxReadFileSize, "import reads its files through ReadFileWithinLimit");
+
+namespace {
+
+using PlaceList = FOBJLIST<vFoldPlace>;
+using PlaceNode = PlaceList::Node;
+
+AnsiString IntText(int64_t n)
+{
+    return AnsiString(std::to_string(n));
+}
+
+// The format with its first "%d" replaced by the number; a format without one names one name only.
+std::u16string FormatName(const char* format, int64_t n)
+{
+    std::string f = format ? format : "";
+    const size_t at = f.find("%d");
+    if (at != std::string::npos)
+        f.replace(at, 2, std::to_string(n));
+    return WideString(AnsiString(f)).str();
+}
+
+bool HasNumber(const char* format)
+{
+    return format && std::string_view(format).find("%d") != std::string_view::npos;
+}
+
+// Names the children built into a list: the smallest "m%d" no child carries. Names are only ever
+// added while it works, so the smallest free number never goes down and one cursor finds them all:
+// naming k children of a list of n costs O(n + k), not a scan of the list per child.
+class ChildNamer {
+public:
+    explicit ChildNamer(PlaceList& list)
+    {
+        for (PlaceNode* n = list.Head; n; n = n->Next)
+            taken_.insert(n->Item->name.str());
+    }
+    WideString Next()
+    {
+        for (;;) {
+            if (next_ >= INT32_MAX)
+                return WideString(); // every number taken
+            std::u16string candidate = FormatName("m%d", next_++);
+            // Names this namer hands out are all above the cursor: only those found in the list
+            // need the set.
+            if (taken_.empty() || taken_.count(candidate) == 0)
+                return WideString(candidate);
+        }
+    }
+
+private:
+    std::unordered_set<std::u16string> taken_;
+    int64_t next_ = 1;
+};
+
+// Links places in at a position as InsertChildAfter does, the later ones each after the one before,
+// so that a run of places keeps its order; position -1 appends. The anchor is found once.
+class Inserter {
+public:
+    Inserter(PlaceList& list, int32_t position) : list_(list), position_(position) {}
+    void Insert(vFoldPlace* place)
+    {
+        if (position_ == -1) {
+            list_.Add(place);
+            return;
+        }
+        if (!anchor_)
+            InsertChildAfter(list_, place, position_);
+        else
+            list_.Add(place, anchor_);
+        anchor_ = list_.Current; // the node just linked
+    }
+
+private:
+    PlaceList& list_;
+    int32_t position_;
+    PlaceNode* anchor_ = nullptr;
+};
+
+// The value of an entry as it stands between its quotes, without the reader's \xHH decoding: the
+// category writer puts captions and filters between quotes unchanged, so a caption that holds "\x41"
+// must read back as those four characters.
+AnsiString RawValue(StructTXTReader& block, const AnsiString& key)
+{
+    OBJEQU_HOLDER& values = block.values;
+    values.GetValue(key);
+    if (!values.lastEntry)
+        return AnsiString();
+    const std::string& v = values.lastEntry->value.str();
+    std::string out;
+    if (!v.empty() && (v[0] == '\'' || v[0] == '"')) {
+        const size_t last = v.find_last_of("\"'");
+        if (last > 0)
+            out = v.substr(1, last - 1);
+    } else {
+        out = v;
+    }
+    const size_t zero = out.find('\0');
+    if (zero != std::string::npos)
+        out.resize(zero);
+    return AnsiString(std::move(out));
+}
+
+// One place's own keys (vFoldPlace::ReadFrom), with the caption and filter as they stand.
+void ReadPlaceKeys(vFoldPlace& place, StructTXTReader& block, const AnsiString& prefix)
+{
+    place.ReadFrom(block, prefix);
+    place.caption = RawValue(block, prefix + "caption");
+    place.filter = RawValue(block, prefix + "filter");
+}
+
+// --- Whether a text reads whole ---
+
+struct Structure {
+    bool whole = false;   // no zero byte, every quote closed, every brace matched
+    int64_t maxDepth = 0; // the deepest brace nesting
+};
+
+// The text as the reader sees it (comments and line ends blanked, blanks dropped), scanned once with
+// the reader's one quote flag: a text the reader would take only in part (a zero byte ends it there, an
+// unclosed quote swallows the rest, an unmatched brace turns a block into ordinary characters) is not
+// whole.
+Structure ScanStructure(const AnsiString& text)
+{
+    Structure s;
+    const std::string& bytes = text.str();
+    if (bytes.find('\0') != std::string::npos)
+        return s;
+    const std::string prepared = PreparedText(text, true);
+    bool quoted = false;
+    int64_t depth = 0;
+    for (char c : prepared) {
+        if (c == '\'' || c == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == '{') {
+            s.maxDepth = std::max(s.maxDepth, ++depth);
+        } else if (c == '}') {
+            if (--depth < 0)
+                return s;
+        }
+    }
+    s.whole = !quoted && depth == 0;
+    return s;
+}
+
+// Parses the text into the reader; false when it does not read whole.
+bool ParseWhole(const AnsiString& text, StructTXTReader& reader, Structure* structure = nullptr)
+{
+    reader.Clear();
+    Structure s = ScanStructure(text);
+    if (structure)
+        *structure = s;
+    if (!s.whole)
+        return false;
+    return reader.ParseText(text, true, false, true) == 0;
+}
+
+// A category file ends as the writer ends it: ";r=" and digits (blanks and line ends after it aside).
+// A file cut short at a line end parses whole, but has lost the groups after the cut and this ending.
+bool EndsAsCategoryFile(const AnsiString& text)
+{
+    const std::string& s = text.str();
+    size_t end = s.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos)
+        return false;
+    size_t i = end + 1;
+    size_t digits = 0;
+    while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9') {
+        --i;
+        ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i > 0 && s[i - 1] == '-')
+        --i;
+    return i >= 3 && s.compare(i - 3, 3, ";r=") == 0;
+}
+
+bool HasEntry(StructTXTReader& reader, const char* key)
+{
+    reader.values.GetValue(key);
+    return reader.values.lastEntry != nullptr;
+}
+
+// The accept check of a category file: it reads whole, with both group-bar rows, ending as written.
+bool ParseCategoryFile(const AnsiString& text, StructTXTReader& reader)
+{
+    return EndsAsCategoryFile(text) && ParseWhole(text, reader) && HasEntry(reader, "tRow") &&
+           HasEntry(reader, "r");
+}
+
+// The group-bar rows and the groups from a parsed category text.
+void TakeCategory(vDKCore& core, StructTXTReader& reader)
+{
+    core.groupBarRow = TextToInt(reader.values.GetValue("r"));
+    core.groupBarTopRow = TextToInt(reader.values.GetValue("tRow"));
+    BuildPlaceTree(core.rootPlace, reader, -1);
+}
+
+void EmptyCategory(vDKCore& core)
+{
+    core.rootPlace.subPlaces.Clear();
+    core.groupBarRow = 0;
+    core.groupBarTopRow = 0;
+}
+
+// --- Names ---
+
+bool IsReservedChar(char32_t c)
+{
+    return c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':' || c == '<' || c == '>' || c == '"' ||
+           c == '|' || c == '?' || c == '*';
+}
+
+char16_t Upper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
+
+// Whether the name (before its first dot, trailing blanks dropped as Windows drops them) is a device.
+bool IsDeviceName(const std::u16string& name)
+{
+    std::u16string base = name.substr(0, name.find(u'.'));
+    while (!base.empty() && base.back() == u' ')
+        base.pop_back();
+    for (char16_t& c : base)
+        c = Upper(c);
+    static const char16_t* const devices[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$", u"CLOCK$"};
+    for (const char16_t* d : devices)
+        if (base == d)
+            return true;
+    if (base.size() == 4 && (base.compare(0, 3, u"COM") == 0 || base.compare(0, 3, u"LPT") == 0)) {
+        char16_t n = base[3];
+        // Windows takes the superscript digits as device numbers too.
+        return (n >= u'1' && n <= u'9') || n == u'\u00B9' || n == u'\u00B2' || n == u'\u00B3';
+    }
+    return false;
+}
+
+// The longest file or folder name component Windows takes.
+constexpr size_t maxNameUnits = 255;
+
+bool SamePathIgnoringCase(const AnsiString& a, const AnsiString& b)
+{
+    const std::string& x = a.str();
+    const std::string& y = b.str();
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        char p = x[i] >= 'A' && x[i] <= 'Z' ? char(x[i] - 'A' + 'a') : x[i];
+        char q = y[i] >= 'A' && y[i] <= 'Z' ? char(y[i] - 'A' + 'a') : y[i];
+        if (p == '/')
+            p = '\\';
+        if (q == '/')
+            q = '\\';
+        if (p != q)
+            return false;
+    }
+    return true;
+}
+
+bool EndsWithQlb(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail)
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return tail == ".qlb";
+}
+
+template <class T>
+bool SwapWithNeighbour(FOBJLIST<T>& list, T* item, bool up)
+{
+    if (!item)
+        return false;
+    for (typename FOBJLIST<T>::Node* n = list.Head; n; n = n->Next) {
+        if (n->Item != item)
+            continue;
+        if (up ? !n->Prev : !n->Next)
+            return false;
+        if (up)
+            list.MoveUp(n);
+        else
+            list.MoveDown(n);
+        return true;
+    }
+    return false;
+}
+
+// Gives a list's places to another list at the position, named afresh among its children.
+void AdoptChildren(vFoldPlace& target, PlaceList& from, int32_t position)
+{
+    ChildNamer namer(target.subPlaces);
+    Inserter inserter(target.subPlaces, position);
+    for (PlaceNode* n = from.Head; n; n = n->Next) {
+        vFoldPlace* place = n->Item;
+        n->Item = nullptr; // the node no longer holds it; the source list drops the empty nodes
+        place->parent = &target;
+        place->name = namer.Next();
+        inserter.Insert(place);
+    }
+    from.Clear();
+}
+
+} // namespace
+
+// --- Texts and names ---
+
+AnsiString CleanBookmarkText(const AnsiString& text)
+{
+    std::string s = text.str();
+    for (char& c : s) {
+        if (c == '\'' || c == '"')
+            c = '_';
+        else if (uint8_t(c) < 0x20)
+            c = ' ';
+    }
+    return AnsiString(std::move(s));
+}
+
+WideString CaptionToFileName(const WideString& caption)
+{
+    std::u16string out;
+    for (char16_t c : caption.str()) {
+        if (IsReservedChar(c))
+            continue;
+        if (c == u'.' && !out.empty() && out.back() == u'.')
+            continue; // no ".." anywhere
+        out += c;
+    }
+    auto trim = [&out]() {
+        while (!out.empty() && (out.back() == u'.' || out.back() == u' '))
+            out.pop_back();
+        size_t lead = out.find_first_not_of(u' ');
+        out.erase(0, lead == std::u16string::npos ? out.size() : lead);
+    };
+    trim();
+    if (out.size() > maxNameUnits) {
+        out.resize(maxNameUnits);
+        if (out.back() >= 0xD800 && out.back() <= 0xDBFF)
+            out.pop_back(); // half a surrogate pair
+        trim();
+    }
+    if (out.empty())
+        return WideString();
+    if (IsDeviceName(out)) {
+        out.insert(out.begin(), u'_');
+        if (out.size() > maxNameUnits)
+            out.resize(maxNameUnits);
+    }
+    return WideString(out);
+}
+
+bool IsValidCategoryName(const AnsiString& name, AnsiString& why)
+{
+    why = AnsiString();
+    const std::string& s = name.str();
+    if (s.empty()) {
+        why = "A category needs a name.";
+        return false;
+    }
+    for (char c : s)
+        if (IsReservedChar(uint8_t(c))) {
+            why = AnsiString("The category name \"") + name +
+                  "\" cannot be used: a category name may not hold \\ / : < > \" | ? * or control "
+                  "characters.";
+            return false;
+        }
+    if (s.back() == '.' || s.back() == ' ') {
+        why = AnsiString("The category name \"") + name + "\" cannot be used: it may not end with a dot or a blank.";
+        return false;
+    }
+    const std::u16string wide = WideString(name).str();
+    if (IsDeviceName(wide)) {
+        why = AnsiString("The category name \"") + name + "\" cannot be used: Windows reserves it for a device.";
+        return false;
+    }
+    // The file takes ".qlb", its copy ".qlb.bak" beside it.
+    if (wide.size() + 8 > maxNameUnits) {
+        why = AnsiString("The category name is too long: at most ") + IntText(int64_t(maxNameUnits) - 8) +
+              " characters.";
+        return false;
+    }
+    return true;
+}
+
+WideString MakeUniqueChildName(const char* format, FOBJLIST<vFoldPlace>& list)
+{
+    // One set of the list's names, then at most Count + 1 probes: among Count + 1 numbers one is free.
+    std::unordered_set<std::u16string> taken;
+    taken.reserve(size_t(std::max<int32_t>(list.Count, 0)));
+    for (PlaceNode* n = list.Head; n; n = n->Next)
+        taken.insert(n->Item->name.str());
+    const int64_t probes = HasNumber(format) ? int64_t(list.Count) + 1 : 1;
+    for (int64_t i = 1; i <= probes && i < INT32_MAX; ++i) {
+        std::u16string candidate = FormatName(format, i);
+        if (taken.count(candidate) == 0)
+            return WideString(candidate);
+    }
+    return WideString();
+}
+
+vFoldPlace* FindChildByName(FOBJLIST<vFoldPlace>& list, const WideString& name)
+{
+    for (PlaceNode* n = list.Head; n; n = n->Next)
+        if (n->Item->name == name)
+            return n->Item;
+    return nullptr;
+}
+
+vFoldPlace* FindChildAt(FOBJLIST<vFoldPlace>& list, int32_t index, const AnsiString& caption)
+{
+    vFoldPlace* at = list.GetAt(index);
+    if (at && at->caption == caption)
+        return at;
+    for (PlaceNode* n = list.Head; n; n = n->Next)
+        if (n->Item->caption == caption)
+            return n->Item;
+    return nullptr;
+}
+
+void InsertChildAfter(FOBJLIST<vFoldPlace>& list, vFoldPlace* place, int32_t position)
+{
+    if (!place)
+        return;
+    PlaceNode* anchor = nullptr; // null: after the tail, or the only element of an empty list
+    if (list.Head && position < list.Count) {
+        anchor = list.Head;
+        for (int32_t i = 0; i < position && anchor->Next; ++i)
+            anchor = anchor->Next;
+    }
+    list.Add(place, anchor);
+}
+
+void BuildPlaceTree(vFoldPlace& place, StructTXTReader& block, int32_t position, int32_t depthLimit)
+{
+    // The spec's step 2 (a place without parent reads its own keys) never applies: every place has one,
+    // a root pointing to itself.
+    if (position == -1)
+        place.subPlaces.Clear();
+    if (depthLimit <= 0)
+        return;
+    // Positions below -1 are taken as InsertChildAfter takes them (the first place second), the later
+    // ones after it in order.
+    ChildNamer namer(place.subPlaces);
+    Inserter inserter(place.subPlaces, position);
+    for (FOBJLIST<StructTXTReader>::Node* c = block.children.Head; c; c = c->Next) {
+        StructTXTReader& child = *c->Item;
+        if (child.type != "SUBM")
+            continue;
+        auto sub = std::make_unique<vFoldPlace>(&place);
+        ReadPlaceKeys(*sub, child, AnsiString());
+        sub->name = namer.Next();
+        vFoldPlace* added = sub.get();
+        inserter.Insert(sub.release());
+        BuildPlaceTree(*added, child, -1, depthLimit - 1);
+    }
+}
+
+// --- Category files ---
+
+AnsiString CategoryFilePath(const AnsiString& folder, const AnsiString& name)
+{
+    std::string leaf = name.str();
+    const size_t cut = leaf.find_last_of("\\:");
+    const size_t dot = leaf.rfind('.');
+    if (dot != std::string::npos && (cut == std::string::npos || dot > cut))
+        leaf.resize(dot);
+    leaf += ".qlb";
+    const std::string& f = folder.str();
+    if (f.empty())
+        return AnsiString(leaf);
+    const bool separated = f.back() == '\\' || f.back() == '/';
+    return AnsiString(f + (separated ? "" : "\\") + leaf);
+}
+
+AnsiString ResolveCategoryName(const AnsiString& folder, const AnsiString& name)
+{
+    AnsiString why;
+    if (IsValidCategoryName(name, why) && FileExists(CategoryFilePath(folder, name)))
+        return name;
+    std::vector<AnsiString> found = ListCategories(folder);
+    return found.empty() ? AnsiString("Category0") : found.front();
+}
+
+AnsiString GetCategoryText(vDKCore& core)
+{
+    return core.rootPlace.GetAsText("foldPlaces");
+}
+
+AnsiString CategoryFileText(vDKCore& core)
+{
+    return GetCategoryText(core) + ";tRow=" + IntText(core.groupBarTopRow) + ";r=" + IntText(core.groupBarRow);
+}
+
+void ParseCategoryText(vDKCore& core, const AnsiString& text)
+{
+    StructTXTReader reader;
+    if (!ParseWhole(text, reader)) {
+        EmptyCategory(core);
+        return;
+    }
+    TakeCategory(core, reader);
+}
+
+void LoadCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name)
+{
+    core.bookmarkChanges.clear();
+    core.bookmarkFileText = AnsiString();
+    EmptyCategory(core);
+    AnsiString why;
+    if (!IsValidCategoryName(name, why))
+        return;
+    StructTXTReader reader;
+    AnsiString content;
+    const SafeLoadSource source = LoadFileSafely(
+        CategoryFilePath(folder, name), content,
+        [&reader](const AnsiString& text) { return ParseCategoryFile(text, reader); });
+    if (source != SafeLoadSource::file && source != SafeLoadSource::backup)
+        return; // missing: an empty category; refused: empty, the file goes aside at the next save
+    TakeCategory(core, reader);
+    core.bookmarkFileText = std::move(content);
+}
+
+void ChangeBookmarks(vDKCore& core, const BookmarkChange& change)
+{
+    if (!change)
+        return;
+    change(core.rootPlace);
+    core.bookmarkChanges.push_back(change);
+}
+
+bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name)
+{
+    AnsiString why;
+    if (!IsValidCategoryName(name, why))
+        return false;
+    const AnsiString path = CategoryFilePath(folder, name);
+
+    // What the file holds now. Only a file that reads whole is merged; a refused one is not taken in
+    // part (the save below keeps it aside as ".bad"), nor is its ".bak" copy, which is older than what
+    // this process holds.
+    StructTXTReader reader;
+    AnsiString disk;
+    const SafeLoadSource source =
+        LoadFileSafely(path, disk, [&reader](const AnsiString& text) { return ParseCategoryFile(text, reader); });
+    if (source == SafeLoadSource::file && disk != core.bookmarkFileText) {
+        // Another panel saved since: its tree, with this process's changes applied again. The group
+        // bar's rows are this panel's own.
+        const int32_t row = core.groupBarRow;
+        const int32_t topRow = core.groupBarTopRow;
+        BuildPlaceTree(core.rootPlace, reader, -1);
+        core.groupBarRow = row;
+        core.groupBarTopRow = topRow;
+        for (const BookmarkChange& change : core.bookmarkChanges) {
+            try {
+                change(core.rootPlace);
+            } catch (...) {
+                // A change that no longer finds what it changed changes nothing.
+            }
+        }
+        core.bookmarkFileText = disk;
+    }
+
+    const AnsiString text = CategoryFileText(core);
+    // A text that would not load back as itself is not written: a line that reads as a check line of
+    // the safe save (a caption holding a line end followed by one) would make the file refused.
+    std::string inner;
+    if (TakeCheckLines(text.str(), inner) != CheckLines::none)
+        return false;
+    if (!SaveBytesSafely(path, text.str()))
+        return false; // the changes stay kept: the next save applies them again if need be
+    core.bookmarkFileText = text;
+    core.bookmarkChanges.clear();
+    return true;
+}
+
+// --- Export and import ---
+
+AnsiString ExportText(vFoldPlace& node, bool singleGroup)
+{
+    return "CAT{" + node.GetAsText("foldPlaces") + (singleGroup ? ";}singleGrp;" : ";}main;");
+}
+
+bool ExportBookmarks(const AnsiString& fileName, vFoldPlace& node, bool singleGroup)
+{
+    const AnsiString text = ExportText(node, singleGroup);
+    if (int64_t(text.str().size()) > maxImportFileSize)
+        return false; // no import would read it back
+    // Written whole or not at all; an export file keeps no ".bak" copy of what it replaced.
+    if (!SaveBytesSafely(fileName, text.str()))
+        return false;
+    platform::RemoveFile(SafeSaveBackupName(fileName).str());
+    return true;
+}
+
+ImportResult ImportBookmarksText(vFoldPlace& root, const AnsiString& text, int32_t position)
+{
+    if (int64_t(text.str().size()) > maxImportFileSize)
+        return ImportResult::tooLarge;
+    StructTXTReader reader;
+    Structure structure;
+    const bool whole = ParseWhole(text, reader, &structure);
+    // A text nested deeper than the reader goes is refused for its depth, not as damaged.
+    if (structure.whole && structure.maxDepth > int64_t(maxImportDepth) + 1)
+        return ImportResult::tooDeep;
+    if (!whole)
+        return ImportResult::damaged;
+
+    // Everything is built beside the tree first: nothing of it changes unless all of it is read.
+    vFoldPlace built;
+    bool found = false;
+    for (FOBJLIST<StructTXTReader>::Node* c = reader.children.Head; c; c = c->Next) {
+        StructTXTReader& block = *c->Item;
+        if (block.type != "CAT")
+            continue;
+        found = true;
+        if (block.Name == "singleGrp") {
+            // The exported group itself: its keys are the block's prefixed ones, its places the
+            // block's "SUBM" blocks.
+            auto group = std::make_unique<vFoldPlace>(&built);
+            ReadPlaceKeys(*group, block, "foldPlaces");
+            BuildPlaceTree(*group, block, -1);
+            built.subPlaces.Add(group.release());
+        } else {
+            BuildPlaceTree(built, block, built.subPlaces.Count);
+        }
+    }
+    if (!found)
+        return ImportResult::nothing;
+    if (position == -1)
+        root.subPlaces.Clear();
+    AdoptChildren(root, built.subPlaces, position);
+    return ImportResult::imported;
+}
+
+ImportResult ImportBookmarksFile(vFoldPlace& root, const AnsiString& fileName, int32_t position)
+{
+    // Measured before anything is read: a file too large is never taken into memory.
+    TSearchRec rec;
+    const bool listed = FindFirst(fileName, faAnyFile & ~faDirectory, rec) == 0;
+    const int64_t size = listed ? rec.Size : -1;
+    FindClose(rec);
+    if (size > maxImportFileSize)
+        return ImportResult::tooLarge;
+    std::string bytes;
+    switch (ReadFileWithinLimit(fileName, bytes)) {
+    case FileRead::read:
+        break;
+    case FileRead::missing:
+        return ImportResult::nothing;
+    case FileRead::refused:
+        return ImportResult::nothing; // unreadable: read as an empty text, which holds no "CAT" block
+    }
+    return ImportBookmarksText(root, AnsiString(std::move(bytes)), position);
+}
+
+AnsiString ImportResultMessage(ImportResult result, const AnsiString& fileName)
+{
+    const AnsiString head = AnsiString("The bookmarks of \"") + fileName + "\" were not imported: ";
+    switch (result) {
+    case ImportResult::tooLarge:
+        return head + "the file is larger than " + IntText(maxImportFileSize >> 20) +
+               " MB, the most an import reads. Nothing was changed.";
+    case ImportResult::tooDeep:
+        return head + "its bookmarks are nested deeper than " + IntText(maxImportDepth) +
+               " levels. Nothing was changed.";
+    case ImportResult::damaged:
+        return head + "the file is damaged or is no bookmark export file. Nothing was changed.";
+    case ImportResult::imported:
+    case ImportResult::nothing:
+        break;
+    }
+    return AnsiString();
+}
+
+// --- Moving items ---
+
+void MoveItemToInsertionLine(FOBJLIST<vFoldPlace>& list, int32_t from, int32_t to)
+{
+    const int32_t n = list.Count;
+    if (from < 0 || from >= n || to < 0 || to == from)
+        return;
+    PlaceNode* moved = nullptr;
+    PlaceNode* before = nullptr; // the node that stood at index to; null for the end
+    int32_t i = 0;
+    for (PlaceNode* p = list.Head; p; p = p->Next, ++i) {
+        if (i == from)
+            moved = p;
+        if (i == to)
+            before = p;
+    }
+    if (to == from + 1) {
+        list.MoveDown(moved);
+        return;
+    }
+    if (to == from - 1) {
+        list.MoveUp(moved);
+        return;
+    }
+    // Out of the chain without its element, then in again right before the node that stood at to.
+    vFoldPlace* item = moved->Item;
+    moved->Owns = 0;
+    list.Current = moved;
+    list.DeleteCurrent();
+    if (!before) {
+        list.Add(item);
+    } else if (before->Prev) {
+        list.Add(item, before->Prev);
+    } else {
+        list.Add(item, before);
+        list.MoveUp(list.Current);
+    }
+}
+
+bool MoveBookmark(FOBJLIST<vFoldPlace>& list, vFoldPlace* item, bool up)
+{
+    return SwapWithNeighbour(list, item, up);
+}
+
+bool MoveRecentItem(FOBJLIST<vOneDir>& list, vOneDir* item, bool up)
+{
+    return SwapWithNeighbour(list, item, up);
+}
+
+// --- Categories ---
+
+std::vector<AnsiString> ListCategories(const AnsiString& folder)
+{
+    std::vector<AnsiString> names;
+    TSearchRec rec;
+    for (int found = FindFirst(CategoryFilePath(folder, "*"), faAnyFile, rec); found == 0; found = FindNext(rec)) {
+        const std::string& leaf = rec.Name.str();
+        // A folder is no category; nor is a name the mask took through a short name ("x.qlbx").
+        if ((rec.Attr & faDirectory) || !EndsWithQlb(leaf) || leaf.size() == 4)
+            continue;
+        names.push_back(AnsiString(leaf.substr(0, leaf.size() - 4)));
+    }
+    FindClose(rec);
+    return names;
+}
+
+AnsiString NewCategoryName(const AnsiString& folder)
+{
+    for (int64_t n = 0; n < INT32_MAX; ++n) {
+        AnsiString name = AnsiString("Category") + IntText(n);
+        const AnsiString path = CategoryFilePath(folder, name);
+        // A ".bak" copy left without its file would be read when the new file is refused.
+        if (!FileExists(path) && !FileExists(SafeSaveBackupName(path)))
+            return name;
+    }
+    return AnsiString();
+}
+
+CategoryRename RenameCategoryFile(const AnsiString& folder, const AnsiString& from, const AnsiString& to)
+{
+    AnsiString why;
+    if (!IsValidCategoryName(to, why))
+        return CategoryRename::invalidName;
+    const AnsiString oldPath = CategoryFilePath(folder, from);
+    const AnsiString newPath = CategoryFilePath(folder, to);
+    const bool sameFile = SamePathIgnoringCase(oldPath, newPath);
+    // Never over another category's file, not even when this one has none yet: its next save would
+    // write over that category.
+    if (!sameFile && FileExists(newPath))
+        return CategoryRename::exists;
+    if (!IsValidCategoryName(from, why) || !FileExists(oldPath))
+        return CategoryRename::nameOnly;
+    if (oldPath == newPath)
+        return CategoryRename::renamed;
+    if (!platform::MoveReplacing(oldPath.str(), newPath.str()))
+        return CategoryRename::failed;
+    // The copy of the previous content goes along; a stale one of the new name does not stay.
+    const AnsiString oldBackup = SafeSaveBackupName(oldPath);
+    const AnsiString newBackup = SafeSaveBackupName(newPath);
+    if (sameFile)
+        return CategoryRename::renamed;
+    if (!FileExists(oldBackup) || !platform::MoveReplacing(oldBackup.str(), newBackup.str()))
+        platform::RemoveFile(newBackup.str());
+    return CategoryRename::renamed;
+}
+
+bool DeleteCategoryFile(const AnsiString& folder, const AnsiString& name)
+{
+    AnsiString why;
+    if (!IsValidCategoryName(name, why))
+        return false;
+    const AnsiString path = CategoryFilePath(folder, name);
+    if (!FileExists(path))
+        return false;
+    platform::RemoveFile(path.str());
+    // Its copy too: a load of that name would take the copy for the missing file.
+    platform::RemoveFile(SafeSaveBackupName(path).str());
+    return !FileExists(path);
+}

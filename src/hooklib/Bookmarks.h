@@ -33,43 +33,61 @@ constexpr int32_t maxImportDepth = 16;
 constexpr int64_t maxImportFileSize = int64_t(4) << 20;
 
 // A text typed by the user for a caption or a filter: every single and double quote becomes "_" (the
-// file keeps them between quotes unescaped).
+// file keeps them between quotes unescaped), and every control code (line ends, tabs, zero) a blank.
 AnsiString CleanBookmarkText(const AnsiString& text);
 
 // A caption reduced to one valid file or folder name: no "\", "/", ":", reserved characters
 // (< > " | ? *), control codes, trailing dots or blanks, no name that is only dots, and none of the
 // device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension); empty when nothing is left.
+// The reserved characters are dropped, runs of dots become one dot, leading and trailing blanks and
+// trailing dots go, the name is cut to 255 UTF-16 units, and a device name gets a "_" in front.
 WideString CaptionToFileName(const WideString& caption);
 // Whether a category name can name a category file as it stands (the same rules); when not, why
-// holds the message to show.
+// holds the message to show (clear English naming the name). Dots inside are allowed: the file of
+// "my.cat" is "my.qlb" (CategoryFilePath).
 bool IsValidCategoryName(const AnsiString& name, AnsiString& why);
 
 // The first "m%d" name (N = 1, 2, ...) no place of the list carries, compared as wide text; empty
-// when every number is taken.
+// when every number is taken. One pass over the list (a set of its names), not a search per number.
 WideString MakeUniqueChildName(const char* format, FOBJLIST<vFoldPlace>& list);
 vFoldPlace* FindChildByName(FOBJLIST<vFoldPlace>& list, const WideString& name);
-// Links the place in after the anchor the position gives (see the file's notes); the list owns it.
+// What a BookmarkChange uses to find what it changes in a tree another panel may have changed: the
+// child at the index when its caption is the caption, else the first child of that caption; null
+// when none.
+vFoldPlace* FindChildAt(FOBJLIST<vFoldPlace>& list, int32_t index, const AnsiString& caption);
+// Links the place in after the anchor the position gives; the list owns it. The anchor is the last
+// place when position is not below the count, else the place at index max(position, 0): position 0
+// and any negative one put it second, k below the count at index k + 1; into an empty list it goes as
+// the only place. The list's cached cursor is reset.
 void InsertChildAfter(FOBJLIST<vFoldPlace>& list, vFoldPlace* place, int32_t position);
 
 // Rebuilds (position -1) or extends (after position) the place's sub-places from the "SUBM" blocks
-// of the block, recursively, at most depthLimit levels down; deeper blocks are left out.
+// of the block, recursively, at most depthLimit levels down; deeper blocks are left out. Other block
+// types and the labels after the braces are ignored. Extending, the first new place goes where
+// InsertChildAfter puts it and the others after it, in order. Every new place is named afresh
+// ("m%d", the smallest free among its siblings); captions and filters are taken as they stand
+// between their quotes (no \xHH decoding), as the writer put them there. Linear in the block.
 void BuildPlaceTree(vFoldPlace& place, StructTXTReader& block, int32_t position,
                     int32_t depthLimit = INT32_MAX);
 
 // The category file's path: folder\name with its extension set to ".qlb".
 AnsiString CategoryFilePath(const AnsiString& folder, const AnsiString& name);
-// The name when its file exists; else the first "*.qlb" of the folder without extension; else
-// "Category0".
+// The name when it is a valid category name (IsValidCategoryName) and its file exists; else the first
+// category of ListCategories; else "Category0".
 AnsiString ResolveCategoryName(const AnsiString& folder, const AnsiString& name);
 // The root place's text with the prefix "foldPlaces".
 AnsiString GetCategoryText(vDKCore& core);
 // What a category file holds: GetCategoryText, then ";tRow=" top row, then ";r=" row.
 AnsiString CategoryFileText(vDKCore& core);
-// Sets the group-bar rows and the root's groups from a category file's text.
+// Sets the group-bar rows and the root's groups from a category file's text. A text the settings
+// reader cannot take whole (a zero byte, an unclosed quote or brace, a parse error) is taken not at
+// all: no groups, both rows 0. The root's own keys are not read.
 void ParseCategoryText(vDKCore& core, const AnsiString& text);
 // Reads the category file into the tree (a missing file gives an empty tree) and forgets the kept
-// changes. A file the reader cannot take whole is refused: the tree is then empty and the file is
-// kept aside by the next save.
+// changes. The file is read through LoadFileSafely: one the reader cannot take whole, or that does not
+// end with its "r" entry as the writer ends it (a file cut short), is refused and its ".bak" copy read
+// instead; when that is refused or missing too the tree is empty. A refused file is kept aside as
+// ".bad" by the next save. An invalid category name gives an empty tree.
 void LoadCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name);
 
 // A change of the bookmark tree, given the root place; it finds what it changes by position and
@@ -77,9 +95,14 @@ void LoadCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
 using BookmarkChange = std::function<void(vFoldPlace& root)>;
 // Applies the change to the tree now and keeps it until the next save.
 void ChangeBookmarks(vDKCore& core, const BookmarkChange& change);
-// Writes the category file through the safe save. When the file on disk is not what this process
-// last read or wrote, it is read again first and the kept changes are applied to it. False when the
-// file could not be written (the previous content is kept).
+// Writes the category file through the safe save (SaveBytesSafely: the bytes exactly as
+// CategoryFileText gives them). When the file on disk reads whole and is not what this process last
+// read or wrote, its tree replaces this one first and the kept changes are applied to it again (the
+// group-bar rows stay this panel's). A file that does not read whole is not merged at all: this
+// process's tree is written and the file is kept aside as ".bad". On success the kept changes are
+// forgotten. False when the file could not be written (the previous content is kept, and so are the
+// kept changes, for the next save), for an invalid name, and for a text that would not load back.
+// Without a lock: two saves at the very same moment can still lose one of them.
 bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name);
 
 // Export: "CAT{" + the root's text + ";}main;" (node is the root) or "CAT{" + the group's text +
@@ -94,10 +117,14 @@ enum class ImportResult {
     tooDeep,  // nesting deeper than maxImportDepth: nothing changed
     damaged,  // the text does not read whole: nothing changed
 };
-// Reads an export text into the root: position -1 replaces all groups, any other adds after that
-// many. A "singleGrp" block comes back as one group holding its places; a "main" block's "SUBM"
-// blocks become groups. On any result but imported the tree is as it was.
+// Reads an export text into the root: position -1 replaces all groups (once, for all "CAT" blocks of
+// the text), any other inserts as BuildPlaceTree does (the panel passes the group count: after the
+// existing groups). A "singleGrp" block comes back as one group (its "foldPlaces" keys the group's,
+// its "SUBM" blocks the group's places); the "SUBM" blocks of any other "CAT" block become groups.
+// The text is read into a tree of its own first; on any result but imported the tree is as it was.
+// tooDeep: braces nested more than maxImportDepth levels below the top-level block.
 ImportResult ImportBookmarksText(vFoldPlace& root, const AnsiString& text, int32_t position);
+// The file is measured before it is read; a missing or unreadable one gives nothing.
 ImportResult ImportBookmarksFile(vFoldPlace& root, const AnsiString& fileName, int32_t position);
 // The message the panel shows for a refused import; empty for imported and nothing.
 AnsiString ImportResultMessage(ImportResult result, const AnsiString& fileName);
@@ -109,11 +136,16 @@ void MoveItemToInsertionLine(FOBJLIST<vFoldPlace>& list, int32_t from, int32_t t
 bool MoveBookmark(FOBJLIST<vFoldPlace>& list, vFoldPlace* item, bool up);
 bool MoveRecentItem(FOBJLIST<vOneDir>& list, vOneDir* item, bool up);
 
-// The categories of the folder: the "*.qlb" files without their extension, in the file system's order.
+// The categories of the folder: the "*.qlb" files without their extension, in the file system's order
+// (folders, and names the mask takes through a short name such as "x.qlbx", left out).
 std::vector<AnsiString> ListCategories(const AnsiString& folder);
-// The first "Category%d" (0, 1, ...) without a file in the folder.
+// The first "Category%d" (0, 1, ...) without a file (nor a ".bak" copy of one) in the folder.
 AnsiString NewCategoryName(const AnsiString& folder);
 enum class CategoryRename { renamed, nameOnly, invalidName, exists, failed };
-// Renames the category's file; nameOnly when it has none yet (only the name changes).
+// Renames the category's file (and its ".bak" copy); nameOnly when it has none yet (only the name
+// changes); exists when another category's file has the new name, even when this one has no file
+// (its next save would write over that category); invalidName for a name IsValidCategoryName refuses.
 CategoryRename RenameCategoryFile(const AnsiString& folder, const AnsiString& from, const AnsiString& to);
+// Deletes the category's file and its ".bak" copy (a load of the name would take the copy for the
+// missing file); false when there was no file or it is still there.
 bool DeleteCategoryFile(const AnsiString& folder, const AnsiString& name);

@@ -14,6 +14,8 @@
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 // How the last load of the settings file ended (LoadSettingsFile).
 enum class SettingsLoadResult : uint8_t {
@@ -48,6 +50,11 @@ public:
     bool isWhiteListActive = false; // the white list, not the black list, decides
     int32_t groupBarRow = 0;        // category file
     int32_t groupBarTopRow = 0;     // category file
+    // The bookmark journal (Bookmarks.h): the category file's text as this process last read or wrote
+    // it (empty when it read none), and the changes of the tree made since (ChangeBookmarks), which a
+    // save applies again to the file when another process wrote it in between.
+    AnsiString bookmarkFileText;
+    std::vector<std::function<void(vFoldPlace& root)>> bookmarkChanges;
     vRecentCollection blAppL;       // black list of executable names
     vRecentCollection whAppL;       // white list
     bool doNotCloseModeForOpenD = false;

@@ -1,5 +1,6 @@
 #include "hooklib/Foldsettings.h"
 
+#include "hooklib/Bookmarks.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
 
@@ -66,23 +67,6 @@ void RepairGeometry(int32_t& w, int32_t& h, int32_t& x, int32_t& y)
         y = 500 - h / 2;
     if (x < 0 || x > 900)
         x = 500 - w / 2;
-}
-
-// The place root's sub-places from the block's "SUBM" blocks, depth first; named m1, m2, ... in order.
-void BuildSubPlaces(vFoldPlace& place, StructTXTReader& block)
-{
-    place.subPlaces.Clear();
-    int32_t n = 0;
-    for (FOBJLIST<StructTXTReader>::Node* c = block.children.Head; c; c = c->Next) {
-        if (c->Item->type != "SUBM")
-            continue;
-        auto sub = std::make_unique<vFoldPlace>(&place);
-        sub->ReadFrom(*c->Item, AnsiString());
-        sub->name = WideString(AnsiString("m") + IntText(++n));
-        vFoldPlace* added = sub.get();
-        place.subPlaces.Add(sub.release());
-        BuildSubPlaces(*added, *c->Item);
-    }
 }
 
 vFoldDialog* FindDialogByName(vFoldApplication& app, const AnsiString& name)
@@ -339,7 +323,8 @@ void ReadAppBlock(vFoldApplication& app, StructTXTReader& block, vFoldDialog* fi
         app.recentFolders.ReadFrom(block, "rec", true);
     }
 
-    BuildSubPlaces(app.placeRoot, block);
+    // The place root's own keys are not read from the APP block (Part 3.121).
+    BuildPlaceTree(app.placeRoot, block, -1);
 
     for (FOBJLIST<StructTXTReader>::Node* c = block.children.Head; c; c = c->Next) {
         StructTXTReader& child = *c->Item;

@@ -232,6 +232,8 @@ TPopupMenu::~TPopupMenu()
 
 void TPopupMenu::Popup(int x, int y)
 {
+    if (OnPopup)
+        OnPopup(this);
     TShownMenu shown{this, {}, shownMenus};
     // The owner window first: making it may throw, and the menu must not be left behind then.
     std::unique_ptr<TMenuOwnerWindow> ownWindow;

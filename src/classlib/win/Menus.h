@@ -102,6 +102,9 @@ public:
     // The control the menu was last shown for; a control's PopupMenu sets it.
     TComponent* PopupComponent = nullptr;
 
+    // Runs first when the menu is about to show: it may change the items.
+    TNotifyEvent OnPopup;
+
     // Shows the menu at the screen point and waits for the user; the chosen item's OnClick runs after
     // the menu has closed.
     virtual void Popup(int x, int y);

@@ -254,3 +254,21 @@ TEST(MenuCaptions, ManualHotkeysShowTheCaptionAsItStands)
         EXPECT_EQ(ShownFirstCaption(menu), flag == maManual ? L"R&&D && co" : L"R&D & co");
     }
 }
+
+TEST(MenuCaptions, OnPopupChangesTheItemsBeforeTheyShow)
+{
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 200, 100);
+    form.Show();
+    SetForegroundWindow(form.Handle);
+    TPopupMenu menu(&form);
+    int shown = 0;
+    menu.OnPopup = [&](TObject* sender) {
+        EXPECT_EQ(sender, &menu);
+        auto* item = new TMenuItem(&form);
+        item->Caption = AnsiString(("Built " + std::to_string(++shown)).c_str());
+        menu.Items->Insert(0, item);
+    };
+    EXPECT_EQ(ShownFirstCaption(menu), L"Built 1");
+    EXPECT_EQ(ShownFirstCaption(menu), L"Built 2");
+}

@@ -1,5 +1,260 @@
 #include "hooklib/panel/Categories.h"
 
+#include "hooklib/Bookmarks.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Langtexts.h"
+#include "hooklib/Safesave.h"
+#include "hooklib/Shareddata.h"
+#include "hooklib/panel/Groupbar.h"
+#include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
+#include "hooklib/panel/Panelsetup.h"
 
-void BindCategoryHandlers(TfrmA*) {}
+#include "classlib/core/WideString.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+// Items of the category menu that stay from one showing to the next.
+constexpr int fixedItemTag = 256;
+
+vDKCore* Settings(TfrmA* panel, vFoldDialog*& record)
+{
+    record = panel->GetDialogRecord();
+    return record ? PanelSettings(panel) : nullptr;
+}
+
+// Shows the category now in force in the strip.
+void ShowCategoryName(TfrmA* panel, const AnsiString& name)
+{
+    panel->lbCAT->Caption = name;
+}
+
+void RefreshAfterCategoryChange(vFoldDialog& record)
+{
+    RefreshPanelLists(record);
+    LayoutSideBar(record.panel);
+}
+
+// Names compared as the user's locale compares them without regard to case.
+bool SameCategoryName(const AnsiString& a, const AnsiString& b)
+{
+    const std::u16string x = WideString(a).str(), y = WideString(b).str();
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, reinterpret_cast<const wchar_t*>(x.c_str()),
+                          int(x.size()), reinterpret_cast<const wchar_t*>(y.c_str()),
+                          int(y.size())) == CSTR_EQUAL;
+}
+
+// Whether the rename of the strip's edit is being ended: a message shown while it ends takes the
+// focus from the edit, which must not end it a second time.
+thread_local bool endingRename = false;
+
+} // namespace
+
+void sbDropCatClick(TfrmA* panel)
+{
+    const TPoint corner = panel->pnlCAT->ClientToScreen(TPoint(0, 0));
+    panel->popmOnCAT->Popup(corner.x, corner.y + panel->pnlCAT->Height);
+}
+
+void popmOnCATPopup(TfrmA* panel)
+{
+    TMenuItem* items = panel->popmOnCAT->Items;
+    for (int i = items->Count - 1; i >= 0; --i)
+        if (TMenuItem* item = items->Items[i]; item->Tag != fixedItemTag)
+            delete item;
+    panel->popmOnCAT->AutoHotkeys = maManual;
+    vFoldDialog* record = panel->GetDialogRecord();
+    const AnsiString current = record && record->owner ? record->owner->catName : AnsiString();
+    for (const AnsiString& name : ListCategories(GetBookmarksFolder())) {
+        auto* item = new TMenuItem(panel);
+        item->Caption = name;
+        item->Checked = SameCategoryName(name, current);
+        item->OnClick = [panel](TObject* sender) { ChooseCategory(panel, dynamic_cast<TMenuItem*>(sender)); };
+        items->Insert(0, item);
+    }
+}
+
+void ChooseCategory(TfrmA* panel, TMenuItem* item)
+{
+    vFoldDialog* record = nullptr;
+    vDKCore* settings = Settings(panel, record);
+    if (!settings || !item || !record->owner)
+        return;
+    panel->SaveBookmarksAfterChange(false, false);
+    record->owner->catName = item->Caption;
+    LoadCategory(*settings, GetBookmarksFolder(), record->owner->catName);
+    record->owner->activeGroup = settings->groupBarRow;
+    RefreshAfterCategoryChange(*record);
+}
+
+void miNewCategoryClick(TfrmA* panel)
+{
+    vFoldDialog* record = nullptr;
+    vDKCore* settings = Settings(panel, record);
+    if (!settings || !record->owner)
+        return;
+    const AnsiString folder = GetBookmarksFolder();
+    record->owner->catName = NewCategoryName(folder);
+    // The new category has no file yet: loading it gives the empty tree, and nothing of the category
+    // left behind is carried into it.
+    LoadCategory(*settings, folder, record->owner->catName);
+    panel->SaveBookmarksAfterChange(true, true);
+    RefreshAfterCategoryChange(*record);
+}
+
+void StartCategoryRename(TfrmA* panel)
+{
+    panel->edCName->Visible = true;
+    if (panel->edCName->CanFocus())
+        panel->edCName->SetFocus();
+}
+
+bool RenameCategory(TfrmA* panel)
+{
+    vFoldDialog* record = panel->GetDialogRecord();
+    if (!record || !record->owner)
+        return true;
+    const AnsiString name = panel->edCName->Text;
+    switch (RenameCategoryFile(GetBookmarksFolder(), record->owner->catName, name)) {
+    case CategoryRename::renamed:
+    case CategoryRename::nameOnly:
+        record->owner->catName = name;
+        ShowCategoryName(panel, name);
+        return true;
+    case CategoryRename::invalidName: {
+        AnsiString why;
+        IsValidCategoryName(name, why);
+        WarnMessageQL(why, AnsiString());
+        return false;
+    }
+    case CategoryRename::exists:
+    case CategoryRename::failed:
+        break;
+    }
+    return false;
+}
+
+void edCNameExit(TfrmA* panel)
+{
+    if (endingRename)
+        return;
+    endingRename = true;
+    if (RenameCategory(panel))
+        panel->edCName->Visible = false;
+    endingRename = false;
+}
+
+void edCNameKeyDown(TfrmA* panel, WORD key)
+{
+    if (key != VK_RETURN)
+        return;
+    edCNameExit(panel);
+    panel->edCName->Text = panel->lbCAT->Caption;
+    panel->edCName->Visible = false;
+}
+
+void miDeleteCategoryClick(TfrmA* panel)
+{
+    vFoldDialog* record = nullptr;
+    vDKCore* settings = Settings(panel, record);
+    if (!settings || !record->owner)
+        return;
+    SharedBlock* view = GetProcessView();
+    const AnsiString question =
+        GetInterfaceText(view, 75) + " '" + record->owner->catName + "' " + GetInterfaceText(view, 76);
+    if (!AskYesNoQL(question, AnsiString()))
+        return;
+    const AnsiString folder = GetBookmarksFolder();
+    DeleteCategoryFile(folder, record->owner->catName);
+    popmOnCATPopup(panel);
+    TMenuItem* first = panel->popmOnCAT->Items->Items[0];
+    if (!first || first->Tag == fixedItemTag) {
+        // No category is left: this one goes on, empty, under its name.
+        LoadCategory(*settings, folder, record->owner->catName);
+        panel->SaveBookmarksAfterChange(true, true);
+    } else {
+        record->owner->catName = first->Caption;
+        LoadCategory(*settings, folder, record->owner->catName);
+    }
+    RefreshAfterCategoryChange(*record);
+}
+
+bool ExportBookmarks(TfrmA* panel, const AnsiString& fileName, int32_t groupRow)
+{
+    vFoldDialog* record = nullptr;
+    vDKCore* settings = Settings(panel, record);
+    if (!settings)
+        return false;
+    if (groupRow < 0)
+        return ::ExportBookmarks(fileName, settings->rootPlace, false);
+    vFoldPlace* group = GetGroupAt(panel, false);
+    return group && ::ExportBookmarks(fileName, *group, true);
+}
+
+void ImportBookmarks(TfrmA* panel, const AnsiString& fileName, int32_t position)
+{
+    vFoldDialog* record = nullptr;
+    vDKCore* settings = Settings(panel, record);
+    if (!settings)
+        return;
+    // Read once, here: what is kept for a later save of another panel's file is the text, not the
+    // name of a file that may have changed by then.
+    std::string bytes;
+    AnsiString text;
+    const FileRead read = ReadFileWithinLimit(fileName, bytes);
+    ImportResult result = ImportResult::nothing;
+    if (read == FileRead::refused) {
+        // Too large, or not readable to its end: the reader tells which.
+        vFoldPlace trial;
+        result = ImportBookmarksFile(trial, fileName, -1);
+        if (result == ImportResult::imported)
+            result = ImportResult::nothing; // it changed meanwhile: nothing is taken from it now
+    } else if (read == FileRead::read) {
+        text = AnsiString(bytes.data(), int(bytes.size()));
+        vFoldPlace trial;
+        result = ImportBookmarksText(trial, text, -1);
+    }
+    if (result == ImportResult::imported)
+        ChangeBookmarks(*settings,
+                        [text, position](vFoldPlace& root) { ImportBookmarksText(root, text, position); });
+    else if (const AnsiString message = ImportResultMessage(result, fileName); !message.IsEmpty())
+        WarnMessageQL(message, AnsiString());
+    RefreshPanelLists(*record);
+}
+
+void BindCategoryHandlers(TfrmA* panel)
+{
+    panel->lbCAT->OnClick = [panel](TObject*) { sbDropCatClick(panel); };
+    panel->lbCAT->OnMouseUp = [panel](TObject*, TMouseButton button, TShiftState, int, int) {
+        if (button == mbRight)
+            sbDropCatClick(panel);
+    };
+    panel->lbCAT->OnDblClick = [panel](TObject*) { StartCategoryRename(panel); };
+    panel->miEditcategoryname->OnClick = [panel](TObject*) { StartCategoryRename(panel); };
+    panel->edCName->OnKeyPress = [](TObject*, char& key) {
+        if (key == '\r')
+            key = 0;
+    };
+    panel->edCName->OnKeyDown = [panel](TObject*, WORD& key, TShiftState) { edCNameKeyDown(panel, key); };
+    panel->edCName->OnExit = [panel](TObject*) { edCNameExit(panel); };
+    panel->popmOnCAT->OnPopup = [panel](TObject*) { popmOnCATPopup(panel); };
+    panel->miNewCategory->OnClick = [panel](TObject*) { miNewCategoryClick(panel); };
+    panel->miDeleteCategory->OnClick = [panel](TObject*) { miDeleteCategoryClick(panel); };
+    auto exportTo = [panel](bool group) {
+        if (panel->miExport->Execute())
+            ExportBookmarks(panel, panel->miExport->FileName, group ? panel->sg1->Row : -1);
+    };
+    panel->miExportbookmarkstofile->OnClick = [exportTo](TObject*) { exportTo(false); };
+    panel->miExportcurrentgrouptofile1->OnClick = [exportTo](TObject*) { exportTo(true); };
+    auto importFrom = [panel](bool replace) {
+        if (panel->miImport->Execute())
+            ImportBookmarks(panel, panel->miImport->FileName, replace ? -1 : panel->sg1->RowCount);
+    };
+    panel->miMergebookmarksfromfile1->OnClick = [importFrom](TObject*) { importFrom(false); };
+    panel->Replaceallcurrentbookmarks1->OnClick = [importFrom](TObject*) { importFrom(true); };
+}

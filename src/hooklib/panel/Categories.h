@@ -5,9 +5,33 @@
 #include "classlib/core/AnsiString.h"
 #include "classlib/win/Menus.h"
 
+#include <windows.h>
+
 #include <cstdint>
 
 class TfrmA;
 
 // Binds the category strip's and the export and import commands' handlers.
 void BindCategoryHandlers(TfrmA* panel);
+
+// The category menu below the strip, rebuilt with one item per category file each time it shows.
+void sbDropCatClick(TfrmA* panel);
+void popmOnCATPopup(TfrmA* panel);
+// Saves the category in force and loads the item's.
+void ChooseCategory(TfrmA* panel, TMenuItem* item);
+// A new, empty category "Category<n>" with the first number that has no file.
+void miNewCategoryClick(TfrmA* panel);
+// Renaming: the strip's edit opens; leaving it renames the category's file to the edit's text, which
+// fails (and keeps the edit open) when that name is taken or no valid file name; Enter ends it either way.
+void StartCategoryRename(TfrmA* panel);
+bool RenameCategory(TfrmA* panel);
+void edCNameExit(TfrmA* panel);
+void edCNameKeyDown(TfrmA* panel, WORD key);
+// Deletes the category's file after the user's consent; the category found last takes its place, or
+// the same one goes on empty when none is left.
+void miDeleteCategoryClick(TfrmA* panel);
+// Writes all bookmarks (groupRow -1) or the active group to an export file.
+bool ExportBookmarks(TfrmA* panel, const AnsiString& fileName, int32_t groupRow);
+// Reads an export file into the bookmarks: position -1 replaces all groups, any other adds after that
+// many. A refused file changes nothing and is reported.
+void ImportBookmarks(TfrmA* panel, const AnsiString& fileName, int32_t position);

@@ -3,6 +3,7 @@
 #include "hooklib/panel/Panelsetup.h"
 
 #include "hooklib/Attach.h"
+#include "hooklib/Bookmarks.h"
 #include "hooklib/Detectmatch.h"
 #include "hooklib/Dialogstate.h"
 #include "hooklib/Dkcore.h"
@@ -280,8 +281,14 @@ void SetupForDialog(vFoldDialog& record, uintptr_t window, const AnsiString& tem
         return holder.folderView != nullptr;
     }();
 
-    ApplyPanelStateForDialog(record, window);
     vDKCore* settings = PanelSettings(panel);
+    if (app && settings) {
+        const AnsiString folder = GetBookmarksFolder();
+        app->catName = ResolveCategoryName(folder, app->catName);
+        LoadCategory(*settings, folder, app->catName);
+    }
+
+    ApplyPanelStateForDialog(record, window);
     LoadSkin(record, settings ? settings->skinName : AnsiString());
     panel->sbOpCloseClick(nullptr);
     panel->sbOpICloseClick(nullptr);

@@ -11,5 +11,7 @@ void RunSettingsCases(const TempDir& dir);
 void RunBaseCases();
 // 7 include expansion.
 void RunIncludeCase(const TempDir& dir);
+// 9 bookmark category texts.
+void RunBookmarkCases();
 
 } // namespace bench

@@ -26,6 +26,7 @@ int main(int argc, char** argv)
         bench::RunSettingsCases(dir);
         bench::RunBaseCases();
         bench::RunIncludeCase(dir);
+        bench::RunBookmarkCases();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

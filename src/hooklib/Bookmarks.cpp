@@ -122,12 +122,24 @@ AnsiString RawValue(StructTXTReader& block, const AnsiString& key)
     return AnsiString(std::move(out));
 }
 
+// A caption or filter as read: a quote inside it (the value between its first and last quote holds
+// one) becomes "_", as CleanBookmarkText makes it: written back between quotes unescaped it would
+// end the value there and the text would read back as another.
+AnsiString StorableText(const AnsiString& text)
+{
+    std::string s = text.str();
+    for (char& c : s)
+        if (c == '\'' || c == '"')
+            c = '_';
+    return AnsiString(std::move(s));
+}
+
 // One place's own keys (vFoldPlace::ReadFrom), with the caption and filter as they stand.
 void ReadPlaceKeys(vFoldPlace& place, StructTXTReader& block, const AnsiString& prefix)
 {
     place.ReadFrom(block, prefix);
-    place.caption = RawValue(block, prefix + "caption");
-    place.filter = RawValue(block, prefix + "filter");
+    place.caption = StorableText(RawValue(block, prefix + "caption"));
+    place.filter = StorableText(RawValue(block, prefix + "filter"));
 }
 
 // --- Whether a text reads whole ---

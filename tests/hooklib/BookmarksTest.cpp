@@ -196,6 +196,22 @@ TEST(BookmarkText, LabelsAndOtherBlockTypesAreIgnored)
     EXPECT_EQ(Shape(core.rootPlace), "G[p]");
 }
 
+TEST(BookmarkText, QuotesInsideACaptionOrFilterReadAsUnderscores)
+{
+    // The value between the first and the last quote holds quotes: written back unescaped they would
+    // end it early, so they are read as "_" and the text written reads back as itself.
+    const std::string text = emptyRootText + "SUBM{caption=''a'b';filter='x''y';}m0;\n;tRow=0;r=0";
+    vDKCore core;
+    ParseCategoryText(core, text);
+    ASSERT_EQ(core.rootPlace.subPlaces.Count, 1);
+    EXPECT_EQ(core.rootPlace.subPlaces.Head->Item->caption.str(), "_a_b");
+    EXPECT_EQ(core.rootPlace.subPlaces.Head->Item->filter.str(), "x__y");
+    const AnsiString written = CategoryFileText(core);
+    vDKCore again;
+    ParseCategoryText(again, written);
+    EXPECT_EQ(CategoryFileText(again), written);
+}
+
 TEST(BookmarkText, TextThatDoesNotReadWholeGivesNoGroupsAtAll)
 {
     vDKCore good;

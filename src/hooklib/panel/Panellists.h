@@ -4,7 +4,9 @@
 // the information strip's path of the selected row.
 #pragma once
 
+#include "kelmlib/base/Fobjlist.h"
 #include "kelmlib/components/Vstringgrid_win.h"
+#include "platform/Seam.h"
 
 #include "classlib/core/AnsiString.h"
 #include "classlib/core/WideString.h"
@@ -45,3 +47,23 @@ void SetPopupTargetToActivePage(TfrmA* panel);
 void RefreshSelectionInfo(TfrmA* panel);
 void ShowPlacesDropDown(TfrmA* panel, bool show);
 bool IsPlacesDropDownLong(TfrmA* panel);
+
+// The text a list row shows in a cell of the width: a bookmark's caption; a recent entry's or a
+// search result's name alone in a narrow list (a result below the search folder as "..\" + name),
+// otherwise its path shortened to the width. The canvas gets the list font.
+AnsiString ListRowText(TfrmA* panel, TVStringGrid* grid, int32_t row, int32_t cellWidth);
+// The paths a drag out of the grid carries: each selected row's item, from top to bottom, without
+// trailing backslash (a search result below the search folder); rows without item are left out.
+void CollectDragOutPaths(TfrmA* panel, TVStringGrid* grid, FOBJLIST<WideString>& paths);
+
+// What the lists ask of the system beyond their windows: the user's consent, a warning and the drag
+// of files out of the panel. Tests put their own in through ListsSystemSeam.
+class ListsSystem {
+public:
+    virtual ~ListsSystem() = default;
+    virtual bool AskYesNo(const AnsiString& text, const AnsiString& caption);
+    virtual void Warn(const AnsiString& text, const AnsiString& caption);
+    // DragFiles (Dragdrop_win.h): returns when the drag ends; OLE is initialised on the thread.
+    virtual long DragFilesOut(FOBJLIST<WideString>& paths);
+};
+extern platform::Seam<ListsSystem> ListsSystemSeam;

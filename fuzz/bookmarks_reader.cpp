@@ -61,7 +61,8 @@ void Import(const AnsiString& text, int32_t position)
     const AnsiString exported = ExportText(root, false);
     vFoldPlace back;
     const ImportResult again = ImportBookmarksText(back, exported, -1);
-    Check(again == ImportResult::imported || again == ImportResult::tooDeep || again == ImportResult::tooLarge);
+    Check(again == ImportResult::imported || again == ImportResult::tooDeep ||
+          again == ImportResult::tooLarge);
     if (again == ImportResult::imported && position == -1)
         Check(back.GetAsText("foldPlaces") == root.GetAsText("foldPlaces"));
 }

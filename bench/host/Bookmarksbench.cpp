@@ -139,8 +139,7 @@ void CategoryTexts()
             series.Row(name, int64_t(text.size()), Load(text, places, oneGroup), ReaderAlone(text));
             char note[160];
             std::snprintf(note, sizeof note, "  %zu B, %lld places in %lld groups", text.size(),
-                          static_cast<long long>(places),
-                          static_cast<long long>(oneGroup ? 1 : places / 2));
+                          static_cast<long long>(places), static_cast<long long>(oneGroup ? 1 : places / 2));
             PrintNote(note);
         }
     }

@@ -260,7 +260,8 @@ bool IsDeviceName(const std::u16string& name)
         base.pop_back();
     for (char16_t& c : base)
         c = Upper(c);
-    static const char16_t* const devices[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$", u"CLOCK$"};
+    static const char16_t* const devices[] = {u"CON",    u"PRN",     u"AUX",   u"NUL",
+                                              u"CONIN$", u"CONOUT$", u"CLOCK$"};
     for (const char16_t* d : devices)
         if (base == d)
             return true;
@@ -403,12 +404,14 @@ bool IsValidCategoryName(const AnsiString& name, AnsiString& why)
             return false;
         }
     if (s.back() == '.' || s.back() == ' ') {
-        why = AnsiString("The category name \"") + name + "\" cannot be used: it may not end with a dot or a blank.";
+        why = AnsiString("The category name \"") + name +
+              "\" cannot be used: it may not end with a dot or a blank.";
         return false;
     }
     const std::u16string wide = WideString(name).str();
     if (IsDeviceName(wide)) {
-        why = AnsiString("The category name \"") + name + "\" cannot be used: Windows reserves it for a device.";
+        why = AnsiString("The category name \"") + name +
+              "\" cannot be used: Windows reserves it for a device.";
         return false;
     }
     // The file takes ".qlb", its copy ".qlb.bak" beside it.
@@ -526,7 +529,8 @@ AnsiString GetCategoryText(vDKCore& core)
 
 AnsiString CategoryFileText(vDKCore& core)
 {
-    return GetCategoryText(core) + ";tRow=" + IntText(core.groupBarTopRow) + ";r=" + IntText(core.groupBarRow);
+    return GetCategoryText(core) + ";tRow=" + IntText(core.groupBarTopRow) +
+           ";r=" + IntText(core.groupBarRow);
 }
 
 void ParseCategoryText(vDKCore& core, const AnsiString& text)
@@ -549,9 +553,9 @@ void LoadCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
         return;
     StructTXTReader reader;
     AnsiString content;
-    const SafeLoadSource source = LoadFileSafely(
-        CategoryFilePath(folder, name), content,
-        [&reader](const AnsiString& text) { return ParseCategoryFile(text, reader); });
+    const SafeLoadSource source =
+        LoadFileSafely(CategoryFilePath(folder, name), content,
+                       [&reader](const AnsiString& text) { return ParseCategoryFile(text, reader); });
     if (source != SafeLoadSource::file && source != SafeLoadSource::backup)
         return; // missing: an empty category; refused: empty, the file goes aside at the next save
     TakeCategory(core, reader);
@@ -578,8 +582,8 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     // this process holds.
     StructTXTReader reader;
     AnsiString disk;
-    const SafeLoadSource source =
-        LoadFileSafely(path, disk, [&reader](const AnsiString& text) { return ParseCategoryFile(text, reader); });
+    const SafeLoadSource source = LoadFileSafely(
+        path, disk, [&reader](const AnsiString& text) { return ParseCategoryFile(text, reader); });
     if (source == SafeLoadSource::file && disk != core.bookmarkFileText) {
         // Another panel saved since: its tree, with this process's changes applied again. The group
         // bar's rows are this panel's own.
@@ -765,7 +769,8 @@ std::vector<AnsiString> ListCategories(const AnsiString& folder)
 {
     std::vector<AnsiString> names;
     TSearchRec rec;
-    for (int found = FindFirst(CategoryFilePath(folder, "*"), faAnyFile, rec); found == 0; found = FindNext(rec)) {
+    for (int found = FindFirst(CategoryFilePath(folder, "*"), faAnyFile, rec); found == 0;
+         found = FindNext(rec)) {
         const std::string& leaf = rec.Name.str();
         // A folder is no category; nor is a name the mask took through a short name ("x.qlbx").
         if ((rec.Attr & faDirectory) || !EndsWithQlb(leaf) || leaf.size() == 4)

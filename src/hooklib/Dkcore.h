@@ -55,8 +55,8 @@ public:
     // save applies again to the file when another process wrote it in between.
     AnsiString bookmarkFileText;
     std::vector<std::function<void(vFoldPlace& root)>> bookmarkChanges;
-    vRecentCollection blAppL;       // black list of executable names
-    vRecentCollection whAppL;       // white list
+    vRecentCollection blAppL; // black list of executable names
+    vRecentCollection whAppL; // white list
     bool doNotCloseModeForOpenD = false;
     bool doNotCloseModeForSaveD = true;
     AnsiString openTextMask = "open;открыть"; // ';'-separated title masks

@@ -157,8 +157,7 @@ TEST(BookmarkText, FormatIsThatOfPart3161ByteForByte)
     Add(core.rootPlace, "Empty");
     core.groupBarRow = 1;
     const std::string expected =
-        emptyRootText +
-        Subm(PlaceText("Work", "65,98", "m1", Subm(PlaceText("docs", "67,58", "m1"), 0)), 0) +
+        emptyRootText + Subm(PlaceText("Work", "65,98", "m1", Subm(PlaceText("docs", "67,58", "m1"), 0)), 0) +
         Subm(PlaceText("Empty", "", "m2"), 1) + ";tRow=0;r=1";
     EXPECT_EQ(CategoryFileText(core).str(), expected);
 }
@@ -267,16 +266,13 @@ TEST(BookmarkNames, InsertChildAfterTable)
         int32_t position;
         const char* expected;
     } rows[] = {
-        {"abc", 0, "aXbc"},   // position 0 puts it second, never first
-        {"abc", -1, "aXbc"},  // any negative position too
-        {"abc", -4, "aXbc"},
-        {"abc", 1, "abXc"},   // k below the count: index k + 1
-        {"abc", 2, "abcX"},   // the last as anchor
-        {"abc", 3, "abcX"},   // at or past the count: appended
-        {"abc", 100, "abcX"},
-        {"", 0, "X"},         // into an empty list: the only one
-        {"", -1, "X"},
-        {"a", 0, "aX"},
+        {"abc", 0, "aXbc"},                       // position 0 puts it second, never first
+        {"abc", -1, "aXbc"},                      // any negative position too
+        {"abc", -4, "aXbc"},  {"abc", 1, "abXc"}, // k below the count: index k + 1
+        {"abc", 2, "abcX"},                       // the last as anchor
+        {"abc", 3, "abcX"},                       // at or past the count: appended
+        {"abc", 100, "abcX"}, {"", 0, "X"},       // into an empty list: the only one
+        {"", -1, "X"},        {"a", 0, "aX"},
     };
     for (const Row& row : rows) {
         vFoldPlace root;
@@ -299,22 +295,17 @@ TEST(BookmarkNames, MoveItemToInsertionLineTable)
         int32_t to;
         const char* expected;
     } rows[] = {
-        {1, 3, "02134"},   // before the one that stood at 3: it ends at row 2
-        {2, 3, "01324"},   // t = f + 1: swapped with the next
-        {3, 2, "01324"},   // t = f - 1: swapped with the previous
-        {2, 2, "01234"},   // t = f: nothing
-        {0, 2, "10234"},
-        {3, 0, "30124"},   // before the first
-        {4, 0, "40123"},
-        {1, 0, "10234"},
-        {0, 5, "12340"},   // t = n: the end
-        {0, 100, "12340"}, // t past n: the end
-        {4, 5, "01234"},   // the last onto the end line: t = f + 1, no next
-        {3, 5, "01243"},
-        {-1, 2, "01234"},  // from outside the list
-        {5, 0, "01234"},
-        {2, -2, "01234"},  // a cleared insertion point
-        {2, -4, "01234"},  // the left margin
+        {1, 3, "02134"},                    // before the one that stood at 3: it ends at row 2
+        {2, 3, "01324"},                    // t = f + 1: swapped with the next
+        {3, 2, "01324"},                    // t = f - 1: swapped with the previous
+        {2, 2, "01234"},                    // t = f: nothing
+        {0, 2, "10234"},   {3, 0, "30124"}, // before the first
+        {4, 0, "40123"},   {1, 0, "10234"},  {0, 5, "12340"}, // t = n: the end
+        {0, 100, "12340"},                                    // t past n: the end
+        {4, 5, "01234"},                     // the last onto the end line: t = f + 1, no next
+        {3, 5, "01243"},   {-1, 2, "01234"}, // from outside the list
+        {5, 0, "01234"},   {2, -2, "01234"}, // a cleared insertion point
+        {2, -4, "01234"},                    // the left margin
     };
     for (const Row& row : rows) {
         vFoldPlace root;
@@ -414,12 +405,11 @@ TEST(BookmarkCategories, NameChecksTable)
         const char* name;
         bool valid;
     } rows[] = {
-        {"Work", true},       {"my.cat", true},    {"Category0", true}, {"COM0", true},
-        {"", false},          {"a\\b", false},     {"a/b", false},      {"a:b", false},
-        {"a<b", false},       {"a>b", false},      {"a\"b", false},     {"a|b", false},
-        {"a?", false},        {"a*", false},       {"x\ty", false},     {"trail.", false},
-        {"trail ", false},    {"..", false},       {"con", false},      {"CON.txt", false},
-        {"com1", false},      {"LPT9.x", false},   {"aux", false},
+        {"Work", true},    {"my.cat", true},  {"Category0", true}, {"COM0", true}, {"", false},
+        {"a\\b", false},   {"a/b", false},    {"a:b", false},      {"a<b", false}, {"a>b", false},
+        {"a\"b", false},   {"a|b", false},    {"a?", false},       {"a*", false},  {"x\ty", false},
+        {"trail.", false}, {"trail ", false}, {"..", false},       {"con", false}, {"CON.txt", false},
+        {"com1", false},   {"LPT9.x", false}, {"aux", false},
     };
     for (const Row& row : rows) {
         AnsiString why = "stale";
@@ -897,8 +887,7 @@ TEST(BookmarkScale, ManyPlacesAreNamedInOrderQuickly)
     BuildPlaceTree(group, *reader.children.Head->Item, group.subPlaces.Count);
     EXPECT_EQ(group.subPlaces.Count, 40000);
     EXPECT_EQ(AnsiString(group.subPlaces.Tail->Item->name).str(), "m40000");
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 20.0); // quadratic naming would take minutes here, even with sanitizers
 }
 

@@ -44,7 +44,8 @@ AnsiString CleanBookmarkText(const AnsiString& text);
 WideString CaptionToFileName(const WideString& caption);
 // Whether a category name can name a category file as it stands (the same rules); when not, why
 // holds the message to show (clear English naming the name). Dots inside are allowed: the file of
-// "my.cat" is "my.qlb" (CategoryFilePath).
+// "my.cat" is "my.qlb" (CategoryFilePath). At most 247 UTF-16 units, so that ".qlb.bak" still fits a
+// name component.
 bool IsValidCategoryName(const AnsiString& name, AnsiString& why);
 
 // The first "m%d" name (N = 1, 2, ...) no place of the list carries, compared as wide text; empty
@@ -66,7 +67,8 @@ void InsertChildAfter(FOBJLIST<vFoldPlace>& list, vFoldPlace* place, int32_t pos
 // types and the labels after the braces are ignored. Extending, the first new place goes where
 // InsertChildAfter puts it and the others after it, in order. Every new place is named afresh
 // ("m%d", the smallest free among its siblings); captions and filters are taken as they stand
-// between their quotes (no \xHH decoding), as the writer put them there. Linear in the block.
+// between their quotes (no \xHH decoding), as the writer put them there, a quote inside them read as
+// "_" (written back unescaped it would end the value early). Linear in the block.
 void BuildPlaceTree(vFoldPlace& place, StructTXTReader& block, int32_t position,
                     int32_t depthLimit = INT32_MAX);
 

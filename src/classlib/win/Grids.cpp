@@ -1041,10 +1041,13 @@ void TStringGrid::ShowEditor(bool selectAll)
     }
     editor_->Font->Assign(GetFont());
     editorOriginal_ = GetCell(current_.x, current_.y);
+    AnsiString start = editorOriginal_;
+    if (OnGetEditText)
+        OnGetEditText(this, current_.x, current_.y, start);
     loadingEditor_ = true;
     {
         AtExit loaded([this] { loadingEditor_ = false; });
-        editor_->SetText(editorOriginal_);
+        editor_->SetText(start);
     }
     editorShown_ = true;
     PlaceEditor();
@@ -1099,10 +1102,17 @@ bool TStringGrid::EditorKeyDown(WORD& key, TShiftState shift)
         else
             HideEditor();
         return true;
-    case VK_RETURN:
+    case VK_RETURN: {
+        const int col = current_.x, row = current_.y;
+        const AnsiString taken = col >= 0 && col < colCount_ && row >= 0 && row < rowCount_
+                                     ? cells_[size_t(col)][size_t(row)].text
+                                     : AnsiString();
         if (!always)
             HideEditor();
+        if (OnSetEditText)
+            OnSetEditText(this, col, row, taken);
         return true;
+    }
     case VK_TAB:
         if (!options_.Contains(goTabs))
             return false;

@@ -53,6 +53,8 @@ using TDrawCellEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State)>;
 // Clearing CanSelect keeps the current cell where it is.
 using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
+using TGetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, AnsiString& Value)>;
+using TSetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, const AnsiString& Value)>;
 
 // The layout of one axis of the grid as the last computation found it (pixels from the client
 // area's edge; columns for the horizontal axis, rows for the vertical one).
@@ -325,6 +327,10 @@ public:
 
     // Fired as each cell is drawn, after the grid's own drawing when DefaultDrawing is on.
     TDrawCellEvent OnDrawCell;
+    // The in-place editor's text when it shows (the cell's, which the handler may change), and the
+    // text Enter takes from it once the editor is gone; Escape takes none.
+    TGetEditEvent OnGetEditText;
+    TSetEditEvent OnSetEditText;
     // Asked before the current cell moves.
     TSelectCellEvent OnSelectCell;
     // After TopRow or LeftCol changed.

@@ -227,17 +227,69 @@ void TCustomListBox::SetItemIndex(const int& index)
 // ---------------------------------------------------------------------------------------------
 // TCustomComboBox
 
-TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, comboBoxMessages)
+TCustomComboBox::TCustomComboBox(TComponent* owner)
+    : TCustomListControl(owner, comboBoxMessages), Canvas(new TCanvas()), canvas_(Canvas)
 {
     SetBounds(0, 0, 145, 200); // with the drop-down list
 }
+
+TCustomComboBox::~TCustomComboBox() = default;
 
 void TCustomComboBox::CreateParams(TCreateParams& params)
 {
     TWinControl::CreateParams(params);
     params.WinClassName = L"COMBOBOX";
     params.SystemClass = true;
-    params.Style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+    params.Style |= WS_TABSTOP | WS_VSCROLL;
+    switch (Style) {
+    case csDropDown:
+        params.Style |= CBS_DROPDOWN | CBS_AUTOHSCROLL;
+        break;
+    case csDropDownList:
+        params.Style |= CBS_DROPDOWNLIST;
+        break;
+    case csOwnerDrawFixed:
+        // The items keep their texts: Items reads them back.
+        params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+        break;
+    }
+}
+
+void TCustomComboBox::HandleCreated()
+{
+    // The measure message of an owner-drawn box comes while its window is being made, before the
+    // window is known as ours: the heights are given once it is.
+    if (Style == csOwnerDrawFixed) {
+        SendMessageW(GetHandle(), CB_SETITEMHEIGHT, WPARAM(-1), ItemHeight);
+        SendMessageW(GetHandle(), CB_SETITEMHEIGHT, 0, ItemHeight);
+    }
+    TCustomListControl::HandleCreated();
+}
+
+void TCustomComboBox::ReflectedMessage(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == CBN_SELCHANGE) {
+        controls_private::Fire(OnChange, this);
+        message.Result = 0;
+        return;
+    }
+    if (message.Msg == CN_DRAWITEM) {
+        const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+        TOwnerDrawState state;
+        if (draw->itemState & ODS_SELECTED)
+            state << odSelected;
+        if (draw->itemState & ODS_FOCUS)
+            state << odFocused;
+        controls_private::PaintOnCanvas(Canvas, draw->hDC, this, [&] {
+            if (OnDrawItem)
+                OnDrawItem(this, int(draw->itemID), draw->rcItem, state);
+            else
+                Canvas->FillRect(draw->rcItem);
+        });
+        message.Result = TRUE;
+        return;
+    }
+    TWinControl::ReflectedMessage(message);
 }
 
 int TCustomComboBox::GetItemIndex()

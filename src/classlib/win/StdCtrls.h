@@ -6,7 +6,9 @@
 
 #include "classlib/win/Controls.h"
 #include "classlib/win/ExtCtrls.h"
+#include "classlib/win/Menus.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,9 +69,18 @@ public:
     const char* ClassName() const override { return "TListBox"; }
 };
 
+// How a combo box shows its items: with an edit field, as a list only, or as a list whose items
+// OnDrawItem draws, all ItemHeight pixels high.
+enum TComboBoxStyle : uint8_t { csDropDown, csDropDownList, csOwnerDrawFixed };
+
+// State holds odSelected for the highlighted item and odFocused for the focused one.
+using TDrawItemEvent =
+    std::function<void(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State)>;
+
 class TCustomComboBox : public TCustomListControl {
 public:
     explicit TCustomComboBox(TComponent* owner);
+    ~TCustomComboBox() override;
 
     const char* ClassName() const override { return "TCustomComboBox"; }
 
@@ -79,8 +90,26 @@ public:
     // The text in the combo box's edit field.
     TProperty<TWinControl, AnsiString, &TWinControl::GetText, &TWinControl::SetText> Text{this};
 
+    // Take effect when the window is made; csDropDown and 16 to start with. The list drops down as
+    // far as the control's Height reaches.
+    TComboBoxStyle Style = csDropDown;
+    int ItemHeight = 16;
+
+    // Draws an owner-drawn item while OnDrawItem runs, with the control's Font and a brush of its
+    // Color.
+    TCanvas* const Canvas;
+    TDrawItemEvent OnDrawItem;
+    // The user selected another item.
+    TNotifyEvent OnChange;
+
 protected:
     void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    // CN_COMMAND (CBN_SELCHANGE) and CN_DRAWITEM.
+    void ReflectedMessage(TMessage& message) override;
+
+private:
+    std::unique_ptr<TCanvas> canvas_;
 };
 
 class TComboBox : public TCustomComboBox {

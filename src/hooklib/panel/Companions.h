@@ -1,12 +1,16 @@
 // The panel's places drop-down (a group's places as a list that opens beside the group bar) and its
-// item menu (rename, delete, change the image of a bookmark). They are made with the panel and go
-// with the dialog's record.
+// item menu (rename, delete, open a bookmark outside, change a group's image). They are made with the
+// panel and go with the dialog's record; both hand their events to the group bar's handlers
+// (Groupbar.h), which serve the panel's own group bar too.
 #pragma once
 
 #include "kelmlib/components/Imager_win.h"
 #include "kelmlib/components/Vstringgrid_win.h"
 
+#include "classlib/win/Buttons.h"
+#include "classlib/win/ExtCtrls.h"
 #include "classlib/win/Forms.h"
+#include "classlib/win/StdCtrls.h"
 
 #include <cstdint>
 
@@ -41,29 +45,63 @@ public:
     TVStringGrid* sg;
 
     TfrmA* panel = nullptr;
-    TfrmMenu* itemMenu = nullptr; // owned by the panel
-    bool stayOpen = false;        // the drop-down stays open when the user presses elsewhere
+    bool stayOpen = false; // the drop-down stays open when the user presses elsewhere
+    // The drop-down's own item menu, owned by the panel and freed with the drop-down.
+    TfrmMenu* itemMenu = nullptr;
 
+    void sgMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void sgMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void sgMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void sgKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void FormDeactivate(TObject* Sender);
 
 protected:
+    // UM_SHUTDOWN hides the drop-down.
     void WndProc(TMessage& message) override;
+    void Notification(TComponent* component, TOperation operation) override;
 };
 
-class TfrmMenu : public TForm {
+// Sizes, places and shows (or hides) the drop-down: x negative opens it to the left of -x; the
+// height ends at limit. A group of one place, or none, shows no drop-down.
+void ShowPlacesList(TfrmPlaces* places, int32_t x, int32_t y, bool show, int32_t limit);
+// The grid's rows, 0 when it holds only the empty row.
+int32_t PlacesRowCount(TfrmPlaces* places);
+// One row, without a bookmark.
+bool HasOnlyEmptyRow(TfrmPlaces* places);
+// The mouse cursor in the grid's client coordinates, and whether it lies on the grid (edges
+// included).
+bool IsCursorInPlacesGrid(TfrmPlaces* places, TPoint& point);
+
+class TfrmMenu : public TCompanionForm {
 public:
     explicit TfrmMenu(TComponent* owner);
 
     const char* ClassName() const override { return "TfrmMenu"; }
 
-    TImager* pnl1;
-    // The group images to choose from: row 0 stands for no image, row i for image i - 1.
-    TVStringGrid* cbImages;
+    TPanel* pnl1;
+    TLabel* lbEdName;
+    TLabel* lbOp;
+    TLabel* lbDel;
+    TSpeedButton* sbClose;
+    // The group images to choose from: item 0 stands for no image, item k for image k - 1.
+    TComboBox* cbImages;
 
     TfrmA* panel = nullptr;
+    TVStringGrid* targetGrid = nullptr; // the grid the menu was opened for
 
-    // Selects the image row.
-    void SelectImage(int32_t row);
-    // The rows of the image choice: one per library image and one for none, all empty.
+    // Selects the image item.
+    void SelectImage(int32_t item);
+    // The items of the image choice: "None", then one per library image.
     void ResetImageRows(int32_t count);
+
+    void lbEdNameClick(TObject* Sender);
+    void lbOpClick(TObject* Sender);
+    void lbDelClick(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+    void cbImagesDrawItem(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State);
+    void cbImagesChange(TObject* Sender);
 };
+
+void SetMenuOwnerPanel(TfrmMenu* menu, TfrmA* panel);
+// Opens the menu for the grid, 5 pixels right of and below the cursor.
+void ShowItemMenu(TfrmMenu* menu, TVStringGrid* grid);

@@ -20,6 +20,9 @@ void BindGroupBarHandlers(TfrmA* panel);
 
 // The group of the group bar's hover row (useHoverRow) or current row; null outside the groups.
 vFoldPlace* GetGroupAt(TfrmA* panel, bool useHoverRow);
+// The image of the panel's library, read from its file on first use; null for an index outside the
+// library or a picture that cannot be read.
+TBitmap* GroupImage(TfrmA* panel, int32_t index);
 
 // The group bar's handlers; the drop-down's grid forwards its events here with itself as Sender.
 void GroupBarDrawCell(TfrmA* panel, TObject* Sender, int ACol, int ARow, const TRect& Rect,
@@ -52,5 +55,7 @@ void AddCurrentFolderToBookmarks(TfrmA* panel, bool toActiveGroup);
 // The item commands of popmOnObjects, for its target grid.
 void OpenItemCommand(TfrmA* panel);          // "Open (Double click)"
 void OpenItemInExternalWindow(TfrmA* panel); // "Open in external window"
+// The item menu's "Open in external window": the drop-down goes first and does not stay open.
+void OpenItemMenuInExternalWindow(TfrmA* panel);
 void DeleteItemCommand(TfrmA* panel);        // "Delete from list"
 void MoveItemCommand(TfrmA* panel, bool up); // "Move up (Ctrl+Up)", "Move down (Ctrl+Dn)"

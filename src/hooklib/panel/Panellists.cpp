@@ -459,9 +459,8 @@ WideString TfrmA::GetItemPath(vOneDir* item, bool fromSearch)
     return path;
 }
 
-AnsiString ListRowText(TfrmA* panel, TVStringGrid* grid, int32_t row, int32_t cellWidth)
+AnsiString ListRowText(TfrmA* panel, TVStringGrid* grid, TCanvas* canvas, int32_t row, int32_t cellWidth)
 {
-    TCanvas* canvas = grid->Canvas;
     SetListFont(canvas, true, false);
     vOneDir* item = RowItem(grid, row);
     if (IsBookmarkList(panel, grid)) {
@@ -509,7 +508,7 @@ void ListDrawCell(TfrmA* panel, TObject* Sender, int, int ARow, const TRect& Rec
     TCanvas* canvas = grid->Canvas;
     const int32_t vOffset = grid->DefaultRowHeight == 32 ? 8 : 0;
     canvas->FillRect(Rect);
-    const AnsiString text = ListRowText(panel, grid, ARow, Rect.Width());
+    const AnsiString text = ListRowText(panel, grid, canvas, ARow, Rect.Width());
     SetListFont(canvas, true, State.Contains(gdSelected));
     const int32_t indent = IsBookmarkList(panel, grid) ? 2 : 1;
     const int oldMode = SetBkMode(canvas->Handle, TRANSPARENT);

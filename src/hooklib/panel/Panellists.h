@@ -50,8 +50,8 @@ bool IsPlacesDropDownLong(TfrmA* panel);
 
 // The text a list row shows in a cell of the width: a bookmark's caption; a recent entry's or a
 // search result's name alone in a narrow list (a result below the search folder as "..\" + name),
-// otherwise its path shortened to the width. The canvas gets the list font.
-AnsiString ListRowText(TfrmA* panel, TVStringGrid* grid, int32_t row, int32_t cellWidth);
+// otherwise its path shortened to the width. The canvas, which measures the text, gets the list font.
+AnsiString ListRowText(TfrmA* panel, TVStringGrid* grid, TCanvas* canvas, int32_t row, int32_t cellWidth);
 // The paths a drag out of the grid carries: each selected row's item, from top to bottom, without
 // trailing backslash (a search result below the search folder); rows without item are left out.
 void CollectDragOutPaths(TfrmA* panel, TVStringGrid* grid, FOBJLIST<WideString>& paths);

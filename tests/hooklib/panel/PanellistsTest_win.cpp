@@ -20,8 +20,11 @@
 
 #include <shellapi.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,7 +63,6 @@ void FillGrid(TVStringGrid* grid, FOBJLIST<vOneDir>& items, const std::vector<co
     grid->Align = alNone;
     grid->SetBounds(0, 0, width, 200);
     grid->SetColWidth(0, width);
-    HWND(grid->Handle); // the canvas measures text on the grid's window
     grid->RowCount = int(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         auto* item = new vOneDir(W(texts[i]));
@@ -133,6 +135,100 @@ vFoldPlace* AddPlace(vFoldPlace& parent, const char* caption, const char16_t* pa
     return place;
 }
 
+// A window of a thread of its own that takes files dropped by OLE, and the names of the last drop.
+class DropTargetWindow : public IDropTarget {
+public:
+    DropTargetWindow()
+    {
+        thread_ = std::thread([this] { Run(); });
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return window_ != nullptr || failed_; });
+    }
+    ~DropTargetWindow()
+    {
+        if (window_)
+            PostMessageW(window_, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+    HWND Window() const { return window_; }
+    std::vector<std::wstring> Dropped()
+    {
+        std::lock_guard lock(mutex_);
+        return dropped_;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDropTarget) {
+            *object = static_cast<IDropTarget*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; } // lives as long as the test's object
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override
+    {
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override
+    {
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override
+    {
+        FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        if (SUCCEEDED(data->GetData(&format, &medium))) {
+            std::lock_guard lock(mutex_);
+            dropped_ = DroppedNames(static_cast<HDROP>(medium.hGlobal));
+            ReleaseStgMedium(&medium);
+        }
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+
+private:
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    HWND window_ = nullptr;
+    bool failed_ = false;
+    std::vector<std::wstring> dropped_;
+
+    void Run()
+    {
+        const bool ole = SUCCEEDED(OleInitialize(nullptr));
+        HWND window =
+            CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"drop here", WS_POPUP | WS_VISIBLE | WS_BORDER, 400,
+                            300, 200, 150, nullptr, nullptr, nullptr, nullptr);
+        const bool registered = window && ole && SUCCEEDED(RegisterDragDrop(window, this));
+        {
+            std::lock_guard lock(mutex_);
+            window_ = registered ? window : nullptr;
+            failed_ = !registered;
+        }
+        ready_.notify_all();
+        MSG msg;
+        while (registered && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message == WM_CLOSE && msg.hwnd == window)
+                break;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (registered)
+            RevokeDragDrop(window);
+        if (window)
+            DestroyWindow(window);
+        if (ole)
+            OleUninitialize();
+    }
+};
+
 // A panel attached to a stand-in dialog, with the lists' questions answered by a fake.
 class AttachedLists : public ::testing::Test {
 protected:
@@ -149,6 +245,7 @@ protected:
 TEST(PanelLists, RowTextsFollowTheListsWidth)
 {
     TfrmA panel(nullptr);
+    TBitmap measure; // the text is measured as the grid's paint measures it
     FOBJLIST<vOneDir> items;
     panel.searchRoot = W(u"D:\\found");
     struct Case {
@@ -166,28 +263,33 @@ TEST(PanelLists, RowTextsFollowTheListsWidth)
         {panel.sgFound, u"sub\\a.txt", 150, "..\\a.txt"},
         {panel.sgFound, u"a.txt", 150, "a.txt"},
         {panel.sgFound, u"sub\\a.txt", 250, "sub\\a.txt"},
+        // A name wider than the room a wide list leaves shows alone.
+        {panel.sgRecDirs, u"C:\\A\\AFolderNameThatIsFarTooLongForTheRoomOfThisList", 250,
+         "AFolderNameThatIsFarTooLongForTheRoomOfThisList"},
+        {panel.sgFound, u"sub\\AFileNameThatIsFarTooLongForTheRoomOfThisList.txt", 250,
+         "..\\AFileNameThatIsFarTooLongForTheRoomOfThisList.txt"},
     };
     for (const Case& c : cases) {
         FillGrid(c.grid, items, {c.text}, c.width);
-        EXPECT_EQ(ListRowText(&panel, c.grid, 0, c.width).str(), c.shown)
+        EXPECT_EQ(ListRowText(&panel, c.grid, measure.Canvas, 0, c.width).str(), c.shown)
             << AnsiString(W(c.text)).str() << " in " << c.width;
     }
     // A long path in a wide list is shortened to the cell; a row without item shows its text.
     FillGrid(panel.sgRecDirs, items, {u"C:\\Projects\\Customers\\Northwind\\Quarterly\\Reports"}, 210);
-    const std::string shortened = ListRowText(&panel, panel.sgRecDirs, 0, 120).str();
+    const std::string shortened = ListRowText(&panel, panel.sgRecDirs, measure.Canvas, 0, 120).str();
     EXPECT_EQ(shortened.substr(0, 7), "C:\\...\\") << shortened;
     EXPECT_TRUE(shortened.ends_with("\\Reports")) << shortened;
-    EXPECT_LE(panel.sgRecDirs->Canvas->TextWidth(shortened), 120) << shortened;
+    EXPECT_LE(measure.Canvas->TextWidth(shortened), 120) << shortened;
     panel.sgFound->SetCellObject(0, 0, nullptr);
     panel.sgFound->SetCell(0, 0, "Searching...");
-    EXPECT_EQ(ListRowText(&panel, panel.sgFound, 0, 250).str(), "Searching...");
+    EXPECT_EQ(ListRowText(&panel, panel.sgFound, measure.Canvas, 0, 250).str(), "Searching...");
     // Bookmarks show their captions.
     vFoldPlace group;
     vFoldPlace* place = AddPlace(group, "Letters", u"C:\\Docs\\Letters");
     panel.sgPlaces->RowCount = 1;
     panel.sgPlaces->SetCell(0, 0, "cell");
     panel.sgPlaces->SetCellObject(0, 0, reinterpret_cast<TObject*>(place));
-    EXPECT_EQ(ListRowText(&panel, panel.sgPlaces, 0, 150).str(), "Letters");
+    EXPECT_EQ(ListRowText(&panel, panel.sgPlaces, measure.Canvas, 0, 150).str(), "Letters");
 }
 
 TEST(PanelLists, TheListFont)
@@ -457,4 +559,25 @@ TEST(PanelLists, APathTheShellCannotOpenIsWarnedAbout)
     EXPECT_TRUE(fake.warnings.empty());
     OpenPathWithShell(&panel, W(u"C:\\no such folder here\\nor here"), true, false);
     EXPECT_EQ(fake.warnings, (std::vector<std::string>{"Can`t open C:\\no such folder here\\nor here"}));
+}
+
+// The whole drag through the system: the button is up when the drag starts, so the system drops at
+// once on the window under the pointer, a window of another thread that takes OLE drops.
+TEST(PanelLists, ADragOutDropsTheFolderListOnAnotherThreadsWindow)
+{
+    DropTargetWindow target;
+    ASSERT_NE(target.Window(), nullptr);
+    RECT r{};
+    GetWindowRect(target.Window(), &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PumpPending();
+
+    TfrmA panel(nullptr);
+    FOBJLIST<vOneDir> items;
+    FillGrid(panel.sgRecDirs, items, {u"C:\\Work\\", u"D:\\Music"}, 200);
+    SelectRows(panel.sgRecDirs, 0, 1);
+    ListMouseMove(&panel, panel.sgRecDirs, TShiftState{ssLeft, ssCtrl}, 5, 5);
+    EXPECT_EQ(target.Dropped(), (std::vector<std::wstring>{L"C:\\Work", L"D:\\Music"}));
+    EXPECT_TRUE(panel.sgRecDirs->Enabled);
+    EXPECT_EQ(DragdropLiveObjects(), 0);
 }

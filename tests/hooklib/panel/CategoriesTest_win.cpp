@@ -1,0 +1,263 @@
+#include "hooklib/Bookmarks.h"
+#include "hooklib/panel/Categories.h"
+#include "hooklib/panel/Panelform.h"
+
+#include "support/AttachedPanel_win.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Answers the message boxes of this process with the button while it lives, and counts them.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(int button)
+        : thread_([this, button] {
+              while (!stop_) {
+                  DWORD process = 0;
+                  if (HWND box = FindWindowW(L"#32770", nullptr); box && IsWindowVisible(box) &&
+                                                                  GetWindowThreadProcessId(box, &process) &&
+                                                                  process == GetCurrentProcessId()) {
+                      wchar_t caption[64] = {};
+                      GetWindowTextW(box, caption, 64);
+                      captions_.push_back(caption);
+                      SendMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                  }
+                  Sleep(10);
+              }
+          })
+    {
+    }
+    BoxAnswer(const BoxAnswer&) = delete;
+    BoxAnswer& operator=(const BoxAnswer&) = delete;
+    ~BoxAnswer()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    size_t Count() const { return captions_.size(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::wstring> captions_;
+    std::thread thread_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A category file of groups with the captions, each with one place.
+std::string CategoryWith(std::initializer_list<const char*> groups)
+{
+    vDKCore core;
+    for (const char* caption : groups) {
+        auto* group = new vFoldPlace(&core.rootPlace);
+        group->caption = caption;
+        auto* place = new vFoldPlace(group);
+        place->caption = std::string(caption) + " place";
+        place->name = WideString(u"C:\\");
+        group->subPlaces.Add(place);
+        core.rootPlace.subPlaces.Add(group);
+    }
+    return CategoryFileText(core).str();
+}
+
+std::vector<std::string> GroupCaptions(const vDKCore& core)
+{
+    std::vector<std::string> captions;
+    for (auto* n = core.rootPlace.subPlaces.Head; n; n = n->Next)
+        captions.push_back(n->Item->caption.str());
+    return captions;
+}
+
+// The category items of the menu (those above its fixed part), with their check marks.
+std::set<std::string> CategoryItems(TfrmA* panel, std::string& checked)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < panel->popmOnCAT->Items->Count; ++i) {
+        TMenuItem* item = panel->popmOnCAT->Items->Items[i];
+        if (item->Tag == 256)
+            break;
+        names.insert(item->Caption.str());
+        if (item->Checked)
+            checked += item->Caption.str();
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(Categories, TheMenuListsTheCategoryFilesAndChecksTheOneInForce)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    WriteFile(attached.CategoryFile("Home"), CategoryWith({"h"}));
+    WriteFile(attached.CategoryFile("Work"), CategoryWith({"w"}));
+    WriteFile(attached.BookmarksFolder() / "notes.txt", "not a category");
+    attached.record->owner->catName = "work";
+    for (int showing = 0; showing < 2; ++showing) { // built anew each time, never twice over
+        popmOnCATPopup(attached.panel);
+        std::string checked;
+        EXPECT_EQ(CategoryItems(attached.panel, checked), (std::set<std::string>{"Home", "Work"}));
+        EXPECT_EQ(checked, "Work");
+    }
+    // The fixed part stays; the separator that is not fixed went with the first showing.
+    EXPECT_EQ(attached.panel->popmOnCAT->Items->Count, 2 + 5);
+    EXPECT_EQ(attached.panel->popmOnCAT->AutoHotkeys, maManual);
+}
+
+TEST(Categories, ChoosingOneSavesTheCategoryInForceAndLoadsTheOther)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    WriteFile(attached.CategoryFile("Work"), CategoryWith({"w1", "w2"}));
+    attached.record->owner->catName = "Home";
+    auto* group = new vFoldPlace(&attached.settings->rootPlace);
+    group->caption = "typed";
+    attached.settings->rootPlace.subPlaces.Add(group);
+
+    popmOnCATPopup(attached.panel);
+    TMenuItem* work = attached.panel->popmOnCAT->Items->Items[0];
+    ASSERT_EQ(work->Caption, "Work");
+    work->Click();
+    EXPECT_EQ(attached.record->owner->catName, "Work");
+    EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"w1", "w2"}));
+    EXPECT_EQ(attached.panel->lbCAT->Caption, "Work");
+    // What Home held was written before the switch.
+    vDKCore home;
+    LoadCategory(home, AnsiString(attached.BookmarksFolder().string()), "Home");
+    EXPECT_EQ(GroupCaptions(home), (std::vector<std::string>{"typed"}));
+}
+
+TEST(Categories, ANewCategoryTakesTheFirstFreeNumberAndStartsEmpty)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    WriteFile(attached.CategoryFile("Category0"), CategoryWith({"a"}));
+    WriteFile(attached.CategoryFile("Category2"), CategoryWith({"b"}));
+    attached.record->owner->catName = "Category0";
+    LoadCategory(*attached.settings, AnsiString(attached.BookmarksFolder().string()), "Category0");
+    miNewCategoryClick(attached.panel);
+    EXPECT_EQ(attached.record->owner->catName, "Category1");
+    EXPECT_TRUE(GroupCaptions(*attached.settings).empty());
+    EXPECT_TRUE(std::filesystem::exists(attached.CategoryFile("Category1")));
+    EXPECT_EQ(ReadFile(attached.CategoryFile("Category0")), CategoryWith({"a"}))
+        << "the old category is kept";
+}
+
+TEST(Categories, RenamingRenamesTheFileUnlessTheNameIsTakenOrNoFileName)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    WriteFile(attached.CategoryFile("Category0"), CategoryWith({"a"}));
+    WriteFile(attached.CategoryFile("Other"), CategoryWith({"o"}));
+    attached.record->owner->catName = "Category0";
+    TfrmA* panel = attached.panel;
+    struct Case {
+        const char* typed;
+        bool renamed;
+        const char* after; // the category in force afterwards
+        size_t messages;   // boxes shown
+    };
+    for (const Case& c : {Case{"Other", false, "Category0", 0}, Case{"bad/name", false, "Category0", 1},
+                          Case{"Projects", true, "Projects", 0}}) {
+        panel->edCName->Text = c.typed;
+        BoxAnswer answer(IDOK);
+        EXPECT_EQ(RenameCategory(panel), c.renamed) << c.typed;
+        EXPECT_EQ(attached.record->owner->catName, c.after) << c.typed;
+        EXPECT_EQ(answer.Count(), c.messages) << c.typed;
+    }
+    EXPECT_EQ(panel->lbCAT->Caption, "Projects");
+    EXPECT_TRUE(std::filesystem::exists(attached.CategoryFile("Projects")));
+    EXPECT_FALSE(std::filesystem::exists(attached.CategoryFile("Category0")));
+    EXPECT_EQ(ReadFile(attached.CategoryFile("Other")), CategoryWith({"o"}));
+
+    // A category never saved changes only its name; Enter ends the edit whatever the outcome.
+    attached.record->owner->catName = "Unsaved";
+    panel->edCName->Text = "Fresh";
+    panel->edCName->Visible = true;
+    edCNameKeyDown(panel, VK_RETURN);
+    EXPECT_EQ(attached.record->owner->catName, "Fresh");
+    EXPECT_FALSE(panel->edCName->Visible);
+    EXPECT_FALSE(std::filesystem::exists(attached.CategoryFile("Fresh")));
+}
+
+TEST(Categories, DeletingSwitchesToAnotherOrKeepsTheLastOneEmpty)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    const AnsiString folder(attached.BookmarksFolder().string());
+    WriteFile(attached.CategoryFile("Home"), CategoryWith({"h"}));
+    WriteFile(attached.CategoryFile("Work"), CategoryWith({"w"}));
+    attached.record->owner->catName = "Work";
+    LoadCategory(*attached.settings, folder, "Work");
+    {
+        BoxAnswer no(IDNO);
+        miDeleteCategoryClick(attached.panel);
+    }
+    EXPECT_TRUE(std::filesystem::exists(attached.CategoryFile("Work"))) << "kept when the user says no";
+    {
+        BoxAnswer yes(IDYES);
+        miDeleteCategoryClick(attached.panel);
+    }
+    EXPECT_FALSE(std::filesystem::exists(attached.CategoryFile("Work")));
+    EXPECT_EQ(attached.record->owner->catName, "Home");
+    EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"h"}));
+    {
+        BoxAnswer yes(IDYES);
+        miDeleteCategoryClick(attached.panel);
+    }
+    EXPECT_EQ(attached.record->owner->catName, "Home");
+    EXPECT_TRUE(GroupCaptions(*attached.settings).empty());
+    EXPECT_TRUE(std::filesystem::exists(attached.CategoryFile("Home"))) << "the last category goes on, empty";
+}
+
+TEST(Categories, ExportThenImportReplacesOrAddsTheGroups)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    const AnsiString folder(attached.BookmarksFolder().string());
+    WriteFile(attached.CategoryFile("Work"), CategoryWith({"g1", "g2"}));
+    attached.record->owner->catName = "Work";
+    LoadCategory(*attached.settings, folder, "Work");
+    RefreshPanelLists(*attached.record);
+    const AnsiString exported(attached.data.Name("all.qlb"));
+    ASSERT_TRUE(ExportBookmarks(attached.panel, exported, -1));
+
+    ImportBookmarks(attached.panel, exported, attached.settings->rootPlace.subPlaces.Count);
+    EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"g1", "g2", "g1", "g2"}));
+    ImportBookmarks(attached.panel, exported, -1);
+    EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"g1", "g2"}));
+
+    // A file import refuses changes nothing and says why.
+    const AnsiString deep(attached.data.Name("deep.qlb"));
+    std::string nested = "CAT{";
+    for (int i = 0; i < 40; ++i)
+        nested += "SUBM{foldPlacescaption='x';";
+    for (int i = 0; i < 40; ++i)
+        nested += ";}m0;";
+    WriteFile(std::string(deep.str()), nested + ";}main;");
+    {
+        BoxAnswer answer(IDOK);
+        ImportBookmarks(attached.panel, deep, -1);
+        EXPECT_EQ(answer.Count(), 1u);
+    }
+    EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"g1", "g2"}));
+}

@@ -1,0 +1,326 @@
+#include "hooklib/Bookmarks.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Folddialog.h"
+#include "hooklib/Foldsettings.h"
+#include "hooklib/Foldvalues.h"
+#include "hooklib/panel/Companions.h"
+#include "hooklib/panel/Groupbar.h"
+#include "hooklib/panel/Paneldock.h"
+#include "hooklib/panel/Panelform.h"
+
+#include "support/AttachedPanel_win.h"
+#include "support/Screenshot_win.h"
+#include "support/WindowInput_win.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+vFoldPlace* AddBookmark(vFoldPlace& parent, const std::string& caption, const std::wstring& path = L"")
+{
+    auto* bookmark = new vFoldPlace(&parent);
+    bookmark->caption = AnsiString(caption);
+    bookmark->path = WideString(path.c_str());
+    bookmark->name = MakeUniqueChildName("m%d", parent.subPlaces);
+    parent.subPlaces.Add(bookmark);
+    return bookmark;
+}
+
+std::string Captions(FOBJLIST<vFoldPlace>& list)
+{
+    std::string text;
+    for (auto* n = list.Head; n; n = n->Next)
+        text += (text.empty() ? "" : ",") + n->Item->caption.str();
+    return text;
+}
+
+void SendMouse(TWinControl* control, UINT message, WPARAM keys, int x, int y)
+{
+    SendMessageW(control->Handle, message, keys, MAKELPARAM(x, y));
+}
+
+// An attached panel, shown closed beside its stand-in dialog, whose groups the test makes.
+class GroupBar : public ::testing::Test {
+protected:
+    AttachedPanel attached;
+    TfrmA* panel = nullptr;
+    vFoldPlace* root = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(attached.Ready());
+        panel = attached.panel;
+        root = &attached.settings->rootPlace;
+        panel->itemMenu->ResetImageRows(panelImageCount + 1);
+    }
+
+    // Groups of the captions, each with that many places "<group>1", "<group>2", ...
+    void MakeGroups(const std::vector<std::pair<std::string, int>>& groups)
+    {
+        for (const auto& [caption, places] : groups) {
+            vFoldPlace* group = AddBookmark(*root, caption);
+            for (int i = 1; i <= places; ++i)
+                AddBookmark(*group, caption + std::to_string(i), attached.data.Path().wstring());
+        }
+        RefreshPanelLists(*attached.record);
+    }
+
+    void Show(bool open)
+    {
+        SetPanelOpen(panel, open);
+        PlacePanel(panel, 0, 200, 100, 427);
+        panel->ShowNoActivate();
+        PumpPending();
+    }
+
+    int RowY(int row, int offset) const { return row * panel->sg1->DefaultRowHeight + offset; }
+
+    std::string SavedCategory() const
+    {
+        std::ifstream file(attached.CategoryFile("Category0"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+};
+
+} // namespace
+
+TEST_F(GroupBar, PressMovedBelowFivePixelsIsAClickFromFiveADrag)
+{
+    struct Case {
+        int dx, dy;
+        bool drag;
+    };
+    MakeGroups({{"Alpha", 2}, {"Beta", 2}});
+    Show(false);
+    TVStringGrid* bar = panel->sg1;
+    for (const Case& c : {Case{4, 0, false}, Case{0, 4, false}, Case{4, 4, false}, Case{5, 0, true},
+                          Case{0, 5, true}, Case{-5, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        panel->dropDownFromGroupBar = 0;
+        const int x = 25, y = RowY(0, 3); // moved 5 down it stays nearer the row's top: line 0
+        SendMouse(bar, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+        SendMouse(bar, WM_MOUSEMOVE, MK_LBUTTON, x + c.dx, y + c.dy);
+        EXPECT_EQ(bar->InsertionLinePos >= 0, c.drag) << "a drag shows where the group would go";
+        SendMouse(bar, WM_LBUTTONUP, 0, x + c.dx, y + c.dy);
+        EXPECT_EQ(panel->dropDownFromGroupBar != 0, !c.drag) << "a click opens the group's places";
+        EXPECT_EQ(bar->InsertionLinePos, -2);
+        EXPECT_EQ(panel->pressX, -1);
+        EXPECT_EQ(Captions(root->subPlaces), "Alpha,Beta") << "a drag within its own row moves nothing";
+    }
+}
+
+TEST_F(GroupBar, DraggedGroupGoesBeforeTheGroupThatStoodAtTheLine)
+{
+    struct Case {
+        int from, line;
+        const char* order;
+    };
+    for (const Case& c : {Case{1, 3, "A,C,B,D,E"}, Case{2, 3, "A,B,D,C,E"}, Case{3, 2, "A,B,D,C,E"},
+                          Case{2, 2, "A,B,C,D,E"}, Case{0, 5, "B,C,D,E,A"}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " onto " << c.line);
+        root->subPlaces.Clear();
+        MakeGroups({{"A", 2}, {"B", 2}, {"C", 2}, {"D", 2}, {"E", 2}});
+        Show(false);
+        TVStringGrid* bar = panel->sg1;
+        // Just below the line's row top, or at the last row's bottom for the end.
+        const int lineY = c.line < 5 ? RowY(c.line, 2) : RowY(4, 16);
+        SendMouse(bar, WM_LBUTTONDOWN, MK_LBUTTON, 25, RowY(c.from, 9));
+        SendMouse(bar, WM_MOUSEMOVE, MK_LBUTTON, 25, lineY);
+        EXPECT_EQ(bar->InsertionLinePos, c.line);
+        SendMouse(bar, WM_LBUTTONUP, 0, 25, lineY);
+        EXPECT_EQ(Captions(root->subPlaces), c.order);
+        EXPECT_EQ(bar->GetCell(0, 0).str(), std::string(c.order, 1)) << "the bar shows the new order";
+        EXPECT_NE(SavedCategory().find("caption='A'"), std::string::npos) << "the move is saved";
+    }
+}
+
+TEST_F(GroupBar, DroppedPathMakesAGroupWhereTheLineIsHoldingItsFolder)
+{
+    const std::filesystem::path reports = attached.data.Path() / "Reports";
+    std::filesystem::create_directory(reports);
+    std::ofstream(reports / "plan.txt") << "x";
+    const std::wstring folder = reports.wstring();
+    struct Case {
+        const char* name;
+        std::wstring dropped;
+        int line;
+        int index; // of the new group
+        const char* groupCaption;
+        const char* placeCaption;
+        std::wstring placePath;
+    };
+    for (const Case& c : {
+             Case{"above the second group", folder, 1, 1, "Reports", "Reports", folder},
+             Case{"no line", folder, -2, 2, "Reports", "Reports", folder},
+             Case{"a file, line at the top", folder + L"\\plan.txt", 0, 2, "plan", "Reports", folder + L"\\"},
+             Case{"nothing there", L"Z:\\nowhere\\ghost", -2, 2, "ghost", "Place ", L""},
+         }) {
+        SCOPED_TRACE(c.name);
+        root->subPlaces.Clear();
+        MakeGroups({{"First", 1}, {"Second", 1}});
+        Show(false);
+        panel->sg1->InsertionLinePos = c.line;
+        DropFilesOnBookmarks(panel, panel->sg1, false, {WideString(c.dropped.c_str())}, POINT{25, 3});
+        ASSERT_EQ(root->subPlaces.Count, 3);
+        vFoldPlace* group = root->subPlaces.GetAt(c.index);
+        EXPECT_EQ(group->caption.str(), c.groupCaption);
+        ASSERT_EQ(group->subPlaces.Count, 1);
+        EXPECT_EQ(group->subPlaces.GetAt(0)->caption.str(), c.placeCaption);
+        EXPECT_EQ(group->subPlaces.GetAt(0)->path.str(),
+                  std::u16string(c.placePath.begin(), c.placePath.end()));
+        EXPECT_EQ(panel->sg1->Row, c.index) << "the new group is selected";
+        EXPECT_EQ(attached.record->owner->activeGroup, c.index);
+        EXPECT_EQ(panel->sg1->InsertionLinePos, -2);
+        EXPECT_NE(SavedCategory().find(std::string("caption='") + c.groupCaption + "'"), std::string::npos);
+    }
+}
+
+TEST_F(GroupBar, DropOntoAGroupOrInActiveGroupModeAddsThePlaceToThatGroup)
+{
+    const std::wstring folder = attached.data.Path().wstring();
+    MakeGroups({{"First", 1}, {"Second", 1}});
+    Show(false);
+    // Over the second group's left margin: no new group, the folder joins it.
+    panel->sg1->InsertionLinePos = -4;
+    DropFilesOnBookmarks(panel, panel->sg1, false, {WideString(folder.c_str())}, POINT{5, RowY(1, 5)});
+    EXPECT_EQ(Captions(root->subPlaces), "First,Second");
+    EXPECT_EQ(root->subPlaces.GetAt(1)->subPlaces.Count, 2);
+    // "Active group": the group bar's current group.
+    panel->sg1->Row = 0;
+    DropFilesOnBookmarks(panel, panel->sg1, true, {WideString(folder.c_str())}, POINT{25, RowY(0, 5)});
+    EXPECT_EQ(root->subPlaces.Count, 2);
+    EXPECT_EQ(root->subPlaces.GetAt(0)->subPlaces.Count, 2);
+}
+
+TEST_F(GroupBar, ClickOnAGroupOfOnePlaceOpensItAndOfTwoTheDropDown)
+{
+    MakeGroups({{"Single", 1}, {"Double", 2}});
+    // A folder dialog: where a place opens is remembered.
+    attached.record->dialogKind = dkBrowseFolder;
+    Show(false);
+    TfrmPlaces* places = attached.record->places;
+    TVStringGrid* bar = panel->sg1;
+    SendMouse(bar, WM_LBUTTONDOWN, MK_LBUTTON, 25, RowY(0, 9));
+    SendMouse(bar, WM_LBUTTONUP, 0, 25, RowY(0, 9));
+    PumpPending();
+    EXPECT_FALSE(places->Visible) << "one place works as a button";
+    EXPECT_EQ(panel->sgPlaces->Row, 0);
+    EXPECT_EQ(panel->lastTargetFolder.str(), attached.data.Path().u16string() + u"\\")
+        << "the place was opened";
+
+    SendMouse(bar, WM_LBUTTONDOWN, MK_LBUTTON, 25, RowY(1, 9));
+    SendMouse(bar, WM_LBUTTONUP, 0, 25, RowY(1, 9));
+    PumpPending();
+    EXPECT_EQ(attached.record->owner->activeGroup, 1);
+    EXPECT_TRUE(places->Visible);
+    EXPECT_EQ(places->sg->RowCount, 2);
+    if (!ScreenshotFolder().empty()) {
+        RECT area{0, 150, 400, 600};
+        SaveScreenshotIn(ScreenshotFolder(), "GroupBar.DropDownBesideTheClosedPanel", &area);
+    }
+}
+
+TEST_F(GroupBar, ApplyChangesKeepsThePlaceWhereItStandsWithItsImageAndSubPlaces)
+{
+    MakeGroups({{"Work", 3}});
+    vFoldPlace* first = root->subPlaces.GetAt(0)->subPlaces.GetAt(0);
+    first->imageIndex = 4;
+    first->sortType = 2;
+    AddBookmark(*first, "deeper");
+    RefreshPanelLists(*attached.record);
+    panel->sgPlaces->Row = 0;
+    ShowPlaceInEditor(panel, first);
+    EXPECT_EQ(AnsiString(panel->edPlaceName->Text).str(), "Work1");
+    EXPECT_EQ(panel->cbListType->ItemIndex, 0) << "a place of the dialog's own view shows \"Default\"";
+    panel->edPlaceName->Text = "Bob's \"files\"";
+    panel->edPlaceFilter->Text = "*.txt";
+    ApplyPlaceEditor(panel);
+
+    vFoldPlace* group = root->subPlaces.GetAt(0);
+    EXPECT_EQ(Captions(group->subPlaces), "Bob_s _files_,Work2,Work3");
+    vFoldPlace* applied = group->subPlaces.GetAt(0);
+    EXPECT_EQ(applied->filter.str(), "*.txt");
+    EXPECT_EQ(applied->imageIndex, 4);
+    EXPECT_EQ(applied->sortType, 2);
+    EXPECT_EQ(applied->listType, ViewModeKeep);
+    EXPECT_EQ(applied->subPlaces.Count, 1);
+    EXPECT_EQ(applied->path.str(), attached.data.Path().u16string());
+    EXPECT_EQ(panel->sgPlaces->Row, 0);
+    EXPECT_NE(SavedCategory().find("caption='Bob_s _files_'"), std::string::npos);
+}
+
+TEST_F(GroupBar, RenamingInPlaceCleansTheTextAndNamesAnEmptyOneByNumber)
+{
+    struct Case {
+        const wchar_t* typed;
+        const char* caption;
+    };
+    MakeGroups({{"Alpha", 1}, {"Beta", 1}});
+    Show(false);
+    TVStringGrid* bar = panel->sg1;
+    for (const Case& c : {Case{L"O'Brien's", "O_Brien_s"}, Case{L"", "3"}, Case{L"Say \"hi\"", "Say _hi_"}}) {
+        SCOPED_TRACE(testing::Message() << c.caption);
+        bar->Row = 1;
+        attached.record->owner->activeGroup = 1;
+        StartRenaming(panel, bar);
+        ASSERT_TRUE(bar->EditorMode);
+        EXPECT_EQ(panel->editOriginalText, bar->GetCell(0, 1));
+        HWND editor = FindWindowExW(bar->Handle, nullptr, L"EDIT", nullptr);
+        ASSERT_NE(editor, nullptr);
+        SetWindowTextW(editor, c.typed);
+        SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
+        EXPECT_FALSE(bar->EditorMode);
+        EXPECT_EQ(root->subPlaces.GetAt(1)->caption.str(), c.caption);
+        EXPECT_EQ(bar->GetCell(0, 1).str(), c.caption);
+        EXPECT_EQ(root->subPlaces.GetAt(0)->caption.str(), "Alpha");
+        EXPECT_NE(SavedCategory().find(std::string("caption='") + c.caption + "'"), std::string::npos);
+    }
+    // Escape keeps the name.
+    StartRenaming(panel, bar);
+    HWND editor = FindWindowExW(bar->Handle, nullptr, L"EDIT", nullptr);
+    SetWindowTextW(editor, L"dropped");
+    SendMessageW(editor, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(root->subPlaces.GetAt(1)->caption.str(), "Say _hi_");
+}
+
+TEST_F(GroupBar, CreateGroupAppendsANumberedGroupWithTheFirstImage)
+{
+    MakeGroups({{"Alpha", 0}, {"Beta", 0}});
+    CreateGroup(panel);
+    EXPECT_EQ(Captions(root->subPlaces), "Alpha,Beta,Group 2"); // counted before it is added
+    EXPECT_EQ(root->subPlaces.GetAt(2)->imageIndex, 0);
+    EXPECT_EQ(panel->sg1->Row, 2);
+    EXPECT_EQ(attached.record->owner->activeGroup, 2);
+    EXPECT_NE(root->subPlaces.GetAt(2)->name.str(), root->subPlaces.GetAt(0)->name.str());
+}
+
+TEST_F(GroupBar, MoveCommandsSwapWithTheNeighbourAndTheRowFollows)
+{
+    struct Case {
+        bool places; // the places list, else the group bar
+        int row;
+        bool up;
+        const char* order;
+        int rowAfter;
+    };
+    for (const Case& c : {Case{false, 0, false, "B,A,C", 1}, Case{false, 2, true, "A,C,B", 1},
+                          Case{false, 0, true, "A,B,C", 0}, Case{true, 1, false, "A1,A3,A2", 2},
+                          Case{true, 2, false, "A1,A2,A3", 2}}) {
+        SCOPED_TRACE(c.order);
+        root->subPlaces.Clear();
+        MakeGroups({{"A", 3}, {"B", 0}, {"C", 0}});
+        TVStringGrid* grid = c.places ? panel->sgPlaces : panel->sg1;
+        grid->Row = c.row;
+        panel->popmOnObjects->PopupComponent = grid;
+        MoveItemCommand(panel, c.up);
+        EXPECT_EQ(Captions(c.places ? root->subPlaces.GetAt(0)->subPlaces : root->subPlaces), c.order);
+        EXPECT_EQ(grid->Row, c.rowAfter);
+    }
+}

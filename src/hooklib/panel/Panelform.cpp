@@ -826,6 +826,10 @@ void TfrmA::WndProc(TMessage& message)
 bool TfrmA::PanelMessage(TMessage& message)
 {
     const UINT msg = message.Msg;
+    if (msg == UM_BOOKMARKCOMMAND && message.LParam == 0) {
+        StartRenaming(this, sg1);
+        return true;
+    }
     if (msg == UM_BOOKMARKCOMMAND && message.LParam == 1) {
         vFoldDialog* record = GetDialogRecord();
         SetPanelOpen(this, true);
@@ -901,7 +905,8 @@ void CreateCompanionForms(vFoldDialog& record)
     record.places = places;
     places->panel = panel;
     places->itemMenu = new TfrmMenu(panel);
-    places->itemMenu->panel = panel;
+    places->itemMenu->FreeNotification(places); // the drop-down frees it and must hear when it goes
+    SetMenuOwnerPanel(places->itemMenu, panel);
     places->itemMenu->cbImages->Visible = false;
     places->itemMenu->pnl1->Height = places->itemMenu->Height - 20;
     strip->imgB->ExternalImage = panel->imgHImg;

@@ -168,22 +168,36 @@ TEST_F(Companions, RightClickOnAGroupOpensTheItemMenuBesideTheCursorAndItsImageI
     EXPECT_FALSE(menu->Visible);
 }
 
-TEST_F(Companions, TheDropDownsMenuHasNoImagesAndEditNameOpensThePlaceEditor)
+TEST_F(Companions, TheDropDownsMenuHasNoImages)
 {
-    MakeGroup({"one", "two"});
-    ShowPanel();
     TfrmMenu* menu = places->itemMenu;
     ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->panel, panel);
     EXPECT_FALSE(menu->cbImages->Visible);
     EXPECT_EQ(menu->pnl1->Height, panel->itemMenu->pnl1->Height - 20);
     EXPECT_EQ(menu->Height, menu->pnl1->Height) << "the menu follows its panel";
+}
 
+TEST_F(Companions, EditNameRenamesAGroupInPlaceAndOpensThePlaceEditorForAPlace)
+{
+    MakeGroup({"one", "two"});
+    ShowPanel();
     ShowPlacesList(places, 300, 50, true, 5000);
     places->sg->Row = 1;
+
+    TfrmMenu* menu = panel->itemMenu;
+    ShowItemMenu(menu, panel->sg1);
+    menu->lbEdNameClick(nullptr);
+    EXPECT_FALSE(menu->Visible);
+    EXPECT_TRUE(PumpUntil([&] { return bool(panel->sg1->EditorMode); }, 2000))
+        << "the group is renamed in place";
+    SendMessageW(FindWindowExW(panel->sg1->Handle, nullptr, L"EDIT", nullptr), WM_KEYDOWN, VK_ESCAPE, 0);
+
+    menu = places->itemMenu;
     ShowItemMenu(menu, places->sg);
     menu->lbEdNameClick(nullptr);
     EXPECT_FALSE(menu->Visible);
-    PumpUntil([&] { return bool(panel->sbShowPlaceEditor->Down); }, 2000);
+    EXPECT_TRUE(PumpUntil([&] { return bool(panel->sbShowPlaceEditor->Down); }, 2000));
     EXPECT_TRUE(panel->pnlPlaceEditor->Visible);
-    EXPECT_EQ(panel->sgPlaces->Row, 1);
+    EXPECT_EQ(panel->sgPlaces->Row, 1) << "the editor shows the drop-down's place";
 }

@@ -438,24 +438,34 @@ void TCanvas::TextOutA(int x, int y, const AnsiString& text)
     TextOutW(dc_, x, y, wide.c_bstr(), wide.Length());
 }
 
-int TCanvas::TextWidth(const AnsiString& text)
+SIZE TCanvas::TextSize(const AnsiString& text)
 {
     SelectTools(true, false, false);
     SIZE size = {0, 0};
-    WideString wide(text);
-    if (dc_)
+    const WideString wide(text);
+    if (dc_) {
         GetTextExtentPoint32W(dc_, wide.c_bstr(), wide.Length(), &size);
-    return size.cx;
+        return size;
+    }
+    // A canvas that is not drawing (a control's between its paints) measures with its font on a
+    // device context of the screen's, as its text will come out.
+    if (HDC measure = CreateCompatibleDC(nullptr)) {
+        const HGDIOBJ original = SelectObject(measure, Font->Handle);
+        GetTextExtentPoint32W(measure, wide.c_bstr(), wide.Length(), &size);
+        SelectObject(measure, original);
+        DeleteDC(measure);
+    }
+    return size;
+}
+
+int TCanvas::TextWidth(const AnsiString& text)
+{
+    return TextSize(text).cx;
 }
 
 int TCanvas::TextHeight(const AnsiString& text)
 {
-    SelectTools(true, false, false);
-    SIZE size = {0, 0};
-    WideString wide(text);
-    if (dc_)
-        GetTextExtentPoint32W(dc_, wide.c_bstr(), wide.Length(), &size);
-    return size.cy;
+    return TextSize(text).cy;
 }
 
 void TCanvas::Draw(int x, int y, TGraphic* graphic)

@@ -342,6 +342,8 @@ public:
     // With the font, on the brush's colour unless the brush is bsClear.
     // Named for the ANSI text it takes (TextOut is a macro of windows.h).
     void TextOutA(int x, int y, const AnsiString& text);
+    // The size of the text in the canvas's font; a canvas without a device context measures on one
+    // of the screen's.
     int TextWidth(const AnsiString& text);
     int TextHeight(const AnsiString& text);
     // The graphic at its own size with its top left corner at (x, y); a bitmap combines with the
@@ -360,6 +362,7 @@ protected:
     HDC CurrentHandle() const { return dc_; }
 
 private:
+    SIZE TextSize(const AnsiString& text);
     void SelectTools(bool font, bool pen, bool brush);
     void Deselect(HGDIOBJ& original);
 

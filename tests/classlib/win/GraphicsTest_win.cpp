@@ -89,6 +89,24 @@ TEST(GraphicsCanvas, ToolsChangedWhileSelected)
     EXPECT_EQ(GetPixel(canvas->Handle, 5, 5), 0x00FF00u);
 }
 
+TEST(GraphicsCanvas, MeasuresTextWithoutADeviceContext)
+{
+    // A canvas drawing nowhere yet (a control's between its paints) measures as the bitmap's does.
+    TCanvas idle;
+    TBitmap bitmap;
+    bitmap.SetSize(10, 10);
+    for (TCanvas* canvas : {&idle, static_cast<TCanvas*>(bitmap.Canvas)}) {
+        canvas->Font->Name = "Tahoma";
+        canvas->Font->Size = 8;
+    }
+    EXPECT_GT(idle.TextWidth("Reports"), 20);
+    EXPECT_EQ(idle.TextWidth("Reports"), bitmap.Canvas->TextWidth("Reports"));
+    idle.Font->Style = TFontStyles() << fsBold;
+    bitmap.Canvas->Font->Style = TFontStyles() << fsBold;
+    EXPECT_EQ(idle.TextWidth("Reports"), bitmap.Canvas->TextWidth("Reports"));
+    EXPECT_EQ(idle.TextHeight("Reports"), bitmap.Canvas->TextHeight("Reports"));
+}
+
 TEST(GraphicsBitmap, ResizingKeepsThePictureAndNotifiesEachStep)
 {
     TBitmap bitmap;

@@ -9,6 +9,7 @@
 #include "hooklib/panel/Panelform.h"
 
 #include "support/AttachedPanel_win.h"
+#include "support/MouseDrag_win.h"
 #include "support/Screenshot_win.h"
 #include "support/WindowInput_win.h"
 
@@ -323,4 +324,40 @@ TEST_F(GroupBar, MoveCommandsSwapWithTheNeighbourAndTheRowFollows)
         EXPECT_EQ(Captions(c.places ? root->subPlaces.GetAt(0)->subPlaces : root->subPlaces), c.order);
         EXPECT_EQ(grid->Row, c.rowAfter);
     }
+}
+
+TEST_F(GroupBar, WheelAndScrollButtonsMoveTheTopRowWithinTheGroups)
+{
+    std::vector<std::pair<std::string, int>> groups;
+    for (int i = 0; i < 20; ++i)
+        groups.push_back({"G" + std::to_string(i), 1});
+    MakeGroups(groups);
+    Show(false);
+    TVStringGrid* bar = panel->sg1;
+    const int lastTop = bar->RowCount - bar->VisibleRowCount;
+    ASSERT_GT(lastTop, 0) << "not all groups fit beside the dialog";
+    const TPoint over = bar->ClientToScreen(TPoint{20, 20});
+    PointerTo(POINT{over.x, over.y}); // the bar takes the wheel only under the pointer
+    auto wheel = [&](int delta) {
+        SendMessageW(bar->Handle, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(over.x, over.y));
+    };
+    wheel(-WHEEL_DELTA);
+    EXPECT_EQ(bar->TopRow, 1);
+    EXPECT_EQ(attached.settings->groupBarTopRow, 1);
+    EXPECT_TRUE(panel->pnlT->Visible) << "scrolled down, the up strip shows";
+    // The up strip moved the bar down under the pointer.
+    const TPoint client = bar->ScreenToClient(over);
+    int col = -1, row = -1;
+    bar->MouseToCell(client.x, client.y, col, row);
+    EXPECT_EQ(bar->hoverRow, row) << "the row now under the pointer";
+    for (int i = 0; i < lastTop + 3; ++i)
+        panel->sbCDn->OnClick(panel->sbCDn);
+    EXPECT_EQ(bar->TopRow, bar->RowCount - bar->VisibleRowCount) << "never past the last group";
+    EXPECT_GE(bar->TopRow, lastTop);
+    for (int i = 0; i < lastTop + 3; ++i)
+        wheel(WHEEL_DELTA);
+    EXPECT_EQ(bar->TopRow, 0);
+    panel->sbCTop->OnClick(panel->sbCTop);
+    EXPECT_EQ(bar->TopRow, 0);
+    EXPECT_EQ(attached.settings->groupBarTopRow, 0);
 }

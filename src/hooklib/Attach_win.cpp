@@ -159,7 +159,8 @@ void WriteSettings(uintptr_t window, SharedBlock& view)
     }
     record->window = window;
     record->dialogKind = slot->dialogKind;
-    RecordDialogStateOnClose(*record, GetBlockTextW(view.chosenFilePath));
+    // The file this dialog reported, not the block's field, which any program may have written since.
+    RecordDialogStateOnClose(*record);
     SetBlockText(view.appSettingsText, TagTextFor(window, GetSettingsText(*settings, record)));
 }
 

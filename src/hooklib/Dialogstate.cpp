@@ -6,8 +6,9 @@
 #include "hooklib/Placement.h"
 #include "hooklib/Shareddata.h"
 
-#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -99,27 +100,45 @@ void StorePlacementPerMille(vFoldDialog& record, const vWindowRect& rect, int32_
     (folderBrowser ? a->yPosPercFS : a->yPosPerc) = PerMilleOfScreen(rect.top, screenHeight);
 }
 
-void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile)
+WideString GetDialogCurrentFolder(const vFoldDialog& record)
 {
-    DialogStateSource& source = DialogStateSeam.Current();
-    source.QueryDialogFolder(record.window, record.lastFolder, record.lastItem, record.lastFocusIndex,
-                             record.dialogKind);
-    if (!record.lastFolder.IsEmpty() && !EndsWithBackslash(record.lastFolder.str()))
-        record.lastFolder += WideString(u"\\");
-    if (record.dialogKind != dkBrowseFolder && !chosenFile.IsEmpty())
-        record.lastItem = chosenFile;
-    // Drive roots are not worth remembering.
-    if (record.lastFolder.Length() > 3)
-        AddRecentFolder(record, record.lastFolder, false);
+    WideString folder, item;
+    int32_t focusIndex = 0;
+    DialogStateSeam.Current().QueryDialogFolder(record.window, folder, item, focusIndex, record.dialogKind);
+    return folder;
+}
 
+namespace {
+
+// The chosen files of this process's dialogs. Dialogs of one process may run on several threads.
+// Made on first use: nothing runs when the library loads.
+struct ChosenFiles {
+    std::mutex lock;
+    std::unordered_map<uintptr_t, WideString> byDialog;
+};
+ChosenFiles& Chosen()
+{
+    static ChosenFiles files;
+    return files;
+}
+
+// The item as it goes into the recent files: accepted without a test in a Save dialog (its new file
+// need not exist yet), otherwise only a mask or an existing file; one without an extension takes the
+// dialog's default one, or is not recorded. Empty: nothing to record.
+WideString RecentFileOf(const vFoldDialog& record)
+{
     const WideString& item = record.lastItem;
-    if (record.titleMatchesSave ? !item.IsEmpty() : IsAcceptableFilePath(item)) {
-        if (HasExtension(item.str()))
-            AddRecentFile(record, item);
-        else if (!record.defaultExtension.IsEmpty())
-            AddRecentFile(record, item + WideString(u".") + record.defaultExtension);
-    }
+    if (record.titleMatchesSave ? item.IsEmpty() : !IsAcceptableFilePath(item))
+        return WideString();
+    if (HasExtension(item.str()))
+        return item;
+    if (record.defaultExtension.IsEmpty())
+        return WideString();
+    return item + WideString(u".") + record.defaultExtension;
+}
 
+void RecordSizeAndPlacement(vFoldDialog& record, DialogStateSource& source)
+{
     const vWindowRect rect = WindowTreeSeam.Current().Rect(record.window);
     // A window that is gone has no rectangle: the remembered one stays.
     if (rect.Width() <= 0 || rect.Height() <= 0)
@@ -128,6 +147,70 @@ void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile)
     int32_t screenWidth = 0, screenHeight = 0;
     source.ScreenSize(screenWidth, screenHeight);
     StorePlacementPerMille(record, rect, screenWidth, screenHeight);
+}
+
+} // namespace
+
+void KeepChosenFile(uintptr_t dialog, const WideString& path)
+{
+    if (!dialog)
+        return;
+    ChosenFiles& files = Chosen();
+    std::lock_guard<std::mutex> hold(files.lock);
+    files.byDialog[dialog] = path;
+}
+
+WideString ChosenFileOf(uintptr_t dialog)
+{
+    ChosenFiles& files = Chosen();
+    std::lock_guard<std::mutex> hold(files.lock);
+    auto found = files.byDialog.find(dialog);
+    return found == files.byDialog.end() ? WideString() : found->second;
+}
+
+void ForgetChosenFile(uintptr_t dialog)
+{
+    ChosenFiles& files = Chosen();
+    std::lock_guard<std::mutex> hold(files.lock);
+    files.byDialog.erase(dialog);
+}
+
+void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile, ClosingPanel& panel)
+{
+    record.searchStopRequest = 1;
+    panel.StopSearch();
+    panel.SaveBookmarks();
+
+    DialogStateSource& source = DialogStateSeam.Current();
+    // A record that leaves the mode to the dialog or its application keeps it so.
+    if (record.listType != ViewModeFromApp && record.listType != ViewModeKeep)
+        source.ReadViewState(record.window, record.dialogKind, record);
+
+    WideString targetPath, targetFolder;
+    if (panel.LastTarget(targetPath, targetFolder) && !targetPath.IsEmpty()) {
+        record.lastFolder = targetFolder;
+        record.lastItem = targetPath;
+    } else {
+        source.QueryDialogFolder(record.window, record.lastFolder, record.lastItem, record.lastFocusIndex,
+                                 record.dialogKind);
+    }
+    if (!record.lastFolder.IsEmpty() && !EndsWithBackslash(record.lastFolder.str()))
+        record.lastFolder += WideString(u"\\");
+    if (record.dialogKind != dkBrowseFolder && !chosenFile.IsEmpty())
+        record.lastItem = chosenFile;
+    // Drive roots are not worth remembering.
+    if (record.lastFolder.Length() > 3)
+        AddRecentFolder(record, record.lastFolder, false);
+    AddRecentFile(record, RecentFileOf(record));
+
+    RecordSizeAndPlacement(record, source);
+    panel.StorePanelState();
+}
+
+void RecordDialogStateOnClose(vFoldDialog& record)
+{
+    const std::unique_ptr<ClosingPanel> panel = ClosingPanelOf(record);
+    RecordDialogStateOnClose(record, ChosenFileOf(record.window), *panel);
 }
 
 WideString CompleteChosenFile(const WideString& file, const WideString& defaultExtension)

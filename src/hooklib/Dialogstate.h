@@ -11,9 +11,11 @@
 #include "classlib/core/WideString.h"
 
 #include <cstdint>
+#include <memory>
 
 class vFoldDialog;
 class vFoldSzSet;
+class vViewSettings;
 struct SharedBlock;
 
 class DialogStateSource {
@@ -23,6 +25,10 @@ public:
     // a dialog that cannot be asked the folder and item stay as they were.
     virtual void QueryDialogFolder(uintptr_t window, WideString& folder, WideString& item,
                                    int32_t& focusIndex, uint8_t kind) = 0;
+    // The view mode, focused item and sort column of the dialog's file list, as far as the dialog
+    // tells them; what it does not tell stays as it was. A source that cannot read views changes
+    // nothing.
+    virtual void ReadViewState(uintptr_t /*window*/, uint8_t /*kind*/, vViewSettings& /*view*/) {}
     // The primary screen's size in pixels.
     virtual void ScreenSize(int32_t& width, int32_t& height) = 0;
     virtual bool FileExists(const WideString& path) = 0;
@@ -35,8 +41,16 @@ public:
 // asking the dialog. Windows only; elsewhere these do nothing.
 void SnapshotDialogFolder(uintptr_t window, uint8_t kind);
 void MarkDialogClosing(uintptr_t window);
-// Drops what is kept for the window (it is gone).
+// Drops what is kept for the window (it is gone): its folder and its chosen file.
 void ForgetDialogSnapshot(uintptr_t window);
+
+// The file each file dialog of this process reported at its OK, kept per dialog window. The shared
+// block's field is one for every program of the session: at a dialog's close it may hold another
+// dialog's file, so the close takes the dialog's own from here.
+void KeepChosenFile(uintptr_t dialog, const WideString& path);
+// Empty when the dialog reported none.
+WideString ChosenFileOf(uintptr_t dialog);
+void ForgetChosenFile(uintptr_t dialog);
 
 // The system's source on Windows; elsewhere one that knows no dialog, a 1024 x 768 screen and no file.
 DialogStateSource& SystemDialogStateSource();
@@ -64,10 +78,37 @@ void StoreWindowRectInSizeSet(vFoldSzSet& sizes, const vWindowRect& rect);
 void StorePlacementPerMille(vFoldDialog& record, const vWindowRect& rect, int32_t screenWidth,
                             int32_t screenHeight);
 
-// The state of the dialog recorded into its record before its settings text is written: folder and
-// item, the chosen file (chosenFile: what the file dialog reported at its OK), recent folders and
-// files, size and placement.
-void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile);
+// The dialog's current folder, as its source answers it (empty when the dialog cannot be asked).
+WideString GetDialogCurrentFolder(const vFoldDialog& record);
+
+// The panel's part of what is recorded when a dialog's settings go back. The panel's units carry it
+// out for a dialog with a panel; a dialog without one, and every dialog where there are no windows,
+// gets these, which do nothing.
+class ClosingPanel {
+public:
+    virtual ~ClosingPanel() = default;
+    // A running fast find is told to stop and given a bounded time to end.
+    virtual void StopSearch() {}
+    virtual void SaveBookmarks() {}
+    // The last path the panel sent the dialog to where the dialog cannot be asked afterwards, and its
+    // folder; false when there is none.
+    virtual bool LastTarget(WideString& /*path*/, WideString& /*folder*/) { return false; }
+    // Whether the panel and the information strip are open and the page shown, kept for the next
+    // dialog of the kind; a refresh of the shell links that waited for the close is done.
+    virtual void StorePanelState() {}
+};
+// The record's panel's part; plain ClosingPanel when the record has no panel.
+std::unique_ptr<ClosingPanel> ClosingPanelOf(vFoldDialog& record);
+
+// The state of the dialog recorded into its record before its settings text is written, in this
+// order: the search stopped, the bookmarks saved, the view state (when the record tracks its own
+// mode), the folder and item (the panel's last target, else the dialog's answer), the chosen file as
+// the item (not for a folder browser), the recent folder (not a drive root) and file (an existing
+// file, a mask, or any name in a Save dialog, with the default extension when it has none), size and
+// placement, then the panel's state. chosenFile: what the dialog reported at its OK.
+void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile, ClosingPanel& panel);
+// The same with the dialog's own chosen file and its panel.
+void RecordDialogStateOnClose(vFoldDialog& record);
 
 // The file a file dialog reported at its OK, as it is recorded: the default extension is appended,
 // with a "." when it has none, to a path without an extension.

@@ -21,7 +21,16 @@ public:
 
 void SnapshotDialogFolder(uintptr_t, uint8_t) {}
 void MarkDialogClosing(uintptr_t) {}
-void ForgetDialogSnapshot(uintptr_t) {}
+void ForgetDialogSnapshot(uintptr_t window)
+{
+    ForgetChosenFile(window);
+}
+
+// No panels without windows.
+std::unique_ptr<ClosingPanel> ClosingPanelOf(vFoldDialog&)
+{
+    return std::make_unique<ClosingPanel>();
+}
 
 DialogStateSource& SystemDialogStateSource()
 {

@@ -1,6 +1,7 @@
 #include "hooklib/Dialogstate.h"
 
 #include "hooklib/Attach.h"
+#include "hooklib/Foldvalues.h"
 #include "hooklib/Gotofolder.h"
 #include "hooklib/Intfgetter_win.h"
 #include "hooklib/Shareddata.h"
@@ -16,7 +17,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,28 +107,76 @@ bool FocusedItem(IFolderView* folderView, IShellFolder* shellFolder, WideString&
     return named;
 }
 
-// A path the dialog answers to CDM_GETFOLDERPATH or CDM_GETFILEPATH, in 260 characters of either width.
+// The longest path the system has, in characters. The dialog is asked with buffers this long, so
+// that it cuts no path it knows.
+constexpr WPARAM longestPath = 32768;
+
+// A path the dialog answers to CDM_GETFOLDERPATH or CDM_GETFILEPATH, in either width.
 template <typename Char>
 std::basic_string<Char> AskDialog(HWND window, UINT message)
 {
-    Char text[260] = {};
+    std::vector<Char> text(longestPath, Char(0));
     DWORD_PTR length = 0;
+    const LPARAM buffer = LPARAM(text.data());
     const BOOL answered =
         sizeof(Char) == 1
-            ? SendMessageTimeoutA(window, message, 260, LPARAM(text), SMTO_NORMAL, 2000, &length)
-            : SendMessageTimeoutW(window, message, 260, LPARAM(text), SMTO_NORMAL, 2000, &length);
+            ? SendMessageTimeoutA(window, message, longestPath, buffer, SMTO_NORMAL, 2000, &length)
+            : SendMessageTimeoutW(window, message, longestPath, buffer, SMTO_NORMAL, 2000, &length);
     if (!answered)
         return std::basic_string<Char>();
-    text[259] = 0;
-    return text;
+    text.back() = 0;
+    return text.data();
 }
 
-// The dialog's folder, item and focus as it answers them now.
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// What the list told of its view; what it did not tell is absent.
+struct ViewAnswer {
+    std::optional<int32_t> listType;
+    std::optional<int32_t> focusIndex;
+    std::optional<int32_t> sortType;
+
+    void ApplyTo(vViewSettings& view) const
+    {
+        view.listType = listType.value_or(view.listType);
+        view.lastFocusIndex = focusIndex.value_or(view.lastFocusIndex);
+        view.sortType = sortType.value_or(view.sortType);
+    }
+};
+
+ViewAnswer AskView(const IntfGetter& shell)
+{
+    ViewAnswer view;
+    if (IFolderView* folderView = shell.folderView.get()) {
+        UINT mode = 0;
+        if (SUCCEEDED(folderView->GetCurrentViewMode(&mode)))
+            view.listType = int32_t(mode);
+        int focused = 0;
+        if (SUCCEEDED(folderView->GetFocusedItem(&focused)))
+            view.focusIndex = focused;
+    } else if (IShellView* shellView = shell.shellView.get()) {
+        FOLDERSETTINGS current = {};
+        if (SUCCEEDED(shellView->GetCurrentInfo(&current)))
+            view.listType = int32_t(current.ViewMode);
+        view.focusIndex = 0;
+    }
+    ULONG sort = 0, display = 0;
+    if (shell.shellFolder2 && SUCCEEDED(shell.shellFolder2->GetDefaultColumn(0, &sort, &display)))
+        view.sortType = int32_t(sort);
+    return view;
+}
+
+// The dialog's folder, item, focus and view as it answers them now.
 struct FolderState {
     WideString folder;
     WideString item;
     int32_t focusIndex = 0;
     bool folderSet = false; // the dialog could be asked: folder and item hold its answers
+    ViewAnswer view;
 };
 
 FolderState AskDialogFolder(HWND dialog, uint8_t kind)
@@ -133,24 +184,27 @@ FolderState AskDialogFolder(HWND dialog, uint8_t kind)
     FolderState state;
     ShellInterfaces interfaces(dialog, kind);
     const IntfGetter& shell = *interfaces.shell;
+    state.view = AskView(shell);
     if (IPersistFolder2* folder = shell.persistFolder.get()) {
         LPITEMIDLIST current = nullptr;
         state.folder = SUCCEEDED(folder->GetCurFolder(&current)) ? PathOfIdList(current) : WideString();
         CoTaskMemFree(current);
-        FocusedItem(shell.folderView.get(), shell.shellFolder.get(), state.item, state.focusIndex);
+        if (shell.folderView)
+            FocusedItem(shell.folderView.get(), shell.shellFolder.get(), state.item, state.focusIndex);
         state.folderSet = true;
         return state;
     }
     if (kind != dkFileDialog)
         return state;
+    // The wide answer when it names a folder; a dialog of an 8-bit program may answer only in its
+    // own width.
     const std::wstring wideFolder = AskDialog<wchar_t>(dialog, CDM_GETFOLDERPATH);
-    const DWORD attributes =
-        wideFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wideFolder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    const std::string ansiFolder = AskDialog<char>(dialog, CDM_GETFOLDERPATH);
+    if (IsFolder(wideFolder)) {
         state.folder = FromWide(wideFolder.c_str());
         state.item = FromWide(AskDialog<wchar_t>(dialog, CDM_GETFILEPATH).c_str());
     } else {
-        state.folder = WideString(AnsiString(AskDialog<char>(dialog, CDM_GETFOLDERPATH).c_str()));
+        state.folder = WideString(AnsiString(ansiFolder.c_str()));
         state.item = WideString(AnsiString(AskDialog<char>(dialog, CDM_GETFILEPATH).c_str()));
     }
     state.folderSet = true;
@@ -175,32 +229,46 @@ std::map<uintptr_t, ClosingDialog>& ClosingDialogs()
     return dialogs;
 }
 
+// The dialog's state: what was taken when it was told to close, once it is closing (nothing when
+// nothing was taken then), otherwise its answers now. False when there is nothing to tell.
+bool CurrentState(uintptr_t window, uint8_t kind, FolderState& state)
+{
+    HWND dialog = Handle(window);
+    if (!window || !IsWindow(dialog))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(ClosingLock());
+        auto found = ClosingDialogs().find(window);
+        if (found != ClosingDialogs().end() && found->second.closing) {
+            if (!found->second.taken)
+                return false;
+            state = found->second.state;
+            return true;
+        }
+    }
+    state = AskDialogFolder(dialog, kind);
+    return true;
+}
+
 class SystemSource : public DialogStateSource {
 public:
     void QueryDialogFolder(uintptr_t window, WideString& folder, WideString& item, int32_t& focusIndex,
                            uint8_t kind) override
     {
         focusIndex = 0;
-        HWND dialog = Handle(window);
-        if (!window || !IsWindow(dialog))
-            return;
         FolderState state;
-        {
-            std::lock_guard<std::mutex> lock(ClosingLock());
-            auto found = ClosingDialogs().find(window);
-            if (found != ClosingDialogs().end() && found->second.closing) {
-                if (!found->second.taken)
-                    return;
-                state = found->second.state;
-            }
-        }
-        if (!state.folderSet)
-            state = AskDialogFolder(dialog, kind);
-        if (!state.folderSet)
+        if (!CurrentState(window, kind, state) || !state.folderSet)
             return;
         folder = state.folder;
         item = state.item;
         focusIndex = state.focusIndex;
+    }
+
+    void ReadViewState(uintptr_t window, uint8_t kind, vViewSettings& view) override
+    {
+        FolderState state;
+        if (CurrentState(window, kind, state))
+            state.view.ApplyTo(view);
     }
 
     void ScreenSize(int32_t& width, int32_t& height) override
@@ -240,6 +308,7 @@ void MarkDialogClosing(uintptr_t window)
 
 void ForgetDialogSnapshot(uintptr_t window)
 {
+    ForgetChosenFile(window);
     std::lock_guard<std::mutex> lock(ClosingLock());
     ClosingDialogs().erase(window);
 }

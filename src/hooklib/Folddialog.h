@@ -45,6 +45,10 @@ public:
     WideString startFolder;
     vRecentCollection recentFolders; // "fld"
     vRecentCollection recentFiles;   // "fil"
+    // The dialog's folder as last asked for its recents menu or a search. Not stored.
+    WideString queriedFolder;
+    // Raised when the dialog's fast find is to stop. Not stored.
+    uint8_t searchStopRequest = 0;
 
     // A new record: both view values take the application's, restoreLastFolderType 1.
     explicit vFoldDialog(vFoldApplication* ownerApp);

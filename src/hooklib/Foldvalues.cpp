@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -264,6 +265,15 @@ void vRecentCollection::Assign(vRecentCollection& other)
         copy->useCount = n->Item->useCount;
         items.Add(copy);
     }
+}
+
+void vRecentCollection::MarkListedIn(vRecentCollection& list, vRecentCollection& other)
+{
+    std::unordered_set<std::u16string> listed;
+    for (FOBJLIST<vOneDir>::Node* n = other.items.Head; n; n = n->Next)
+        listed.insert(n->Item->GetDir().str());
+    for (FOBJLIST<vOneDir>::Node* n = list.items.Head; n; n = n->Next)
+        n->Item->listedMark = listed.count(n->Item->GetDir().str()) ? 1 : 0;
 }
 
 // --- vFoldPlace ---

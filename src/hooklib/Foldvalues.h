@@ -122,6 +122,9 @@ public:
     bool RemoveItem(const WideString& path);
     // Replaces the items by copies of the other list's names and use counts.
     void Assign(vRecentCollection& other);
+    // Sets each entry's listedMark of list: 1 when other holds an entry of exactly the same path (case
+    // counts), else 0. A menu built from several lists skips the marked entries of a later one.
+    static void MarkListedIn(vRecentCollection& list, vRecentCollection& other);
 };
 
 // A bookmark place: a group or a bookmark.

@@ -61,16 +61,15 @@ void OfferShownDialog(HWND hwnd)
 }
 
 // The file a file dialog reports at its OK, read from the dialog's own structure: no further than
-// its buffer, in the caller's character width.
-void RecordChosenFile(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)
+// its buffer, in the caller's character width. Empty for a structure of a size we do not know.
+WideString ChosenFileOfNotify(HWND receiver, const OFNOTIFYW* notify)
 {
-    std::memset(view.chosenFilePath, 0, sizeof view.chosenFilePath);
     const OPENFILENAMEW* ofn = FileDialogStructure(notify);
     if (!ofn || !ofn->lpstrFile || !ofn->nMaxFile)
-        return;
+        return WideString();
     const bool wide = FileBufferIsWide(receiver, *ofn);
     const DWORD limit = ofn->nMaxFile;
-    WideString file, extension;
+    WideString file;
     if (wide) {
         const wchar_t* text = ofn->lpstrFile;
         DWORD n = 0;
@@ -84,8 +83,20 @@ void RecordChosenFile(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)
             ++n;
         file = WideString(AnsiString(text, int(n)));
     }
-    extension = ReadDefaultExtension(*ofn, wide);
-    StoreChosenFile(view, CompleteChosenFile(file, extension));
+    return CompleteChosenFile(file, ReadDefaultExtension(*ofn, wide));
+}
+
+// The chosen file goes into the block, as it always has, and is kept for the dialog that reported it
+// when this process serves that dialog: its close records its own file, never another program's.
+void RecordChosenFile(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)
+{
+    const WideString chosen = ChosenFileOfNotify(receiver, notify);
+    StoreChosenFile(view, chosen);
+    HWND dialog = GetAncestor(receiver, GA_ROOT);
+    uintptr_t previous = 0;
+    int32_t procIndex = 0;
+    if (dialog && FindSubclass(BlockWindow(uintptr_t(dialog)), previous, procIndex))
+        KeepChosenFile(uintptr_t(dialog), chosen);
 }
 
 void RelayFileDialogNotify(SharedBlock& view, HWND receiver, const OFNOTIFYW* notify)

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -18,18 +19,28 @@ std::u16string U(const WideString& s)
     return s.str();
 }
 
+// What the fakes were asked, in order.
+std::string calls;
+
 class FakeDialogs : public DialogStateSource {
 public:
     WideString folder, item;
     int32_t focus = 0;
+    int32_t viewMode = 4;
     std::set<std::u16string> files;
     int32_t screenWidth = 1024, screenHeight = 768;
 
     void QueryDialogFolder(uintptr_t, WideString& f, WideString& i, int32_t& focusIndex, uint8_t) override
     {
+        calls += "folder ";
         focusIndex = focus;
         f = folder;
         i = item;
+    }
+    void ReadViewState(uintptr_t, uint8_t, vViewSettings& view) override
+    {
+        calls += "view ";
+        view.listType = viewMode;
     }
     void ScreenSize(int32_t& width, int32_t& height) override
     {
@@ -39,9 +50,26 @@ public:
     bool FileExists(const WideString& path) override { return files.count(path.str()) != 0; }
 };
 
+class FakePanel : public ClosingPanel {
+public:
+    WideString target, targetFolder;
+
+    void StopSearch() override { calls += "stop "; }
+    void SaveBookmarks() override { calls += "bookmarks "; }
+    bool LastTarget(WideString& path, WideString& folder) override
+    {
+        calls += "target ";
+        path = target;
+        folder = targetFolder;
+        return !target.IsEmpty();
+    }
+    void StorePanelState() override { calls += "panel "; }
+};
+
 class DialogState : public ::testing::Test {
 protected:
     FakeDialogs fake;
+    FakePanel panel;
     vSyntheticWindowTree tree;
     platform::SeamOverride<WindowTree> scope{WindowTreeSeam, tree};
     vDKCore settings;
@@ -50,6 +78,7 @@ protected:
 
     void SetUp() override
     {
+        calls.clear();
         DialogStateSeam.Set(&fake);
         app = new vFoldApplication(&settings);
         app->Name = "app1";
@@ -136,7 +165,7 @@ TEST_F(DialogState, CloseRecordsFolderItemListsAndPlacement)
     fake.folder = WideString(u"C:\\Work");
     fake.item = WideString(u"C:\\Work\\plan.doc");
     fake.files.insert(u"C:\\Work\\plan.doc");
-    RecordDialogStateOnClose(*record, WideString());
+    RecordDialogStateOnClose(*record, WideString(), panel);
     EXPECT_EQ(U(record->lastFolder), u"C:\\Work\\");
     EXPECT_EQ(First(record->recentFolders), u"C:\\Work\\");
     EXPECT_EQ(First(record->recentFiles), u"C:\\Work\\plan.doc");
@@ -176,7 +205,7 @@ TEST_F(DialogState, ChosenFileAndItemRules)
             fake.files.insert(c.chosen);
             fake.files.insert(c.item);
         }
-        RecordDialogStateOnClose(*record, WideString(c.chosen));
+        RecordDialogStateOnClose(*record, WideString(c.chosen), panel);
         // A path with "*" is refused by the list itself.
         const std::u16string expected =
             std::u16string(c.recentFile).find(u'*') == std::u16string::npos ? c.recentFile : u"";
@@ -189,10 +218,112 @@ TEST_F(DialogState, DriveRootsAndVanishedWindowsAreNotRecorded)
     fake.folder = WideString(u"C:\\");
     tree.SetRect(record->window, {});
     record->sizes.w = 321;
-    RecordDialogStateOnClose(*record, WideString());
+    RecordDialogStateOnClose(*record, WideString(), panel);
     EXPECT_EQ(record->recentFolders.items.Count, 0);
     EXPECT_EQ(record->sizes.w, 321);
     EXPECT_EQ(app->wScreenPercFoldSize, 500) << "the default stays";
+}
+
+TEST_F(DialogState, CloseStepsRunInOrderAndViewOnlyWhenTracked)
+{
+    const struct {
+        int32_t listType;
+        const char* calls;
+        int32_t after;
+    } cases[] = {
+        {3, "stop bookmarks view target folder panel ", 4},
+        {ViewModeKeep, "stop bookmarks target folder panel ", ViewModeKeep},
+        {ViewModeFromApp, "stop bookmarks target folder panel ", ViewModeFromApp},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        record->searchStopRequest = 0;
+        record->listType = c.listType;
+        RecordDialogStateOnClose(*record, WideString(), panel);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(record->listType, c.after);
+        EXPECT_EQ(record->searchStopRequest, 1);
+    }
+    // A window that is gone still has its panel's state kept.
+    calls.clear();
+    tree.SetRect(record->window, {});
+    RecordDialogStateOnClose(*record, WideString(), panel);
+    EXPECT_EQ(calls, "stop bookmarks target folder panel ");
+}
+
+TEST_F(DialogState, LastFolderGetsItsBackslashDriveRootsStayOutOfTheList)
+{
+    const struct {
+        const char16_t *folder, *lastFolder, *recent;
+    } cases[] = {
+        {u"C:\\Data", u"C:\\Data\\", u"C:\\Data\\"},
+        {u"C:\\Data\\", u"C:\\Data\\", u"C:\\Data\\"},
+        {u"C:\\", u"C:\\", u""},
+        {u"C:", u"C:\\", u""},
+        {u"", u"", u""},
+        {u"\\\\srv\\share", u"\\\\srv\\share\\", u"\\\\srv\\share\\"},
+    };
+    for (const auto& c : cases) {
+        record->recentFolders.items.Clear();
+        app->recentFolders.items.Clear();
+        fake.folder = WideString(c.folder);
+        RecordDialogStateOnClose(*record, WideString(), panel);
+        EXPECT_EQ(U(record->lastFolder), std::u16string(c.lastFolder)) << U(fake.folder).size();
+        EXPECT_EQ(First(record->recentFolders), std::u16string(c.recent));
+        EXPECT_EQ(First(app->recentFolders), std::u16string(c.recent));
+    }
+}
+
+// Where the panel sent the dialog by typing, the dialog cannot be asked afterwards: the panel's target
+// is taken instead, and a chosen file still replaces the item.
+TEST_F(DialogState, PanelTargetStandsForTheDialogsAnswer)
+{
+    fake.folder = WideString(u"C:\\Elsewhere");
+    fake.item = WideString(u"C:\\Elsewhere\\x.txt");
+    panel.target = WideString(u"D:\\Pics\\a.jpg");
+    panel.targetFolder = WideString(u"D:\\Pics");
+    fake.files = {u"D:\\Pics\\a.jpg", u"D:\\Pics\\b.jpg", u"C:\\Elsewhere\\x.txt"};
+    RecordDialogStateOnClose(*record, WideString(), panel);
+    EXPECT_EQ(calls.find("folder"), std::string::npos) << calls;
+    EXPECT_EQ(U(record->lastFolder), u"D:\\Pics\\");
+    EXPECT_EQ(U(record->lastItem), u"D:\\Pics\\a.jpg");
+    EXPECT_EQ(First(record->recentFiles), u"D:\\Pics\\a.jpg");
+
+    RecordDialogStateOnClose(*record, WideString(u"D:\\Pics\\b.jpg"), panel);
+    EXPECT_EQ(U(record->lastItem), u"D:\\Pics\\b.jpg");
+    EXPECT_EQ(First(record->recentFiles), u"D:\\Pics\\b.jpg");
+}
+
+// Each dialog's close records the file that dialog reported, whatever another dialog reported since.
+TEST_F(DialogState, ChosenFileIsTheDialogsOwn)
+{
+    const uintptr_t other = tree.AddDialog("#32770", "Save", 600, 400);
+    KeepChosenFile(record->window, WideString(u"C:\\x\\mine.txt"));
+    KeepChosenFile(other, WideString(u"C:\\x\\theirs.txt"));
+    fake.folder = WideString(u"C:\\x");
+    fake.files = {u"C:\\x\\mine.txt", u"C:\\x\\theirs.txt"};
+
+    const struct {
+        uint8_t kind;
+        const char16_t* lastItem;
+    } cases[] = {
+        {dkFileDialog, u"C:\\x\\mine.txt"},
+        {dkBrowseFolder, u"C:\\x\\"}, // a folder browser never takes a chosen file
+    };
+    for (const auto& c : cases) {
+        record->dialogKind = c.kind;
+        fake.item = WideString(u"C:\\x\\");
+        RecordDialogStateOnClose(*record);
+        EXPECT_EQ(U(record->lastItem), std::u16string(c.lastItem)) << int(c.kind);
+    }
+    EXPECT_EQ(First(record->recentFiles), u"C:\\x\\mine.txt");
+
+    ForgetDialogSnapshot(record->window);
+    EXPECT_TRUE(ChosenFileOf(record->window).IsEmpty());
+    EXPECT_EQ(U(ChosenFileOf(other)), u"C:\\x\\theirs.txt");
+    EXPECT_TRUE(ChosenFileOf(0).IsEmpty());
+    ForgetChosenFile(other);
+    EXPECT_TRUE(ChosenFileOf(other).IsEmpty());
 }
 
 TEST(ChosenFile, DefaultExtensionIsAppendedOnlyWithoutOne)

@@ -237,6 +237,27 @@ TEST(FoldvaluesRecent, DuplicatesComparedInUtf16)
     EXPECT_EQ(list.IndexOf(WideString(u"C:\\ФАЙЛ")), 0);
 }
 
+// Marks by the exact path: an entry that differs only in case or a trailing backslash is not listed.
+TEST(FoldvaluesRecent, MarkListedInComparesExactPaths)
+{
+    vRecentCollection global, dialog;
+    for (const char16_t* p : {u"C:\\a.txt", u"C:\\B.txt", u"C:\\c.txt", u"C:\\d\\"})
+        global.items.Add(new vOneDir(WideString(p)));
+    for (const char16_t* p : {u"C:\\a.txt", u"C:\\b.txt", u"C:\\d"})
+        dialog.items.Add(new vOneDir(WideString(p)));
+    global.items.GetAt(2)->listedMark = 1; // a mark left from an earlier menu is cleared
+
+    vRecentCollection::MarkListedIn(global, dialog);
+    std::u16string marks;
+    for (FOBJLIST<vOneDir>::Node* n = global.items.Head; n; n = n->Next)
+        marks += char16_t(u'0' + n->Item->listedMark);
+    EXPECT_EQ(marks, u"1000");
+
+    vRecentCollection empty;
+    vRecentCollection::MarkListedIn(global, empty);
+    EXPECT_EQ(global.items.GetAt(0)->listedMark, 0);
+}
+
 TEST(FoldvaluesSizes, NewRecordAndAbsentKeysDiffer)
 {
     vFoldSzSet fresh;

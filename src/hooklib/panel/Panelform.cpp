@@ -291,11 +291,6 @@ void TfrmA::BuildControls()
     };
     sbRecFiles = sideButton(1, 16, 23, 23, "recentfiles.bmp", false);
     sbRecDirs = sideButton(1, 40, 23, 23, "recentfolders.bmp", false);
-    sbRecDirs->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int, int) {
-        sideButtonMouseButton = uint8_t(b == mbRight ? 1 : b == mbMiddle ? 2 : 0);
-        if (b == mbRight)
-            sbRecDirsClick(sbRecDirs);
-    };
     sbRecDirs->OnClick = [this](TObject* s) { sbRecDirsClick(s); };
     pnlMenu = sideButton(1, 324, 23, 23, "menu.bmp", false);
     pnlMenu->OnClick = [this](TObject* s) { pnlMenuClick(s); };
@@ -796,6 +791,8 @@ void TfrmA::sbRecDirsClick(TObject*)
     if (sideButtonMouseButton == 1) {
         OpenMostRecentItem(this, true);
     } else {
+        if (vFoldDialog* record = GetDialogRecord())
+            BuildRecentFoldersMenu(this, *record);
         miHome1->Visible = true;
         POINT p{};
         GetCursorPos(&p);

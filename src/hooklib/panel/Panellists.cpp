@@ -14,6 +14,7 @@
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
+#include "hooklib/panel/Panelsetup.h"
 
 #include "kelmlib/base/Kelms.h"
 #include "kelmlib/base/Usefullib.h"
@@ -303,12 +304,8 @@ void DeleteRows(TfrmA* panel, vFoldDialog& record, TVStringGrid* grid, int32_t t
                 RemoveRecentFolder(record, name);
         }
     } else if (IsBookmarkList(panel, grid)) {
-        // The active group: the group bar's current row.
-        const int32_t row = panel->sg1->Row;
-        vFoldPlace* group = core && row >= 0 && row < core->rootPlace.subPlaces.Count
-                                ? core->rootPlace.subPlaces.GetAt(row)
-                                : nullptr;
-        if (!group)
+        vFoldPlace* group = GetGroupAt(panel, false);
+        if (!group || !core)
             return;
         const int32_t groupIndex = IndexOfGroup(core->rootPlace, group);
         const AnsiString groupCaption = group->caption;
@@ -327,48 +324,10 @@ void DeleteRows(TfrmA* panel, vFoldDialog& record, TVStringGrid* grid, int32_t t
     }
 }
 
-// The drop-down's row count, 0 when it holds only its empty row.
-int32_t DropDownRows(TfrmPlaces* places)
-{
-    TStringGrid* grid = places ? places->sg : nullptr;
-    if (!grid)
-        return 0;
-    if (grid->RowCount == 1 && !grid->GetCellObject(0, 0))
-        return 0;
-    return grid->RowCount;
-}
-
 void HideIfVisible(TForm* form)
 {
     if (form && form->Visible)
         form->Hide();
-}
-
-// The drop-down at x (negative: its right edge at -x) and y, no lower than the limit, as wide as its
-// longest caption in bold; a single place is never dropped down.
-void PlaceDropDown(TfrmPlaces* places, int32_t x, int32_t y, int32_t limit)
-{
-    TVStringGrid* grid = places->sg;
-    if (grid->RowCount == 1)
-        return;
-    const int32_t rows = std::min<int32_t>(grid->RowCount, 50);
-    TCanvas* canvas = grid->Canvas;
-    TFontStyles style = canvas->Font->Style;
-    style << fsBold;
-    canvas->Font->Style = style;
-    int32_t width = 40;
-    for (int32_t row = 0; row < rows; ++row)
-        if (vFoldPlace* place = AsBookmark(RowItem(grid, row)))
-            width = std::max<int32_t>(width, canvas->TextWidth(place->caption));
-    grid->Row = 0;
-    const int32_t w = width + 20;
-    int32_t left = x < 0 ? -x - w : x;
-    const int64_t height = std::min<int64_t>(int64_t(rows) * grid->DefaultRowHeight + 4, int64_t(limit) - y);
-    places->SetBounds(left, y, w, int32_t(std::max<int64_t>(height, 0)));
-    grid->DefaultColWidth = w - 3;
-    grid->SetColWidth(0, w - 3);
-    places->ShowNoActivate();
-    SetWindowPos(places->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 } // namespace
@@ -765,7 +724,7 @@ void ShowPlacesDropDown(TfrmA* panel, bool show)
     if (!record || !record->places)
         return;
     TfrmPlaces* places = record->places;
-    if (DropDownRows(places) == 0)
+    if (PlacesRowCount(places) == 0)
         show = false;
     HideIfVisible(panel->itemMenu);
     HideIfVisible(places->itemMenu);
@@ -780,11 +739,11 @@ void ShowPlacesDropDown(TfrmA* panel, bool show)
     vDKCore* core = PanelSettings(panel);
     if (core && core->subMenuAtLeft)
         x = -(p.x - panel->groupBarWidth - 3);
-    PlaceDropDown(places, x, p.y - 1, panel->Top + panel->Height);
+    ShowPlacesList(places, x, p.y - 1, true, panel->Top + panel->Height);
 }
 
 bool IsPlacesDropDownLong(TfrmA* panel)
 {
     vFoldDialog* record = panel->GetDialogRecord();
-    return record && DropDownRows(record->places) > 1;
+    return record && record->places && PlacesRowCount(record->places) > 1;
 }

@@ -2,7 +2,8 @@
 // application whose dialogs they serve.
 //
 //   e2e_tests --program-dir=FOLDER [--screenshot-dir=FOLDER] [GoogleTest flags]
-//   e2e_tests --probe-hooks | --host-dialog=FOLDER | --plant-slot   (run by the tests themselves)
+//   e2e_tests --probe-hooks | --host-dialog=FOLDER | --host-bookmarks=FILE | --plant-slot
+//   (run by the tests themselves)
 //
 // FOLDER may be a Unix path (as CMake passes it) or a Windows path.
 #include "E2eRun_win.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
     std::string hostFolder;
     if (argc == 2 && TakeOption(argv[1], e2e::hostDialogArgument, hostFolder))
         return e2e::RunHostDialog(); // reads the folder from its UTF-16 command line
+    std::string bookmarksFile;
+    if (argc == 2 && TakeOption(argv[1], e2e::hostBookmarksArgument, bookmarksFile))
+        return e2e::RunHostBookmarks(); // reads the file name from its UTF-16 command line
     if (argc == 2 && std::strcmp(argv[1], e2e::plantSlotArgument) == 0)
         return e2e::RunPlantSlot();
     // Unbuffered: a run that ctest stops at its time limit still leaves everything it printed.

@@ -3,6 +3,10 @@
 #include "DialogDriver_win.h"
 #include "E2eRun_win.h"
 #include "LauncherProcess_win.h"
+#include "PanelLibrary_win.h"
+
+#include "hooklib/Dkcore.h"
+#include "hooklib/panel/Panelform.h"
 
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Shareddata.h"
@@ -13,9 +17,12 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -116,15 +123,27 @@ int PlantAndAsk(SharedBlock& block, HWND window)
 
 } // namespace
 
-int RunHostDialog()
+namespace {
+
+// The value of the one argument "NAME=value" of this program's UTF-16 command line; empty when the
+// command line is not that.
+std::wstring SoleArgumentValue(const char* name)
 {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    const std::wstring prefix = Wide(hostDialogArgument) + L"=";
-    std::wstring folder;
+    const std::wstring prefix = Wide(name) + L"=";
+    std::wstring value;
     if (arguments && count == 2 && std::wstring(arguments[1]).rfind(prefix, 0) == 0)
-        folder = arguments[1] + prefix.size();
+        value = arguments[1] + prefix.size();
     LocalFree(arguments);
+    return value;
+}
+
+} // namespace
+
+int RunHostDialog()
+{
+    const std::wstring folder = SoleArgumentValue(hostDialogArgument);
     if (folder.empty())
         return 3;
     OleInitialize(nullptr);
@@ -132,6 +151,66 @@ int RunHostDialog()
     const DWORD failure = CommDlgExtendedError();
     OleUninitialize();
     return chosen ? 1 : failure ? 2 : 0;
+}
+
+int RunHostBookmarks()
+{
+    const std::wstring file = SoleArgumentValue(hostBookmarksArgument);
+    if (file.empty())
+        return 3;
+    OleInitialize(nullptr);
+    DialogThreadCall call;
+    int outcome = 4;
+    // The dialog shows on this thread; the worker waits for its panel and reads the library's record
+    // of it on this thread, through the call window the dialog's modal loop serves.
+    std::thread reader([&] {
+        HWND dialog = nullptr;
+        WaitFor([&] { return (dialog = FindVisibleDialogOfProcess(GetCurrentProcessId())) != nullptr; },
+                dialogShowBound);
+        PanelLibrary library;
+        std::string missing;
+        const bool panelShown =
+            dialog && WaitFor(
+                          [&] {
+                              bool shown = false;
+                              if (library.Bind(missing))
+                                  call.Run([&] {
+                                      vFoldDialog* record =
+                                          library.recordForWindow(uintptr_t(dialog), library.processView());
+                                      shown = record && record->panel && record->panel->Visible;
+                                  });
+                              return shown;
+                          },
+                          attachBound);
+        if (panelShown) {
+            std::string captions;
+            call.Run([&] {
+                vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());
+                vDKCore* settings = record && record->owner ? record->owner->owner : nullptr;
+                if (!settings)
+                    return;
+                for (auto* n = settings->rootPlace.subPlaces.Head; n; n = n->Next)
+                    captions += n->Item->caption.str() + "\n";
+            });
+            if (FILE* out = _wfopen(file.c_str(), L"wb")) {
+                std::fwrite(captions.data(), 1, captions.size(), out);
+                std::fclose(out);
+                outcome = 0;
+            }
+        }
+        if (dialog)
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    const bool chosen = ShowOpenDialogW(DialogFolder());
+    const DWORD failure = CommDlgExtendedError();
+    reader.join();
+    OleUninitialize();
+    return !chosen && failure ? 2 : outcome;
+}
+
+std::wstring HostBookmarksArguments(const std::wstring& file)
+{
+    return L"\"" + Wide(hostBookmarksArgument) + L"=" + file + L"\"";
 }
 
 std::wstring HostDialogArguments(const std::wstring& folder)
@@ -181,14 +260,19 @@ std::string PlantOutcome(DWORD exitCode)
 
 bool HelperProcess::Start(const std::wstring& arguments, std::string& error)
 {
-    Kill();
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + arguments;
+    return StartAs(self, arguments, error);
+}
+
+bool HelperProcess::StartAs(const std::wstring& program, const std::wstring& arguments, std::string& error)
+{
+    Kill();
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    if (CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process_))
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process_))
         return true;
     process_ = PROCESS_INFORMATION{};
     error = "could not start " + Narrow(commandLine) + ": error " + std::to_string(GetLastError());

@@ -16,6 +16,14 @@ int RunHostDialog();
 // The arguments that start a host showing its dialog in the folder.
 std::wstring HostDialogArguments(const std::wstring& folder);
 
+// e2e_tests --host-bookmarks=FILE: shows a Unicode Open dialog in the dialogs' folder, waits until
+// its panel shows, writes the captions of the bookmark groups the panel holds to FILE (in the code page, one
+// per line) and closes the dialog. Run under another program name, it is another program of the session.
+// Exit code 0 when FILE was written, 4 when no panel came, 2 when the dialog failed.
+constexpr char hostBookmarksArgument[] = "--host-bookmarks";
+int RunHostBookmarks();
+std::wstring HostBookmarksArguments(const std::wstring& file);
+
 // e2e_tests --plant-slot: a program that is no dialog writes its window into a free slot and a
 // settings text tagged for it into the block, asks the launcher to pull, push and detach it, and
 // tells by its exit code whether the block changed; it frees its slot before it ends.
@@ -34,8 +42,9 @@ public:
     HelperProcess& operator=(const HelperProcess&) = delete;
     ~HelperProcess() { Kill(); }
 
-    // On failure the reason is in error.
+    // On failure the reason is in error. StartAs runs a copy of this program at the path.
     bool Start(const std::wstring& arguments, std::string& error);
+    bool StartAs(const std::wstring& program, const std::wstring& arguments, std::string& error);
     bool Running() const;
     DWORD Id() const { return process_.dwProcessId; }
     // Ends it with TerminateProcess and waits until it is gone; nothing when it was not started.

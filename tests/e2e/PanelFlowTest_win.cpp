@@ -9,11 +9,14 @@
 // When the launcher flow has stopped the run's launcher before, the suite starts a new one.
 #include "DialogDriver_win.h"
 #include "E2eRun_win.h"
+#include "HelperProcess_win.h"
 #include "LauncherProcess_win.h"
+#include "PanelLibrary_win.h"
 
 #include "hooklib/Dkcore.h"
 #include "hooklib/Fpuword.h"
 #include "hooklib/Settingsfile.h"
+#include "hooklib/panel/Panelform.h"
 
 #include "classlib/core/WideString.h"
 
@@ -217,81 +220,6 @@ void ClickToggle(HWND panel, int toggleX)
     const int sideBarBottom = sideBarTop + (p.bottom - p.top - 2 * sideBarInset);
     ClickAt(p.left + sideBarInset + toggleX + toggleWidth / 2, sideBarBottom - toggleRise + toggleHeight / 2);
 }
-
-// Runs work on the test's own thread, the one that shows the dialogs: a hidden window made there
-// takes a sent message, which the dialog's modal loop serves.
-class DialogThreadCall {
-public:
-    DialogThreadCall() : window_(MakePlainWindow(L"E2ePanelCall", Procedure, L"panel call", WS_POPUP)) {}
-    ~DialogThreadCall()
-    {
-        if (window_)
-            DestroyWindow(window_);
-    }
-    DialogThreadCall(const DialogThreadCall&) = delete;
-    DialogThreadCall& operator=(const DialogThreadCall&) = delete;
-
-    bool Made() const { return window_ != nullptr; }
-    // From another thread: returns once work has run on the test's thread.
-    void Run(const std::function<void()>& work) const { SendMessageW(window_, WM_APP, 0, LPARAM(&work)); }
-
-private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message != WM_APP)
-            return DefWindowProcW(window, message, wParam, lParam);
-        (*reinterpret_cast<const std::function<void()>*>(lParam))();
-        return 1;
-    }
-
-    HWND window_;
-};
-
-// The panel's own functions, as quillvane.dll exports them by their C++ names; the test program
-// links its own copies, but only the library's act on the records of the dialogs it attached.
-struct PanelLibrary {
-    vFoldDialog* (*recordForWindow)(uintptr_t, SharedBlock*) = nullptr;
-    SharedBlock* (*processView)() = nullptr;
-    void (*goToFolder)(vFoldDialog&, const WideString&, bool, bool) = nullptr;
-
-    // False with the names it missed when the library is not loaded or lacks one.
-    bool Bind(std::string& missing)
-    {
-        HMODULE library = GetModuleHandleW(L"quillvane.dll");
-        if (!library) {
-            missing = "quillvane.dll is not loaded in this program";
-            return false;
-        }
-        const bool wide = sizeof(uintptr_t) == 8; // uintptr_t: unsigned long long (y) or unsigned int (j)
-        Take(library,
-             wide ? "_Z24GetDialogRecordForWindowyP11SharedBlock"
-                  : "_Z24GetDialogRecordForWindowjP11SharedBlock",
-             recordForWindow, missing);
-        Take(library, "_Z14GetProcessViewv", processView, missing);
-        Take(library, "_Z10GoToFolderR11vFoldDialogRK10WideStringbb", goToFolder, missing);
-        return missing.empty();
-    }
-
-    // On the dialog's thread: the dialog moved to the folder by the panel's code. False when the
-    // library has no record for the dialog.
-    bool GoTo(HWND dialog, const std::wstring& folder, bool browse) const
-    {
-        vFoldDialog* record = recordForWindow(uintptr_t(dialog), processView());
-        if (!record)
-            return false;
-        goToFolder(*record, WideString(folder.c_str()), false, browse);
-        return true;
-    }
-
-private:
-    template <class Function>
-    static void Take(HMODULE library, const char* name, Function& function, std::string& missing)
-    {
-        function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-        if (!function)
-            missing += std::string(missing.empty() ? "quillvane.dll exports no " : ", ") + name;
-    }
-};
 
 std::wstring FolderPathOf(HWND dialog)
 {
@@ -789,6 +717,210 @@ TEST_F(PanelFlow, FiftyDialogsWithThePanelLeaveNoObjectsBehind)
     EXPECT_EQ(gdiAfter, gdiBefore) << "GDI objects of this process after " << rounds << " dialogs";
     EXPECT_EQ(windowsAfter, windowsBefore) << "windows of this process after " << rounds << " dialogs";
     EXPECT_EQ(userAfter, userBefore) << "USER objects of this process after " << rounds << " dialogs";
+}
+
+// --- What the panel offers: recent folders and bookmarks ---
+
+// The texts of the items of the pop-up menu this process shows (read from another thread while it
+// is up); an empty list when none came. Leaves the menu open.
+std::vector<std::wstring> ShownMenuItems()
+{
+    std::vector<std::wstring> items;
+    HWND shown = nullptr;
+    WaitFor(
+        [&] {
+            shown = FindWindowW(L"#32768", nullptr);
+            DWORD process = 0;
+            return shown && GetWindowThreadProcessId(shown, &process) && process == GetCurrentProcessId() &&
+                   IsWindowVisible(shown);
+        },
+        panelBound);
+    auto* menu = shown ? reinterpret_cast<HMENU>(SendMessageW(shown, MN_GETHMENU, 0, 0)) : nullptr;
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[MAX_PATH] = {};
+        GetMenuStringW(menu, UINT(i), text, MAX_PATH, MF_BYPOSITION);
+        items.push_back(text);
+    }
+    return items;
+}
+
+std::string ItemsText(const std::vector<std::wstring>& items)
+{
+    std::string text;
+    for (const std::wstring& item : items)
+        text += " '" + Narrow(item) + "'";
+    return text.empty() ? " none" : text;
+}
+
+// The screen point in the middle of a control of the panel, read on the dialog's thread.
+template <class Control>
+POINT MiddleOf(const DialogThreadCall& call, const PanelLibrary& library, HWND dialog,
+               Control* TfrmA::*control)
+{
+    POINT point{-1, -1};
+    call.Run([&] {
+        vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());
+        if (!record || !record->panel)
+            return;
+        TControl* c = record->panel->*control;
+        const TPoint p = c->ClientToScreen(TPoint(c->Width / 2, c->Height / 2));
+        point = POINT{p.x, p.y};
+    });
+    return point;
+}
+
+// The bookmarks folder of the run's launcher, emptied of category files.
+std::wstring EmptyBookmarksFolder()
+{
+    const std::wstring folder = ProductDataFolder() + L"\\cfg\\bookmarks";
+    WIN32_FIND_DATAW entry{};
+    HANDLE listing = FindFirstFileW((folder + L"\\*.qlb*").c_str(), &entry);
+    if (listing != INVALID_HANDLE_VALUE) {
+        do
+            DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
+        while (FindNextFileW(listing, &entry));
+        FindClose(listing);
+    }
+    return folder;
+}
+
+// A drop of one path as the shell hands it to a window (WM_DROPFILES), at the client point.
+HGLOBAL DropOf(const std::wstring& path, POINT point)
+{
+    const size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    if (auto* drop = static_cast<DROPFILES*>(GlobalLock(memory))) {
+        drop->pFiles = sizeof(DROPFILES);
+        drop->pt = point;
+        drop->fWide = TRUE;
+        std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(),
+                    path.size() * sizeof(wchar_t));
+        GlobalUnlock(memory);
+    }
+    return memory;
+}
+
+// A picture of the dialog with its panel (and whatever shows beside it) for a person to look at.
+void PictureOfDialog(HWND dialog, const std::string& name, int right = openWidth + 260)
+{
+    const std::wstring folder = Context().screenshotFolder;
+    if (folder.empty())
+        return;
+    Sleep(300);
+    const RECT d = WindowRect(dialog);
+    const RECT area{std::max(0L, d.left - 8), std::max(0L, d.top - 8), d.right + right, d.bottom + 8};
+    EXPECT_TRUE(SaveScreenshotIn(folder, name, &area));
+}
+
+// A folder the Open dialog was left in is offered by the recent-folders button of another dialog of
+// the same program (the Save dialog: another title, another dialog record).
+TEST_F(PanelFlow, AFolderLeftInOneDialogIsOfferedByAnotherDialogOfTheProgram)
+{
+    PanelLibrary library;
+    DialogThreadCall call;
+    ASSERT_TRUE(call.Made());
+    const std::wstring target = TargetFolder(L"e2e-recent-folder");
+    const PanelRun first =
+        RunWithPanel("Open dialog left in a folder", ShowOpenDialog, [&](HWND dialog, HWND) {
+            std::string missing;
+            ASSERT_TRUE(library.Bind(missing)) << missing;
+            bool recorded = false;
+            call.Run([&] { recorded = library.GoTo(dialog, target, true); });
+            ASSERT_TRUE(recorded) << "the library has no record for the Open dialog";
+            EXPECT_TRUE(WaitFor([&] { return SameFolder(FolderPathOf(dialog), target); }, panelBound))
+                << "the Open dialog did not go to " << Narrow(target);
+        });
+    ASSERT_NE(first.panel, nullptr);
+
+    std::vector<std::wstring> offered;
+    const PanelRun second = RunWithPanel(
+        "Save dialog", [] { ShowSaveDialogW(DialogFolder()); },
+        [&](HWND dialog, HWND) {
+            std::string missing;
+            ASSERT_TRUE(library.Bind(missing)) << missing;
+            const POINT button =
+                MiddleOf(call, library, dialog, reinterpret_cast<TControl * TfrmA::*>(&TfrmA::sbRecDirs));
+            ASSERT_GE(button.x, 0) << "the library has no record for the Save dialog";
+            ClickAt(button.x, button.y);
+            offered = ShownMenuItems();
+            PictureOfDialog(dialog, "panel-recent-folders-menu", openWidth + 420);
+            TypeKey(VK_ESCAPE);
+        });
+    ASSERT_NE(second.panel, nullptr);
+    const std::wstring expected = target + L"\\";
+    EXPECT_TRUE(std::any_of(offered.begin(), offered.end(),
+                            [&](const std::wstring& item) { return SameFolder(item, expected); }))
+        << "the recent-folders menu of the Save dialog offers" << ItemsText(offered) << ", not "
+        << Narrow(expected);
+}
+
+// A folder dropped on the group bar of one program's dialog becomes a bookmark group holding it; a
+// click on that group moves the dialog there; and another program's dialog shows the group too.
+TEST_F(PanelFlow, AFolderDroppedOnTheGroupBarIsABookmarkThatMovesTheDialogAndShowsInAnotherProgram)
+{
+    PanelLibrary library;
+    DialogThreadCall call;
+    ASSERT_TRUE(call.Made());
+    const std::wstring bookmarks = EmptyBookmarksFolder();
+    const std::wstring target = TargetFolder(L"e2e-bookmarked");
+    const PanelRun run = RunWithPanel(
+        "Open dialog with a folder dropped on its group bar", ShowOpenDialog, [&](HWND dialog, HWND panel) {
+            std::string missing;
+            ASSERT_TRUE(library.Bind(missing)) << missing;
+            HWND bar = nullptr;
+            call.Run([&] {
+                vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());
+                if (record && record->panel && record->panel->sg1->HandleAllocated())
+                    bar = record->panel->sg1->Handle;
+            });
+            ASSERT_NE(bar, nullptr) << "the panel has no group bar window";
+            PostMessageW(bar, WM_DROPFILES, WPARAM(DropOf(target, POINT{5, 5})), 0);
+            const std::wstring file = bookmarks + L"\\Category0.qlb";
+            std::string saved;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    return ReadWholeFile(file, saved) && saved.find("e2e-bookmarked") != std::string::npos;
+                },
+                panelBound))
+                << "the category file " << Narrow(file) << " does not name the dropped folder: " << saved;
+            PictureOfDialog(dialog, "panel-bookmark-group");
+
+            // The group holds one place and the panel is closed: a click on it goes there at once.
+            const RECT r = WindowRect(bar);
+            ClickAt(r.left + 10, r.top + 9);
+            std::wstring shown;
+            EXPECT_TRUE(WaitFor([&] { return SameFolder(shown = FolderPathOf(dialog), target); }, panelBound))
+                << "a click on the bookmark group left the dialog in " << Narrow(shown) << ", not "
+                << Narrow(target);
+
+            // For a person to look at: the panel open, its lists filled.
+            ClickToggle(panel, panelToggleX);
+            if (WaitInState(dialog, panel, nullptr, openWidth))
+                PictureOfDialog(dialog, "panel-open-with-bookmarks");
+            ClickToggle(panel, panelToggleX);
+            EXPECT_TRUE(WaitInState(dialog, panel, nullptr, closedWidth)) << "the panel did not close again";
+        });
+    ASSERT_NE(run.panel, nullptr);
+
+    // Another program: this one copied under another name, which the launcher takes for a program of
+    // its own with a record of its own.
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring other = self;
+    other = other.substr(0, other.find_last_of(L'\\') + 1) + L"qlvn-e2e-other.exe";
+    ASSERT_TRUE(CopyFileW(self, other.c_str(), FALSE)) << "cannot copy this program to " << Narrow(other);
+    const std::wstring report = DialogFolder() + L"\\e2e-other-groups.txt";
+    DeleteFileW(report.c_str());
+    HelperProcess host;
+    std::string error;
+    ASSERT_TRUE(host.StartAs(other, HostBookmarksArguments(report), error)) << error;
+    DWORD exitCode = 0;
+    ASSERT_TRUE(host.AwaitEnd(exitCode)) << "the other program did not end";
+    EXPECT_EQ(exitCode, 0u) << "the other program's panel did not show (exit code " << exitCode << ")";
+    std::string groups;
+    ReadWholeFile(report, groups);
+    EXPECT_NE(groups.find("e2e-bookmarked"), std::string::npos)
+        << "the other program's panel shows the groups '" << groups << "'";
 }
 
 // Pictures of the panel closed and open beside Wine's Open dialog in every shipped skin, for a

@@ -988,6 +988,9 @@ void RefreshPanelLists(vFoldDialog& record)
             panel->sg1->Row = settings->groupBarRow;
         panel->sg1->TopRow = std::max(0, settings->groupBarTopRow);
     }
+    // The group bar grows and shrinks with its captions beside a closed panel: the window follows.
+    if (panel->HandleAllocated() && panel->Visible)
+        DockPanelToDialog(record, false);
 }
 
 void ShowGroup(vFoldDialog& record, int32_t index)

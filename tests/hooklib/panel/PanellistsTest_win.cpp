@@ -581,3 +581,28 @@ TEST(PanelLists, ADragOutDropsTheFolderListOnAnotherThreadsWindow)
     EXPECT_TRUE(panel.sgRecDirs->Enabled);
     EXPECT_EQ(DragdropLiveObjects(), 0);
 }
+
+// Ctrl+Down moves the recent folder one down and the list's row follows it once; F10 and Tab are
+// taken by the lists (they hand the focus to the dialog).
+TEST_F(AttachedLists, CtrlArrowsMoveTheItemAndTheRowFollowsItOnce)
+{
+    for (const char16_t* folder : {u"C:\\c", u"C:\\b", u"C:\\a"})
+        attached.record->recentFolders.AddItem(W(folder));
+    RefreshPanelLists(*attached.record);
+    TVStringGrid* grid = panel->sgRecDirs;
+    grid->Row = 0;
+    WORD key = VK_DOWN;
+    ListKeyDown(panel, grid, key, TShiftState{ssCtrl});
+    EXPECT_EQ(key, 0);
+    std::vector<std::string> order;
+    for (vOneDir* item = attached.record->recentFolders.items.GetFirst(); item;
+         item = attached.record->recentFolders.items.GetNext())
+        order.push_back(AnsiString(item->name).str());
+    EXPECT_EQ(order, (std::vector<std::string>{"C:\\b", "C:\\a", "C:\\c"}));
+    EXPECT_EQ(grid->Row, 1);
+    for (WORD taken : {WORD(VK_F10), WORD(VK_TAB)}) {
+        key = taken;
+        ListKeyDown(panel, grid, key, TShiftState());
+        EXPECT_EQ(key, 0) << taken;
+    }
+}

@@ -7,12 +7,14 @@
 #include "hooklib/Langtexts.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/panel/Infostrip.h"
+#include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
 
 #include "kelmlib/components/Dragdrop_win.h"
 
 #include "support/AttachedPanel_win.h"
 #include "support/WindowInput_win.h"
+#include "support/WindowPixels_win.h"
 
 #include <gtest/gtest.h>
 
@@ -605,4 +607,34 @@ TEST_F(AttachedLists, CtrlArrowsMoveTheItemAndTheRowFollowsItOnce)
         ListKeyDown(panel, grid, key, TShiftState());
         EXPECT_EQ(key, 0) << taken;
     }
+}
+
+// The shown list paints its rows' texts in the list colour (and the selected one in white).
+TEST(PanelLists, TheShownListPaintsItsRowsInTheListColour)
+{
+    TfrmA panel(nullptr);
+    SetPanelOpen(&panel, true);
+    PlacePanel(&panel, 0, 200, 100, 427);
+    panel.pcPages->ActivePage = panel.tsFolders;
+    FOBJLIST<vOneDir> items;
+    TVStringGrid* grid = panel.sgRecDirs;
+    grid->RowCount = 2;
+    for (int row = 0; row < 2; ++row) {
+        auto* item = new vOneDir(W(row == 0 ? u"C:\\Work\\Reports" : u"C:\\Work\\Music"));
+        items.Add(item);
+        grid->SetCell(0, row, AnsiString(item->name));
+        grid->SetCellObject(0, row, reinterpret_cast<TObject*>(item));
+    }
+    grid->Row = 1;
+    panel.ShowNoActivate();
+    PumpPending();
+    grid->Repaint();
+    const TRect cell = grid->CellRect(0, 0);
+    ASSERT_GT(cell.Width(), 0);
+    int plain = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x)
+            if (PixelOf(HWND(grid->Handle), x, y) == RGB(62, 62, 62))
+                ++plain;
+    EXPECT_GT(plain, 20) << "the row's text in the list colour";
 }

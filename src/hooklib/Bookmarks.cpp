@@ -473,8 +473,7 @@ void InsertChildAfter(FOBJLIST<vFoldPlace>& list, vFoldPlace* place, int32_t pos
 
 void BuildPlaceTree(vFoldPlace& place, StructTXTReader& block, int32_t position, int32_t depthLimit)
 {
-    // The spec's step 2 (a place without parent reads its own keys) never applies: every place has one,
-    // a root pointing to itself.
+    // A place's own keys are read by whoever made it: every place has a parent, a root itself.
     if (position == -1)
         place.subPlaces.Clear();
     if (depthLimit <= 0)

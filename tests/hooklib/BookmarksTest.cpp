@@ -1,5 +1,5 @@
 // The bookmark tree, its category files, export and import, categories, and the merge of two panels'
-// saves (Parts 3.161 to 3.163).
+// saves.
 #include "hooklib/Bookmarks.h"
 
 #include "hooklib/Dkcore.h"
@@ -110,7 +110,7 @@ const std::string emptyRootText =
     "foldPlacessortAscending=false;foldPlacesfilter='';foldPlacespath='';foldPlacesimageDll='';"
     "foldPlacesimageIndex='-1';foldPlacescaption='';foldPlacesname='';";
 
-// One place's text with an empty prefix, as 3.161 writes it.
+// One place's text with an empty prefix, as a category file holds it.
 std::string PlaceText(const std::string& caption, const std::string& pathCodes, const std::string& name,
                       const std::string& children = "")
 {

@@ -124,6 +124,7 @@ TfrmPlaces::TfrmPlaces(TComponent* owner) : TCompanionForm(owner, WS_EX_NOACTIVA
     sg->LineColor = clSilver;
     sg->SignalizeCanFileDragAccept(true);
     sg->InsertionLinePos = -1;
+    sg->DefaultDrawing = false; // the group bar's drawing draws the cells whole
 
     sg->OnDrawCell = [this](TObject* s, int c, int r, const TRect& rect, TGridDrawState state) {
         if (panel)

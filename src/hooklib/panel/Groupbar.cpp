@@ -948,6 +948,8 @@ void MoveItemCommand(TfrmA* panel, bool up)
 void BindGroupBarHandlers(TfrmA* panel)
 {
     TVStringGrid* bar = panel->sg1;
+    // The cells are drawn whole by GroupBarDrawCell: the grid's own text would go over them.
+    bar->DefaultDrawing = false;
     bar->OnDrawCell = [panel](TObject* s, int c, int r, const TRect& rect, TGridDrawState state) {
         GroupBarDrawCell(panel, s, c, r, rect, state);
     };

@@ -283,10 +283,13 @@ vOneDir* RecentEntryOf(vFoldDialog& record, intptr_t tag)
 
 void FocusAfterOpen(TfrmA* panel, vFoldDialog& record)
 {
-    // The user is searching on the open panel: the find mask keeps the focus.
+    // The user is searching on the open panel: the find mask takes the focus.
     if (panel && panel->sbOpClose && panel->sbOpClose->GetDown() && panel->pcPages && panel->tsFindPage &&
-        panel->pcPages->GetActivePage() == panel->tsFindPage)
+        panel->pcPages->GetActivePage() == panel->tsFindPage && panel->edFindMask &&
+        panel->edFindMask->CanFocus() && panel->Visible) {
+        panel->edFindMask->SetFocus();
         return;
+    }
     FocusFileNameBox(record);
 }
 

@@ -41,7 +41,6 @@ void DeleteSelectedRows(TfrmA* panel, TVStringGrid* grid);
 
 // Opens a path in the dialog, or in an outside window through the shell.
 void OpenPathWithShell(TfrmA* panel, const WideString& path, bool inExternalWindow, bool isFile);
-void FocusAfterOpen(TfrmA* panel);
 // popmOnObjects' target: the list of the active page.
 void SetPopupTargetToActivePage(TfrmA* panel);
 void RefreshSelectionInfo(TfrmA* panel);

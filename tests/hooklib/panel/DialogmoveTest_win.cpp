@@ -1,4 +1,5 @@
 #include "hooklib/panel/Dialogmove.h"
+#include "hooklib/panel/Paneldock.h"
 
 #include "hooklib/Attach.h"
 #include "hooklib/Dkcore.h"
@@ -781,34 +782,39 @@ TEST_F(DialogMove, TheTargetCheckAndThePanelsLastTarget)
     EXPECT_TRUE(RememberTargetPath(missingFile, true, nullptr));
 }
 
-// After an item was opened, the find mask keeps the focus while the open panel shows its find page.
-TEST_F(DialogMove, TheFindPageOfTheOpenPanelKeepsTheFocus)
+// After an item was opened, the find mask takes the focus while the open panel shows its find page;
+// otherwise the dialog's name box does.
+TEST_F(DialogMove, TheFindPageOfTheOpenPanelTakesTheFocus)
 {
     TfrmA panel(nullptr);
     struct Case {
         bool open;
         bool findPage;
-        bool boxFocused;
+        bool maskFocused; // else the name box
     };
-    const Case cases[] = {{true, true, false}, {false, true, true}, {true, false, true}};
-    std::vector<bool> focused;
+    const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    std::vector<HWND> focused;
+    HWND nameBox = nullptr;
     RunFileDialog(false, start, [&](HWND dialog) {
+        nameBox = NameBoxOf(dialog);
         for (const Case& c : cases) {
             vFoldDialog record(nullptr);
             Prepare(record, dialog, dkFileDialog);
             record.panel = &panel;
-            panel.sbOpClose->Down = c.open;
+            SetPanelOpen(&panel, c.open);
             panel.pcPages->ActivePage = c.findPage ? panel.tsFindPage : panel.tsFiles;
+            panel.ShowNoActivate();
             SetFocus(GetDlgItem(dialog, IDCANCEL));
             vOneDir folder(FromWide(start));
             OpenItemInDialog(record, &folder);
-            focused.push_back(GetFocus() == NameBoxOf(dialog));
+            focused.push_back(GetFocus());
             record.panel = nullptr;
         }
+        panel.Visible = false;
     });
     ASSERT_EQ(focused.size(), std::size(cases));
     for (size_t i = 0; i < focused.size(); ++i)
-        EXPECT_EQ(focused[i], cases[i].boxFocused)
+        EXPECT_EQ(focused[i], cases[i].maskFocused ? HWND(panel.edFindMask->Handle) : nameBox)
             << "open " << cases[i].open << ", find page " << cases[i].findPage;
 }
 

@@ -36,6 +36,13 @@ protected:
         panel->itemMenu->ResetImageRows(panelImageCount + 1);
     }
 
+    // The pointer goes back where no panel of a later test lies.
+    void TearDown() override
+    {
+        PointerTo(POINT{5, 5});
+        PumpPending();
+    }
+
     // One group of places with the captions.
     void MakeGroup(const std::vector<std::string>& captions)
     {

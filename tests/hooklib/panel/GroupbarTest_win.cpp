@@ -63,6 +63,13 @@ protected:
     }
 
     // Groups of the captions, each with that many places "<group>1", "<group>2", ...
+    // The pointer goes back where no panel of a later test lies.
+    void TearDown() override
+    {
+        PointerTo(POINT{5, 5});
+        PumpPending();
+    }
+
     void MakeGroups(const std::vector<std::pair<std::string, int>>& groups)
     {
         for (const auto& [caption, places] : groups) {

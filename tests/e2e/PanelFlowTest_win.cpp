@@ -20,6 +20,7 @@
 
 #include "classlib/core/WideString.h"
 
+#include "support/DropTarget_win.h"
 #include "support/GdiObjects_win.h"
 #include "support/Screenshot_win.h"
 #include "support/WindowInput_win.h"
@@ -812,6 +813,22 @@ void PictureOfDialog(HWND dialog, const std::string& name, int right = openWidth
     EXPECT_TRUE(SaveScreenshotIn(folder, name, &area));
 }
 
+// The Open dialog moved to the folder by the panel's code and closed there: its record and its
+// program's remember the folder.
+void LeaveOpenDialogIn(PanelLibrary& library, const DialogThreadCall& call, const std::wstring& folder)
+{
+    const PanelRun run = RunWithPanel("Open dialog left in a folder", ShowOpenDialog, [&](HWND dialog, HWND) {
+        std::string missing;
+        ASSERT_TRUE(library.Bind(missing)) << missing;
+        bool recorded = false;
+        call.Run([&] { recorded = library.GoTo(dialog, folder, true); });
+        ASSERT_TRUE(recorded) << "the library has no record for the Open dialog";
+        EXPECT_TRUE(WaitFor([&] { return SameFolder(FolderPathOf(dialog), folder); }, panelBound))
+            << "the Open dialog did not go to " << Narrow(folder);
+    });
+    ASSERT_NE(run.panel, nullptr);
+}
+
 // A folder the Open dialog was left in is offered by the recent-folders button of another dialog of
 // the same program (the Save dialog: another title, another dialog record).
 TEST_F(PanelFlow, AFolderLeftInOneDialogIsOfferedByAnotherDialogOfTheProgram)
@@ -820,17 +837,7 @@ TEST_F(PanelFlow, AFolderLeftInOneDialogIsOfferedByAnotherDialogOfTheProgram)
     DialogThreadCall call;
     ASSERT_TRUE(call.Made());
     const std::wstring target = TargetFolder(L"e2e-recent-folder");
-    const PanelRun first =
-        RunWithPanel("Open dialog left in a folder", ShowOpenDialog, [&](HWND dialog, HWND) {
-            std::string missing;
-            ASSERT_TRUE(library.Bind(missing)) << missing;
-            bool recorded = false;
-            call.Run([&] { recorded = library.GoTo(dialog, target, true); });
-            ASSERT_TRUE(recorded) << "the library has no record for the Open dialog";
-            EXPECT_TRUE(WaitFor([&] { return SameFolder(FolderPathOf(dialog), target); }, panelBound))
-                << "the Open dialog did not go to " << Narrow(target);
-        });
-    ASSERT_NE(first.panel, nullptr);
+    LeaveOpenDialogIn(library, call, target);
 
     std::vector<std::wstring> offered;
     const PanelRun second = RunWithPanel(
@@ -921,6 +928,105 @@ TEST_F(PanelFlow, AFolderDroppedOnTheGroupBarIsABookmarkThatMovesTheDialogAndSho
     ReadWholeFile(report, groups);
     EXPECT_NE(groups.find("e2e-bookmarked"), std::string::npos)
         << "the other program's panel shows the groups '" << groups << "'";
+}
+
+// One input event: a key (up or down) or a mouse button (up or down) where the pointer is.
+void Press(WORD key, bool down)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+void LeftButton(bool down)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+}
+
+// The pointer from one point to another in steps, as a hand moves it.
+void MoveInSteps(POINT from, POINT to, int steps)
+{
+    for (int i = 1; i <= steps; ++i) {
+        MovePointer(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+        Sleep(30);
+    }
+}
+
+// A recent folder dragged with Ctrl out of the open panel's folder list is dropped on another window
+// as a file list, which the window reads back with DragQueryFileW.
+TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
+{
+    PanelLibrary library;
+    DialogThreadCall call;
+    ASSERT_TRUE(call.Made());
+    const std::wstring target = TargetFolder(L"e2e-dragged-out");
+    LeaveOpenDialogIn(library, call, target);
+
+    DropTargetWindow drop;
+    ASSERT_NE(drop.Window(), nullptr) << "no window takes OLE drops";
+    const PanelRun run = RunWithPanel(
+        "Open dialog whose recent folder is dragged out", ShowOpenDialog, [&](HWND dialog, HWND panel) {
+            std::string missing;
+            ASSERT_TRUE(library.Bind(missing)) << missing;
+            ClickToggle(panel, panelToggleX);
+            ASSERT_TRUE(WaitInState(dialog, panel, nullptr, openWidth)) << "the panel did not open";
+            HWND tabs = nullptr;
+            call.Run([&] {
+                vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());
+                if (record && record->panel && record->panel->pcPages->HandleAllocated())
+                    tabs = record->panel->pcPages->Handle;
+            });
+            ASSERT_NE(tabs, nullptr) << "the open panel has no page control";
+            // The folders page, by a click on its tab.
+            RECT tab{};
+            SendMessageW(tabs, TCM_GETITEMRECT, 1, LPARAM(&tab));
+            MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&tab), 2);
+            ClickAt((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+            HWND list = nullptr;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    call.Run([&] {
+                        vFoldDialog* record =
+                            library.recordForWindow(uintptr_t(dialog), library.processView());
+                        TVStringGrid* grid = record && record->panel ? record->panel->sgRecDirs : nullptr;
+                        list = grid && grid->HandleAllocated() && IsWindowVisible(grid->Handle)
+                                   ? HWND(grid->Handle)
+                                   : nullptr;
+                    });
+                    return list != nullptr;
+                },
+                panelBound))
+                << "the folders page did not show";
+            if (!list)
+                return;
+            Sleep(settleMs);
+            const RECT rows = WindowRect(list);
+            const POINT from{rows.left + 20, rows.top + 9};
+            const RECT over = WindowRect(drop.Window());
+            const POINT to{(over.left + over.right) / 2, (over.top + over.bottom) / 2};
+            MovePointer(from.x, from.y);
+            Sleep(100);
+            Press(VK_CONTROL, true);
+            LeftButton(true);
+            Sleep(100);
+            MoveInSteps(from, POINT{from.x + 12, from.y + 4}, 3);
+            MoveInSteps(POINT{from.x + 12, from.y + 4}, to, 10);
+            Sleep(200);
+            LeftButton(false);
+            Press(VK_CONTROL, false);
+            std::vector<std::wstring> dropped;
+            EXPECT_TRUE(WaitFor([&] { return !(dropped = drop.Dropped()).empty(); }, panelBound))
+                << "nothing was dropped on the window";
+            EXPECT_EQ(dropped, (std::vector<std::wstring>{target})) << "the names DragQueryFileW read back";
+            ClickToggle(panel, panelToggleX);
+            EXPECT_TRUE(WaitInState(dialog, panel, nullptr, closedWidth)) << "the panel did not close again";
+        });
+    ASSERT_NE(run.panel, nullptr);
 }
 
 // Pictures of the panel closed and open beside Wine's Open dialog in every shipped skin, for a

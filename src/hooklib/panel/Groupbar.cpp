@@ -2,6 +2,7 @@
 
 #include "hooklib/Attach.h"
 #include "hooklib/Bookmarks.h"
+#include "hooklib/Dialogstate.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"

@@ -338,14 +338,6 @@ void RefreshInfoStrip(vFoldDialog& record)
     ShowPathInfo(record.infoPanel, item.IsEmpty() ? folder : item);
 }
 
-WideString GetDialogCurrentFolder(vFoldDialog& record)
-{
-    WideString folder, item;
-    int32_t focus = 0;
-    DialogStateSeam.Current().QueryDialogFolder(record.window, folder, item, focus, record.dialogKind);
-    return folder;
-}
-
 void OnHookMouseMessage(vFoldDialog& record, uintptr_t message, intptr_t)
 {
     TfrmA* panel = record.panel;

@@ -27,5 +27,3 @@ void ApplySkinColors(TWinControl* container, int32_t bk, int32_t outline, int32_
                      int32_t onLight);
 // The dialog's current folder and focused item into the information strip.
 void RefreshInfoStrip(vFoldDialog& record);
-// The folder the dialog shows now; empty when it cannot be asked.
-WideString GetDialogCurrentFolder(vFoldDialog& record);

@@ -247,11 +247,12 @@ TEST_F(RecentMenu, DroppedFilesJoinTheRecentLists)
         c.grid->OnNotifyAcceptFile(c.grid, dropped);
         const vOneDir* head = c.list->items.GetFirst();
         EXPECT_EQ(head ? head->name : WideString(), c.head) << AnsiString(c.dropped).str();
-        if (head)
+        if (head) {
             EXPECT_EQ(c.grid == panel->sgRecFiles ? panel->sgRecFiles->GetCell(0, 0)
                                                   : panel->sgRecDirs->GetCell(0, 0),
                       AnsiString(c.head))
                 << "the lists are filled again";
+        }
     }
     EXPECT_EQ(record->owner->lastFolder, WideString(u"C:\\kept\\"));
     EXPECT_EQ(settings->rcf.items.GetFirst()->name, Wide(file));

@@ -546,6 +546,7 @@ void LoadCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
 {
     core.bookmarkChanges.clear();
     core.bookmarkFileText = AnsiString();
+    core.bookmarkFileRefused = false;
     EmptyCategory(core);
     AnsiString why;
     if (!IsValidCategoryName(name, why))
@@ -555,8 +556,10 @@ void LoadCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     const SafeLoadSource source =
         LoadFileSafely(CategoryFilePath(folder, name), content,
                        [&reader](const AnsiString& text) { return ParseCategoryFile(text, reader); });
+    // Missing: an empty category. Refused: empty, and the file goes aside at the first save of a change.
+    core.bookmarkFileRefused = source == SafeLoadSource::none;
     if (source != SafeLoadSource::file && source != SafeLoadSource::backup)
-        return; // missing: an empty category; refused: empty, the file goes aside at the next save
+        return;
     TakeCategory(core, reader);
     core.bookmarkFileText = std::move(content);
 }
@@ -575,6 +578,10 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     if (!IsValidCategoryName(name, why))
         return false;
     const AnsiString path = CategoryFilePath(folder, name);
+    // Saves come with every close of a dialog: a file this process could not read is not written over
+    // (nor moved aside) while the user has changed nothing.
+    if (core.bookmarkFileRefused && core.bookmarkChanges.empty())
+        return false;
 
     // What the file holds now. Only a file that reads whole is merged; a refused one is not taken in
     // part (the save below keeps it aside as ".bad"), nor is its ".bak" copy, which is older than what
@@ -611,6 +618,7 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
         return false; // the changes stay kept: the next save applies them again if need be
     core.bookmarkFileText = text;
     core.bookmarkChanges.clear();
+    core.bookmarkFileRefused = false;
     return true;
 }
 

@@ -54,6 +54,9 @@ public:
     // it (empty when it read none), and the changes of the tree made since (ChangeBookmarks), which a
     // save applies again to the file when another process wrote it in between.
     AnsiString bookmarkFileText;
+    // The last load refused the category file (and its copy): nothing is written over it until the
+    // user changes the bookmarks.
+    bool bookmarkFileRefused = false;
     std::vector<std::function<void(vFoldPlace& root)>> bookmarkChanges;
     vRecentCollection blAppL; // black list of executable names
     vRecentCollection whAppL; // white list

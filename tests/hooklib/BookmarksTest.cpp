@@ -149,7 +149,7 @@ TEST(BookmarkText, CategoryWithoutGroupsWritesOnlyTheRootKeysAndTheRows)
     EXPECT_EQ(loaded.groupBarRow, -1);
 }
 
-TEST(BookmarkText, FormatIsThatOfPart3161ByteForByte)
+TEST(BookmarkText, FormatIsTheCategoryFilesByteForByte)
 {
     vDKCore core;
     vFoldPlace* g = Add(core.rootPlace, "Work", u"Ab");
@@ -565,6 +565,9 @@ TEST_F(Bookmarks, DamagedFileIsRefusedWholeAndKeptAsideByTheNextSave)
         vDKCore core;
         LoadCategory(core, ownDir, "Category0");
         EXPECT_EQ(core.rootPlace.subPlaces.Count, 0) << d.what;
+        // A dialog closing saves: without a change of the user's, the damaged file stays as it is.
+        EXPECT_FALSE(SaveCategory(core, ownDir, "Category0")) << d.what;
+        EXPECT_EQ(Get(path), d.bytes) << d.what;
         ChangeBookmarks(core, [](vFoldPlace& root) { Add(root, "new"); });
         ASSERT_TRUE(SaveCategory(core, ownDir, "Category0")) << d.what;
         EXPECT_EQ(Get(path), CategoryFileText(core).str()) << d.what;

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -863,9 +862,9 @@ TEST(BookmarkImportMessages, NameTheFileAndSayWhy)
     EXPECT_NE(ImportResultMessage(ImportResult::tooDeep, "f").str().find("16 levels"), std::string::npos);
 }
 
-// --- Size: the reader names its places without a search per place ---
+// --- Size: many places are named in order (their speed is the benchmark's) ---
 
-TEST(BookmarkScale, ManyPlacesAreNamedInOrderQuickly)
+TEST(BookmarkScale, ManyPlacesAreNamedInOrder)
 {
     vDKCore core;
     vFoldPlace* g = Add(core.rootPlace, "G");
@@ -875,7 +874,6 @@ TEST(BookmarkScale, ManyPlacesAreNamedInOrderQuickly)
         g->subPlaces.Add(p);
     }
     const AnsiString text = CategoryFileText(core);
-    const auto start = std::chrono::steady_clock::now();
     vDKCore loaded;
     ParseCategoryText(loaded, text);
     ASSERT_EQ(loaded.rootPlace.subPlaces.Count, 1);
@@ -883,15 +881,13 @@ TEST(BookmarkScale, ManyPlacesAreNamedInOrderQuickly)
     ASSERT_EQ(places.Count, 20000);
     EXPECT_EQ(AnsiString(places.Tail->Item->name).str(), "m20000");
     EXPECT_EQ(MakeUniqueChildName("m%d", places).str(), u"m20001");
-    // Adding them all again after the existing ones: still one pass.
+    // Adding them all again after the existing ones.
     vFoldPlace& group = *loaded.rootPlace.subPlaces.GetAt(0);
     StructTXTReader reader;
     ASSERT_EQ(reader.ParseText(text, true, false, true), 0);
     BuildPlaceTree(group, *reader.children.Head->Item, group.subPlaces.Count);
     EXPECT_EQ(group.subPlaces.Count, 40000);
     EXPECT_EQ(AnsiString(group.subPlaces.Tail->Item->name).str(), "m40000");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 20.0); // quadratic naming would take minutes here, even with sanitizers
 }
 
 } // namespace

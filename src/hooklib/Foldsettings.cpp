@@ -323,7 +323,7 @@ void ReadAppBlock(vFoldApplication& app, StructTXTReader& block, vFoldDialog* fi
         app.recentFolders.ReadFrom(block, "rec", true);
     }
 
-    // The place root's own keys are not read from the APP block (Part 3.121).
+    // The place root's own keys are not read from the APP block, only its places.
     BuildPlaceTree(app.placeRoot, block, -1);
 
     for (FOBJLIST<StructTXTReader>::Node* c = block.children.Head; c; c = c->Next) {

@@ -17,14 +17,6 @@
 namespace bench {
 namespace {
 
-std::u16string Number(int64_t n)
-{
-    std::u16string s;
-    for (char c : std::to_string(n))
-        s += char16_t(c);
-    return s;
-}
-
 // "m" and the number, appended (GCC 12 warns falsely about "m" + std::to_string(n)).
 std::string MName(int64_t n)
 {

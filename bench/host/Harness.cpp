@@ -207,6 +207,14 @@ std::string SizeText(int64_t bytes)
     return std::to_string(bytes) + " B";
 }
 
+std::u16string Number(int64_t n)
+{
+    std::u16string s;
+    for (char c : std::to_string(n))
+        s += char16_t(c);
+    return s;
+}
+
 std::string CountText(int64_t n)
 {
     if (n >= 1000000 && n % 1000000 == 0)

@@ -33,6 +33,8 @@ int64_t Scaled(int64_t n);
 // "10 KB", "1 MB", "100K", "16M": the size as the case names it.
 std::string SizeText(int64_t bytes);
 std::string CountText(int64_t n);
+// The number in decimal as UTF-16 text, for the paths of generated data.
+std::u16string Number(int64_t n);
 
 class Stopwatch {
 public:

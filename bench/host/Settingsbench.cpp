@@ -32,14 +32,6 @@ namespace {
 
 // --- The data: a settings object of many applications, written by the settings writer ---
 
-std::u16string Number(int64_t n)
-{
-    std::u16string s;
-    for (char c : std::to_string(n))
-        s += char16_t(c);
-    return s;
-}
-
 void Fill(vRecentCollection& list, const std::u16string& stem, int count)
 {
     for (int i = 0; i < count; ++i)

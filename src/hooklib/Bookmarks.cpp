@@ -609,6 +609,12 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     }
 
     const AnsiString text = CategoryFileText(core);
+    // Every dialog that closes saves: a file that already holds this text is left as it is.
+    if (source == SafeLoadSource::file && text == disk) {
+        core.bookmarkFileText = text;
+        core.bookmarkChanges.clear();
+        return true;
+    }
     // A text that would not load back as itself is not written: a line that reads as a check line of
     // the safe save (a caption holding a line end followed by one) would make the file refused.
     std::string inner;

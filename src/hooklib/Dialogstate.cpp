@@ -130,11 +130,9 @@ WideString RecentFileOf(const vFoldDialog& record)
     const WideString& item = record.lastItem;
     if (record.titleMatchesSave ? item.IsEmpty() : !IsAcceptableFilePath(item))
         return WideString();
-    if (HasExtension(item.str()))
-        return item;
-    if (record.defaultExtension.IsEmpty())
+    if (!HasExtension(item.str()) && record.defaultExtension.IsEmpty())
         return WideString();
-    return item + WideString(u".") + record.defaultExtension;
+    return CompleteChosenFile(item, record.defaultExtension);
 }
 
 void RecordSizeAndPlacement(vFoldDialog& record, DialogStateSource& source)

@@ -5,6 +5,10 @@
 #include "hooklib/Dkcore.h"
 #include "hooklib/Safesave.h"
 
+#include "classlib/core/FileSys.h"
+
+#include "platform/Fileio.h"
+
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
@@ -697,6 +701,21 @@ TEST_F(Bookmarks, UnchangedFileIsNotReadAgain)
     vDKCore again;
     LoadCategory(again, dir, "Category0");
     EXPECT_EQ(Shape(again.rootPlace), "G1[],direct[]");
+}
+
+TEST_F(Bookmarks, ASaveWithNothingChangedLeavesTheFileAsItIs)
+{
+    vDKCore core;
+    Add(core.rootPlace, "G1");
+    ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
+    const AnsiString path = CategoryFilePath(dir, "Category0");
+    platform::RemoveFile(SafeSaveBackupName(path).str());
+    // Every closing dialog saves: the file is not written again, so no copy of it is made either.
+    ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
+    EXPECT_FALSE(FileExists(SafeSaveBackupName(path)));
+    core.groupBarRow = 1; // the rows are part of the file
+    ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
+    EXPECT_TRUE(FileExists(SafeSaveBackupName(path)));
 }
 
 // --- Export and import ---

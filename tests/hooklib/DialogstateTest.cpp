@@ -190,6 +190,7 @@ TEST_F(DialogState, ChosenFileAndItemRules)
         {dkFileDialog, true, u"", u"C:\\x\\new.txt", u"", false, u"C:\\x\\new.txt"}, // Save: no test
         {dkFileDialog, true, u"C:\\x\\report", u"", u"txt", false, u"C:\\x\\report.txt"},
         {dkFileDialog, true, u"C:\\x\\report", u"", u"", false, u""},
+        {dkFileDialog, true, u"C:\\x\\report", u"", u".txt", false, u"C:\\x\\report.txt"}, // one dot
         {dkFileDialog, false, u"C:\\x\\*.txt", u"", u"", false, u"C:\\x\\*.txt"}, // wildcard: no test;
         {dkBrowseFolder, false, u"C:\\x\\kept.txt", u"C:\\x\\new.txt", u"", true, u"C:\\x\\kept.txt"},
     };

@@ -83,20 +83,6 @@ Result Load(const std::string& text, int64_t places, bool oneGroup)
     });
 }
 
-Result ReaderAlone(const std::string& text)
-{
-    AnsiString a(text);
-    return Measure([&] {
-        StructTXTReader reader;
-        Stopwatch w;
-        int32_t status = reader.ParseText(a, true, false, true);
-        double t = w.Seconds();
-        if (status != 0)
-            throw std::runtime_error("the category text did not parse");
-        return t;
-    });
-}
-
 // Import of an export of n groups after n existing groups named m1..mn: every new name is searched
 // among the existing siblings.
 Result ImportAfter(const std::string& text, int64_t groups)
@@ -128,7 +114,8 @@ void CategoryTexts()
             const std::string text = CategoryText(Scaled(size), oneGroup, places);
             const std::string name =
                 std::string(oneGroup ? "one group, " : "groups of 2, ") + SizeText(int64_t(text.size()));
-            series.Row(name, int64_t(text.size()), Load(text, places, oneGroup), ReaderAlone(text));
+            series.Row(name, int64_t(text.size()), Load(text, places, oneGroup),
+                       SettingsTextParse(text, true));
             char note[160];
             std::snprintf(note, sizeof note, "  %zu B, %lld places in %lld groups", text.size(),
                           static_cast<long long>(places), static_cast<long long>(oneGroup ? 1 : places / 2));

@@ -3,6 +3,8 @@
 
 #include "Harness.h"
 
+#include <string>
+
 namespace bench {
 
 // 1 settings text, 2 settings file load, 3 hostile settings shapes.
@@ -13,5 +15,9 @@ void RunBaseCases();
 void RunIncludeCase(const TempDir& dir);
 // 9 bookmark category texts.
 void RunBookmarkCases();
+
+// The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
+// read to its end.
+Result SettingsTextParse(const std::string& text, bool complete);
 
 } // namespace bench

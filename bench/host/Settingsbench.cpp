@@ -156,21 +156,6 @@ int KeepEntry(void* user, const char* section, const char* name, const char* val
     return 1;
 }
 
-// complete: the text is one the writer made, which must parse to its end.
-Result OursParse(const std::string& text, bool complete)
-{
-    AnsiString a(text);
-    return Measure([&] {
-        StructTXTReader reader;
-        Stopwatch w;
-        int32_t status = reader.ParseText(a, true, false, true);
-        double t = w.Seconds();
-        if (complete && status != 0)
-            throw std::runtime_error("the settings text did not parse");
-        return t;
-    });
-}
-
 Result InihParse(const std::string& ini)
 {
     return Measure([&] {
@@ -220,7 +205,7 @@ void SettingsText(SettingsDataSet& data)
             NoData(name);
             continue;
         }
-        series.Row(name, int64_t(d.text.size()), OursParse(d.text, true), InihParse(d.ini));
+        series.Row(name, int64_t(d.text.size()), SettingsTextParse(d.text, true), InihParse(d.ini));
         std::vector<IniEntry> inihEntries;
         ini_parse_string(d.ini.c_str(), KeepEntry, &inihEntries);
         char note[200];
@@ -308,7 +293,7 @@ void HostileShapes()
         for (int64_t size : {100000, 1000000}) {
             std::string text = Repeat(Scaled(size), shape.unit);
             series.Row(std::string(shape.name) + " " + SizeText(Scaled(size)), Scaled(size),
-                       OursParse(text, false), Result());
+                       SettingsTextParse(text, false), Result());
         }
     }
 }
@@ -379,6 +364,20 @@ private:
 };
 
 } // namespace
+
+Result SettingsTextParse(const std::string& text, bool complete)
+{
+    AnsiString a(text);
+    return Measure([&] {
+        StructTXTReader reader;
+        Stopwatch w;
+        int32_t status = reader.ParseText(a, true, false, true);
+        double t = w.Seconds();
+        if (complete && status != 0)
+            throw std::runtime_error("the settings text did not parse");
+        return t;
+    });
+}
 
 void RunSettingsCases(const TempDir& dir)
 {

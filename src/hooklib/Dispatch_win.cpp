@@ -387,9 +387,9 @@ bool Translate(int32_t index, char* buffer) noexcept
     });
 }
 
-// The windows below are built by their own units; until then the menu commands open nothing.
-void ShowDialogTemplatesWindow() {}
-void ShowAboutWindow() {}
-void DoHelp() {}
-void ShowSettingsWindow() {}
-void DestroyLauncherWindows() {}
+void DestroyLauncherWindows()
+{
+    DestroyDialogTemplatesWindow();
+    DestroyAboutWindow();
+    DestroySettingsWindow();
+}

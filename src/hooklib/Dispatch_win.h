@@ -42,11 +42,15 @@ uintptr_t SendToDialog(uintptr_t window, uint32_t message, uintptr_t wParam, int
 // The tutorial page of the program folder, through the setup seam (menu command 5 and the first run).
 void OpenTutorial();
 
-// The launcher's windows. The template editor, about and settings windows and the help come with
-// their own units; until then these open nothing.
+// The launcher's windows (hooklib/panel): each made on its first request, without an owner, and kept;
+// a request for one that is open brings it forward as it is.
 void ShowDialogTemplatesWindow();
 void ShowAboutWindow();
-void DoHelp();
 void ShowSettingsWindow();
-// Destroys those of the three windows that exist (at shutdown).
+// The help pages of the program folder, through the shell (also the panel's "Help").
+void DoHelp();
+// Destroys those of the three windows that exist (at shutdown); unsaved template edits are saved.
 void DestroyLauncherWindows();
+void DestroyDialogTemplatesWindow();
+void DestroyAboutWindow();
+void DestroySettingsWindow();

@@ -116,6 +116,7 @@ enum : TCursor {
     crSizeWE = -9,
     crUpArrow = -10,
     crHourGlass = -11,
+    crDrag = -12, // an arrow carrying a page
     crNo = -18,
     crAppStart = -19,
     crHelp = -20,

@@ -813,3 +813,106 @@ void TRadioGroup::ButtonClicked(TRadioGroupButton* button)
     if (it != buttons_.end())
         SetItemIndex(int(it - buttons_.begin()));
 }
+
+// ---------------------------------------------------------------------------------------------
+// TRadioButton
+
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner)
+{
+    SetBounds(0, 0, 113, 17);
+}
+
+void TRadioButton::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    // Not the automatic kind: the system's would clear buttons of other objects in the same group.
+    SystemWindow(params, L"BUTTON", WS_TABSTOP | BS_RADIOBUTTON, caption_);
+}
+
+void TRadioButton::HandleCreated()
+{
+    TWinControl::HandleCreated();
+    SendMessageW(Handle, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TRadioButton::SetCaption(const AnsiString& value)
+{
+    caption_ = value;
+    if (HandleAllocated())
+        SetText(value);
+}
+
+void TRadioButton::SetChecked(const bool& value)
+{
+    if (value == checked_)
+        return;
+    checked_ = value;
+    if (HandleAllocated())
+        SendMessageW(Handle, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (!value)
+        return;
+    if (TWinControl* parent = GetParent()) {
+        for (int i = 0; i < parent->GetControlCount(); ++i) {
+            auto* other = dynamic_cast<TRadioButton*>(parent->GetControl(i));
+            if (other && other != this)
+                other->SetChecked(false);
+        }
+    }
+    checking_ = true;
+    controls_private::AtExit done([this] { checking_ = false; });
+    Click();
+}
+
+void TRadioButton::Click()
+{
+    if (checking_)
+        TWinControl::Click();
+}
+
+void TRadioButton::ReflectedMessage(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == BN_CLICKED) {
+        SetChecked(true);
+        message.Result = 0;
+        return;
+    }
+    TWinControl::ReflectedMessage(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGroupBox
+
+TGroupBox::TGroupBox(TComponent* owner) : TCustomControl(owner)
+{
+    SetBounds(0, 0, 185, 105);
+}
+
+void TGroupBox::SetCaption(const AnsiString& value)
+{
+    caption_ = value;
+    Invalidate();
+}
+
+void TGroupBox::Paint()
+{
+    Canvas->Brush->Style = bsSolid;
+    Canvas->Brush->Color = Color;
+    TRect all = ClientRect;
+    Canvas->FillRect(all);
+    const int textHeight = Canvas->TextHeight(AnsiString("0"));
+    RECT frame{0, textHeight / 2, Width, Height};
+    DrawEdge(Canvas->Handle, &frame, EDGE_ETCHED, BF_RECT);
+    if (caption_.IsEmpty())
+        return;
+    // The caption interrupts the top edge, on the control's colour.
+    Canvas->Brush->Style = bsSolid;
+    Canvas->TextOutA(8, 0, caption_);
+}
+
+void TGroupBox::AlignControls(TRect& rect)
+{
+    const int textHeight = HandleAllocated() ? Canvas->TextHeight(AnsiString("0")) : 13;
+    rect.top += textHeight;
+    InflateRect(&rect, -2, -2);
+    TCustomControl::AlignControls(rect);
+}

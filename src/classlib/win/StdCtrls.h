@@ -289,6 +289,55 @@ private:
     void Toggled();
 };
 
+// A radio button on its own: checking it clears the other radio buttons of the same parent. The
+// user's click checks it; OnClick fires when it becomes checked (by the user or the program).
+class TRadioButton : public TWinControl {
+public:
+    explicit TRadioButton(TComponent* owner);
+
+    const char* ClassName() const override { return "TRadioButton"; }
+
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    TProperty<TRadioButton, AnsiString, &TRadioButton::GetCaption, &TRadioButton::SetCaption> Caption{this};
+    bool GetChecked() const { return checked_; }
+    void SetChecked(const bool& value);
+    TProperty<TRadioButton, bool, &TRadioButton::GetChecked, &TRadioButton::SetChecked> Checked{this};
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    // CN_COMMAND: BN_CLICKED.
+    void ReflectedMessage(TMessage& message) override;
+    // Fires OnClick when the button becomes checked only.
+    void Click() override;
+
+private:
+    AnsiString caption_;
+    bool checked_ = false;
+    bool checking_ = false;
+};
+
+// A frame with a caption in its top edge that holds other controls.
+class TGroupBox : public TCustomControl {
+public:
+    explicit TGroupBox(TComponent* owner);
+
+    const char* ClassName() const override { return "TGroupBox"; }
+
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    TProperty<TGroupBox, AnsiString, &TGroupBox::GetCaption, &TGroupBox::SetCaption> Caption{this};
+
+protected:
+    void Paint() override;
+    // Aligned controls share the room inside the frame, below the caption.
+    void AlignControls(TRect& rect) override;
+
+private:
+    AnsiString caption_;
+};
+
 class TRadioGroupButton;
 
 // A group box with one radio button for each of its Items, in Columns; the one checked is ItemIndex.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -131,6 +132,38 @@ WPARAM KeysNow()
 
 const WPARAM anyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
 
+// The arrow carrying a page that shows a drag: made once, from two masks drawn here.
+HCURSOR DragCursor()
+{
+    static HCURSOR cursor = [] {
+        constexpr int size = 32;
+        BYTE andMask[size * size / 8];
+        BYTE xorMask[size * size / 8] = {};
+        std::fill(std::begin(andMask), std::end(andMask), BYTE(0xFF));
+        // black: and 0, xor 0; white: and 0, xor 1; untouched: transparent.
+        auto put = [&](int x, int y, bool white) {
+            const int bit = y * size + x;
+            andMask[bit / 8] &= BYTE(~(0x80 >> (bit % 8)));
+            if (white)
+                xorMask[bit / 8] |= BYTE(0x80 >> (bit % 8));
+            else
+                xorMask[bit / 8] &= BYTE(~(0x80 >> (bit % 8)));
+        };
+        // The arrow: rows 0..15, a black edge around a white inside.
+        for (int y = 0; y < 16; ++y) {
+            const int width = std::min(y, 10);
+            for (int x = 0; x <= width; ++x)
+                put(x, y, x > 0 && x < width && y < 15);
+        }
+        // The page below and right of it.
+        for (int y = 17; y < 28; ++y)
+            for (int x = 8; x < 17; ++x)
+                put(x, y, x > 8 && x < 16 && y > 17 && y < 27);
+        return CreateCursor(GetModuleHandleW(nullptr), 0, 0, size, size, andMask, xorMask);
+    }();
+    return cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW);
+}
+
 HCURSOR CursorHandle(TCursor cursor)
 {
     struct Entry {
@@ -146,6 +179,8 @@ HCURSOR CursorHandle(TCursor cursor)
     };
     if (cursor == crNone)
         return nullptr;
+    if (cursor == crDrag)
+        return DragCursor();
     // A program's own cursors stand in the screen's table.
     if (cursor > 0)
         return ScreenCursors().Get(cursor);

@@ -8,6 +8,7 @@
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Foldvalues.h"
 #include "hooklib/panel/Companions.h"
+#include "hooklib/panel/Explorermirror.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
@@ -218,10 +219,6 @@ EditedPlace ReadPlaceEditor(TfrmA* panel)
         typed == AnsiString(panel->editorWidePath) ? panel->editorWidePath : panel->edPlacePath->GetTextW();
     return edited;
 }
-
-// The Explorer favourites and send-to mirrors of the bookmarks are rebuilt here once they are made;
-// until then a change asks for nothing more than the category file.
-void RebuildExplorerMirrors(TfrmA*, bool /*favourites*/, bool /*sendTo*/) {}
 
 // The item menu that belongs to the grid: the panel's for the group bar, the drop-down's for its grid.
 TfrmMenu* ItemMenuFor(TfrmA* panel, TVStringGrid* grid)

@@ -9,10 +9,13 @@
 #include "hooklib/panel/Categories.h"
 #include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Dialogmove.h"
+#include "hooklib/panel/Explorermirror.h"
+#include "hooklib/panel/Findpage.h"
 #include "hooklib/panel/Groupbar.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panellists.h"
+#include "hooklib/panel/Panelmenu.h"
 #include "hooklib/panel/Recentmenu.h"
 
 #include "kelmlib/components/Winregion_win.h"
@@ -244,6 +247,9 @@ TfrmA::TfrmA(TComponent* owner) : TCompanionForm(owner, WS_EX_TOOLWINDOW)
     BindGroupBarHandlers(this);
     BindRecentHandlers(this);
     BindCategoryHandlers(this);
+    BindFindHandlers(this);
+    BindPanelMenuHandlers(this);
+    BindMirrorHandlers(this);
 }
 
 TfrmA::~TfrmA()
@@ -838,6 +844,15 @@ bool TfrmA::PanelMessage(TMessage& message)
         if (edPlaceName->CanFocus())
             edPlaceName->SetFocus();
         return true;
+    }
+    if (msg == UM_COMMAND) {
+        HandleSearchMessage(this, uintptr_t(message.WParam));
+        return false;
+    }
+    if (msg == UM_UPDATESHELLLINKS) {
+        shellLinksRefreshPending = 0;
+        RebuildExplorerMirrors(this, true, true);
+        return false;
     }
     if (msg == UM_REDRAWDIALOG) {
         if (dialogWindow)

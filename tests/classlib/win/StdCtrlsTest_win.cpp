@@ -246,6 +246,39 @@ TEST(CheckBox, ClickAndProgramChangeFireOnClick)
     EXPECT_EQ(clicks, 2);
 }
 
+TEST(RadioButton, CheckingOneClearsItsSiblingsOnly)
+{
+    ShownForm form;
+    auto* first = new TRadioButton(&form);
+    auto* second = new TRadioButton(&form);
+    first->Parent = &form;
+    second->Parent = &form;
+    second->Top = 30;
+    // A button of another parent is not a sibling.
+    auto* box = new TGroupBox(&form);
+    box->Parent = &form;
+    box->Top = 60;
+    auto* elsewhere = new TRadioButton(&form);
+    elsewhere->Parent = box;
+    elsewhere->Checked = true;
+    int firstClicks = 0;
+    first->OnClick = [&](TObject*) { ++firstClicks; };
+    first->Checked = true;
+    EXPECT_EQ(firstClicks, 1);
+
+    SendMessageW(second->Handle, BM_CLICK, 0, 0);
+    EXPECT_TRUE(second->Checked);
+    EXPECT_FALSE(first->Checked);
+    EXPECT_EQ(SendMessageW(first->Handle, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(second->Handle, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(elsewhere->Checked);
+    // A click on the checked one changes nothing and fires nothing.
+    SendMessageW(first->Handle, BM_CLICK, 0, 0);
+    EXPECT_EQ(firstClicks, 2);
+    SendMessageW(first->Handle, BM_CLICK, 0, 0);
+    EXPECT_EQ(firstClicks, 2);
+}
+
 TEST(RadioGroup, ItemIndexFromClicksAndTheProgram)
 {
     ShownForm form;

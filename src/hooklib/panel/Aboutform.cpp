@@ -1,0 +1,7 @@
+#include "hooklib/panel/Aboutform.h"
+
+#include "hooklib/Dispatch_win.h"
+
+void ShowAboutWindow() {}
+
+void DestroyAboutWindow() {}

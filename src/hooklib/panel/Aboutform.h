@@ -1,0 +1,2 @@
+// The launcher's about window.
+#pragma once

@@ -1,0 +1,5 @@
+#include "hooklib/panel/Findpage.h"
+
+void BindFindHandlers(TfrmA*) {}
+
+void HandleSearchMessage(TfrmA*, uintptr_t) {}

@@ -1,0 +1,2 @@
+// The launcher's settings window.
+#pragma once

@@ -1,0 +1,7 @@
+#include "hooklib/panel/Templatesform.h"
+
+#include "hooklib/Dispatch_win.h"
+
+void ShowDialogTemplatesWindow() {}
+
+void DestroyDialogTemplatesWindow() {}

@@ -1,0 +1,2 @@
+// The launcher's editor of the dialog detection templates.
+#pragma once

@@ -26,7 +26,8 @@ GENERATOR = os.path.join(HERE, "make-pictures.py")
 MAGENTA = (0xFF, 0x00, 0xFF)
 GROUP_IMAGES = 57
 FOLDERS = ("images", "glyphs", "skin")
-GLYPH_SIZES = {"panel.bmp": (12, 14), "infostrip.bmp": (12, 14)}  # the others are 16 x 16
+GLYPH_SIZES = {"panel.bmp": (12, 14), "infostrip.bmp": (12, 14), "logo.bmp": (181, 41),
+               "droptarget.bmp": (32, 32)}  # the others are 16 x 16
 SKIN_KEYS = ("imgH", "imgV", "panelBkColor", "panelOutlineColor", "panelOutlineDarkColor", "fontColorOnDark",
              "fontColorOnLight", "panelOutlineBorderColor")
 STRIP_SIZES = {"imgH": (64, 13), "imgV": (25, 64)}

@@ -12,7 +12,10 @@ What it writes below the data folder (the build copies data/ into the program fo
                                  folder (the data folder + "\\images") takes its copies from here
   images/img0.ico ... img56.ico  the same pictures as icons: one 16 x 16 image, 32 bits with alpha
                                  and the AND mask (shortcuts and folder icons use these)
-  glyphs/*.bmp                   the glyphs of the panel's side buttons
+  glyphs/*.bmp                   the glyphs of the panel's side buttons, and the two pictures of
+                                 the launcher's windows: glyphs/logo.bmp (181 x 41, the about
+                                 window's logo) and glyphs/droptarget.bmp (32 x 32, the image the
+                                 settings window's user drags onto a program)
   skin/<name>.skn                the skins, with skin/<name>_h.bmp (the header strip, tiled
                                  sideways, 64 x 13) and skin/<name>_v.bmp (the side bar, 25 x 64)
 
@@ -1216,6 +1219,64 @@ def badged(rows, badge, left, top, legend=None):
     return Picture(16, 16, pixels)
 
 
+# --- The launcher's windows -------------------------------------------------------------------------
+
+# A 5 x 7 pixel font, only the letters of the product's name.
+LETTERS = {
+    "Q": [".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"],
+    "u": [".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#"],
+    "i": ["..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."],
+    "l": [".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "v": [".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
+    "a": [".....", ".....", ".###.", "....#", ".####", "#...#", ".####"],
+    "n": [".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#"],
+    "e": [".....", ".....", ".###.", "#...#", "#####", "#....", ".###."],
+}
+
+
+def scaled(rows, factor):
+    """Every pixel of the map factor x factor."""
+    return ["".join(c * factor for c in row) for row in rows for _ in range(factor)]
+
+
+def put(canvas, rows, left, top, char=None):
+    """rows drawn onto canvas (a list of lists of characters) at (left, top); '.' leaves it as it was;
+    char replaces every other character of rows."""
+    for dy, row in enumerate(rows):
+        for dx, c in enumerate(row):
+            if c != ".":
+                canvas[top + dy][left + dx] = char or c
+
+
+def logo():
+    """The about window's logo, 181 x 41: a yellow folder at twice its size and the product's name."""
+    width, height = 181, 41
+    canvas = [["."] * width for _ in range(height)]
+    put(canvas, scaled(folder_rows(), 2), 8, 5)
+    x = 50
+    for letter in "Quillvane":
+        put(canvas, scaled(LETTERS[letter], 2), x, 14, "b")
+        x += 12
+    rows = ["".join(row) for row in canvas]
+    return render(rows, folder(RAMPS["y"])[1])
+
+
+def drop_target():
+    """The settings window's drag image, 32 x 32: a target of red and white rings."""
+    rows = []
+    for y in range(32):
+        row = ""
+        for x in range(32):
+            d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+            row += "." if d > 14 else "r" if d > 10.5 else "w" if d > 7 else "r" if d > 3.5 else "W"
+        rows.append(row)
+    return render(rows)
+
+
+def launcher_pictures():
+    return [("logo.bmp", logo()), ("droptarget.bmp", drop_target())]
+
+
 # --- The skins --------------------------------------------------------------------------------------
 
 def gradient(stops, count):
@@ -1346,7 +1407,7 @@ def files():
     for number, (name, pic) in enumerate(group_pictures()):
         out["images/img%d.bmp" % number] = bmp24(pic)
         out["images/img%d.ico" % number] = ico32(pic)
-    for leaf, pic in glyphs():
+    for leaf, pic in glyphs() + launcher_pictures():
         out["glyphs/" + leaf] = bmp24(pic)
     for name, title, colours, h_stops, v_stops in SKINS:
         out["skin/%s.skn" % name] = skin_text(name, title, colours)

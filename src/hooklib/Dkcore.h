@@ -58,8 +58,8 @@ public:
     // user changes the bookmarks.
     bool bookmarkFileRefused = false;
     std::vector<std::function<void(vFoldPlace& root)>> bookmarkChanges;
-    vRecentCollection blAppL; // black list of executable names
-    vRecentCollection whAppL; // white list
+    vRecentCollection blAppL; // black list of executable names; no limit
+    vRecentCollection whAppL; // white list; no limit
     bool doNotCloseModeForOpenD = false;
     bool doNotCloseModeForSaveD = true;
     AnsiString openTextMask = "open;открыть"; // ';'-separated title masks

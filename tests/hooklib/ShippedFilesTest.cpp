@@ -2,6 +2,7 @@
 #include "hooklib/Detect.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Langtexts.h"
+#include "hooklib/Panelmenuplan.h"
 #include "hooklib/Safesave.h"
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
@@ -78,18 +79,24 @@ TEST(ShippedFiles, LanguageFileFillsEverySlotWhole)
     }
 }
 
-TEST(ShippedFiles, TutorialPageIsPlainHtmlOfItsOwn)
+// The tutorial and the help page that the panel's and the launcher's "Help" opens, where the code
+// looks for it.
+TEST(ShippedFiles, HelpPagesArePlainHtmlOfTheirOwn)
 {
-    std::string page = ReadFile("help/tutorial.htm");
-    std::string lower(page);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
-    EXPECT_NE(lower.find("<html"), std::string::npos);
-    EXPECT_NE(lower.find("</html>"), std::string::npos);
-    // Opened from the disk by whatever browser the user has: no scripts, nothing fetched.
-    for (const char* banned : {"<script", "javascript:", "://", "src=", "<link", "@import", "url(", "<iframe",
-                               "<object", "<embed"})
-        EXPECT_EQ(lower.find(banned), std::string::npos) << banned;
+    std::string helpPage = HelpFilePath(AnsiString()).str().substr(1);
+    std::replace(helpPage.begin(), helpPage.end(), '\\', '/');
+    for (const std::string& leaf : {std::string("help/tutorial.htm"), helpPage}) {
+        std::string page = ReadFile(leaf);
+        std::string lower(page);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+        EXPECT_NE(lower.find("<html"), std::string::npos) << leaf;
+        EXPECT_NE(lower.find("</html>"), std::string::npos) << leaf;
+        // Opened from the disk by whatever browser the user has: no scripts, nothing fetched.
+        for (const char* banned : {"<script", "javascript:", "://", "src=", "<link", "@import", "url(",
+                                   "<iframe", "<object", "<embed"})
+            EXPECT_EQ(lower.find(banned), std::string::npos) << leaf << ": " << banned;
+    }
 }
 
 // The template file carries its check lines, so that a user's copy cut short or changed is refused;

@@ -1,1 +1,245 @@
-// placeholder
+// The launcher's own windows as a user meets them: the settings window, opened by the launcher's menu
+// command, excludes a running program by the drag of its target image onto the program's dialog; the
+// change holds while a dialog the launcher served before it hands its settings back, and the program's
+// next dialog gets no panel. The about window comes from the tray menu's command and comes back as the
+// same window. Pictures of both windows go to the screenshot folder.
+#include "DialogDriver_win.h"
+#include "E2eRun_win.h"
+#include "HelperProcess_win.h"
+
+#include "hooklib/Shareddata.h"
+
+#include "support/Screenshot_win.h"
+#include "support/WindowInput_win.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+using namespace e2e;
+
+// The name this program runs under when it plays the program the user excludes.
+constexpr wchar_t excludedProgram[] = L"qlvn-e2e-excluded.exe";
+
+HWND LauncherWindow()
+{
+    return reinterpret_cast<HWND>(uintptr_t(Context().block->launcherWindow));
+}
+
+// A command of the launcher's menu: mode 2 of the library's command entry with the guard words, which
+// the launcher's window passes on for UM_SHUTDOWN with lParam 32 (the route of the panel's items).
+void MenuCommand(uint32_t command)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(LauncherWindow(), UM_SHUTDOWN, command, 32, SMTO_NORMAL, 10000, &result);
+}
+
+// The visible top-level window of the launcher's process with the class name.
+HWND LauncherForm(const wchar_t* className)
+{
+    for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window;
+         window = FindWindowExW(nullptr, window, className, nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == Context().launcher.dwProcessId && IsWindowVisible(window))
+            return window;
+    }
+    return nullptr;
+}
+
+HWND WaitLauncherForm(const wchar_t* className)
+{
+    HWND form = nullptr;
+    WaitFor([&] { return (form = LauncherForm(className)) != nullptr; }, dialogShowBound);
+    return form;
+}
+
+// The settings window's drag image: its only child window of 32 x 32 pixels.
+HWND DragImageOf(HWND settings)
+{
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    EnumChildWindows(
+        settings,
+        [](HWND child, LPARAM param) {
+            RECT r{};
+            GetWindowRect(child, &r);
+            if (r.right - r.left == 32 && r.bottom - r.top == 32 && IsWindowVisible(child)) {
+                reinterpret_cast<Search*>(param)->found = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+POINT CentreOf(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void LeftButton(bool down)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+}
+
+// The pointer from one point to another in steps, as a hand moves it, the launcher served meanwhile.
+void MoveInSteps(POINT from, POINT to, int steps)
+{
+    for (int i = 1; i <= steps; ++i) {
+        MovePointer(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+        WaitFor([] { return false; }, 30);
+    }
+}
+
+// The settings file names the program in its black list (the copy after "//" is the plain names).
+bool BlackListNames(const std::string& program)
+{
+    std::string text;
+    if (!ReadWholeFile(SettingsFilePath(), text))
+        return false;
+    const size_t list = text.find("blAppLItms='");
+    const size_t copy = list == std::string::npos ? list : text.find("';//", list);
+    const size_t end = copy == std::string::npos ? copy : text.find('\n', copy);
+    return end != std::string::npos && text.substr(copy, end - copy).find(program) != std::string::npos;
+}
+
+void Picture(HWND window, const char* name)
+{
+    const std::wstring folder = Context().screenshotFolder;
+    if (folder.empty())
+        return;
+    // Painted: the launcher answers once its thread has done the paints before.
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_TRUE(SaveScreenshotIn(folder, name, &r)) << "no picture of the " << name;
+}
+
+class LauncherWindows : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const HANDLE launcher = Context().launcher.hProcess;
+        ASSERT_TRUE(launcher && WaitForSingleObject(launcher, 0) == WAIT_TIMEOUT)
+            << "the launcher is not running";
+        ASSERT_NE(Context().block, nullptr) << "the test has no view of the launcher's block";
+    }
+};
+
+TEST_F(LauncherWindows, SettingsWindowExcludesAProgramWhileOneOfItsDialogsIsOpen)
+{
+    const SharedBlock& block = *Context().block;
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring program = self;
+    program = program.substr(0, program.find_last_of(L'\\') + 1) + excludedProgram;
+    ASSERT_TRUE(CopyFileW(self, program.c_str(), FALSE)) << "cannot copy this program to " << Narrow(program);
+    const std::string programName = Narrow(excludedProgram);
+
+    // The program's dialog, served before the program is excluded.
+    HelperProcess host;
+    std::string error;
+    ASSERT_TRUE(host.StartAs(program, HostDialogArguments(DialogFolder()), error)) << error;
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitHostDialog(host, dialog, "the program's first dialog"));
+    ASSERT_TRUE(WaitAttached(block, dialog, "the program's first dialog"));
+
+    MenuCommand(4);
+    HWND settings = WaitLauncherForm(L"TfrmSettings");
+    ASSERT_NE(settings, nullptr) << "the menu command showed no settings window";
+    // Side by side: the settings window at the right, the dialog at the left.
+    RECT s{};
+    GetWindowRect(settings, &s);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    SetWindowPos(settings, HWND_TOP, screen - (s.right - s.left) - 10, 10, 0, 0, SWP_NOSIZE);
+    SetWindowPos(dialog, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            RECT d{}, t{};
+            GetWindowRect(dialog, &d);
+            GetWindowRect(settings, &t);
+            return d.left == 10 && t.top == 10;
+        },
+        closeBound));
+    Picture(settings, "settings-window");
+
+    const HWND image = DragImageOf(settings);
+    ASSERT_NE(image, nullptr) << "the settings window shows no drag image";
+    RECT d{};
+    GetWindowRect(dialog, &d);
+    const POINT from = CentreOf(image);
+    const POINT to{d.left + 60, d.top + 60};
+    MovePointer(from.x, from.y);
+    WaitFor([] { return false; }, 100);
+    LeftButton(true);
+    MoveInSteps(from, to, 12);
+    LeftButton(false);
+    EXPECT_TRUE(WaitFor([&] { return BlackListNames(programName); }, settingsFileBound, 50))
+        << "the settings file names no " << programName << " in its black list after the drop";
+
+    // The dialog served before the change hands its settings back: the exclusion stays.
+    ASSERT_TRUE(CloseDialog(dialog));
+    ASSERT_TRUE(WaitDetached(block, dialog, "the program's first dialog"));
+    DWORD exitCode = 0;
+    EXPECT_TRUE(host.AwaitEnd(exitCode));
+
+    // The program's next dialog gets no panel; one of this program, shown after it, does.
+    HelperProcess again;
+    ASSERT_TRUE(again.StartAs(program, HostDialogArguments(DialogFolder()), error)) << error;
+    HWND excluded = nullptr;
+    ASSERT_TRUE(WaitHostDialog(again, excluded, "the excluded program's dialog"));
+    RunDialog(
+        "a dialog of this program", [] { ShowOpenDialogW(DialogFolder()); },
+        [&](HWND own) { WaitAttached(block, own, "a dialog of this program"); });
+    EXPECT_EQ(FindSlot(block, excluded).index, -1)
+        << "the excluded program's dialog got a panel; " << DescribeSlots(block);
+    CloseDialog(excluded);
+    again.AwaitEnd(exitCode);
+    EXPECT_TRUE(BlackListNames(programName)) << "a dialog closing took the program off the black list";
+
+    PostMessageW(settings, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }, closeBound))
+        << "the settings window did not close in normal mode";
+    EXPECT_TRUE(IsWindow(settings)) << "closing destroyed the settings window";
+    DeleteFileW(program.c_str());
+}
+
+TEST_F(LauncherWindows, AboutWindowComesFromTheTrayMenuAndComesBackAsTheSameWindow)
+{
+    MenuCommand(1);
+    HWND about = WaitLauncherForm(L"TfrmAbout");
+    ASSERT_NE(about, nullptr) << "the tray menu's about command showed no about window";
+    RECT client{};
+    GetClientRect(about, &client);
+    EXPECT_EQ(client.right, 311);
+    EXPECT_EQ(client.bottom, 136);
+    EXPECT_TRUE(GetWindowLongW(about, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    Picture(about, "about-window");
+
+    PostMessageW(about, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(about); }, closeBound)) << "the about window stays";
+    MenuCommand(1);
+    EXPECT_EQ(WaitLauncherForm(L"TfrmAbout"), about) << "a second request made another window";
+    MenuCommand(1);
+    int count = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"TfrmAbout", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"TfrmAbout", nullptr))
+        ++count;
+    EXPECT_EQ(count, 1);
+    PostMessageW(about, WM_CLOSE, 0, 0);
+}
+
+} // namespace

@@ -1,7 +1,188 @@
 #include "hooklib/panel/Aboutform.h"
 
 #include "hooklib/Dispatch_win.h"
+#include "hooklib/Setup.h"
 
-void ShowAboutWindow() {}
+#include "classlib/core/Exception.h"
 
-void DestroyAboutWindow() {}
+#include <shellapi.h>
+
+#include <exception>
+
+namespace {
+
+TfrmAbout* aboutWindow = nullptr;
+
+// Colours of the window, as the class library writes them (0x00BBGGRR).
+constexpr TColor aboutFormColor = TColor(11517120);
+constexpr TColor aboutNoticeColor = TColor(14673126);
+constexpr TColor aboutSiteColor = TColor(13489624);
+
+constexpr char aboutNotice[] = "Quick access to folders and files in every file dialog";
+
+AboutShell& SystemAboutShell()
+{
+    static AboutShell shell;
+    return shell;
+}
+
+TLabel* NewBandLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
+                     TAlign align, int height, TColor color)
+{
+    auto* label = new TLabel(owner);
+    label->Name = name;
+    label->AutoSize = false;
+    label->Alignment = taCenter;
+    label->Layout = tlCenter;
+    label->Caption = caption;
+    label->Color = color;
+    label->Font->Name = "Tahoma";
+    label->Height = height;
+    label->Parent = parent;
+    label->Align = align;
+    return label;
+}
+
+} // namespace
+
+platform::Seam<AboutShell> AboutShellSeam{SystemAboutShell};
+
+intptr_t AboutShell::OpenWithShell(HWND owner, const char* file, const char* parameters)
+{
+    return reinterpret_cast<intptr_t>(ShellExecuteA(owner, "open", file, parameters, nullptr, SW_SHOWNORMAL));
+}
+
+TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner)
+{
+    Name = "frmAbout";
+    Caption = "About...";
+    BorderStyle = bsDialog;
+    Color = aboutFormColor;
+    ClientWidth = 311;
+    ClientHeight = 136;
+    // Centred on the screen.
+    SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width) / 2, (GetSystemMetrics(SM_CYSCREEN) - Height) / 2,
+              Width, Height);
+
+    Panel1 = new TPanel(this);
+    Panel1->Name = "Panel1";
+    Panel1->Height = 65;
+    Panel1->Color = clWhite;
+    Panel1->BevelOuter = bvNone;
+    Panel1->BevelInner = bvLowered;
+    Panel1->Parent = this;
+    Panel1->Align = alTop;
+    imgMain = new TImager(this);
+    imgMain->Name = "imgMain";
+    imgMain->BevelOuter = bvNone;
+    imgMain->ImagerShowMode = tismManualPos;
+    imgMain->Transparent = true;
+    imgMain->BkColor = clWhite;
+    imgMain->Cursor = crHandPoint;
+    imgMain->SetBounds((311 - 181) / 2, 4, 181, 41);
+    imgMain->Parent = Panel1;
+    LoadLauncherPicture(imgMain, "logo.bmp");
+    lbVer = new TLabel(this);
+    lbVer->Name = "lbVer";
+    lbVer->AutoSize = false;
+    lbVer->Alignment = taCenter;
+    lbVer->Transparent = true;
+    lbVer->Font->Color = clDkGray;
+    lbVer->SetBounds((311 - 185) / 2, 46, 185, 14);
+    lbVer->Parent = Panel1;
+
+    Label1 = NewBandLabel(this, this, "Label1", aboutNotice, alTop, 22, aboutNoticeColor);
+    Label1->Top = 65;
+    Panel2 = new TPanel(this);
+    Panel2->Name = "Panel2";
+    Panel2->Height = 37;
+    Panel2->BevelInner = bvRaised;
+    Panel2->BevelOuter = bvLowered;
+    Panel2->Parent = this;
+    Panel2->Align = alBottom;
+    sbClose = new TSpeedButton(this);
+    sbClose->Name = "sbClose";
+    sbClose->Caption = "OK";
+    sbClose->SetBounds(311 - 93 - 6, (37 - 26) / 2, 93, 26);
+    sbClose->Parent = Panel2;
+    sbClose->Anchors = TAnchors{akTop, akRight};
+
+    lbSite = NewBandLabel(this, this, "lbSite", makerSiteAddress, alClient, 0, aboutSiteColor);
+    lbSite->Font->Style = TFontStyles() << fsUnderline;
+    lbSite->Font->Color = clBlack;
+    lbSite->Cursor = crHandPoint;
+
+    sbClose->OnClick = [this](TObject* s) { sbCloseClick(s); };
+    lbSite->OnClick = [this](TObject* s) { lbSiteClick(s); };
+    imgMain->OnClick = [this](TObject* s) { lbSiteClick(s); };
+
+    lbVer->Caption = aboutVersionText;
+}
+
+void TfrmAbout::CreateParams(TCreateParams& params)
+{
+    TForm::CreateParams(params);
+    params.ExStyle |= WS_EX_TOPMOST;
+}
+
+void TfrmAbout::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_CLOSE) {
+        Hide();
+        message.Result = 0;
+        return;
+    }
+    TForm::WndProc(message);
+}
+
+void TfrmAbout::sbCloseClick(TObject*)
+{
+    Perform(WM_CLOSE, 0, 0);
+}
+
+void TfrmAbout::lbSiteClick(TObject*)
+{
+    const AnsiString url = "http://" + lbSite->Caption;
+    AboutShell& shell = AboutShellSeam.Current();
+    // 2 (file not found): no handler for web addresses; Explorer takes the address as its argument.
+    if (shell.OpenWithShell(Handle, url.c_str(), nullptr) == ERROR_FILE_NOT_FOUND)
+        shell.OpenWithShell(Handle, "explorer", url.c_str());
+}
+
+TfrmAbout* AboutWindow()
+{
+    return aboutWindow;
+}
+
+void ShowAboutWindow()
+{
+    if (!aboutWindow)
+        aboutWindow = new TfrmAbout(nullptr);
+    BringLauncherWindowForward(aboutWindow);
+}
+
+void DestroyAboutWindow()
+{
+    delete aboutWindow;
+    aboutWindow = nullptr;
+}
+
+void LoadLauncherPicture(TImager* box, const char* leaf)
+{
+    const AnsiString path = LauncherProgramFolder() + "\\glyphs\\" + leaf;
+    try {
+        box->Picture->LoadFromFile(path);
+    } catch (const Exception&) {
+    } catch (const std::exception&) {
+    }
+}
+
+void BringLauncherWindowForward(TForm* form)
+{
+    form->Show();
+    HWND window = form->Handle;
+    if (IsIconic(window))
+        ShowWindow(window, SW_RESTORE);
+    BringWindowToTop(window);
+    SetForegroundWindow(window);
+}

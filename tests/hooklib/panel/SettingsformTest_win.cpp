@@ -1,0 +1,363 @@
+#include "hooklib/panel/Settingsform.h"
+
+#include "hooklib/SetupFixture_win.h"
+
+#include "hooklib/Dispatch_win.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Foldvalues.h"
+#include "hooklib/Langtexts.h"
+#include "hooklib/Setup.h"
+#include "hooklib/Shareddata.h"
+#include "hooklib/panel/Panellists.h"
+
+#include "support/WindowInput_win.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers the window's question and records its questions and warnings.
+struct FakeBoxes : ListsSystem {
+    bool answer = true;
+    std::vector<std::string> questions;
+    std::vector<std::string> warnings;
+
+    bool AskYesNo(const AnsiString& text, const AnsiString&) override
+    {
+        questions.push_back(text.str());
+        return answer;
+    }
+    void Warn(const AnsiString& text, const AnsiString&) override { warnings.push_back(text.str()); }
+};
+
+std::string Names(vRecentCollection& list)
+{
+    std::string out;
+    for (auto* n = list.items.Head; n; n = n->Next)
+        out += AnsiString(n->Item->name).str() + "|";
+    return out;
+}
+
+std::string Rows(TStringGrid* grid)
+{
+    std::string out;
+    for (int row = 0; row < grid->RowCount; ++row)
+        out += grid->GetCell(0, row).str() + "|";
+    return out;
+}
+
+void SetList(vRecentCollection& list, const std::vector<const char16_t*>& names)
+{
+    list.items.Clear();
+    for (const char16_t* name : names)
+        list.items.Add(new vOneDir(WideString(name)));
+}
+
+class SettingsWindowTest : public LauncherSetup {
+protected:
+    FakeBoxes boxes;
+    platform::SeamOverride<ListsSystem> boxesInPlace{ListsSystemSeam, boxes};
+    vDKCore* core = nullptr;
+
+    void SetUp() override
+    {
+        LauncherSetup::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(FirstCall());
+        core = Launcher().core;
+        ASSERT_NE(core, nullptr);
+        SetList(core->blAppL, {u"black.exe"});
+        SetList(core->whAppL, {u"white.exe"});
+    }
+
+    // The window as the launcher's menu command opens it; the flag and the cache as a test left them.
+    TfrmSettings* Open()
+    {
+        CallBackFunction(2, 4, 32, 33);
+        TfrmSettings* window = SettingsWindow();
+        EXPECT_NE(window, nullptr);
+        PumpPending();
+        Launcher().idleSave.Reset();
+        return window;
+    }
+    std::string Text(int entry) { return GetInterfaceText(View(), entry).str(); }
+    void PlantCache()
+    {
+        View()->allowedCacheWindow = 0x1234;
+        View()->allowedCacheAnswer = 1;
+    }
+    bool CacheCleared() { return View()->allowedCacheWindow == 0 && View()->allowedCacheAnswer == 0; }
+};
+
+TEST_F(SettingsWindowTest, RadioButtonsSwitchTheModeAndTheListShown)
+{
+    TfrmSettings* window = Open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->rgExcludeMode->Checked);
+    EXPECT_EQ(Rows(window->sgExclList), "black.exe|");
+    EXPECT_EQ(window->lbModeDescr->GetCaption().str(), Text(66));
+
+    struct Step {
+        TRadioButton* button;
+        bool whiteListActive;
+        const char* rows;
+        int description;
+        int instruction;
+    };
+    const Step steps[] = {
+        {window->rgInclMode, true, "white.exe|", 68, 69},
+        {window->rgExcludeMode, false, "black.exe|", 66, 67},
+    };
+    for (const Step& step : steps) {
+        PlantCache();
+        SendMessageW(step.button->Handle, BM_CLICK, 0, 0);
+        EXPECT_EQ(core->isWhiteListActive, step.whiteListActive);
+        EXPECT_EQ(Rows(window->sgExclList), step.rows);
+        EXPECT_EQ(window->lbModeDescr->GetCaption().str(), Text(step.description));
+        EXPECT_EQ(window->lbT->GetCaption().str(), Text(step.instruction));
+        EXPECT_TRUE(Launcher().idleSave.Changed()) << "the idle save does not know of the change";
+        EXPECT_TRUE(CacheCleared()) << "dialogs would be answered from the other mode's list";
+        Launcher().idleSave.Reset();
+    }
+    // The interface texts reach the other controls too.
+    EXPECT_EQ(window->rgInclMode->GetCaption().str(), Text(71));
+    EXPECT_EQ(window->tsOther->GetCaption().str(), Text(83));
+    EXPECT_EQ(window->cbDNCMS->GetCaption().str(), Text(89));
+}
+
+TEST_F(SettingsWindowTest, DropOnAProgramsWindowPutsItAtTheTopOfTheListOfTheMode)
+{
+    for (bool safeMode : {false, true}) {
+        core->isWhiteListActive = safeMode;
+        SetList(core->blAppL, {u"black.exe"});
+        SetList(core->whAppL, {u"white.exe"});
+        TfrmSettings* window = Open();
+        ASSERT_NE(window, nullptr);
+        window->rgExcludeModeClick(window);
+        // A window of this test program, in front, with the pointer on it.
+        HWND target = MakeWindow("QlvnTestDropTarget", DefWindowProcA, "target");
+        ASSERT_NE(target, nullptr);
+        SetWindowPos(target, HWND_TOPMOST, 500, 400, 200, 150, SWP_SHOWWINDOW);
+        PumpPending();
+        PlantCache();
+
+        window->imgDropMouseDown(window->imgDrop, mbLeft, TShiftState(), 5, 5);
+        SetCursorPos(600, 475);
+        window->imgDropMouseMove(window->imgDrop, TShiftState(), 5, 5);
+        EXPECT_TRUE(window->lbFoundApp->Visible);
+        EXPECT_FALSE(window->lbT->Visible);
+        EXPECT_EQ(window->lbFoundApp->GetCaption().str(), "hooklib_panel_tests.exe")
+            << "the window under the pointer: " << window->windowUnderMouse << ", the target " << target;
+        window->imgDropMouseUp(window->imgDrop, mbLeft, TShiftState(), 5, 5);
+
+        vRecentCollection& list = safeMode ? core->whAppL : core->blAppL;
+        EXPECT_EQ(Names(list),
+                  safeMode ? "hooklib_panel_tests.exe|white.exe|" : "hooklib_panel_tests.exe|black.exe|");
+        EXPECT_EQ(Names(safeMode ? core->blAppL : core->whAppL), safeMode ? "black.exe|" : "white.exe|");
+        EXPECT_EQ(Rows(window->sgExclList), Names(list));
+        EXPECT_FALSE(window->lbFoundApp->Visible);
+        EXPECT_TRUE(window->lbT->Visible);
+        EXPECT_EQ(window->lbFoundApp->GetCaption().str(), "...");
+        EXPECT_EQ(window->dragging, 0);
+        EXPECT_TRUE(CacheCleared());
+        EXPECT_TRUE(Launcher().idleSave.Changed());
+
+        // The same program again stays one entry.
+        window->imgDropMouseDown(window->imgDrop, mbLeft, TShiftState(), 5, 5);
+        window->PointAt(target);
+        window->imgDropMouseUp(window->imgDrop, mbLeft, TShiftState(), 5, 5);
+        EXPECT_EQ(list.items.Count, 2);
+        DestroyWindow(target);
+        DestroySettingsWindow();
+    }
+}
+
+TEST_F(SettingsWindowTest, DropWhereNoProgramIsNamedAddsNothing)
+{
+    TfrmSettings* window = Open();
+    ASSERT_NE(window, nullptr);
+    HWND gone = MakeWindow("QlvnTestGoneTarget", DefWindowProcA, "gone");
+    DestroyWindow(gone);
+    for (HWND target : {HWND(nullptr), gone}) {
+        window->imgDropMouseDown(window->imgDrop, mbLeft, TShiftState(), 5, 5);
+        window->PointAt(target);
+        EXPECT_FALSE(window->lbFoundApp->Visible);
+        window->imgDropMouseUp(window->imgDrop, mbLeft, TShiftState(), 5, 5);
+        EXPECT_EQ(Names(core->blAppL), "black.exe|");
+    }
+    // A release without a press (the press went elsewhere) adds nothing either.
+    window->PointAt(window->Handle);
+    window->imgDropMouseUp(window->imgDrop, mbLeft, TShiftState(), 5, 5);
+    EXPECT_EQ(Names(core->blAppL), "black.exe|");
+    EXPECT_FALSE(Launcher().idleSave.Changed());
+}
+
+TEST_F(SettingsWindowTest, DeleteKeyAndButtonRemoveTheSelectedProgramsAfterYes)
+{
+    struct Case {
+        const char* how;
+        bool answer;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"key", true, "c.exe|"},
+        {"button", true, "c.exe|"},
+        {"key", false, "a.exe|b.exe|c.exe|"},
+        {"button", false, "a.exe|b.exe|c.exe|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.answer ? ", Yes" : ", No"));
+        SetList(core->blAppL, {u"a.exe", u"b.exe", u"c.exe"});
+        TfrmSettings* window = Open();
+        ASSERT_NE(window, nullptr);
+        window->FillList();
+        window->sgExclList->Selection = TGridRect{0, 0, 0, 1};
+        boxes.answer = c.answer;
+        boxes.questions.clear();
+        PlantCache();
+        if (std::string(c.how) == "key")
+            SendMessageW(window->sgExclList->Handle, WM_KEYDOWN, VK_DELETE, 0);
+        else
+            window->btnDelApp->OnClick(window->btnDelApp);
+        ASSERT_EQ(boxes.questions.size(), 1u);
+        EXPECT_EQ(boxes.questions[0], Text(36) + " 'b.exe' " + Text(37))
+            << "the current row names the question";
+        EXPECT_EQ(Names(core->blAppL), c.left);
+        EXPECT_EQ(Rows(window->sgExclList), c.left);
+        EXPECT_EQ(CacheCleared(), c.answer);
+        EXPECT_EQ(Launcher().idleSave.Changed(), c.answer);
+        DestroySettingsWindow();
+    }
+}
+
+TEST_F(SettingsWindowTest, DeleteWithAnEmptyCurrentRowAsksNothing)
+{
+    SetList(core->blAppL, {});
+    TfrmSettings* window = Open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Rows(window->sgExclList), "|") << "an empty list keeps one empty row";
+    SendMessageW(window->sgExclList->Handle, WM_KEYDOWN, VK_DELETE, 0);
+    window->btnDelAppClick(window->btnDelApp);
+    EXPECT_TRUE(boxes.questions.empty());
+}
+
+TEST_F(SettingsWindowTest, SafeModeWithAnEmptyWhiteListRefusesToClose)
+{
+    SetList(core->whAppL, {});
+    TfrmSettings* window = Open();
+    ASSERT_NE(window, nullptr);
+    SendMessageW(window->rgInclMode->Handle, BM_CLICK, 0, 0);
+    ASSERT_TRUE(core->isWhiteListActive);
+
+    SendMessageW(window->Handle, WM_CLOSE, 0, 0);
+    window->sbOk->OnClick(window->sbOk);
+    EXPECT_TRUE(IsWindowVisible(window->Handle)) << "the window closed with an empty white list";
+    ASSERT_EQ(boxes.warnings.size(), 2u);
+    EXPECT_EQ(boxes.warnings[0], Text(74));
+
+    // With a program in the white list, or in normal mode, it closes: hidden, kept.
+    for (bool withProgram : {true, false}) {
+        if (withProgram)
+            core->whAppL.AddItem(WideString(u"editor.exe"));
+        else
+            SendMessageW(window->rgExcludeMode->Handle, BM_CLICK, 0, 0);
+        window->Show();
+        window->sbOk->OnClick(window->sbOk);
+        EXPECT_FALSE(IsWindowVisible(window->Handle));
+        EXPECT_TRUE(IsWindow(window->Handle)) << "closing destroyed the window";
+        core->whAppL.items.Clear();
+    }
+    EXPECT_EQ(boxes.warnings.size(), 2u);
+}
+
+TEST_F(SettingsWindowTest, TypingInTheMaskEditsChangesTheMasksAtEveryKey)
+{
+    TfrmSettings* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->pcMain->ActivePage = window->tsOther;
+    PumpPending();
+    struct Case {
+        TEdit* edit;
+        AnsiString vDKCore::*mask;
+    };
+    for (const Case& c : {Case{window->edOpenTextStrings, &vDKCore::openTextMask},
+                          Case{window->edSaveTextStrings, &vDKCore::saveTextMask}}) {
+        c.edit->Text = "";
+        Launcher().idleSave.Reset();
+        SetFocus(c.edit->Handle);
+        std::string typed;
+        for (char key : std::string("*abc;d*")) {
+            SendMessageW(c.edit->Handle, WM_CHAR, WPARAM(key), 0);
+            typed += key;
+            EXPECT_EQ((core->*c.mask).str(), typed);
+        }
+        EXPECT_TRUE(Launcher().idleSave.Changed());
+    }
+}
+
+TEST_F(SettingsWindowTest, CheckBoxesSetTheDoNotCloseOptions)
+{
+    core->doNotCloseModeForOpenD = false;
+    core->doNotCloseModeForSaveD = true;
+    TfrmSettings* window = Open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->cbDNCMO->Checked);
+    EXPECT_TRUE(window->cbDNCMS->Checked);
+    window->pcMain->ActivePage = window->tsOther;
+    PumpPending();
+    SendMessageW(window->cbDNCMO->Handle, BM_CLICK, 0, 0);
+    SendMessageW(window->cbDNCMS->Handle, BM_CLICK, 0, 0);
+    EXPECT_TRUE(core->doNotCloseModeForOpenD);
+    EXPECT_FALSE(core->doNotCloseModeForSaveD);
+    EXPECT_TRUE(Launcher().idleSave.Changed());
+}
+
+int CountWindowsOfClass(const wchar_t* name)
+{
+    struct Count {
+        const wchar_t* name;
+        int n = 0;
+    } count{name};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) {
+            auto* c = reinterpret_cast<Count*>(param);
+            wchar_t cls[64] = {};
+            GetClassNameW(window, cls, 64);
+            if (std::wstring(cls) == c->name)
+                ++c->n;
+            return TRUE;
+        },
+        LPARAM(&count));
+    return count.n;
+}
+
+TEST_F(SettingsWindowTest, ASecondRequestBringsTheSameWindowForwardAsItWasLeft)
+{
+    TfrmSettings* window = Open();
+    ASSERT_NE(window, nullptr);
+    HWND handle = window->Handle;
+    window->pcMain->ActivePage = window->tsOther;
+    core->blAppL.AddItem(WideString(u"meanwhile.exe"));
+    CallBackFunction(2, 4, 32, 33);
+    EXPECT_EQ(SettingsWindow(), window);
+    EXPECT_EQ(window->Handle, handle);
+    EXPECT_EQ(CountWindowsOfClass(L"TfrmSettings"), 1);
+    EXPECT_EQ(window->pcMain->ActivePage, window->tsOther);
+    EXPECT_EQ(Rows(window->sgExclList), "black.exe|") << "the request reloaded the window";
+
+    // Closed, it comes back on the next request.
+    SendMessageW(handle, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(handle));
+    CallBackFunction(2, 4, 32, 33);
+    EXPECT_TRUE(IsWindowVisible(handle));
+    EXPECT_EQ(CountWindowsOfClass(L"TfrmSettings"), 1);
+}
+
+} // namespace

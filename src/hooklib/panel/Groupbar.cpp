@@ -13,6 +13,7 @@
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
 #include "hooklib/panel/Panellists.h"
+#include "hooklib/panel/Panelmenu.h"
 #include "hooklib/panel/Panelsetup.h"
 
 #include "kelmlib/base/Usefullib.h"
@@ -270,16 +271,8 @@ TBitmap* GroupImage(TfrmA* panel, int32_t index)
     if (index < 0 || index >= panel->imageLibrary.Count)
         return nullptr;
     vOneImage* image = panel->imageLibrary.GetAt(index);
-    if (!image->loaded) {
-        image->loaded = 1;
-        if (!image->name.IsEmpty()) {
-            try {
-                image->picture->LoadFromFile(image->name);
-            } catch (...) {
-                image->picture = std::make_unique<TPicture>(); // a missing picture shows none
-            }
-        }
-    }
+    if (!image->loaded)
+        SetImageFileName(*image, image->name, true);
     TBitmap* bitmap = image->picture->Graphic ? static_cast<TBitmap*>(image->picture->Bitmap) : nullptr;
     return bitmap && bitmap->Width > 0 ? bitmap : nullptr;
 }

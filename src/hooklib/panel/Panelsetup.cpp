@@ -20,6 +20,7 @@
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
+#include "hooklib/panel/Panelmenu.h"
 
 #include "kelmlib/base/Usefullib.h"
 #include "kelmlib/base/Vclutil_win.h"
@@ -293,11 +294,7 @@ void SetupForDialog(vFoldDialog& record, uintptr_t window, const AnsiString& tem
     panel->sbOpCloseClick(nullptr);
     panel->sbOpICloseClick(nullptr);
 
-    const AnsiString images = GetImagesFolder();
-    int32_t index = 0;
-    for (vOneImage* image = panel->imageLibrary.GetFirst(); image;
-         image = panel->imageLibrary.GetNext(), ++index)
-        image->name = images + "\\img" + IntToStr(index) + ".bmp";
+    SetImageLibraryFileNames(panel->imageLibrary, GetImagesFolder());
     if (panel->itemMenu)
         panel->itemMenu->ResetImageRows(panelImageCount + 1);
 

@@ -73,10 +73,16 @@ FOBJLIST<vDialogDetectorSet>& DetectTemplates(vDKCore& settings)
 
 bool LoadDetectFile(vDKCore& settings, const AnsiString& path)
 {
+    const SafeLoadSource source = LoadDetectFileSource(settings, path);
+    return source == SafeLoadSource::file || source == SafeLoadSource::backup;
+}
+
+SafeLoadSource LoadDetectFileSource(vDKCore& settings, const AnsiString& path)
+{
     try {
         const AnsiString name = path.IsEmpty() ? settings.templatesFile : path;
         if (name.IsEmpty())
-            return false;
+            return SafeLoadSource::missing;
         // A damaged file (too large, cut off, check lines broken, zero bytes) is refused like an empty
         // one, and its ".bak" copy is taken in its place. A read that fails half-way leaves no part of
         // the text: the templates and titles are emptied, and the text counts as refused.
@@ -97,9 +103,9 @@ bool LoadDetectFile(vDKCore& settings, const AnsiString& path)
         AnsiString text;
         const SafeLoadSource source = LoadFileSafely(name, text, takes);
         SafeLoadFaultPoint(SafeLoadStep::finish);
-        return source == SafeLoadSource::file || source == SafeLoadSource::backup;
+        return source;
     } catch (...) {
-        return false;
+        return SafeLoadSource::none;
     }
 }
 

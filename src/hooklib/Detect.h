@@ -8,6 +8,7 @@
 // ignored, absent keys give empty texts and zero counts.
 #pragma once
 
+#include "hooklib/Safesave.h"
 #include "hooklib/Windowtree.h"
 
 #include "kelmlib/base/Fobject.h"
@@ -64,6 +65,11 @@ FOBJLIST<vDialogDetectorSet>& DetectTemplates(vDKCore& settings);
 // copy) leaves them as they were; a read that failed half-way leaves none. False when nothing was
 // read. Never throws.
 bool LoadDetectFile(vDKCore& settings, const AnsiString& path);
+// The same load, telling where the text came from: file or backup when one was read; missing when
+// neither the file nor its ".bak" copy exists (or there is no path); none when one of them exists
+// and nothing was taken from it (refused, or the read failed): what is saved then must not replace
+// the user's file.
+SafeLoadSource LoadDetectFileSource(vDKCore& settings, const AnsiString& path);
 // Writes the template text through the safe save, with its check lines: the previous file stays as
 // the ".bak" copy. False when the file could not be written and verified; it then holds its previous
 // content.

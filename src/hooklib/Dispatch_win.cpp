@@ -315,9 +315,9 @@ void RunMenuCommand(uint32_t command)
 {
     switch (command) {
     case 0:
+        // The window reads the template file again only when it opens: one that is open already
+        // comes forward with the user's unsaved edits.
         ShowDialogTemplatesWindow();
-        if (vDKCore* core = Launcher().core)
-            LoadDetectFile(*core, AnsiString());
         break;
     case 1:
         ShowAboutWindow();

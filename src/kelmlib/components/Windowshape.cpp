@@ -11,14 +11,6 @@ int32_t HeldTo32(int64_t value)
     return int32_t(value < lowest ? lowest : value > highest ? highest : value);
 }
 
-// Latin letters, digits, "_", and the Cyrillic letters of Windows-1251: А..я (0xC0..0xFF), Ё (0xA8)
-// and ё (0xB8).
-bool IsNameCharacter(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c >= 0xC0 || c == 0xA8 || c == 0xB8;
-}
-
 } // namespace
 
 vRegionPiece RegionPieceOf(int32_t left, int32_t top, int32_t width, int32_t height, int32_t corner)
@@ -34,14 +26,4 @@ std::vector<vRegionPiece> RegionPiecesOfChildren(const std::vector<vChildShape>&
             pieces.push_back(RegionPieceOf(child.left, child.top, child.width, child.height, child.corner));
     }
     return pieces;
-}
-
-kl CorrectObjectName(const kl& name)
-{
-    kl result = name.Trim(" ", true, true);
-    for (int32_t i = 0; i + 1 < result.count; ++i) {
-        if (!IsNameCharacter(static_cast<unsigned char>(result.data[i])))
-            result.data[i] = '_';
-    }
-    return result;
 }

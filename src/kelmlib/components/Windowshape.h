@@ -1,8 +1,9 @@
 // What a window region is made of, without the system: the rectangles (plain or with rounded
-// corners) that the visible children of a window or a list of rectangles contribute, and the
-// correction of a free text into an object name.
+// corners) that the visible children of a window or a list of rectangles contribute. The correction
+// of a free text into an object name (CorrectObjectName) comes with it from the base library.
 #pragma once
 
+#include "kelmlib/base/Objectname.h"
 #include "kelmlib/base/kl.h"
 
 #include <cstdint>
@@ -37,8 +38,3 @@ vRegionPiece RegionPieceOf(int32_t left, int32_t top, int32_t width, int32_t hei
 
 // The pieces of the visible children, in their order; hidden ones contribute nothing.
 std::vector<vRegionPiece> RegionPiecesOfChildren(const std::vector<vChildShape>& children);
-
-// The name without leading and trailing blanks, every other character outside the Latin and
-// Cyrillic (Windows-1251) letters, the digits and "_" replaced by "_"; the length stays that of the
-// trimmed text.
-kl CorrectObjectName(const kl& name);

@@ -18,6 +18,9 @@ constexpr TColor aboutFormColor = TColor(11517120);
 constexpr TColor aboutNoticeColor = TColor(14673126);
 constexpr TColor aboutSiteColor = TColor(13489624);
 
+constexpr int aboutClientWidth = 311;
+constexpr int aboutClientHeight = 136;
+
 constexpr char aboutNotice[] = "Quick access to folders and files in every file dialog";
 
 AboutShell& SystemAboutShell()
@@ -58,11 +61,7 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner)
     Caption = "About...";
     BorderStyle = bsDialog;
     Color = aboutFormColor;
-    ClientWidth = 311;
-    ClientHeight = 136;
-    // Centred on the screen.
-    SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width) / 2, (GetSystemMetrics(SM_CYSCREEN) - Height) / 2,
-              Width, Height);
+    SetClientSize(aboutClientWidth, aboutClientHeight);
 
     Panel1 = new TPanel(this);
     Panel1->Name = "Panel1";
@@ -79,7 +78,7 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner)
     imgMain->Transparent = true;
     imgMain->BkColor = clWhite;
     imgMain->Cursor = crHandPoint;
-    imgMain->SetBounds((311 - 181) / 2, 4, 181, 41);
+    imgMain->SetBounds((aboutClientWidth - 181) / 2, 4, 181, 41);
     imgMain->Parent = Panel1;
     LoadLauncherPicture(imgMain, "logo.bmp");
     lbVer = new TLabel(this);
@@ -88,7 +87,7 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner)
     lbVer->Alignment = taCenter;
     lbVer->Transparent = true;
     lbVer->Font->Color = clDkGray;
-    lbVer->SetBounds((311 - 185) / 2, 46, 185, 14);
+    lbVer->SetBounds((aboutClientWidth - 185) / 2, 46, 185, 14);
     lbVer->Parent = Panel1;
 
     Label1 = NewBandLabel(this, this, "Label1", aboutNotice, alTop, 22, aboutNoticeColor);
@@ -103,7 +102,7 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner)
     sbClose = new TSpeedButton(this);
     sbClose->Name = "sbClose";
     sbClose->Caption = "OK";
-    sbClose->SetBounds(311 - 93 - 6, (37 - 26) / 2, 93, 26);
+    sbClose->SetBounds(aboutClientWidth - 93 - 6, (37 - 26) / 2, 93, 26);
     sbClose->Parent = Panel2;
     sbClose->Anchors = TAnchors{akTop, akRight};
 
@@ -117,6 +116,16 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner)
     imgMain->OnClick = [this](TObject* s) { lbSiteClick(s); };
 
     lbVer->Caption = aboutVersionText;
+}
+
+void TfrmAbout::HandleCreated()
+{
+    TForm::HandleCreated();
+    // The dialog frame is known only now: the client area keeps its size, the window its place in
+    // the middle of the screen.
+    SetClientSize(aboutClientWidth, aboutClientHeight);
+    SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width) / 2, (GetSystemMetrics(SM_CYSCREEN) - Height) / 2,
+              Width, Height);
 }
 
 void TfrmAbout::CreateParams(TCreateParams& params)

@@ -41,6 +41,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
     // WM_CLOSE hides the window.
     void WndProc(TMessage& message) override;
 };

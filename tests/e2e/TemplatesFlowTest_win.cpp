@@ -1,1 +1,197 @@
-// placeholder
+// The template editor as a user meets it: opened from the launcher's menu, it captures a dialog of
+// another program (this one) that no template recognises when its target picture is dragged onto it,
+// adds it to the template library and saves the library when it closes; the same dialog shown again
+// is recognised and gets its slot. A picture of the editor holding the capture goes to the run's
+// screenshot folder as templates-editor.bmp.
+#include "DialogDriver_win.h"
+#include "E2eRun_win.h"
+#include "LauncherProcess_win.h"
+
+#include "hooklib/Shareddata.h"
+
+#include "support/LayoutDialog_win.h"
+#include "support/MouseDrag_win.h"
+#include "support/Screenshot_win.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+using namespace e2e;
+
+constexpr wchar_t plainTitle[] = L"E2E plain dialog";
+// The editor's picture of the sight, and its "Add to library" button in the template group, in
+// client coordinates as the editor lays them out.
+constexpr POINT sightInEditor{8 + 16, 8 + 16};
+constexpr POINT addButtonInGroup{284 + 60, 16 + 12};
+
+// A dialog of no kind the shipped templates know, as large as a file dialog.
+INT_PTR CALLBACK PlainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void ShowPlainDialog()
+{
+    test_dialogs::DialogTemplate t(DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 300, 200,
+                                   plainTitle);
+    t.Add(L"Static", L"Name:", WS_VISIBLE, 10, 12, 40, 10, 100);
+    t.Add(L"Edit", L"", WS_VISIBLE | WS_BORDER | WS_TABSTOP, 55, 10, 200, 12, 101);
+    t.Add(L"Button", L"First", WS_VISIBLE | WS_TABSTOP, 10, 170, 60, 14, 102);
+    t.Add(L"Button", L"Second", WS_VISIBLE | WS_TABSTOP, 80, 170, 60, 14, 103);
+    t.Add(L"Button", L"Cancel", WS_VISIBLE | WS_TABSTOP, 230, 170, 60, 14, IDCANCEL);
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, PlainDialogProc, 0);
+}
+
+// The text of another process's control: GetWindowText gives only its caption, the control's own
+// text comes with WM_GETTEXT.
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[512] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 512, LPARAM(text), SMTO_ABORTIFHUNG, 2000, &length);
+    text[511] = 0;
+    return text;
+}
+
+// The launcher's visible template editor; null when it does not show.
+HWND FindEditor(DWORD launcherProcess)
+{
+    for (HWND window = FindWindowExW(nullptr, nullptr, L"TfrmDialogTemplates", nullptr); window;
+         window = FindWindowExW(nullptr, window, L"TfrmDialogTemplates", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == launcherProcess && IsWindowVisible(window))
+            return window;
+    }
+    return nullptr;
+}
+
+struct EditSearch {
+    std::wstring text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindEditWithText(HWND child, LPARAM search)
+{
+    auto* s = reinterpret_cast<EditSearch*>(search);
+    if (ClassOf(child) == "Edit" && TextOf(child) == s->text) {
+        s->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The editor's edit box that holds the text; null when none does.
+HWND EditHolding(HWND editor, const std::wstring& text)
+{
+    EditSearch search{text};
+    EnumChildWindows(editor, FindEditWithText, LPARAM(&search));
+    return search.found;
+}
+
+POINT ScreenPoint(HWND window, POINT client)
+{
+    ClientToScreen(window, &client);
+    return client;
+}
+
+std::wstring TemplatesFilePath()
+{
+    return ProductDataFolder() + L"\\cfg\\detect.set";
+}
+
+class TemplatesFlow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunContext& run = Context();
+        ASSERT_NE(run.block, nullptr) << "the test has no view of the launcher's block";
+        ASSERT_EQ(WaitForSingleObject(run.launcher.hProcess, 0), DWORD(WAIT_TIMEOUT))
+            << "the launcher is no longer running";
+        RegisterPrivateMessages();
+        SeeGlobalHooksOnThisThread();
+    }
+};
+
+TEST_F(TemplatesFlow, AnUnknownDialogCapturedAddedAndSavedIsRecognisedWhenItShowsAgain)
+{
+    const SharedBlock& block = *Context().block;
+    const DWORD launcherProcess = Context().launcher.dwProcessId;
+    const HWND launcherWindow = HWND(uintptr_t(block.launcherWindow));
+    ASSERT_TRUE(IsWindow(launcherWindow));
+    const std::string first = "the plain dialog, first showing";
+    bool saved = false;
+
+    const DialogRun capture = RunDialog(first, ShowPlainDialog, [&](HWND dialog) {
+        // The launcher's menu command 0, as the panel asks for it.
+        PostMessageW(launcherWindow, UM_SHUTDOWN, 0, 32);
+        HWND editor = nullptr;
+        if (!WaitFor([&] { return (editor = FindEditor(launcherProcess)) != nullptr; }, dialogShowBound)) {
+            ADD_FAILURE() << first << ": menu command 0 showed no template editor; the launcher's windows:"
+                          << DescribeProcessWindows(launcherProcess);
+            return;
+        }
+        Sleep(300); // shown to Wine is not yet shown on the X display, where the pointer acts
+        RECT d{};
+        GetWindowRect(dialog, &d);
+        DragWith(leftButton, ScreenPoint(editor, sightInEditor), POINT{d.left + 60, d.top + 80});
+
+        HWND name = nullptr;
+        if (!WaitFor([&] { return (name = EditHolding(editor, L"FileOpenDialog1")) != nullptr; },
+                     attachBound)) {
+            ADD_FAILURE() << first << ": the editor named no capture \"FileOpenDialog1\"; the dialog: "
+                          << DescribeWindow(dialog);
+            return;
+        }
+        EXPECT_NE(EditHolding(editor, std::wstring(plainTitle) + L"*"), nullptr)
+            << first << ": the title mask is not the dialog's title and \"*\"";
+        Sleep(300);
+        RECT shown{};
+        GetWindowRect(editor, &shown);
+        SaveScreenshotIn(Context().screenshotFolder, "templates-editor", &shown);
+
+        // "Add to library", then the window closed: the close saves the library.
+        PointerTo(ScreenPoint(GetParent(name), addButtonInGroup));
+        SendButton(MOUSEEVENTF_LEFTDOWN);
+        SendButton(MOUSEEVENTF_LEFTUP);
+        PumpPending();
+        Sleep(300);
+        PostMessageW(editor, WM_CLOSE, 0, 0);
+        std::string text;
+        saved = WaitFor(
+            [&] {
+                return !IsWindowVisible(editor) && ReadWholeFile(TemplatesFilePath(), text) &&
+                       text.find("} FileOpenDialog1;") != std::string::npos;
+            },
+            settingsFileBound, 50);
+        EXPECT_TRUE(saved) << first << ": " << Narrow(TemplatesFilePath())
+                           << " holds no template FileOpenDialog1 after the editor closed:\n"
+                           << text;
+    });
+    ASSERT_NE(capture.dialog, nullptr);
+    ASSERT_TRUE(saved);
+
+    const std::string second = "the plain dialog, second showing";
+    const DialogRun recognised = RunDialog(second, ShowPlainDialog, [&](HWND dialog) {
+        if (!WaitAttached(block, dialog, second))
+            return;
+        const SlotCopy slot = FindSlot(block, dialog);
+        EXPECT_EQ(slot.kind, dkFileDialog) << second << ": the kind in slot " << slot.index;
+        EXPECT_EQ(slot.templateName, "FileOpenDialog1") << second << ": slot " << slot.index;
+    });
+    ASSERT_NE(recognised.dialog, nullptr);
+    WaitDetached(block, recognised.dialog, second);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // are made with it and go with the dialog's record.
 #pragma once
 
+#include "hooklib/Fastfind.h"
 #include "hooklib/Panelgeometry.h"
 #include "hooklib/panel/Companions.h"
 
@@ -266,6 +267,10 @@ public:
     AnsiString folderLabelText;
     AnsiString copyPathCaption;
     AnsiString copyNameAndPathCaption;
+    // The running (or last) fast find, shared with its thread; let go when the panel goes.
+    vSearchOwner search;
+    // Shows the folder the fast find walks in the information strip; made with the first search.
+    TTimer* tmrSearch = nullptr;
 
     // Handlers of the form itself.
     void FormResize(TObject* Sender);

@@ -55,10 +55,10 @@ void PopupAt(TfrmA* panel, TPopupMenu* menu)
     menu->Popup(p.x, p.y);
 }
 
-// The fast find's busy flag is written by its own thread.
+// The fast find's thread runs: its context's busy flag, written by the thread itself.
 bool SearchBusy(TfrmA* panel)
 {
-    return std::atomic_ref<uint8_t>(panel->searchBusy).load() != 0;
+    return panel->search && panel->search->busy.load() != 0;
 }
 
 // Waits the time while delivering the messages other threads send to this one: a search thread that
@@ -87,9 +87,10 @@ public:
         if (!SearchBusy(panel_))
             return;
         WaitDeliveringSentMessages(100);
-        // What the Stop button does: both stop flags up.
+        // What the Stop button does: both stop flags up, and the search's own.
         std::atomic_ref<uint8_t>(panel_->searchStop).store(1);
         std::atomic_ref<uint8_t>(record_.searchStopRequest).store(1);
+        panel_->search->RequestStop();
         for (int step = 0; step < 10 && SearchBusy(panel_); ++step)
             WaitDeliveringSentMessages(500);
     }

@@ -120,7 +120,10 @@ void Picture(HWND window, const char* name)
     const std::wstring folder = Context().screenshotFolder;
     if (folder.empty())
         return;
-    // Painted: the launcher answers once its thread has done the paints before.
+    // Painted: the window and its controls asked to paint, a moment for the X server, and the
+    // launcher's answer once its thread has done the paints before.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    WaitFor([] { return false; }, 500);
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
     RECT r{};
@@ -136,6 +139,8 @@ protected:
         ASSERT_TRUE(launcher && WaitForSingleObject(launcher, 0) == WAIT_TIMEOUT)
             << "the launcher is not running";
         ASSERT_NE(Context().block, nullptr) << "the test has no view of the launcher's block";
+        // The launcher knows its private messages by their registered numbers.
+        RegisterPrivateMessages();
     }
 };
 
@@ -159,7 +164,8 @@ TEST_F(LauncherWindows, SettingsWindowExcludesAProgramWhileOneOfItsDialogsIsOpen
 
     MenuCommand(4);
     HWND settings = WaitLauncherForm(L"TfrmSettings");
-    ASSERT_NE(settings, nullptr) << "the menu command showed no settings window";
+    ASSERT_NE(settings, nullptr) << "the menu command showed no settings window; the launcher's windows:"
+                                 << DescribeProcessWindows(Context().launcher.dwProcessId);
     // Side by side: the settings window at the right, the dialog at the left.
     RECT s{};
     GetWindowRect(settings, &s);
@@ -221,7 +227,9 @@ TEST_F(LauncherWindows, AboutWindowComesFromTheTrayMenuAndComesBackAsTheSameWind
 {
     MenuCommand(1);
     HWND about = WaitLauncherForm(L"TfrmAbout");
-    ASSERT_NE(about, nullptr) << "the tray menu's about command showed no about window";
+    ASSERT_NE(about, nullptr)
+        << "the tray menu's about command showed no about window; the launcher's windows:"
+        << DescribeProcessWindows(Context().launcher.dwProcessId);
     RECT client{};
     GetClientRect(about, &client);
     EXPECT_EQ(client.right, 311);

@@ -61,7 +61,7 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner)
     Caption = "About...";
     BorderStyle = bsDialog;
     Color = aboutFormColor;
-    SetClientSize(aboutClientWidth, aboutClientHeight);
+    PlaceLauncherForm(this, aboutClientWidth, aboutClientHeight);
 
     Panel1 = new TPanel(this);
     Panel1->Name = "Panel1";
@@ -121,11 +121,7 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner)
 void TfrmAbout::HandleCreated()
 {
     TForm::HandleCreated();
-    // The dialog frame is known only now: the client area keeps its size, the window its place in
-    // the middle of the screen.
-    SetClientSize(aboutClientWidth, aboutClientHeight);
-    SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width) / 2, (GetSystemMetrics(SM_CYSCREEN) - Height) / 2,
-              Width, Height);
+    PlaceLauncherForm(this, aboutClientWidth, aboutClientHeight);
 }
 
 void TfrmAbout::CreateParams(TCreateParams& params)
@@ -184,6 +180,14 @@ void LoadLauncherPicture(TImager* box, const char* leaf)
     } catch (const Exception&) {
     } catch (const std::exception&) {
     }
+}
+
+void PlaceLauncherForm(TForm* form, int clientWidth, int clientHeight)
+{
+    form->ClientWidth = clientWidth;
+    form->ClientHeight = clientHeight;
+    form->SetBounds((GetSystemMetrics(SM_CXSCREEN) - form->Width) / 2,
+                    (GetSystemMetrics(SM_CYSCREEN) - form->Height) / 2, form->Width, form->Height);
 }
 
 void BringLauncherWindowForward(TForm* form)

@@ -61,5 +61,8 @@ extern platform::Seam<AboutShell> AboutShellSeam;
 // The launcher's windows show pictures of the program folder's "glyphs": the picture (magenta where
 // it is transparent) into the box; a file that cannot be read leaves the box empty.
 void LoadLauncherPicture(TImager* box, const char* leaf);
+// Gives a launcher's form its client size and puts it in the middle of the screen. Called again once
+// the window exists, when the frame it really has is known.
+void PlaceLauncherForm(TForm* form, int clientWidth, int clientHeight);
 // A form of the launcher made visible and brought in front of the other windows.
 void BringLauncherWindowForward(TForm* form);

@@ -20,6 +20,9 @@ namespace {
 
 TfrmSettings* settingsWindow = nullptr;
 
+constexpr int settingsClientWidth = 420;
+constexpr int settingsClientHeight = 330;
+
 // What lbFoundApp shows while the drag points at no program.
 constexpr char noAppCaption[] = "...";
 
@@ -104,11 +107,7 @@ TfrmSettings::TfrmSettings(TComponent* owner) : TForm(owner)
 
 void TfrmSettings::BuildControls()
 {
-    ClientWidth = 420;
-    ClientHeight = 330;
-    // Centred on the screen.
-    SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width) / 2, (GetSystemMetrics(SM_CYSCREEN) - Height) / 2,
-              Width, Height);
+    PlaceLauncherForm(this, settingsClientWidth, settingsClientHeight);
 
     pcMain = new TPageControl(this);
     pcMain->Name = "pcMain";
@@ -211,6 +210,12 @@ void TfrmSettings::CreateParams(TCreateParams& params)
     TForm::CreateParams(params);
     // A single border with the system menu only.
     params.Style &= ~DWORD(WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+}
+
+void TfrmSettings::HandleCreated()
+{
+    TForm::HandleCreated();
+    PlaceLauncherForm(this, settingsClientWidth, settingsClientHeight);
 }
 
 void TfrmSettings::WndProc(TMessage& message)

@@ -87,6 +87,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
     // WM_CLOSE asks FormCloseQuery and hides the window; it is never destroyed by a close.
     void WndProc(TMessage& message) override;
 

@@ -99,6 +99,9 @@ TEST_F(SettingsWindowTest, RadioButtonsSwitchTheModeAndTheListShown)
 {
     TfrmSettings* window = Open();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ClientWidth, 420);
+    EXPECT_EQ(window->ClientHeight, 330);
+    EXPECT_LE(window->sbOk->Top + window->sbOk->Height, window->tsMain->ClientHeight) << "OK is cut off";
     EXPECT_TRUE(window->rgExcludeMode->Checked);
     EXPECT_EQ(Rows(window->sgExclList), "black.exe|");
     EXPECT_EQ(window->lbModeDescr->GetCaption().str(), Text(66));

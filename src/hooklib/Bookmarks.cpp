@@ -564,6 +564,19 @@ void LoadCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     core.bookmarkFileText = std::move(content);
 }
 
+bool ReadCategoryPlaces(const AnsiString& fileName, vFoldPlace& root, int32_t depthLimit)
+{
+    root.subPlaces.Clear();
+    StructTXTReader reader;
+    AnsiString content;
+    const SafeLoadSource source = LoadFileSafely(
+        fileName, content, [&reader](const AnsiString& text) { return ParseCategoryFile(text, reader); });
+    if (source != SafeLoadSource::file && source != SafeLoadSource::backup)
+        return false;
+    BuildPlaceTree(root, reader, -1, depthLimit);
+    return true;
+}
+
 void ChangeBookmarks(vDKCore& core, const BookmarkChange& change)
 {
     if (!change)

@@ -91,6 +91,10 @@ void ParseCategoryText(vDKCore& core, const AnsiString& text);
 // instead; when that is refused or missing too the tree is empty. A refused file is kept aside as
 // ".bad" by the next save. An invalid category name gives an empty tree.
 void LoadCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name);
+// Reads a category file as LoadCategory does (its ".bak" copy when the file is refused) into the
+// place's sub-places, at most depthLimit levels down, without the group-bar rows and without touching
+// any settings object; false, with no sub-places, when neither reads.
+bool ReadCategoryPlaces(const AnsiString& fileName, vFoldPlace& root, int32_t depthLimit = INT32_MAX);
 
 // A change of the bookmark tree, given the root place; it finds what it changes by position and
 // caption, so that it can be applied again to the tree as another panel left it.

@@ -180,7 +180,6 @@ TEST_F(LauncherWindows, SettingsWindowExcludesAProgramWhileOneOfItsDialogsIsOpen
             return d.left == 10 && t.top == 10;
         },
         closeBound));
-    Picture(settings, "settings-window");
 
     const HWND image = DragImageOf(settings);
     ASSERT_NE(image, nullptr) << "the settings window shows no drag image";
@@ -195,6 +194,7 @@ TEST_F(LauncherWindows, SettingsWindowExcludesAProgramWhileOneOfItsDialogsIsOpen
     LeftButton(false);
     EXPECT_TRUE(WaitFor([&] { return BlackListNames(programName); }, settingsFileBound, 50))
         << "the settings file names no " << programName << " in its black list after the drop";
+    Picture(settings, "settings-window");
 
     // The dialog served before the change hands its settings back: the exclusion stays.
     ASSERT_TRUE(CloseDialog(dialog));

@@ -80,6 +80,20 @@ std::set<std::string> Entries(const fs::path& folder)
     return names;
 }
 
+// A symbolic link to the file or folder; false when the system makes none (Wine answers the call
+// without making one: there the panel's test plants its links from the Linux side).
+bool Link(const fs::path& target, const fs::path& link)
+{
+    std::error_code ec;
+    if (fs::is_directory(target))
+        fs::create_directory_symlink(target, link, ec);
+    else
+        fs::create_symlink(target, link, ec);
+    return !ec && fs::is_symlink(fs::symlink_status(link, ec));
+}
+
+const char noLinks[] = "the system makes no symbolic links here";
+
 class ShellMirror : public ::testing::Test {
 protected:
     TempFolder shell;
@@ -293,7 +307,7 @@ TEST(ShellMirrorPaths, RootAndWhatLiesInIt)
         EXPECT_EQ(LiesInMirror(root, c.path), c.inside) << platform::WideToAnsi(c.path);
 }
 
-TEST_F(ShellMirror, StepsOutsideTheMirrorOrThroughALinkAreRefused)
+TEST_F(ShellMirror, StepsOutsideTheMirrorAreRefused)
 {
     const fs::path outside = shell.Path() / "outside";
     fs::create_directories(outside);
@@ -308,11 +322,17 @@ TEST_F(ShellMirror, StepsOutsideTheMirrorOrThroughALinkAreRefused)
     EXPECT_EQ(WriteMirrorPlan(plan, root, writer), 3);
     EXPECT_TRUE(Entries(outside).empty());
     EXPECT_FALSE(fs::exists(shell.Path() / "made"));
+}
 
-    // A link left where a group folder goes (an old mirror that could not be removed whole): the
-    // group's shortcuts and its "desktop.ini" are not written through it.
+// A link left where a group folder goes (an old mirror that could not be removed whole): the group's
+// shortcuts and its "desktop.ini" are not written through it.
+TEST_F(ShellMirror, NothingIsWrittenThroughALinkLeftInTheMirror)
+{
+    const fs::path outside = shell.Path() / "outside";
+    fs::create_directories(outside);
     fs::create_directories(Disk(u"Work"));
-    fs::create_directory_symlink(outside, Disk(u"Work\\A"));
+    if (!Link(outside, Disk(u"Work\\A")))
+        GTEST_SKIP() << noLinks;
     vFoldPlace tree;
     vFoldPlace* a = Add(tree, "A");
     Add(*a, "x", u"C:\\x");
@@ -337,8 +357,9 @@ TEST_F(ShellMirror, RemovalTakesTheOldMirrorAndNothingALinkLeadsTo)
     Add(*a, "x", u"C:\\x");
     Add(*a, "y", u"C:\\y");
     ASSERT_EQ(Write(tree, u"Work"), 0);
-    fs::create_directory_symlink(precious, Disk(u"Work\\A\\folder link"));
-    fs::create_symlink(shell.Path() / "file.txt", Disk(u"Work\\file link.lnk"));
+    if (!Link(precious, Disk(u"Work\\A\\folder link")) ||
+        !Link(shell.Path() / "file.txt", Disk(u"Work\\file link.lnk")))
+        GTEST_SKIP() << noLinks;
 
     EXPECT_TRUE(RemoveMirror(root, writer));
     EXPECT_FALSE(fs::exists(fs::symlink_status(shell.Path() / "Quillvane")));
@@ -347,7 +368,7 @@ TEST_F(ShellMirror, RemovalTakesTheOldMirrorAndNothingALinkLeadsTo)
     EXPECT_EQ(Read(shell.Path() / "file.txt"), "keep");
 
     // The root itself a link: the link goes.
-    fs::create_directory_symlink(precious, shell.Path() / "Quillvane");
+    ASSERT_TRUE(Link(precious, shell.Path() / "Quillvane"));
     EXPECT_TRUE(RemoveMirror(root, writer));
     EXPECT_FALSE(fs::exists(fs::symlink_status(shell.Path() / "Quillvane")));
     EXPECT_EQ(Read(precious / "data.txt"), "keep");

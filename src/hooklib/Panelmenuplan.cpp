@@ -124,6 +124,14 @@ bool IsOfficeDialogClass(const AnsiString& dialogClass)
     return dialogClass.str().find("bosa_sdm") != std::string::npos;
 }
 
+WideString HomeFolderFor(const AnsiString& dialogClass, const std::optional<WideString>& documents,
+                         const WideString& startFolder)
+{
+    if (IsOfficeDialogClass(dialogClass))
+        return documents ? *documents : WideString();
+    return startFolder;
+}
+
 AnsiString HelpFilePath(const AnsiString& programFolder)
 {
     return programFolder + "\\help\\help_en.htm";

@@ -93,6 +93,10 @@ int32_t ListTypeItemForMode(int32_t mode);
 
 // An Office file dialog: its class contains "bosa_sdm".
 bool IsOfficeDialogClass(const AnsiString& dialogClass);
+// Where "Home" takes the dialog: an Office dialog to the user's documents (empty, nowhere, when they
+// cannot be found), any other to the folder it showed when its panel appeared.
+WideString HomeFolderFor(const AnsiString& dialogClass, const std::optional<WideString>& documents,
+                         const WideString& startFolder);
 
 // The help page of the program folder.
 AnsiString HelpFilePath(const AnsiString& programFolder);

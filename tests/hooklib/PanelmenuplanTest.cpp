@@ -195,12 +195,16 @@ TEST(PanelMenuPlan, ListTypeItemOfAModeReadFromTheDialog)
         EXPECT_EQ(ListTypeItemForMode(c.mode), c.item) << c.mode;
 }
 
-TEST(PanelMenuPlan, OfficeDialogsAndFileNames)
+TEST(PanelMenuPlan, HomeByDialogClassAndTheFileNames)
 {
     EXPECT_TRUE(IsOfficeDialogClass("bosa_sdm_Microsoft Office Word 11.0"));
     EXPECT_TRUE(IsOfficeDialogClass("xbosa_sdm"));
     EXPECT_FALSE(IsOfficeDialogClass("#32770"));
     EXPECT_FALSE(IsOfficeDialogClass("BOSA_SDM_XL9"));
+    const WideString start(u"C:\\Start"), documents(u"C:\\Users\\me\\Documents");
+    EXPECT_EQ(HomeFolderFor("bosa_sdm_XL9", documents, start), documents);
+    EXPECT_EQ(HomeFolderFor("bosa_sdm_XL9", std::nullopt, start), WideString());
+    EXPECT_EQ(HomeFolderFor("#32770", documents, start), start);
     EXPECT_EQ(HelpFilePath("C:\\Program Files\\Quillvane"),
               AnsiString("C:\\Program Files\\Quillvane\\help\\help_en.htm"));
     EXPECT_EQ(GroupImageFileName("C:\\cfg\\images", 0), AnsiString("C:\\cfg\\images\\img0.bmp"));

@@ -28,6 +28,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -271,12 +272,12 @@ void miHome1Click(TfrmA* panel, TObject*)
     vFoldDialog* record = panel->GetDialogRecord();
     if (!record)
         return;
-    WideString home = record->startFolder;
-    if (IsOfficeDialogClass(DialogClass(*record))) {
-        // An Office dialog opened wherever Office keeps its files: home is the user's documents.
-        home = WideString();
-        GetSpecialFolderLocation(CSIDL_PERSONAL, home);
-    }
+    const AnsiString dialogClass = DialogClass(*record);
+    std::optional<WideString> documents;
+    WideString found;
+    if (IsOfficeDialogClass(dialogClass) && GetSpecialFolderLocation(CSIDL_PERSONAL, found))
+        documents = found;
+    const WideString home = HomeFolderFor(dialogClass, documents, record->startFolder);
     if (!home.IsEmpty())
         GoToFolder(*record, home, false, false);
 }

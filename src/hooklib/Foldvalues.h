@@ -25,8 +25,10 @@ constexpr int32_t ViewModeFromApp = 0x7FFFFFFE; // take the application record's
 
 // Most entries every recent list of the system keeps.
 constexpr int32_t RecentListLimit = 15;
-// Most pieces a code list may have; a longer list decodes to an empty text.
-constexpr int32_t MaxCodeListPieces = 8192;
+// Most pieces a code list may have; a longer list decodes to an empty text. Large enough for the
+// application lists, which have no limit of entries (the settings file's own size limit is the bound
+// that counts): a list the writer had to shorten would silently give an excluded program its panel back.
+constexpr int32_t MaxCodeListPieces = 1 << 20;
 
 // The decimal UTF-16 units joined by ","; empty text gives empty text.
 AnsiString WideStringToCodes(const WideString& text);

@@ -184,7 +184,8 @@ TEST(FoldvaluesRecent, ForeignNamesRoundTrip)
 TEST(FoldvaluesRecent, OverlongListKeepsItsNewestEntries)
 {
     vRecentCollection list;
-    std::u16string longName(3000, u'x');
+    // Two such names fit one code list, three do not.
+    std::u16string longName(size_t(MaxCodeListPieces) * 3 / 8, u'x');
     for (char16_t c : std::u16string(u"abcd"))
         list.items.Add(new vOneDir(WideString(std::u16string(1, c) + longName)));
     vRecentCollection back;

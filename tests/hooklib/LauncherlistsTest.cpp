@@ -128,6 +128,18 @@ TEST(Launcherlists, ListsOfTwentyComeBackWholeFromTheSettingsFile)
     EXPECT_EQ(back.whAppL.items.Count, 21);
 }
 
+TEST(Launcherlists, FiveHundredLongNamesComeBackWholeFromTheSettingsFile)
+{
+    vDKCore core;
+    // Some 14000 characters: more than the lists' code text once held.
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(AddToActiveAppList(core, WideString(u"a-rather-long-name-" + Program(i).str())));
+    vDKCore back;
+    ASSERT_TRUE(ReadSettingsText(back, GetSettingsText(core, nullptr), nullptr));
+    ASSERT_EQ(back.blAppL.items.Count, 500) << "the settings file shortened the black list";
+    EXPECT_EQ(back.blAppL.items.GetAt(499)->name.str(), u"a-rather-long-name-prog0.exe");
+}
+
 // The launcher's settings and a dialog that was given its text: what the settings window changes
 // while the dialog is open must outlive the dialog handing its text back.
 TEST(Launcherlists, WindowEditsOutliveADialogHandingItsSettingsBack)

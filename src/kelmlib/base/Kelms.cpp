@@ -47,18 +47,20 @@ bool NameMatches(FOBJLIST<kl>& masks, const char* name)
     return false;
 }
 
-bool NameMatchesW(FOBJLIST<WideString>* masks, const std::u16string& name)
+bool NameMatchesW(const vWideWalk& walk, const std::u16string& name)
 {
-    if (!masks)
+    if (!walk.masks)
         return false;
-    std::string lower = platform::WideToAnsi(Lw(WideString(name)).str());
-    for (auto* node = masks->Head; node; node = node->Next) {
-        if (!node->Item)
-            continue;
-        std::string mask = platform::WideToAnsi(node->Item->str());
+    if (!walk.masksMade) {
+        for (auto* node = walk.masks->Head; node; node = node->Next)
+            if (node->Item)
+                walk.codePageMasks.push_back(platform::WideToAnsi(node->Item->str()));
+        walk.masksMade = true;
+    }
+    std::string lower = platform::WideToAnsi(platform::WideLower(name));
+    for (const std::string& mask : walk.codePageMasks)
         if (mask.empty() ? lower.empty() : MatchMask(mask.c_str(), lower.c_str(), '*', '?'))
             return true;
-    }
     return false;
 }
 
@@ -303,12 +305,13 @@ bool WalkFolderW(const WideString& folder, const vWideWalk& walk, bool firstLeve
     for (bool found = search.First(folder.str() + u"\\*", entry); found; found = search.Next(entry)) {
         if (IsDots(entry.name) || (entry.attributes & walk.passOver))
             continue;
-        WideString path = folder + WideString(u"\\") + WideString(entry.name);
+        // The path is made only for what is reported or entered: most names of a search are neither.
         if (!(entry.attributes & platform::attrDirectory)) {
-            if (!skipFiles && NameMatchesW(walk.masks, entry.name))
-                walk.report(path, entry, search);
+            if (!skipFiles && NameMatchesW(walk, entry.name))
+                walk.report(folder + WideString(u"\\") + WideString(entry.name), entry, search);
             continue;
         }
+        WideString path = folder + WideString(u"\\") + WideString(entry.name);
         if (walk.listFolders)
             walk.report(path, entry, search);
         // A junction or link leads out of the tree: it is listed, never entered.

@@ -1,0 +1,175 @@
+// qlvn_findbench: the panel's fast find against a bare walk of the same folder tree. The tree holds
+// 100,000 files (100 folders of 10 subfolders of 100 files) and is made once below the temporary
+// folder, then kept for later runs. Each round walks it bare (FindFirstFileW and FindNextFileW,
+// counting the files, entering every folder) and searches it with the fast find (the search the
+// panel's thread runs, here on the benchmark's thread, its result messages counted instead of sent)
+// for "*777.txt": a mask with "*", so one pass, that matches 100 files, so the cap of 1000 never
+// ends the walk early. The two alternate; a first round of each is not counted, so that both find
+// the tree in the system's cache. It prints the median of each, and the ratio of the bare walk's
+// time to the fast find's: the fast find's share of the bare walk's speed, whose target is 0.9.
+//
+// Usage: qlvn_findbench [--rounds N] [--tree FOLDER]
+#include "hooklib/Fastfind.h"
+#include "hooklib/Shareddata.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int topFolders = 100;
+constexpr int subFolders = 10;
+constexpr int filesPerFolder = 100;
+constexpr long long treeFiles = static_cast<long long>(topFolders) * subFolders * filesPerFolder;
+constexpr double targetShare = 0.9;
+const wchar_t measuredMask[] = L"*777.txt";
+constexpr long long expectedMatches = treeFiles / 1000;
+
+LARGE_INTEGER frequency;
+
+double NowMs()
+{
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return 1000.0 * double(t.QuadPart) / double(frequency.QuadPart);
+}
+
+std::wstring Numbered(const wchar_t* prefix, long long n, const wchar_t* suffix)
+{
+    wchar_t text[64];
+    swprintf(text, 64, L"%ls%06lld%ls", prefix, n, suffix);
+    return text;
+}
+
+// Makes the tree unless a finished one is there (its mark, beside it, is written last).
+bool MakeTree(const std::wstring& root)
+{
+    const std::wstring mark = root + L".done";
+    if (GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    std::printf("making the tree of %lld files in %ls ...\n", treeFiles, root.c_str());
+    CreateDirectoryW(root.c_str(), nullptr);
+    long long n = 0;
+    for (int top = 0; top < topFolders; ++top) {
+        const std::wstring a = root + L"\\" + Numbered(L"d", top, L"");
+        CreateDirectoryW(a.c_str(), nullptr);
+        for (int sub = 0; sub < subFolders; ++sub) {
+            const std::wstring b = a + L"\\" + Numbered(L"s", sub, L"");
+            CreateDirectoryW(b.c_str(), nullptr);
+            for (int file = 0; file < filesPerFolder; ++file, ++n) {
+                const std::wstring path = b + L"\\" + Numbered(L"file", n, L".txt");
+                HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+                if (h == INVALID_HANDLE_VALUE) {
+                    std::fprintf(stderr, "cannot make %ls\n", path.c_str());
+                    return false;
+                }
+                CloseHandle(h);
+            }
+        }
+    }
+    HANDLE h = CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    return true;
+}
+
+// The baseline: every folder entered, every file counted, nothing else.
+long long BareWalk(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    long long files = 0;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0)
+                files += BareWalk(folder + L"\\" + data.cFileName);
+        } else {
+            ++files;
+        }
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return files;
+}
+
+long long FastFind(const std::wstring& root)
+{
+    vSearchContext search{WideString(root.c_str()), WideString(measuredMask)};
+    long long results = 0;
+    search.notify = [&results](uintptr_t command) {
+        if (command == CmdSearchProgress)
+            ++results;
+    };
+    search.Run();
+    return results;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::wstring DefaultTree()
+{
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring root = temp;
+    if (!root.empty() && root.back() == L'\\')
+        root.pop_back();
+    return root + L"\\qlvn-findbench";
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    QueryPerformanceFrequency(&frequency);
+    int rounds = 9;
+    std::wstring root = DefaultTree();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (wcscmp(argv[i], L"--rounds") == 0)
+            rounds = std::max(1, _wtoi(argv[i + 1]));
+        else if (wcscmp(argv[i], L"--tree") == 0)
+            root = argv[i + 1];
+    }
+    if (!MakeTree(root))
+        return 1;
+    std::vector<double> bare;
+    std::vector<double> found;
+    for (int round = 0; round <= rounds; ++round) {
+        double start = NowMs();
+        const long long walked = BareWalk(root);
+        const double bareMs = NowMs() - start;
+        start = NowMs();
+        const long long results = FastFind(root);
+        const double findMs = NowMs() - start;
+        if (walked != treeFiles || results != expectedMatches) {
+            std::fprintf(stderr,
+                         "round %d: the bare walk met %lld files (expected %lld), the fast find %lld results "
+                         "(expected %lld)\n",
+                         round, walked, treeFiles, results, expectedMatches);
+            return 1;
+        }
+        if (round == 0)
+            continue; // the warm-up round
+        bare.push_back(bareMs);
+        found.push_back(findMs);
+    }
+    const double bareMs = Median(bare);
+    const double findMs = Median(found);
+    const double share = bareMs / findMs;
+    std::printf("tree: %lld files; mask %ls (one pass, %lld results); medians of %d rounds\n", treeFiles,
+                measuredMask, expectedMatches, rounds);
+    std::printf("bare FindFirstFileW/FindNextFileW walk: %8.1f ms\n", bareMs);
+    std::printf("fast find:                              %8.1f ms\n", findMs);
+    std::printf("fast find's speed / bare walk's speed:  %8.2f (target >= %.2f): %s\n", share, targetShare,
+                share >= targetShare ? "met" : "missed");
+    return 0;
+}

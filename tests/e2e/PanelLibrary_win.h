@@ -71,6 +71,15 @@ struct PanelLibrary {
         return missing.empty();
     }
 
+    // Binds function to the library's export of the name; a name it lacks is added to missing.
+    template <class Function>
+    static void Take(HMODULE library, const char* name, Function& function, std::string& missing)
+    {
+        function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+        if (!function)
+            missing += std::string(missing.empty() ? "quillvane.dll exports no " : ", ") + name;
+    }
+
     // On the dialog's thread: the dialog moved to the folder by the panel's code. False when the
     // library has no record for the dialog.
     bool GoTo(HWND dialog, const std::wstring& folder, bool browse) const
@@ -80,15 +89,6 @@ struct PanelLibrary {
             return false;
         goToFolder(*record, WideString(folder.c_str()), false, browse);
         return true;
-    }
-
-private:
-    template <class Function>
-    static void Take(HMODULE library, const char* name, Function& function, std::string& missing)
-    {
-        function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-        if (!function)
-            missing += std::string(missing.empty() ? "quillvane.dll exports no " : ", ") + name;
     }
 };
 

@@ -98,6 +98,12 @@ struct ShownDialog {
     }
 };
 
+POINT ScreenPoint(HWND window, POINT client)
+{
+    ClientToScreen(window, &client);
+    return client;
+}
+
 std::vector<std::string> Items(TCustomListControl* list)
 {
     std::vector<std::string> items;
@@ -361,9 +367,14 @@ TEST_F(TemplatesForm, AddingCorrectsTheNameAndAsksBeforeItOverwritesOrDeletes)
     EXPECT_EQ(answers.log, (std::vector<std::string>{"warn:Can`t delete system preset.",
                                                      "ask:Delete preset 'my_preset' ?"}));
 
-    // A double click loads a library template into the editor.
-    ASSERT_TRUE(SelectComboBoxText(AnsiString(shipped.front()), form->lbAvailPresets));
-    form->lbAvailPresetsDblClick(form->lbAvailPresets);
+    // A double click on a library template loads it into the editor.
+    SetForegroundWindow(form->Handle);
+    PointerTo(ScreenPoint(form->lbAvailPresets->Handle, POINT{12, 6}));
+    for (int click = 0; click < 2; ++click) {
+        SendButton(MOUSEEVENTF_LEFTDOWN);
+        SendButton(MOUSEEVENTF_LEFTUP);
+    }
+    PumpUntil([&] { return Str(form->edPresetName->Text) == shipped.front(); }, 3000);
     EXPECT_EQ(Str(form->edPresetName->Text), shipped.front());
     EXPECT_EQ(form->sgClassObjList->GetRowCount(), DetectTemplates(*core).GetAt(0)->rules.Count + 1);
 }

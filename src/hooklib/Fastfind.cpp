@@ -94,6 +94,16 @@ vSearchContext::~vSearchContext() = default;
 void vSearchContext::Run()
 {
     busy.store(1);
+    // The end is told however the passes end, a failed allocation too: the owner's buttons wait
+    // for it.
+    struct Ending {
+        vSearchContext& search;
+        ~Ending()
+        {
+            search.busy.store(0);
+            search.Tell(CmdSearchFinished);
+        }
+    } ending{*this};
     if (!stop.load()) {
         const std::u16string& mask = mask_.str();
         ClearFound();
@@ -110,8 +120,6 @@ void vSearchContext::Run()
             }
         }
     }
-    busy.store(0);
-    Tell(CmdSearchFinished);
 }
 
 void vSearchContext::SearchFolderTree(const WideString& root, const WideString& pattern)

@@ -58,25 +58,22 @@ HWND WaitLauncherForm(const wchar_t* className)
     return form;
 }
 
+BOOL CALLBACK FindDragImage(HWND child, LPARAM param)
+{
+    RECT r{};
+    GetWindowRect(child, &r);
+    if (r.right - r.left != 32 || r.bottom - r.top != 32 || !IsWindowVisible(child))
+        return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+
 // The settings window's drag image: its only child window of 32 x 32 pixels.
 HWND DragImageOf(HWND settings)
 {
-    struct Search {
-        HWND found = nullptr;
-    } search;
-    EnumChildWindows(
-        settings,
-        [](HWND child, LPARAM param) {
-            RECT r{};
-            GetWindowRect(child, &r);
-            if (r.right - r.left == 32 && r.bottom - r.top == 32 && IsWindowVisible(child)) {
-                reinterpret_cast<Search*>(param)->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        LPARAM(&search));
-    return search.found;
+    HWND found = nullptr;
+    EnumChildWindows(settings, FindDragImage, LPARAM(&found));
+    return found;
 }
 
 POINT CentreOf(HWND window)

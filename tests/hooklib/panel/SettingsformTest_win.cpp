@@ -321,23 +321,25 @@ TEST_F(SettingsWindowTest, CheckBoxesSetTheDoNotCloseOptions)
     EXPECT_TRUE(Launcher().idleSave.Changed());
 }
 
+struct ClassCount {
+    const wchar_t* name;
+    int n = 0;
+};
+
+BOOL CALLBACK CountIfOfClass(HWND window, LPARAM param)
+{
+    auto* count = reinterpret_cast<ClassCount*>(param);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) == count->name)
+        ++count->n;
+    return TRUE;
+}
+
 int CountWindowsOfClass(const wchar_t* name)
 {
-    struct Count {
-        const wchar_t* name;
-        int n = 0;
-    } count{name};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) {
-            auto* c = reinterpret_cast<Count*>(param);
-            wchar_t cls[64] = {};
-            GetClassNameW(window, cls, 64);
-            if (std::wstring(cls) == c->name)
-                ++c->n;
-            return TRUE;
-        },
-        LPARAM(&count));
+    ClassCount count{name};
+    EnumThreadWindows(GetCurrentThreadId(), CountIfOfClass, LPARAM(&count));
     return count.n;
 }
 

@@ -302,6 +302,8 @@ void TfrmA::BuildControls()
     pnlMenu->OnClick = [this](TObject* s) { pnlMenuClick(s); };
     sbDiskSelect = sideButton(1, 360, 23, 23, "drives.bmp", true);
     sbFastFind = sideButton(1, 384, 23, 23, "find.bmp", true);
+    sbDiskSelect->Hint = "Change disk";
+    sbFastFind->Hint = "Search";
     sbOpIClose = sideButton(1, 408, 12, 14, "infostrip.bmp", true);
     sbOpIClose->GroupIndex = 32423;
     sbOpIClose->AllowAllUp = true;
@@ -380,14 +382,16 @@ void TfrmA::BuildControls()
     // Find.
     pnlSearOpt = NewImager(tsFindPage, this, alTop, 0, 13, 190, 26, 2);
     Imager11 = NewImager(pnlSearOpt, this, alClient, 0, 0, 190, 26, 2);
-    edFindMask = NewEdit(Imager11, this, 3, 3, 130, 19);
+    edFindMask = NewEdit(Imager11, this, 3, 3, 140, 19);
     edFindMask->Anchors = TAnchors{akLeft, akTop, akRight};
-    sbStartFind = FlatButton(Imager11, 136, 3, 24, 19, "Go");
-    sbStopFind = FlatButton(Imager11, 162, 3, 24, 19, "X");
+    // Start and Stop share their place: one of them shows at a time.
+    sbStartFind = FlatButton(Imager11, 146, 3, 41, 19, "Start");
+    sbStartFind->Hint = "Start search from current folder";
+    sbStopFind = FlatButton(Imager11, 146, 3, 41, 19, "Stop");
     for (TSpeedButton* b : {sbStartFind, sbStopFind})
         b->Anchors = TAnchors{akTop, akRight};
     pnlSearStat = NewImager(tsFindPage, this, alBottom, 0, 380, 190, 16, 2);
-    lbSearTotal = NewLabel(pnlSearStat, this, "", 3, 1, 2);
+    lbSearTotal = NewLabel(pnlSearStat, this, "...", 3, 1, 2);
     sgFound = NewPanelGrid(tsFindPage, this, alClient);
 
     // The hidden settings page: the two strip images and the sort options.

@@ -38,7 +38,11 @@ constexpr WORD keyDown = 40;
 // How often the information strip shows the folder the walk is in.
 constexpr unsigned folderShowInterval = 250;
 
-const WideString defaultSearchFolder(u"c:\\");
+// Where a search goes when the dialog tells no folder (made when asked: nothing runs at load).
+WideString DefaultSearchFolder()
+{
+    return WideString(u"c:\\");
+}
 
 uint8_t ButtonCode(TMouseButton button)
 {
@@ -145,7 +149,7 @@ void StartSearch(TfrmA* panel, TObject* Sender, const WideString* root)
     if (folder.IsEmpty())
         folder = GetDialogCurrentFolder(*record);
     if (folder.IsEmpty())
-        folder = defaultSearchFolder;
+        folder = DefaultSearchFolder();
     const vSearchPlace place = SettleSearchPlace(panel->edFindMask->GetTextW(), folder);
     record->queriedFolder = place.folder;
 

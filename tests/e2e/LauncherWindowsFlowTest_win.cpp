@@ -1,8 +1,8 @@
 // The launcher's own windows as a user meets them: the settings window, opened by the launcher's menu
 // command, excludes a running program by the drag of its target image onto the program's dialog; the
 // change holds while a dialog the launcher served before it hands its settings back, and the program's
-// next dialog gets no panel. The about window comes from the tray menu's command and comes back as the
-// same window. Pictures of both windows go to the screenshot folder.
+// next dialog gets no panel. The about window comes from the tray menu, chosen there by keys, and comes back
+// as the same window. Pictures of both windows go to the screenshot folder.
 #include "DialogDriver_win.h"
 #include "E2eRun_win.h"
 #include "HelperProcess_win.h"
@@ -220,10 +220,54 @@ TEST_F(LauncherWindows, SettingsWindowExcludesAProgramWhileOneOfItsDialogsIsOpen
     DeleteFileW(program.c_str());
 }
 
+// The launcher's hidden form, whose window procedure takes the tray icon's callbacks.
+HWND LauncherMainForm()
+{
+    for (HWND window = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); window;
+         window = FindWindowExW(nullptr, window, L"TForm1", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == Context().launcher.dwProcessId)
+            return window;
+    }
+    return nullptr;
+}
+
+// A left press on the tray icon as the shell tells it (the icon's callback message 1025 with the mouse
+// message), and the menu the launcher then pops up.
+HWND PressTrayIcon()
+{
+    const HWND owner = LauncherMainForm();
+    if (!owner)
+        return nullptr;
+    PostMessageW(owner, WM_USER + 1, 0, WM_LBUTTONDOWN);
+    PostMessageW(owner, WM_USER + 1, 0, WM_LBUTTONUP);
+    HWND menu = nullptr;
+    WaitFor(
+        [&] {
+            menu = LauncherForm(L"#32768");
+            return menu != nullptr;
+        },
+        dialogShowBound);
+    return menu;
+}
+
 TEST_F(LauncherWindows, AboutWindowComesFromTheTrayMenuAndComesBackAsTheSameWindow)
 {
-    MenuCommand(1);
+    // The tray menu's items that show: Settings, Dialog templates, About, Tutorial, Help, Tell a
+    // friend, Exit. The third is chosen by the keys a user would press.
+    const HWND menu = PressTrayIcon();
+    ASSERT_NE(menu, nullptr) << "a press on the tray icon showed no menu; the launcher's windows:"
+                             << DescribeProcessWindows(Context().launcher.dwProcessId);
+    for (int i = 0; i < 3; ++i) {
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYUP, VK_DOWN, 0);
+    }
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageW(menu, WM_KEYUP, VK_RETURN, 0);
     HWND about = WaitLauncherForm(L"TfrmAbout");
+    if (!about)
+        PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     ASSERT_NE(about, nullptr)
         << "the tray menu's about command showed no about window; the launcher's windows:"
         << DescribeProcessWindows(Context().launcher.dwProcessId);

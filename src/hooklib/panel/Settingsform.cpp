@@ -344,7 +344,7 @@ void TfrmSettings::btnDelAppClick(TObject*)
         return;
     const AnsiString question =
         DeleteAppQuestion(op.Text(textDeleteBefore), current, op.Text(textDeleteAfter));
-    if (!ListsSystemSeam.Current().AskYesNo(question, AnsiString()))
+    if (!AskYesNo(question))
         return;
     const TGridRect selection = sgExclList->Selection;
     for (int row = selection.Top; row <= selection.Bottom; ++row)
@@ -375,8 +375,31 @@ void TfrmSettings::FormCloseQuery(TObject*, bool& CanClose)
     CanClose = SettingsWindowMayClose(rgInclMode->Checked, op.core->whAppL);
     if (CanClose)
         return;
-    ListsSystemSeam.Current().Warn(op.Text(textSafeModeNeedsList), AnsiString());
-    BringLauncherWindowForward(this);
+    if (Warn(op.Text(textSafeModeNeedsList)))
+        BringLauncherWindowForward(this);
+}
+
+bool TfrmSettings::AskYesNo(const AnsiString& question)
+{
+    ++openBoxes_;
+    const bool yes = ListsSystemSeam.Current().AskYesNo(question, AnsiString());
+    --openBoxes_;
+    return yes && !stopped_;
+}
+
+bool TfrmSettings::Warn(const AnsiString& text)
+{
+    ++openBoxes_;
+    ListsSystemSeam.Current().Warn(text, AnsiString());
+    --openBoxes_;
+    return !stopped_;
+}
+
+bool TfrmSettings::Stop()
+{
+    stopped_ = true;
+    Hide();
+    return openBoxes_ == 0;
 }
 
 void TfrmSettings::cbDNCMOClick(TObject*)
@@ -421,6 +444,9 @@ void ShowSettingsWindow()
 
 void DestroySettingsWindow()
 {
-    delete settingsWindow;
-    settingsWindow = nullptr;
+    TfrmSettings* form = std::exchange(settingsWindow, nullptr);
+    // A form that shows a box is left standing (the launcher is stopping): the box's answer returns
+    // into its handler.
+    if (form && form->Stop())
+        delete form;
 }

@@ -84,6 +84,9 @@ public:
     void FillList();
     // The program the drag points at; empty when none (lbFoundApp shows "..." then).
     const WideString& FoundApp() const { return foundApp_; }
+    // The launcher is stopping: the window hides; true when it may be deleted now, false while a
+    // message box of one of its handlers is open (the handler returns into it).
+    bool Stop();
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -97,7 +100,13 @@ private:
     // The entry names of the rows as the list was last filled: a dialog handing its settings back
     // may replace the list's entries while the window shows them.
     std::vector<WideString> rows_;
+    int openBoxes_ = 0;
+    bool stopped_ = false;
 
+    // The message boxes of the handlers; false when the launcher stopped while the box was open
+    // (the handler then touches nothing more: the settings object may be gone).
+    bool AskYesNo(const AnsiString& question);
+    bool Warn(const AnsiString& text);
     void BuildControls();
     void BindHandlers();
     void LoadFromSettings();

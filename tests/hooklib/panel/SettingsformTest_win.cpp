@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,14 @@ struct FakeBoxes : ListsSystem {
     bool answer = true;
     std::vector<std::string> questions;
     std::vector<std::string> warnings;
+    // What happens while the box shows (the launcher's stop, say).
+    std::function<void()> during;
 
     bool AskYesNo(const AnsiString& text, const AnsiString&) override
     {
         questions.push_back(text.str());
+        if (during)
+            during();
         return answer;
     }
     void Warn(const AnsiString& text, const AnsiString&) override { warnings.push_back(text.str()); }
@@ -237,6 +242,20 @@ TEST_F(SettingsWindowTest, DeleteKeyAndButtonRemoveTheSelectedProgramsAfterYes)
         EXPECT_EQ(Launcher().idleSave.Changed(), c.answer);
         DestroySettingsWindow();
     }
+}
+
+TEST_F(SettingsWindowTest, AStopWhileTheDeleteQuestionIsOpenLeavesTheListAndTheWindowAlone)
+{
+    TfrmSettings* window = Open();
+    ASSERT_NE(window, nullptr);
+    boxes.during = [] { DestroySettingsWindow(); };
+    window->btnDelAppClick(window->btnDelApp);
+    ASSERT_EQ(boxes.questions.size(), 1u);
+    EXPECT_EQ(SettingsWindow(), nullptr);
+    EXPECT_EQ(Names(core->blAppL), "black.exe|") << "a Yes that came after the stop deleted";
+    // The form stays (its handler had to return into it); hidden, it waits for the process to end.
+    EXPECT_FALSE(IsWindowVisible(window->Handle));
+    delete window; // the process goes on: later tests count the windows of the class
 }
 
 TEST_F(SettingsWindowTest, DeleteWithAnEmptyCurrentRowAsksNothing)

@@ -11,6 +11,7 @@
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
 
+#include "support/DialogInFolder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -69,21 +70,7 @@ void Fill(vRecentCollection& list, const std::vector<const char16_t*>& newestFir
         list.items.Add(new vOneDir(WideString(path)));
 }
 
-class FolderOfDialog : public DialogStateSource {
-public:
-    WideString folder;
-    void QueryDialogFolder(uintptr_t, WideString& f, WideString&, int32_t& focusIndex, uint8_t) override
-    {
-        focusIndex = 0;
-        f = folder;
-    }
-    void ScreenSize(int32_t& width, int32_t& height) override
-    {
-        width = 1024;
-        height = 768;
-    }
-    bool FileExists(const WideString&) override { return false; }
-};
+using FolderOfDialog = DialogInFolder;
 
 // An attached dialog of this process with its record and its panel.
 class RecentMenu : public ::testing::Test {

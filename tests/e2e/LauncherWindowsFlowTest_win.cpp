@@ -83,14 +83,6 @@ POINT CentreOf(HWND window)
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-void LeftButton(bool down)
-{
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
-}
-
 // The pointer from one point to another in steps, as a hand moves it, the launcher served meanwhile.
 void MoveInSteps(POINT from, POINT to, int steps)
 {

@@ -940,14 +940,6 @@ void Press(WORD key, bool down)
     SendInput(1, &input, sizeof input);
 }
 
-void LeftButton(bool down)
-{
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
-}
-
 // The pointer from one point to another in steps, as a hand moves it.
 void MoveInSteps(POINT from, POINT to, int steps)
 {

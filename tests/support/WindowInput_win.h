@@ -43,6 +43,15 @@ inline void MovePointer(int x, int y)
     SendInput(1, &input, sizeof input);
 }
 
+// The left mouse button pressed or released where the pointer is.
+inline void LeftButton(bool down)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+}
+
 // A key pressed and released.
 inline void TypeKey(WORD key)
 {

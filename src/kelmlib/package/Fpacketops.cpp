@@ -1,0 +1,674 @@
+// The package's operations on its objects: lookups, adding, reading, updating, deleting, renaming,
+// compacting, copying between packages, packages inside packages and copies of the package file.
+#include "kelmlib/base/Kelms.h"
+#include "kelmlib/base/Usefullib.h"
+#include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Fpacketinternal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+using I = FpackInternals;
+
+namespace {
+
+// The number after a prefix, read as atoi reads (white space, a sign, digits), without overflow.
+int32_t NumberAfter(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t n = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        n = std::min<int64_t>(n * 10 + (text[i++] - '0'), int64_t(INT32_MAX) + 1);
+    }
+    n = negative ? -n : n;
+    return int32_t(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+}
+
+// A full wildcard match; the empty mask matches only the empty name.
+bool MatchesMask(const char* mask, const std::string& name)
+{
+    if (mask == nullptr || *mask == 0)
+        return name.empty();
+    return MatchMask(mask, name.c_str(), '*', '?');
+}
+
+// The prefix match of IsMaskEqual on texts of our own.
+bool PrefixMatch(std::string name, std::string mask)
+{
+    return IsMaskEqual(name.data(), mask.data());
+}
+
+// Packs the body by the record's packer into packed; without a packer, or when packing fails, the
+// record falls back to a raw body. Answers where the stored bytes are.
+const void* PackFor(TPacker* packer, ONEOBJECTDESCRIPTOR& r, const void* body, int32_t size,
+                    std::vector<uint8_t>& packed)
+{
+    r.storedSize = size;
+    if (r.packer[0] == 0)
+        return body;
+    const int32_t capacity = PackedCapacity(size);
+    if (packer != nullptr && capacity > 0) {
+        try {
+            packed.resize(size_t(capacity));
+            int32_t produced = capacity;
+            if (packer->Process(true, body, r.packer, produced, size, packed.data())) {
+                r.storedSize = produced;
+                return packed.data();
+            }
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    std::memset(r.packer, 0, sizeof r.packer);
+    return body;
+}
+
+} // namespace
+
+// ---- lookups ---------------------------------------------------------------------------------------
+
+int32_t FPACK::GetNumObjectByName(const char* name, size_t length)
+{
+    if (name == nullptr)
+        return -1;
+    return I::Find(*this, std::string_view(name, length));
+}
+
+int32_t FPACK::GetNumObjectByName(const AnsiString& name)
+{
+    return GetNumObjectByName(name.c_str(), size_t(name.Length()));
+}
+
+ONEOBJECTDESCRIPTOR* FPACK::GetObjectRecByName(const AnsiString& name)
+{
+    const int32_t i = GetNumObjectByName(name);
+    return i < 0 ? nullptr : &objects_[size_t(i)];
+}
+
+ONEOBJECTDESCRIPTOR* FPACK::GetObjectRecByNum(int32_t n)
+{
+    if (n == -2)
+        n = LastObject;
+    if (n < 0 || n >= Header.count || n >= Capacity())
+        return nullptr;
+    return &objects_[size_t(n)];
+}
+
+bool FPACK::FillCatalog(TFPCataloger* cataloger, const char* mask, int32_t type)
+{
+    if (CurrentPocket == pocketNone || cataloger == nullptr)
+        return false;
+    const std::string m = mask ? mask : "";
+    bool any = false;
+    for (int32_t i = 0; i < Header.count; ++i) {
+        ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
+        if (r.IsDeleted() || !r.NameTerminated() || (type != -1 && r.type != type) || !I::InPocket(*this, r))
+            continue;
+        if (!PrefixMatch(std::string(r.Name()), m))
+            continue;
+        cataloger->OnRecord(&r);
+        any = true;
+    }
+    return any;
+}
+
+namespace {
+
+template <class Better>
+int32_t Numerated(FPACK& p, const AnsiString& prefix, Better better)
+{
+    const std::string mask = std::string(prefix.c_str()) + "*";
+    int32_t best = -1;
+    bool found = false;
+    for (int32_t i = 0; i < p.Header.count; ++i) {
+        const ONEOBJECTDESCRIPTOR& r = *p.GetObjectRecByNum(i);
+        if (r.IsDeleted() || !r.NameTerminated() || !I::InPocket(p, r))
+            continue;
+        const std::string name(r.Name());
+        if (!PrefixMatch(name, mask))
+            continue;
+        const int32_t n =
+            NumberAfter(std::string_view(name).substr(std::min(name.size(), size_t(prefix.Length()))));
+        if (!found || better(n, best))
+            best = n;
+        found = true;
+    }
+    return best;
+}
+
+} // namespace
+
+int32_t FPACK::GetLastNumerated(const AnsiString& prefix)
+{
+    return Numerated(*this, prefix, [](int32_t a, int32_t b) { return a > b; });
+}
+
+int32_t FPACK::GetFirstNumerated(const AnsiString& prefix)
+{
+    return Numerated(*this, prefix, [](int32_t a, int32_t b) { return a < b; });
+}
+
+void FPACK::CreateListOfObjects(const char* mask, FOBJLIST<kl>& list)
+{
+    for (int32_t i = 0; i < Header.count; ++i) {
+        const ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
+        if (r.IsDeleted() || !r.NameTerminated() || r.pocket != CurrentPocket)
+            continue;
+        const std::string name(r.Name());
+        if (MatchesMask(mask, name))
+            list.Add(kl(name.c_str()));
+    }
+}
+
+// ---- objects ---------------------------------------------------------------------------------------
+
+bool FPACK::AddObject(const AnsiString& name, const void* body, int32_t size, int32_t type,
+                      const char* packer)
+{
+    if (!I::Ready(*this))
+        return false;
+    LastError = packOk;
+    if (CurrentPocket == pocketNone || size < 0 || (body == nullptr && size > 0)) {
+        LastError = CurrentPocket == pocketNone ? packNotFound : packWriteFailed;
+        return false;
+    }
+    ONEOBJECTDESCRIPTOR r;
+    if (!r.SetName(name)) {
+        LastError = packNameTooLong;
+        I::Report(*this, "[SetName]:Слишком длинное имя объекта");
+        return false;
+    }
+    r.pocket = int16_t(CurrentPocket);
+    r.offset = Header.catalogOffset;
+    r.size = r.storedSize = size;
+    if (packer != nullptr && std::strlen(packer) < sizeof r.packer)
+        std::strcpy(r.packer, packer);
+    r.checksum = GenerateCheckSum(body, size);
+    r.type = int16_t(type);
+
+    std::vector<uint8_t> packed;
+    const void* stored = PackFor(Packer, r, body, size, packed);
+
+    const int64_t newOffset = int64_t(Header.catalogOffset) + r.storedSize;
+    if (newOffset + (int64_t(Header.count) + 1) * packRecordSize > INT32_MAX || Header.count == INT32_MAX) {
+        LastError = packWriteFailed;
+        return false;
+    }
+    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    const HEADER headerBefore = Header;
+    const int32_t at = Header.count;
+    try {
+        if (Capacity() <= at)
+            objects_.resize(size_t(at) + 1);
+    } catch (const std::bad_alloc&) {
+        LastError = packWriteFailed;
+        return false;
+    }
+    objects_[size_t(at)] = r;
+    Header.count = at + 1;
+    Header.catalogOffset = int32_t(newOffset);
+    const PackBodyWrite write{r.offset, stored, r.storedSize};
+    const PackWrite result = I::WriteChange(*this, &write, before, headerBefore);
+    if (result != PackWrite::done) {
+        if (result == PackWrite::bodyFailed)
+            I::Report(*this, "[AddObject]:Невозможно сохранить упакованное тело объекта");
+        LastError = packWriteFailed;
+        return false;
+    }
+    LastObject = at;
+    I::Indexed(*this, at);
+    I::Touch(*this);
+    return true;
+}
+
+bool FPACK::GetObjectA(const AnsiString& name, void* buffer, int32_t bufferSize, bool* checksumOk)
+{
+    if (!I::Ready(*this) || buffer == nullptr)
+        return false;
+    LastError = packOk;
+    const int32_t i = GetNumObjectByName(name);
+    if (i < 0) {
+        LastError = packNotFound;
+        return false;
+    }
+    LastObject = i;
+    const ONEOBJECTDESCRIPTOR r = objects_[size_t(i)];
+    if (bufferSize != -1 && (bufferSize < r.size || bufferSize == 0)) {
+        LastError = packWriteFailed;
+        return false;
+    }
+    LastError = I::ReadBody(*this, r, buffer);
+    if (LastError != packOk)
+        return false;
+    if (checksumOk != nullptr) {
+        // Over the unpacked body; a body rewritten in place by older writers was covered over its
+        // stored size with zeros after it, which counts too.
+        bool ok = GenerateCheckSum(buffer, r.size) == r.checksum;
+        if (!ok && r.IsRaw() && r.storedSize > r.size && r.size < 65535) {
+            std::vector<uint8_t> padded(size_t(std::min(r.storedSize, 65535)), 0);
+            std::memcpy(padded.data(), buffer, size_t(r.size));
+            ok = GenerateCheckSum(padded.data(), int64_t(padded.size())) == r.checksum;
+        }
+        *checksumOk = ok;
+    }
+    return true;
+}
+
+bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size, int32_t type,
+                         const char* packer)
+{
+    if (!I::Ready(*this))
+        return false;
+    LastError = packOk;
+    const int32_t i = GetNumObjectByName(name);
+    if (i < 0)
+        return AddObject(name, body, size, type, packer);
+    const ONEOBJECTDESCRIPTOR old = objects_[size_t(i)];
+    if (old.readOnly == 1) {
+        LastError = packReadOnly;
+        I::Report(*this, "[UpdateObject]:Невозможно обновить readonly объект");
+        return false;
+    }
+    if (type == -1)
+        type = old.type;
+    else if (type != old.type) {
+        LastError = packTypeMismatch;
+        I::Report(*this, "[UpdateObject]:Несовпадение типа");
+        return false;
+    }
+    LastObject = i;
+    if (size < 0 || (body == nullptr && size > 0)) {
+        LastError = packWriteFailed;
+        return false;
+    }
+    if (!I::Readable(*this, old)) {
+        LastError = packReadFailed;
+        return false;
+    }
+    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    const HEADER headerBefore = Header;
+
+    if (old.IsRaw() && size <= old.storedSize) {
+        // In place: the body, then zeros to the end of its region.
+        std::vector<uint8_t> region;
+        try {
+            region.assign(size_t(old.storedSize), 0);
+        } catch (const std::bad_alloc&) {
+            LastError = packWriteFailed;
+            return false;
+        }
+        if (size > 0)
+            std::memcpy(region.data(), body, size_t(size));
+        ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
+        r.size = size;
+        r.checksum = GenerateCheckSum(body, size);
+        const PackBodyWrite write{old.offset, region.data(), old.storedSize};
+        if (I::WriteChange(*this, &write, before, headerBefore) != PackWrite::done) {
+            LastError = packWriteFailed;
+            return false;
+        }
+        if (r.checksum != old.checksum)
+            I::Touch(*this);
+        return true;
+    }
+
+    // Replacing: a new file holds every live record but this one, in order, then the new body at
+    // the end under the old record's pocket, user byte and user fields.
+    ONEOBJECTDESCRIPTOR r = old;
+    r.size = r.storedSize = size;
+    r.type = int16_t(type);
+    std::memset(r.packer, 0, sizeof r.packer);
+    if (packer != nullptr && std::strlen(packer) < sizeof r.packer)
+        std::strcpy(r.packer, packer);
+    r.checksum = GenerateCheckSum(body, size);
+    std::vector<uint8_t> packed;
+    const void* stored = PackFor(Packer, r, body, size, packed);
+    std::vector<ONEOBJECTDESCRIPTOR> records;
+    records.reserve(size_t(Header.count));
+    for (int32_t k = 0; k < Header.count; ++k)
+        if (k != i && !objects_[size_t(k)].IsDeleted())
+            records.push_back(objects_[size_t(k)]);
+    records.push_back(r);
+    if (!I::RewriteFile(*this, std::move(records), stored, r.storedSize)) {
+        LastError = packWriteFailed;
+        return false;
+    }
+    LastObject = Header.count - 1;
+    I::Touch(*this);
+    return true;
+}
+
+bool FPACK::DeleteObject(const AnsiString& name)
+{
+    if (!I::Ready(*this))
+        return false;
+    const int32_t i = GetNumObjectByName(name);
+    if (i < 0)
+        return false;
+    if (objects_[size_t(i)].readOnly == 1) {
+        I::Report(*this, "[DeleteObject]:Невозможно удалить readonly объект");
+        return false;
+    }
+    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    objects_[size_t(i)].MarkDeleted();
+    I::Invalidate(*this);
+    if (I::WriteChange(*this, nullptr, before, Header) != PackWrite::done)
+        return false;
+    LastObject = i;
+    I::Touch(*this);
+    return true;
+}
+
+bool FPACK::DeleteObjects(const char* mask, bool keepMarks)
+{
+    if (!I::Ready(*this))
+        return false;
+    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    bool any = false;
+    for (int32_t i = 0; i < Header.count; ++i) {
+        ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
+        if (r.IsDeleted() || !r.NameTerminated() || !I::InPocket(*this, r) ||
+            !MatchesMask(mask, std::string(r.Name())))
+            continue;
+        if (r.readOnly == 1) {
+            I::Report(*this, "[DeleteObject]:Невозможно удалить readonly объект");
+            continue;
+        }
+        r.MarkDeleted();
+        LastObject = i;
+        any = true;
+    }
+    if (any) {
+        I::Invalidate(*this);
+        if (I::WriteChange(*this, nullptr, before, Header) != PackWrite::done)
+            return false;
+        I::Touch(*this);
+    }
+    if (!keepMarks)
+        return RemoveDeleted();
+    return any;
+}
+
+bool FPACK::RemoveDeleted()
+{
+    if (!I::Ready(*this))
+        return false;
+    std::vector<ONEOBJECTDESCRIPTOR> live;
+    for (int32_t i = 0; i < Header.count; ++i)
+        if (!objects_[size_t(i)].IsDeleted())
+            live.push_back(objects_[size_t(i)]);
+    if (int32_t(live.size()) == Header.count)
+        return true;
+    if (!I::RewriteFile(*this, std::move(live), nullptr, 0))
+        return false;
+    I::Touch(*this);
+    return true;
+}
+
+bool FPACK::RenameObject(const AnsiString& oldName, const AnsiString& newName)
+{
+    const int32_t i = GetNumObjectByName(oldName);
+    if (i < 0) {
+        I::Report(*this, "[RenameObject]:Объекта с таким именем не существует");
+        return false;
+    }
+    if (GetNumObjectByName(newName) >= 0) {
+        I::Report(*this, "[RenameObject]:Объект с таким именем уже существует");
+        return false;
+    }
+    if (!I::Ready(*this))
+        return false;
+    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    if (!objects_[size_t(i)].SetName(newName))
+        return false;
+    I::Invalidate(*this);
+    if (I::WriteChange(*this, nullptr, before, Header) != PackWrite::done)
+        return false;
+    I::Touch(*this);
+    return true;
+}
+
+// ---- between packages ----------------------------------------------------------------------------
+
+bool FpackInternals::CopyRecordTo(FPACK& source, int32_t index, FPACK& destination, bool withPocket)
+{
+    const ONEOBJECTDESCRIPTOR r = source.objects_[size_t(index)];
+    if (!Readable(source, r)) {
+        source.LastError = packReadFailed;
+        return false;
+    }
+    // The body with one guard byte after it.
+    std::vector<uint8_t> body;
+    try {
+        body.assign(size_t(r.size) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    source.LastError = ReadBody(source, r, body.data());
+    if (source.LastError != packOk)
+        return false;
+    source.LastObject = index;
+
+    const int32_t kept = destination.CurrentPocket;
+    if (withPocket && source.CurrentPocket != pocketDefault) {
+        const FOBJECT* pocket = source.Pockets.FindByNameOrId("", source.CurrentPocket, false);
+        const AnsiString pocketName = pocket ? pocket->Name : AnsiString();
+        destination.SetPocket(pocketName.c_str(), source.CurrentPocket, true, true);
+    }
+    const AnsiString name(std::string(r.Name()).c_str());
+    bool ok = destination.UpdateObject(name, body.data(), r.size, r.type, r.packer);
+    if (ok) {
+        // Only the metadata follows the body: type, read-only, user byte and fields, and the pocket
+        // when asked.
+        const int32_t at = destination.LastObject;
+        std::vector<ONEOBJECTDESCRIPTOR> before(destination.objects_.begin(),
+                                                destination.objects_.begin() + destination.Header.count);
+        ONEOBJECTDESCRIPTOR& d = destination.objects_[size_t(at)];
+        d.readOnly = r.readOnly;
+        d.userByte = r.userByte;
+        d.user1 = r.user1;
+        d.user2 = r.user2;
+        d.user3 = r.user3;
+        d.user4 = r.user4;
+        d.pocket = withPocket ? r.pocket : int16_t(kept);
+        Invalidate(destination);
+        ok = WriteChange(destination, nullptr, before, destination.Header) == PackWrite::done;
+    }
+    if (!ok)
+        Report(source, "[CopyObjectTo]:Копирование объекта отменено");
+    destination.CurrentPocket = kept;
+    if (body.back() != 0)
+        Report(source, "[CopyObjectTo]:Ошибка памяти");
+    return ok;
+}
+
+bool FPACK::CopyObjectTo(FPACK& destination, const AnsiString& name, bool withPocket)
+{
+    if (!I::Ready(*this) || CurrentPocket == pocketNone || CurrentPocket == pocketEvery)
+        return false;
+    const int32_t i = GetNumObjectByName(name);
+    if (i < 0)
+        return false;
+    return I::CopyRecordTo(*this, i, destination, withPocket);
+}
+
+bool FPACK::CopyObjectsTo(FPACK& destination, const kl& names)
+{
+    FOBJLIST<kl> list;
+    if (names.count <= 1)
+        CreateListOfObjects("*", list);
+    else {
+        const char* text = names.data;
+        const char* end = text + names.count - 1;
+        while (true) {
+            const char* comma = std::find(text, end, ',');
+            list.Add(kl(std::string(text, comma).c_str()));
+            if (comma == end)
+                break;
+            text = comma + 1;
+        }
+    }
+    for (kl* name = list.GetFirst(); name != nullptr; name = list.GetNext()) {
+        const AnsiString n = name->ToAnsiString();
+        if (n == AnsiString(pocketsInfoName) || GetNumObjectByName(n) < 0)
+            continue;
+        if (!CopyObjectTo(destination, n, false))
+            return false;
+    }
+    return true;
+}
+
+FPACK& FPACK::operator&(FPACK& source)
+{
+    if (!I::Ready(source))
+        return *this;
+    const int32_t kept = source.CurrentPocket;
+    // Record by record, each from its own pocket; the pocket table is the destination's own and
+    // follows from the pockets the copies make.
+    const int32_t n = source.Header.count;
+    for (int32_t i = 0; i < n && i < source.Header.count; ++i) {
+        const ONEOBJECTDESCRIPTOR& r = source.objects_[size_t(i)];
+        if (r.IsDeleted() || !r.NameTerminated() || (r.pocket == 0 && r.Name() == pocketsInfoName))
+            continue;
+        source.CurrentPocket = r.pocket;
+        I::CopyRecordTo(source, i, *this, true);
+    }
+    source.CurrentPocket = kept;
+    return *this;
+}
+
+bool FPACK::AddPacket(FPACK& package, const AnsiString& name, const char* packer)
+{
+    const int64_t size = package.GetFileSize();
+    if (size <= 0 || size > INT32_MAX)
+        return false;
+    std::vector<uint8_t> body;
+    try {
+        body.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool read = package.GetBody(body.data(), size) == size;
+    if (!read)
+        return false;
+    if (!UpdateObject(name, body.data(), int32_t(size), KL::NODETYPE, packer ? packer : "")) {
+        I::Report(*this, "[AddPacket]:Невозможно добавить/обновить объект");
+        return false;
+    }
+    return true;
+}
+
+bool FPACK::GetPacket(FPACK& package, const AnsiString& name)
+{
+    LastPacketName = name;
+    const ONEOBJECTDESCRIPTOR* r = GetObjectRecByName(name);
+    if (r == nullptr || r->size <= 0 || package.file_ == nullptr)
+        return false;
+    std::vector<uint8_t> body;
+    try {
+        body.resize(size_t(r->size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!GetObjectA(name, body.data(), -1, nullptr))
+        return false;
+    xFile& f = *package.file_;
+    if (f.isMemoryFile) {
+        if (f.ChSize(0) != 0 || f.Seek(0, 0) != 0 || f.Write(body.data(), unsigned(body.size()), 1) != 1)
+            return false;
+    } else {
+        // A disk file takes the package whole or not at all.
+        const AnsiString target(f.name);
+        vPackageStore& store = I::Store(package);
+        std::unique_ptr<xFile> out = store.BeginReplacement(target, false);
+        if (!out)
+            return false;
+        if (out->Write(body.data(), unsigned(body.size()), 1) != 1) {
+            store.AbandonReplacement(std::move(out));
+            return false;
+        }
+        if (!store.CommitReplacement(std::move(out), target, &f))
+            return false;
+    }
+    return package.Open(name, nullptr, 10000, true);
+}
+
+// ---- the package file ------------------------------------------------------------------------------
+
+bool FPACK::CreateCopy(const AnsiString& name)
+{
+    vPackageStore& store = I::Store(*this);
+    std::unique_ptr<xFile> copy = store.BeginReplacement(name, false);
+    if (!copy) {
+        I::Report(*this, "[CreateCopy]:Невозможно создать копию (copyh.Assign)");
+        return false;
+    }
+    if (file_ != nullptr)
+        file_->Flush();
+    std::unique_ptr<xFile> source = store.OpenExisting(Name);
+    if (!source) {
+        I::Report(*this, "[CreateCopy]:Невозможно создать копию (handle.Assign)");
+        store.AbandonReplacement(std::move(copy));
+        return false;
+    }
+    const bool copied = source->Seek(0, 0) == 0 && source->CopyTo(*copy, 0xFFFFFFFFul) == 0;
+    source->Close();
+    if (!copied) {
+        I::Report(*this, "[CreateCopy]:Невозможно создать копию (handle.CopyTo)");
+        store.AbandonReplacement(std::move(copy));
+        return false;
+    }
+    xFile* current =
+        (file_ != nullptr && !file_->isMemoryFile && AnsiString(file_->name) == name) ? file_ : nullptr;
+    if (!store.CommitReplacement(std::move(copy), name, current)) {
+        I::Report(*this, "[CreateCopy]:Невозможно создать копию (handle.CopyTo)");
+        return false;
+    }
+    return true;
+}
+
+bool FPACK::SaveAs(const AnsiString& name)
+{
+    if (!CreateCopy(name))
+        return false;
+    SetName(name);
+    // The package goes on in the copy.
+    if (file_ != nullptr && !file_->isMemoryFile) {
+        file_->Close();
+        if (file_->Assign(name) != 0) {
+            open_ = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FPACK::SaveToDisk(const AnsiString& name)
+{
+    vPackageStore& store = I::Store(*this);
+    std::unique_ptr<xFile> copy = store.BeginReplacement(name, false);
+    if (!copy) {
+        I::Report(*this, "[SaveToDisk]:Невозможно создать копию (copyh.Assign)");
+        return false;
+    }
+    const bool copied = file_ != nullptr && file_->Flush() == 0 && file_->Seek(0, 0) == 0 &&
+                        file_->CopyTo(*copy, 0xFFFFFFFFul) == 0;
+    if (!copied) {
+        I::Report(*this, "[SaveToDisk]:Невозможно создать копию (handle.CopyTo)");
+        store.AbandonReplacement(std::move(copy));
+        return false;
+    }
+    xFile* current = (!file_->isMemoryFile && AnsiString(file_->name) == name) ? file_ : nullptr;
+    if (!store.CommitReplacement(std::move(copy), name, current)) {
+        I::Report(*this, "[SaveToDisk]:Невозможно создать копию (handle.CopyTo)");
+        return false;
+    }
+    return true;
+}

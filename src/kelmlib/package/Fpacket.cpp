@@ -600,9 +600,13 @@ PackWrite FpackInternals::WriteChange(FPACK& p, const PackBodyWrite* body,
     const bool catalogueHitsOld = newOffset < oldEnd && newEnd > oldOffset;
     const bool overwritesOld = headerBefore.count > 0 && (bodyHitsOld || catalogueHitsOld);
 
+    bool bodyTouched = false;
     auto restore = [&](PackWrite how, bool headerMoved) {
-        // Put the file back: the old catalogue where it was, the header at it, then the cut. The
-        // cut only once the header points there again: until then it points at the safe copy.
+        // Put the file back: a live body written over, the old catalogue where it was, the header
+        // at it, then the cut. The cut only once the header points there again: until then it
+        // points at the safe copy.
+        if (bodyTouched && body->before != nullptr)
+            WriteAll(f, body->at, body->before, body->size);
         const std::vector<uint8_t> old = EncodeCatalogue(before, headerBefore.count);
         uint8_t h[packHeaderSize];
         headerBefore.Encode(h);
@@ -636,6 +640,7 @@ PackWrite FpackInternals::WriteChange(FPACK& p, const PackBodyWrite* body,
             return restore(PackWrite::catalogueFailed, true);
         f.Flush();
     }
+    bodyTouched = body != nullptr;
     if (body && !WriteAll(f, body->at, body->data, body->size))
         return restore(PackWrite::bodyFailed, overwritesOld);
     const std::vector<uint8_t> records = EncodeCatalogue(p.objects_, p.Header.count);

@@ -21,6 +21,9 @@ struct PackBodyWrite {
     int64_t at = 0;
     const void* data = nullptr;
     int64_t size = 0;
+    // What the region held before, when the change writes over a live body (an in-place rewrite):
+    // a failed change writes it back.
+    const void* before = nullptr;
 };
 
 // How a change ended.

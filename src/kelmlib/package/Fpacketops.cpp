@@ -297,11 +297,18 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
 
     if (old.IsRaw() && size <= old.storedSize) {
         // In place: the body, then zeros to the end of its region.
-        std::vector<uint8_t> region;
+        std::vector<uint8_t> region, previous;
         try {
             region.assign(size_t(old.storedSize), 0);
+            previous.resize(size_t(old.storedSize));
         } catch (const std::bad_alloc&) {
             LastError = packWriteFailed;
+            return false;
+        }
+        // What the region holds now, so that a failed change can put it back.
+        if (old.storedSize > 0 && (file_->Seek(old.offset, 0) != 0 ||
+                                   file_->Read(previous.data(), unsigned(old.storedSize), 1) != 1)) {
+            LastError = packReadFailed;
             return false;
         }
         if (size > 0)
@@ -309,7 +316,7 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
         ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
         r.size = size;
         r.checksum = GenerateCheckSum(body, size);
-        const PackBodyWrite write{old.offset, region.data(), old.storedSize};
+        const PackBodyWrite write{old.offset, region.data(), old.storedSize, previous.data()};
         if (I::WriteChange(*this, &write, before, headerBefore) != PackWrite::done) {
             LastError = packWriteFailed;
             return false;

@@ -684,7 +684,9 @@ bool FpackInternals::RewriteFile(FPACK& p, std::vector<ONEOBJECTDESCRIPTOR> reco
     if (end > INT32_MAX)
         return false;
     vPackageStore& store = Store(p);
-    std::unique_ptr<xFile> out = store.BeginReplacement(p.Name, f.isMemoryFile != 0);
+    // The file the package works on, whatever name the package was opened under.
+    const AnsiString target(f.name);
+    std::unique_ptr<xFile> out = store.BeginReplacement(target, f.isMemoryFile != 0);
     if (!out)
         return false;
     FPACK::HEADER header = p.Header;
@@ -715,7 +717,7 @@ bool FpackInternals::RewriteFile(FPACK& p, std::vector<ONEOBJECTDESCRIPTOR> reco
         store.AbandonReplacement(std::move(out));
         return false;
     }
-    if (!store.CommitReplacement(std::move(out), p.Name, &f)) {
+    if (!store.CommitReplacement(std::move(out), target, &f)) {
         // The old file stays; when the package could not take it up again it is closed.
         p.open_ = f.GetSize() > 0;
         return false;

@@ -1,0 +1,517 @@
+// Faults while the package writes: a file wrapper over a disk the test owns fails, stops at or tears
+// the k-th write of an operation, for every k. A failed write is reported and leaves the old objects;
+// a package stopped anywhere reopens with its old or its new objects, never a mix; an in-place rewrite
+// may tear only its own body, which its checksum shows.
+#include "Packagecheck.h"
+
+#include "kelmlib/package/Fpacket.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Fault { none, fail, stop, tear };
+
+// Files by name, and the fault armed on them. Stopping (a crash) keeps a picture of the disk as it
+// was before the k-th change reached it; the package's own run goes on, but only the picture counts.
+class FakeDisk {
+public:
+    std::map<std::string, Bytes> files;
+    std::map<std::string, Bytes> crashed; // the disk as the crash left it
+    bool stopped = false;
+    int writes = 0;  // Write calls since the last Arm
+    int changes = 0; // writes, cuts and commits since the last Arm
+
+    void Arm(Fault fault, int k)
+    {
+        fault_ = fault;
+        k_ = k;
+        writes = 0;
+        changes = 0;
+        stopped = false;
+        crashed.clear();
+    }
+    // The disk a reopening sees.
+    const std::map<std::string, Bytes>& After() const { return stopped ? crashed : files; }
+
+    // A cut or a commit is about to change the disk.
+    void Change()
+    {
+        ++changes;
+        if (fault_ == Fault::stop && changes == k_)
+            Crash();
+    }
+    // A write of n bytes is about to land; answers how many of them land before a crash picture is
+    // taken (n: all, the picture is not taken here), or -1 when the write fails.
+    int64_t Write(int64_t n)
+    {
+        ++writes;
+        ++changes;
+        if (fault_ == Fault::fail && writes == k_)
+            return -1;
+        if (fault_ == Fault::stop && changes == k_)
+            Crash();
+        if (fault_ == Fault::tear && writes == k_)
+            return n / 2;
+        return n;
+    }
+    void Crash()
+    {
+        if (!stopped) {
+            crashed = files;
+            stopped = true;
+        }
+    }
+
+private:
+    Fault fault_ = Fault::none;
+    int k_ = 0;
+};
+
+class FaultFile : public xFile {
+public:
+    explicit FaultFile(FakeDisk& disk) : disk_(disk) {}
+
+    int Create(const AnsiString& fileName, long newSize) override
+    {
+        if (!SetName(fileName))
+            return 1;
+        entry_ = fileName.c_str();
+        disk_.Change();
+        disk_.files[entry_].assign(size_t(std::max(newSize, 0L)), 0);
+        open_ = true;
+        pos_ = 0;
+        return 0;
+    }
+    int Assign(const AnsiString& fileName) override
+    {
+        if (!SetName(fileName))
+            return 1;
+        entry_ = fileName.c_str();
+        size = int32_t(disk_.files[entry_].size());
+        open_ = true;
+        pos_ = 0;
+        return 0;
+    }
+    int Seek(long offset, int whence) override
+    {
+        if (!open_)
+            return 1;
+        const int64_t base = whence == 0 ? 0 : whence == 1 ? pos_ : int64_t(Data().size());
+        if (base + offset < 0)
+            return 1;
+        pos_ = base + offset;
+        return 0;
+    }
+    long Tell() override { return open_ ? long(pos_) : -1; }
+    long GetSize() override { return open_ ? long(Data().size()) : -1; }
+    int Rewind() override { return Seek(0, 0); }
+    int Close() override
+    {
+        open_ = false;
+        return 0;
+    }
+    int ChSize(long newSize) override
+    {
+        if (!open_ || newSize < 0)
+            return 1;
+        disk_.Change();
+        Data().resize(size_t(newSize));
+        return 0;
+    }
+    unsigned Read(void* data, unsigned itemSize, unsigned itemCount) override
+    {
+        if (!open_ || itemSize == 0)
+            return 0;
+        const Bytes& bytes = Data();
+        const int64_t available = std::max<int64_t>(int64_t(bytes.size()) - pos_, 0);
+        const int64_t n = std::min<int64_t>(available, int64_t(itemSize) * itemCount);
+        if (n > 0)
+            std::memcpy(data, bytes.data() + pos_, size_t(n));
+        pos_ += n;
+        return unsigned(n / itemSize);
+    }
+    unsigned Write(const void* data, unsigned itemSize, unsigned itemCount) override
+    {
+        if (!open_ || itemSize == 0)
+            return 0;
+        const int64_t n = int64_t(itemSize) * itemCount;
+        const int64_t landing = disk_.Write(n);
+        if (landing < 0)
+            return 0;
+        Put(data, landing);
+        if (landing < n) { // torn: the crash sees the first half, the run goes on with all of it
+            disk_.Crash();
+            Put(static_cast<const uint8_t*>(data) + landing, n - landing);
+        }
+        return itemCount;
+    }
+    int Flush() override { return 0; }
+
+    const std::string& Entry() const { return entry_; }
+
+private:
+    FakeDisk& disk_;
+    std::string entry_;
+    bool open_ = false;
+    int64_t pos_ = 0;
+
+    Bytes& Data() { return disk_.files[entry_]; }
+    void Put(const void* data, int64_t n)
+    {
+        Bytes& bytes = Data();
+        if (int64_t(bytes.size()) < pos_ + n)
+            bytes.resize(size_t(pos_ + n), 0);
+        if (n > 0)
+            std::memcpy(bytes.data() + pos_, data, size_t(n));
+        pos_ += n;
+    }
+};
+
+// Replacement files beside their target on the fake disk; a commit moves one over the target in one
+// step (a change the crash may stop before).
+class FaultStore : public vPackageStore {
+public:
+    explicit FaultStore(FakeDisk& disk) : disk_(disk) {}
+
+    std::unique_ptr<xFile> BeginReplacement(const AnsiString& target, bool) override
+    {
+        auto file = std::make_unique<FaultFile>(disk_);
+        const AnsiString name(std::string(target.c_str()) + ".new");
+        disk_.files[name.c_str()].clear();
+        if (file->Assign(name) != 0)
+            return nullptr;
+        return file;
+    }
+    bool CommitReplacement(std::unique_ptr<xFile> replacement, const AnsiString& target,
+                           xFile* current) override
+    {
+        auto* file = dynamic_cast<FaultFile*>(replacement.get());
+        if (!file)
+            return false;
+        disk_.Change();
+        const std::string from = file->Entry();
+        disk_.files[target.c_str()] = std::move(disk_.files[from]);
+        disk_.files.erase(from);
+        if (current) {
+            current->Close();
+            current->Assign(target);
+        }
+        return true;
+    }
+    void AbandonReplacement(std::unique_ptr<xFile> replacement) override
+    {
+        if (auto* file = dynamic_cast<FaultFile*>(replacement.get()))
+            disk_.files.erase(file->Entry());
+    }
+    std::unique_ptr<xFile> OpenExisting(const AnsiString& name) override
+    {
+        if (!disk_.files.count(name.c_str()))
+            return nullptr;
+        auto file = std::make_unique<FaultFile>(disk_);
+        file->Assign(name);
+        return file;
+    }
+
+private:
+    FakeDisk& disk_;
+};
+
+class vSink : public vPackMessageSink {
+public:
+    std::vector<std::string> texts;
+    void PackMessage(const AnsiString& text, int32_t, int32_t) override { texts.emplace_back(text.c_str()); }
+};
+
+// A package on a file of the fake disk.
+struct Opened {
+    FaultFile file;
+    FaultStore store;
+    vSink sink;
+    FPACK pack;
+
+    Opened(FakeDisk& disk, const char* name) : file(disk), store(disk)
+    {
+        pack.SetStore(&store);
+        pack.Messages = &sink;
+        pack.UseFile(&file);
+        opened = pack.Open(name, nullptr, 10000, false);
+    }
+    bool opened = false;
+};
+
+struct Seen {
+    int16_t pocket;
+    std::string name;
+    int16_t type;
+    Bytes bytes;
+    bool operator==(const Seen&) const = default;
+};
+void PrintTo(const Seen& seen, std::ostream* out)
+{
+    *out << seen.pocket << "/" << seen.name << " type " << seen.type << ", " << seen.bytes.size() << " bytes";
+}
+
+// The records of a package, deleted ones included, and its live objects in catalogue order.
+struct View {
+    int32_t records = 0;
+    std::vector<Seen> live;
+    bool operator==(const View&) const = default;
+};
+
+void PrintTo(const View& view, std::ostream* out)
+{
+    *out << view.records << " records:";
+    for (const Seen& seen : view.live) {
+        *out << " ";
+        PrintTo(seen, out);
+        *out << ";";
+    }
+}
+
+// Every live object as the package reads it (names are unique within their pocket here); torn
+// collects the names whose checksum does not match.
+View LiveView(FPACK& pack, std::vector<std::string>* torn = nullptr)
+{
+    View view;
+    view.records = pack.Count();
+    const int32_t current = pack.CurrentPocket;
+    for (int32_t i = 0; i < pack.Count(); ++i) {
+        const ONEOBJECTDESCRIPTOR* record = pack.GetObjectRecByNum(i);
+        if (!record || record->IsDeleted())
+            continue;
+        Seen seen{record->pocket, std::string(record->Name()), record->type, Bytes(size_t(record->size) + 1)};
+        pack.CurrentPocket = record->pocket;
+        bool checksumOk = false;
+        const bool read = pack.GetObjectA(seen.name.c_str(), seen.bytes.data(),
+                                          record->size ? record->size : -1, &checksumOk);
+        EXPECT_TRUE(read) << seen.name;
+        if (!checksumOk && torn)
+            torn->push_back(seen.name);
+        seen.bytes.pop_back();
+        view.live.push_back(std::move(seen));
+    }
+    pack.CurrentPocket = current;
+    return view;
+}
+
+View CheckedView(const Bytes& file, bool strict, int badChecksums = 0)
+{
+    const packcheck::Report report = packcheck::CheckPackage(file, strict);
+    EXPECT_EQ(report.error, "");
+    EXPECT_EQ(report.badChecksums, badChecksums);
+    View view;
+    view.records = report.count;
+    for (const packcheck::Object& o : report.objects)
+        view.live.push_back({o.pocket, o.name, o.type, o.bytes});
+    return view;
+}
+
+Bytes Pattern(size_t n, int seed)
+{
+    Bytes data(n);
+    for (size_t i = 0; i < n; ++i)
+        data[i] = uint8_t("package body "[(i + size_t(seed)) % 13] + (i * size_t(seed)) % 7);
+    return data;
+}
+
+// The start: raw, packed and pocketed objects, user fields, and a deleted record.
+void Prepare(FPACK& pack)
+{
+    const Bytes raw1 = Pattern(300, 1), raw2 = Pattern(200, 2), packed = Pattern(2000, 3),
+                gone = Pattern(50, 4);
+    ASSERT_TRUE(pack.AddObject("raw1", raw1.data(), 300, KL::STRING, ""));
+    ASSERT_TRUE(pack.AddObject("gone", gone.data(), 50, KL::DFILEBODY, ""));
+    ASSERT_TRUE(pack.AddObject("raw2", raw2.data(), 200, KL::DFILEBODY, ""));
+    ASSERT_TRUE(pack.AddObject("packed1", packed.data(), 2000, KL::DFILEBODY, "zlib_best"));
+    ASSERT_TRUE(pack.SetPocket("Sheet1", -1, true, true));
+    ASSERT_TRUE(pack.AddObject("cell", raw2.data(), 40, KL::INT32, ""));
+    ASSERT_TRUE(pack.SetPocket(nullptr, 0, false, false));
+    ASSERT_TRUE(pack.DeleteObject("gone"));
+    ONEOBJECTDESCRIPTOR* record = pack.GetObjectRecByName("raw1");
+    ASSERT_NE(record, nullptr);
+    record->userByte = 9;
+    record->user3 = 12345;
+    ASSERT_TRUE(pack.WriteCatalog(pack.CurrentFile(), pack.Header.catalogOffset, pack.Count()));
+}
+
+struct Scenario {
+    const char* what;
+    std::function<bool(FPACK&)> change;
+    const char* target;   // the file judged after a crash
+    bool inPlace = false; // the changed object's body may tear
+    bool setsLastError = false;
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.what;
+}
+
+const std::vector<Scenario>& Scenarios()
+{
+    static const std::vector<Scenario> scenarios = {
+        {"add", [](FPACK& p) { return p.AddObject("new", Pattern(500, 5).data(), 500, KL::DFILEBODY, ""); },
+         "pkg", false, true},
+        {"packed add",
+         [](FPACK& p) {
+             return p.AddObject("newp", Pattern(3000, 6).data(), 3000, KL::DFILEBODY, "zlib_fast");
+         },
+         "pkg", false, true},
+        {"in-place update",
+         [](FPACK& p) { return p.UpdateObject("raw1", Pattern(250, 7).data(), 250, -1, ""); }, "pkg", true,
+         true},
+        {"growing update",
+         [](FPACK& p) { return p.UpdateObject("raw2", Pattern(900, 8).data(), 900, -1, ""); }, "pkg", false,
+         true},
+        {"packed update",
+         [](FPACK& p) { return p.UpdateObject("packed1", Pattern(2500, 9).data(), 2500, -1, "zlib_best"); },
+         "pkg", false, true},
+        {"delete", [](FPACK& p) { return p.DeleteObject("raw2"); }, "pkg"},
+        {"delete by mask", [](FPACK& p) { return p.DeleteObjects("raw*", true); }, "pkg"},
+        {"compaction", [](FPACK& p) { return p.RemoveDeleted(); }, "pkg"},
+        {"rename", [](FPACK& p) { return p.RenameObject("raw2", "renamed"); }, "pkg"},
+        {"save to disk", [](FPACK& p) { return p.SaveToDisk("copy"); }, "copy"},
+    };
+    return scenarios;
+}
+
+// The disk before the change: the package and an older file at the copy's name.
+std::map<std::string, Bytes> StartDisk()
+{
+    FakeDisk disk;
+    {
+        Opened older(disk, "copy");
+        EXPECT_TRUE(older.opened);
+        const Bytes text = Pattern(70, 10);
+        EXPECT_TRUE(older.pack.AddObject("older", text.data(), 70, KL::STRING, ""));
+    }
+    Opened start(disk, "pkg");
+    EXPECT_TRUE(start.opened);
+    Prepare(start.pack);
+    return disk.files;
+}
+
+View ReopenedView(const std::map<std::string, Bytes>& files, const char* name, std::vector<std::string>* torn)
+{
+    FakeDisk disk;
+    disk.files = files;
+    Opened again(disk, name);
+    EXPECT_TRUE(again.opened) << name;
+    return LiveView(again.pack, torn);
+}
+
+class PackageFaultTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(PackageFaultTest, EveryWriteFailedStoppedOrTornLeavesOldOrNewObjects)
+{
+    const Scenario& scenario = GetParam();
+    const std::map<std::string, Bytes> start = StartDisk();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const View oldView = CheckedView(start.at(scenario.target), true);
+
+    // The change without faults: what "new" is, and how many writes and changes it makes.
+    FakeDisk clean;
+    clean.files = start;
+    View ownStart;
+    {
+        Opened run(clean, "pkg");
+        ASSERT_TRUE(run.opened);
+        ownStart = LiveView(run.pack);
+        clean.Arm(Fault::none, 0);
+        ASSERT_TRUE(scenario.change(run.pack)) << ::testing::PrintToString(run.sink.texts);
+        EXPECT_TRUE(run.sink.texts.empty());
+    }
+    const View newView = CheckedView(clean.files.at(scenario.target), true);
+    ASSERT_NE(newView, oldView);
+    EXPECT_EQ(ReopenedView(clean.files, scenario.target, nullptr), newView);
+    const int writes = clean.writes;
+    const int changes = clean.changes;
+    ASSERT_GT(writes, 0);
+
+    for (const Fault fault : {Fault::fail, Fault::stop, Fault::tear}) {
+        const int last = fault == Fault::stop ? changes : writes;
+        for (int k = 1; k <= last; ++k) {
+            SCOPED_TRACE(std::string(fault == Fault::fail   ? "failing"
+                                     : fault == Fault::stop ? "stopping at"
+                                                            : "tearing") +
+                         " write " + std::to_string(k) + " of " + std::to_string(last));
+            FakeDisk disk;
+            disk.files = start;
+            Opened run(disk, "pkg");
+            ASSERT_TRUE(run.opened);
+            disk.Arm(fault, k);
+            const bool done = scenario.change(run.pack);
+
+            if (fault == Fault::fail) {
+                // Reported, and nothing changed, in memory or on the disk; the package goes on working.
+                EXPECT_FALSE(done);
+                if (scenario.setsLastError) {
+                    EXPECT_EQ(run.pack.LastError, packWriteFailed);
+                }
+                if (scenario.target == std::string("copy")) {
+                    EXPECT_FALSE(run.sink.texts.empty());
+                }
+                EXPECT_EQ(LiveView(run.pack), ownStart);
+                EXPECT_EQ(CheckedView(disk.files.at(scenario.target), false), oldView);
+                EXPECT_EQ(ReopenedView(disk.files, scenario.target, nullptr), oldView);
+                disk.Arm(Fault::none, 0);
+                EXPECT_TRUE(scenario.change(run.pack));
+                EXPECT_EQ(CheckedView(disk.files.at(scenario.target), true), newView);
+                continue;
+            }
+
+            // The run itself finished as if nothing happened; the crash picture holds old or new.
+            EXPECT_TRUE(done);
+            EXPECT_TRUE(disk.stopped);
+            EXPECT_EQ(CheckedView(disk.files.at(scenario.target), true), newView);
+            const Bytes& crashed = disk.After().at(scenario.target);
+            std::vector<std::string> torn;
+            const View seen = ReopenedView(disk.After(), scenario.target, &torn);
+            if (seen == oldView || seen == newView) {
+                EXPECT_TRUE(torn.empty());
+                const packcheck::Report report = packcheck::CheckPackage(crashed, false);
+                EXPECT_EQ(report.error, "");
+                EXPECT_EQ(report.badChecksums, 0);
+                continue;
+            }
+            // Only an in-place rewrite may leave something else: its own body torn, its checksum
+            // telling so, everything else as before.
+            ASSERT_TRUE(scenario.inPlace) << "neither the old nor the new objects";
+            ASSERT_EQ(torn, std::vector<std::string>{"raw1"});
+            ASSERT_EQ(seen.records, oldView.records);
+            ASSERT_EQ(seen.live.size(), oldView.live.size());
+            for (size_t i = 0; i < seen.live.size(); ++i) {
+                if (seen.live[i].name != "raw1") {
+                    EXPECT_EQ(seen.live[i], oldView.live[i]);
+                }
+            }
+            const packcheck::Report report = packcheck::CheckPackage(crashed, false);
+            EXPECT_EQ(report.error, "");
+            EXPECT_EQ(report.badChecksums, 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, PackageFaultTest, ::testing::ValuesIn(Scenarios()),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.what))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+} // namespace

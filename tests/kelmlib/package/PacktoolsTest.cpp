@@ -207,7 +207,7 @@ TEST(Packtools, PackedFilesUnpackToTheirContentByExtension)
             EXPECT_EQ(Int32At(bytes, 0), int32_t(c.expected.size()));
             EXPECT_EQ(Int32At(bytes, 4), int32_t(bytes.size() - 18));
             char field[10] = {};
-            std::strncpy(field, packer, sizeof field);
+            std::memcpy(field, packer, std::strlen(packer));
             EXPECT_EQ(std::memcmp(bytes.data() + 8, field, sizeof field), 0);
             EXPECT_EQ(Inflate(bytes, c.expected.size()), ToBytes(c.expected));
 

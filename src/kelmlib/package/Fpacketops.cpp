@@ -625,7 +625,7 @@ bool FPACK::CreateCopy(const AnsiString& name)
         store.AbandonReplacement(std::move(copy));
         return false;
     }
-    const bool copied = source->Seek(0, 0) == 0 && source->CopyTo(*copy, 0xFFFFFFFFul) == 0;
+    const bool copied = source->Seek(0, 0) == 0 && source->CopyTo(*copy, static_cast<unsigned long>(-1)) == 0;
     source->Close();
     if (!copied) {
         I::Report(*this, "[CreateCopy]:Невозможно создать копию (handle.CopyTo)");
@@ -666,7 +666,7 @@ bool FPACK::SaveToDisk(const AnsiString& name)
         return false;
     }
     const bool copied = file_ != nullptr && file_->Flush() == 0 && file_->Seek(0, 0) == 0 &&
-                        file_->CopyTo(*copy, 0xFFFFFFFFul) == 0;
+                        file_->CopyTo(*copy, static_cast<unsigned long>(-1)) == 0;
     if (!copied) {
         I::Report(*this, "[SaveToDisk]:Невозможно создать копию (handle.CopyTo)");
         store.AbandonReplacement(std::move(copy));

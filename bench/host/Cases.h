@@ -15,6 +15,8 @@ void RunBaseCases();
 void RunIncludeCase(const TempDir& dir);
 // 9 bookmark category texts.
 void RunBookmarkCases();
+// 10 package objects against SQLite, 11 zlib_best against zlib, 12 package readers.
+void RunPackageCases(const TempDir& dir);
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

@@ -31,7 +31,8 @@ void Usage(const char* program)
                  "usage: %s [--cases=N,N,...] [--small] [--budget=SECONDS] [--reps=N]\n"
                  "  --cases   run only these cases (1 settings text, 2 settings file load, 3 hostile\n"
                  "            settings shapes, 4 kl, 5 array growth, 6 sorts, 7 include expansion,\n"
-                 "            8 shell drop blocks)\n"
+                 "            8 shell drop blocks, 9 bookmark texts, 10 package objects against\n"
+                 "            SQLite, 11 zlib_best against zlib, 12 package readers)\n"
                  "  --small   every size and count a tenth\n"
                  "  --budget  seconds one measurement may take before it counts as too slow (default 20)\n"
                  "  --reps    repetitions of a measurement, the best counts (default 5)\n",

@@ -1,4 +1,5 @@
-// qlvn_hostbench: the base library and the settings file against the libraries one would use instead.
+// qlvn_hostbench: the base library, the settings file and the file package against the libraries one
+// would use instead.
 // Every measurement runs in a child process of its own under a time budget; see Harness.h and
 // README.md beside the bench folder.
 #include "Cases.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         bench::RunBaseCases();
         bench::RunIncludeCase(dir);
         bench::RunBookmarkCases();
+        bench::RunPackageCases(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

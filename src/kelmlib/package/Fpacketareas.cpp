@@ -292,8 +292,9 @@ bool FPACK::ParseSequenceObject(const char* text, kl& name, int64_t& offset, int
     } else if (nameLength < size_t(packNameField)) {
         const int32_t n = GetNumObjectByName(text, nameLength);
         const ONEOBJECTDESCRIPTOR* record = n >= 0 ? GetObjectRecByNum(n) : nullptr;
+        // The whole object: its unpacked size (a packed body's stored size would place only part).
         if (record)
-            length = std::max(record->storedSize, 0);
+            length = std::max(record->size, 0);
     }
     // The characters used and the separator after them.
     consumed = int32_t(std::min<size_t>(i + 1, size_t(std::numeric_limits<int32_t>::max())));

@@ -576,7 +576,7 @@ bool FPACK::GetPacket(FPACK& package, const AnsiString& name)
 {
     LastPacketName = name;
     const ONEOBJECTDESCRIPTOR* r = GetObjectRecByName(name);
-    if (r == nullptr || r->size <= 0 || package.file_ == nullptr)
+    if (r == nullptr || r->size <= 0 || package.file_ == nullptr || !I::Readable(*this, *r))
         return false;
     std::vector<uint8_t> body;
     try {

@@ -192,7 +192,7 @@ TEST_F(Areas, LayoutEntriesAreParsedOneAtATime)
         {"a,$$skip:(0,16),b", "a", 0, 10, 2},
         {"$$skip:(0,16),b", "$$skip", 0, 16, 14},
         {"b", "b", 0, 4, 2},
-        {"z", "z", 0, -1, 2}, // the stored size of the packed body, checked below
+        {"z", "z", 0, 300, 2}, // the unpacked size of the packed body
         {"nope,a", "nope", 0, 0, 5},
         {"", "", 0, 0, 1},
         {",a", "", 0, 0, 1},
@@ -210,7 +210,7 @@ TEST_F(Areas, LayoutEntriesAreParsedOneAtATime)
         EXPECT_TRUE(p.ParseSequenceObject(c.text, name, offset, length, consumed)) << c.text;
         EXPECT_STREQ(name.data ? name.data : "", c.name) << c.text;
         EXPECT_EQ(offset, c.offset) << c.text;
-        EXPECT_EQ(length, c.length == -1 ? p.GetObjectRecByName("z")->storedSize : c.length) << c.text;
+        EXPECT_EQ(length, c.length) << c.text;
         EXPECT_EQ(consumed, c.consumed) << c.text;
     }
 }

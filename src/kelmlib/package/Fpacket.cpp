@@ -351,7 +351,7 @@ bool FPACK::WriteCatalog(xFile* file, int32_t offset, int32_t count)
             return false;
     }
     if (FlushAfterCatalog)
-        file->Flush();
+        FpackInternals::HandOver(*file);
     return true;
 }
 
@@ -449,7 +449,7 @@ int64_t FPACK::GetBody(void* buffer, int64_t capacity)
     const int64_t size = GetFileSize();
     if (buffer == nullptr || size <= 0 || capacity < size)
         return 0;
-    if (file_->Flush(), !ReadAll(*file_, 0, buffer, size))
+    if (FpackInternals::HandOver(*file_), !ReadAll(*file_, 0, buffer, size))
         return 0;
     return size;
 }
@@ -468,6 +468,18 @@ uint32_t FPACK::GetBodyCRC()
 }
 
 // ---- shared inner workings ---------------------------------------------------------------------
+
+void FpackInternals::HandOver(xFile& f)
+{
+    // The stream's buffer to the system, in the order it was written: that is what a process that
+    // stops keeps. Committing to the disk itself is left to the system (and to replacements, which
+    // the store commits before they take an old file's place).
+    if (auto* disk = dynamic_cast<dFile*>(&f)) {
+        if (disk->stream != nullptr)
+            std::fflush(disk->stream);
+    } else
+        f.Flush();
+}
 
 void FpackInternals::Report(FPACK& p, const char* text)
 {
@@ -616,7 +628,7 @@ PackWrite FpackInternals::WriteChange(FPACK& p, const PackBodyWrite* body,
                 WriteAll(f, oldOffset, old.data(), int64_t(old.size())) && WriteAll(f, 0, h, packHeaderSize);
         if (back)
             f.ChSize(long(oldEnd));
-        f.Flush();
+        HandOver(f);
         p.objects_ = before;
         p.Header = headerBefore;
         Invalidate(p);
@@ -635,10 +647,9 @@ PackWrite FpackInternals::WriteChange(FPACK& p, const PackBodyWrite* body,
         safe.Encode(h);
         if (!WriteAll(f, safeAt, old.data(), int64_t(old.size())))
             return restore(PackWrite::catalogueFailed, false);
-        f.Flush();
+
         if (!WriteAll(f, 0, h, packHeaderSize))
             return restore(PackWrite::catalogueFailed, true);
-        f.Flush();
     }
     bodyTouched = body != nullptr;
     if (body && !WriteAll(f, body->at, body->data, body->size))
@@ -646,7 +657,7 @@ PackWrite FpackInternals::WriteChange(FPACK& p, const PackBodyWrite* body,
     const std::vector<uint8_t> records = EncodeCatalogue(p.objects_, p.Header.count);
     if (!WriteAll(f, newOffset, records.data(), int64_t(records.size())))
         return restore(PackWrite::catalogueFailed, overwritesOld);
-    f.Flush();
+
     uint8_t h[packHeaderSize];
     p.Header.Encode(h);
     if (!WriteAll(f, 0, h, packHeaderSize))
@@ -654,7 +665,7 @@ PackWrite FpackInternals::WriteChange(FPACK& p, const PackBodyWrite* body,
     // The file now holds the change; a failed cut only leaves bytes after the catalogue.
     f.ChSize(long(newEnd));
     if (p.FlushAfterCatalog)
-        f.Flush();
+        HandOver(f);
     return PackWrite::done;
 }
 
@@ -711,7 +722,7 @@ bool FpackInternals::RewriteFile(FPACK& p, std::vector<ONEOBJECTDESCRIPTOR> reco
         ok = WriteAll(*out, records[size_t(count - 1)].offset, extra, extraSize);
     if (ok) {
         const std::vector<uint8_t> catalogue = EncodeCatalogue(records, count);
-        ok = WriteAll(*out, at, catalogue.data(), int64_t(catalogue.size())) && out->Flush() == 0;
+        ok = WriteAll(*out, at, catalogue.data(), int64_t(catalogue.size()));
     }
     if (!ok) {
         store.AbandonReplacement(std::move(out));

@@ -150,7 +150,7 @@ public:
         void Decode(const uint8_t* bytes);
     };
 
-    // After every catalogue write the current file is flushed.
+    // After every catalogue write the current file hands what it has buffered to the system.
     bool FlushAfterCatalog = true;
     // 0 the default pocket, -1 none, -2 every pocket, else one pocket's id.
     int32_t CurrentPocket = 0;

@@ -36,6 +36,8 @@ struct FpackInternals {
     static vPackageStore& Store(FPACK& p) { return p.store_ ? *p.store_ : DefaultPackageStore(); }
     static void SetOpen(FPACK& p, bool open) { p.open_ = open; }
     static void Report(FPACK& p, const char* text);
+    // Hands what the file has buffered to the system, without waiting for the disk.
+    static void HandOver(xFile& f);
     static void Touch(FPACK& p)
     {
         if (p.TrackChanges)

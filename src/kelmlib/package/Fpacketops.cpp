@@ -618,7 +618,7 @@ bool FPACK::CreateCopy(const AnsiString& name)
         return false;
     }
     if (file_ != nullptr)
-        file_->Flush();
+        I::HandOver(*file_);
     std::unique_ptr<xFile> source = store.OpenExisting(Name);
     if (!source) {
         I::Report(*this, "[CreateCopy]:Невозможно создать копию (handle.Assign)");
@@ -665,7 +665,7 @@ bool FPACK::SaveToDisk(const AnsiString& name)
         I::Report(*this, "[SaveToDisk]:Невозможно создать копию (copyh.Assign)");
         return false;
     }
-    const bool copied = file_ != nullptr && file_->Flush() == 0 && file_->Seek(0, 0) == 0 &&
+    const bool copied = file_ != nullptr && (I::HandOver(*file_), file_->Seek(0, 0) == 0) &&
                         file_->CopyTo(*copy, static_cast<unsigned long>(-1)) == 0;
     if (!copied) {
         I::Report(*this, "[SaveToDisk]:Невозможно создать копию (handle.CopyTo)");

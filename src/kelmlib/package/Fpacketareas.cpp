@@ -5,6 +5,7 @@
 // one pass, numbers saturated instead of wrapped, and every write checked against the capacity the
 // caller gave.
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Fpacketinternal.h"
 
 #include "kelmlib/base/Byteorder.h"
 #include "kelmlib/base/Usefullib.h"
@@ -327,8 +328,8 @@ int32_t FPACK::GenerateAreas(TRangeHolder* ranges, uint8_t* image, int64_t image
         if (bodyOf == n)
             return true;
         bodyOf = -1;
-        // A raw body is no longer than its region; a packed one is unpacked into the size it declares.
-        if (record.IsRaw() && record.size > record.storedSize)
+        // Only a record the file can hold is read: nothing is allocated for one that claims more.
+        if (!FpackInternals::Readable(*this, record))
             return false;
         try {
             body.assign(size_t(record.size), 0);

@@ -176,9 +176,25 @@ TEST_F(LauncherWindows, SettingsWindowExcludesAProgramWhileOneOfItsDialogsIsOpen
     GetWindowRect(dialog, &d);
     const POINT from = CentreOf(image);
     const POINT to{d.left + 60, d.top + 60};
-    MovePointer(from.x, from.y);
-    WaitFor([] { return false; }, 100);
-    LeftButton(true);
+    // Pressed on the image until the launcher holds the mouse there: movements queued before it
+    // took the capture would go to whatever window lies under the pointer, and Wine may move the
+    // pointer back to the screen's centre while windows are activated.
+    const DWORD launcherThread = GetWindowThreadProcessId(settings, nullptr);
+    auto captured = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(launcherThread, &info) && info.hwndCapture == image;
+    };
+    bool pressed = false;
+    for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
+        PlacePointer(from.x, from.y);
+        WaitFor([] { return false; }, 100);
+        LeftButton(true);
+        pressed = WaitFor(captured, 1000);
+        if (!pressed)
+            LeftButton(false);
+    }
+    ASSERT_TRUE(pressed) << "the drag image never took the mouse";
     MoveInSteps(from, to, 12);
     LeftButton(false);
     EXPECT_TRUE(WaitFor([&] { return BlackListNames(programName); }, settingsFileBound, 50))

@@ -1001,7 +1001,7 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
             const POINT from{rows.left + 20, rows.top + 9};
             const RECT over = WindowRect(drop.Window());
             const POINT to{(over.left + over.right) / 2, (over.top + over.bottom) / 2};
-            MovePointer(from.x, from.y);
+            ASSERT_TRUE(PlacePointer(from.x, from.y)) << "the pointer did not reach the list";
             Sleep(100);
             Press(VK_CONTROL, true);
             LeftButton(true);

@@ -43,6 +43,22 @@ inline void MovePointer(int x, int y)
     SendInput(1, &input, sizeof input);
 }
 
+// The pointer to the screen point, the movement sent again until the system reports the pointer
+// there (Wine can drop the first movement injected into a session); false when it never gets there.
+inline bool PlacePointer(int x, int y, DWORD limitMs = 2000)
+{
+    return PumpUntil(
+        [&] {
+            POINT at{};
+            GetCursorPos(&at);
+            if (at.x == x && at.y == y)
+                return true;
+            MovePointer(x, y);
+            return false;
+        },
+        limitMs);
+}
+
 // The left mouse button pressed or released where the pointer is.
 inline void LeftButton(bool down)
 {

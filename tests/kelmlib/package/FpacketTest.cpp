@@ -270,7 +270,7 @@ TEST_F(MemoryPackage, ReadErrorsAndTheirCodes)
     EXPECT_FALSE(p.UpdateObject("a", "x", 1, -1, ""));
     EXPECT_EQ(p.LastError, packReadOnly);
     EXPECT_FALSE(p.DeleteObject("a"));
-    EXPECT_EQ(p.GetStringValue("none", nullptr, false).count <= 1, true);
+    EXPECT_EQ(Text(p.GetStringValue("none", nullptr, false)), "");
     EXPECT_EQ(p.LastError, packNotFound);
 }
 
@@ -421,7 +421,7 @@ TEST_F(MemoryPackage, DamagedRecordIsUnreadableNotThePackage)
     char buffer[8];
     EXPECT_FALSE(q.GetObjectA("bad", buffer, -1, nullptr));
     EXPECT_EQ(q.LastError, packReadFailed);
-    EXPECT_EQ(q.GetStringValue("bad", nullptr, false).count <= 1, true);
+    EXPECT_EQ(Text(q.GetStringValue("bad", nullptr, false)), "");
     EXPECT_EQ(q.LastError, packReadFailed);
     ASSERT_TRUE(q.GetObjectA("good", buffer, 8, nullptr));
     EXPECT_EQ(std::string(buffer, 4), "fine");

@@ -704,6 +704,7 @@ TEST_F(PanelFlow, FiftyDialogsWithThePanelLeaveNoObjectsBehind)
     const int windowsBefore = LiveWindows();
     const int userBefore = LiveUserObjects();
     constexpr int rounds = 50;
+    constexpr int systemGdiSlack = 10;
     for (int i = 1; i <= rounds && failedRounds < 3; ++i)
         round(i);
     PumpPending();
@@ -715,7 +716,10 @@ TEST_F(PanelFlow, FiftyDialogsWithThePanelLeaveNoObjectsBehind)
         "the system counts them) %d -> %d\n",
         rounds, gdiBefore, gdiAfter, windowsBefore, windowsAfter, userBefore, userAfter);
     ASSERT_EQ(failedRounds, 0) << "dialogs that failed (the run stops at three):" << failures;
-    EXPECT_EQ(gdiAfter, gdiBefore) << "GDI objects of this process after " << rounds << " dialogs";
+    // The system's common dialog makes a few GDI objects of its own on first need (icons, fonts) at
+    // any round; a leak of the panel's shows once per dialog, fifty at least.
+    EXPECT_LE(gdiAfter - gdiBefore, systemGdiSlack)
+        << "GDI objects of this process after " << rounds << " dialogs";
     EXPECT_EQ(windowsAfter, windowsBefore) << "windows of this process after " << rounds << " dialogs";
     EXPECT_EQ(userAfter, userBefore) << "USER objects of this process after " << rounds << " dialogs";
 }

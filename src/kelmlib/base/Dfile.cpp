@@ -205,6 +205,14 @@ int dFile::Flush()
     return platform::CommitFile(stream);
 }
 
+int dFile::HandOver()
+{
+    if (!stream)
+        return 0;
+    lastOp = 0;
+    return std::fflush(stream) == 0 ? 0 : -1;
+}
+
 unsigned dFile::Read2(void* data, int n)
 {
     if (n <= 0)

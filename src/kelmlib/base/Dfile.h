@@ -38,7 +38,11 @@ public:
     virtual unsigned Read(void* data, unsigned itemSize, unsigned itemCount) = 0;
     virtual unsigned Write(const void* data, unsigned itemSize, unsigned itemCount) = 0;
     virtual int WriteS(const AnsiString& text);
+    // Commits what was written to the disk (a disk file waits for it). 0 on success.
     virtual int Flush() = 0;
+    // Hands what the file has buffered to the system, in the order it was written, without waiting
+    // for the disk: what a process that stops leaves behind. 0 on success; by default Flush.
+    virtual int HandOver() { return Flush(); }
 
     // Copies count bytes (unsigned long(-1): the rest of this file) from this file's position to the
     // destination's, block by block. 0 when everything was copied, else 1. A short read ends the copy
@@ -78,6 +82,7 @@ public:
     unsigned Write(const void* data, unsigned itemSize, unsigned itemCount) override;
     int WriteS(const AnsiString& text) override; // 0 for the empty text
     int Flush() override;
+    int HandOver() override; // the stream's buffer only
 
     unsigned Read2(void* data, int n);                 // bytes read
     int LongRead(void* data, unsigned long n);         // 1 when all n bytes came
@@ -111,6 +116,7 @@ public:
     unsigned Write(const void* data, unsigned itemSize, unsigned itemCount) override;
     int WriteS(const AnsiString& text) override; // 1 also for the empty text
     int Flush() override;
+    int HandOver() override { return 0; } // nothing is buffered
 
     void Remove();
     // Writes the whole content to the disk file of this file's name, which is left holding exactly

@@ -304,6 +304,11 @@ bool FPACK::UpdateHeader(xFile* file)
     return WriteAll(*file, 0, bytes, packHeaderSize);
 }
 
+std::vector<ONEOBJECTDESCRIPTOR> FpackInternals::Live(const FPACK& p)
+{
+    return std::vector<ONEOBJECTDESCRIPTOR>(p.objects_.begin(), p.objects_.begin() + p.Header.count);
+}
+
 std::vector<uint8_t> FpackInternals::EncodeCatalogue(const std::vector<ONEOBJECTDESCRIPTOR>& records,
                                                      int32_t count)
 {
@@ -351,7 +356,7 @@ bool FPACK::WriteCatalog(xFile* file, int32_t offset, int32_t count)
             return false;
     }
     if (FlushAfterCatalog)
-        FpackInternals::HandOver(*file);
+        file->HandOver();
     return true;
 }
 
@@ -449,7 +454,7 @@ int64_t FPACK::GetBody(void* buffer, int64_t capacity)
     const int64_t size = GetFileSize();
     if (buffer == nullptr || size <= 0 || capacity < size)
         return 0;
-    if (FpackInternals::HandOver(*file_), !ReadAll(*file_, 0, buffer, size))
+    if (file_->HandOver(), !ReadAll(*file_, 0, buffer, size))
         return 0;
     return size;
 }
@@ -468,18 +473,6 @@ uint32_t FPACK::GetBodyCRC()
 }
 
 // ---- shared inner workings ---------------------------------------------------------------------
-
-void FpackInternals::HandOver(xFile& f)
-{
-    // The stream's buffer to the system, in the order it was written: that is what a process that
-    // stops keeps. Committing to the disk itself is left to the system (and to replacements, which
-    // the store commits before they take an old file's place).
-    if (auto* disk = dynamic_cast<dFile*>(&f)) {
-        if (disk->stream != nullptr)
-            std::fflush(disk->stream);
-    } else
-        f.Flush();
-}
 
 void FpackInternals::Report(FPACK& p, const char* text)
 {
@@ -628,7 +621,7 @@ PackWrite FpackInternals::WriteChange(FPACK& p, const PackBodyWrite* body,
                 WriteAll(f, oldOffset, old.data(), int64_t(old.size())) && WriteAll(f, 0, h, packHeaderSize);
         if (back)
             f.ChSize(long(oldEnd));
-        HandOver(f);
+        f.HandOver();
         p.objects_ = before;
         p.Header = headerBefore;
         Invalidate(p);
@@ -665,7 +658,7 @@ PackWrite FpackInternals::WriteChange(FPACK& p, const PackBodyWrite* body,
     // The file now holds the change; a failed cut only leaves bytes after the catalogue.
     f.ChSize(long(newEnd));
     if (p.FlushAfterCatalog)
-        HandOver(f);
+        f.HandOver();
     return PackWrite::done;
 }
 

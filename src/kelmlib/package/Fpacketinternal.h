@@ -36,8 +36,6 @@ struct FpackInternals {
     static vPackageStore& Store(FPACK& p) { return p.store_ ? *p.store_ : DefaultPackageStore(); }
     static void SetOpen(FPACK& p, bool open) { p.open_ = open; }
     static void Report(FPACK& p, const char* text);
-    // Hands what the file has buffered to the system, without waiting for the disk.
-    static void HandOver(xFile& f);
     static void Touch(FPACK& p)
     {
         if (p.TrackChanges)
@@ -78,6 +76,8 @@ struct FpackInternals {
     // Reads a record's body (unpacked) into the buffer, which holds at least its size. Code of the
     // failure or packOk.
     static uint8_t ReadBody(FPACK& p, const ONEOBJECTDESCRIPTOR& r, void* buffer);
+    // The records in use, as the file holds them before a change.
+    static std::vector<ONEOBJECTDESCRIPTOR> Live(const FPACK& p);
     // The catalogue of count records as bytes.
     static std::vector<uint8_t> EncodeCatalogue(const std::vector<ONEOBJECTDESCRIPTOR>& records,
                                                 int32_t count);

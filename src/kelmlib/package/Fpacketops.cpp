@@ -201,7 +201,7 @@ bool FPACK::AddObject(const AnsiString& name, const void* body, int32_t size, in
         LastError = packWriteFailed;
         return false;
     }
-    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    const std::vector<ONEOBJECTDESCRIPTOR> before = I::Live(*this);
     const HEADER headerBefore = Header;
     const int32_t at = Header.count;
     try {
@@ -292,7 +292,7 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
         LastError = packReadFailed;
         return false;
     }
-    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    const std::vector<ONEOBJECTDESCRIPTOR> before = I::Live(*this);
     const HEADER headerBefore = Header;
 
     if (old.IsRaw() && size <= old.storedSize) {
@@ -363,7 +363,7 @@ bool FPACK::DeleteObject(const AnsiString& name)
         I::Report(*this, "[DeleteObject]:Невозможно удалить readonly объект");
         return false;
     }
-    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    const std::vector<ONEOBJECTDESCRIPTOR> before = I::Live(*this);
     objects_[size_t(i)].MarkDeleted();
     I::Invalidate(*this);
     if (I::WriteChange(*this, nullptr, before, Header) != PackWrite::done)
@@ -377,7 +377,7 @@ bool FPACK::DeleteObjects(const char* mask, bool keepMarks)
 {
     if (!I::Ready(*this))
         return false;
-    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    const std::vector<ONEOBJECTDESCRIPTOR> before = I::Live(*this);
     bool any = false;
     for (int32_t i = 0; i < Header.count; ++i) {
         ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
@@ -432,7 +432,7 @@ bool FPACK::RenameObject(const AnsiString& oldName, const AnsiString& newName)
     }
     if (!I::Ready(*this))
         return false;
-    const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+    const std::vector<ONEOBJECTDESCRIPTOR> before = I::Live(*this);
     if (!objects_[size_t(i)].SetName(newName))
         return false;
     I::Invalidate(*this);
@@ -475,8 +475,7 @@ bool FpackInternals::CopyRecordTo(FPACK& source, int32_t index, FPACK& destinati
         // Only the metadata follows the body: type, read-only, user byte and fields, and the pocket
         // when asked.
         const int32_t at = destination.LastObject;
-        std::vector<ONEOBJECTDESCRIPTOR> before(destination.objects_.begin(),
-                                                destination.objects_.begin() + destination.Header.count);
+        const std::vector<ONEOBJECTDESCRIPTOR> before = Live(destination);
         ONEOBJECTDESCRIPTOR& d = destination.objects_[size_t(at)];
         d.readOnly = r.readOnly;
         d.userByte = r.userByte;
@@ -618,7 +617,7 @@ bool FPACK::CreateCopy(const AnsiString& name)
         return false;
     }
     if (file_ != nullptr)
-        I::HandOver(*file_);
+        file_->HandOver();
     std::unique_ptr<xFile> source = store.OpenExisting(Name);
     if (!source) {
         I::Report(*this, "[CreateCopy]:Невозможно создать копию (handle.Assign)");
@@ -665,7 +664,7 @@ bool FPACK::SaveToDisk(const AnsiString& name)
         I::Report(*this, "[SaveToDisk]:Невозможно создать копию (copyh.Assign)");
         return false;
     }
-    const bool copied = file_ != nullptr && (I::HandOver(*file_), file_->Seek(0, 0) == 0) &&
+    const bool copied = file_ != nullptr && file_->HandOver() == 0 && file_->Seek(0, 0) == 0 &&
                         file_->CopyTo(*copy, static_cast<unsigned long>(-1)) == 0;
     if (!copied) {
         I::Report(*this, "[SaveToDisk]:Невозможно создать копию (handle.CopyTo)");

@@ -520,7 +520,7 @@ bool FPACK::UpdateVarByTextValue(const AnsiString& name, const char* text, int32
         if (!FpackInternals::Ready(*this))
             return false;
         const int64_t address = ClampToInt64(atoN(text));
-        const std::vector<ONEOBJECTDESCRIPTOR> before(objects_.begin(), objects_.begin() + Header.count);
+        const std::vector<ONEOBJECTDESCRIPTOR> before = FpackInternals::Live(*this);
         ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
         r.user1 = int32_t(uint32_t(uint64_t(address)));
         r.user2 = int32_t(uint32_t(uint64_t(address) >> 32));

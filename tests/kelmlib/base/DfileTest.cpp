@@ -331,6 +331,24 @@ TEST(DiskFile, AssignOpensOrCreates)
     EXPECT_EQ(f.Assign(folder.Name("")), 1) << "a folder is not a file";
 }
 
+TEST(DiskFile, HandOverMakesWritesVisibleToOtherReadersAndReadingGoesOn)
+{
+    TempFolder folder;
+    AnsiString name = folder.Name("handed.bin");
+    dFile f;
+    ASSERT_EQ(f.Assign(name), 0);
+    f.Write("0123456789", 1, 10);
+    EXPECT_EQ(f.HandOver(), 0);
+    EXPECT_EQ(FileBytes(name), "0123456789") << "another reader sees what was handed over";
+    // A read right after the hand-over is positioned, as after any write.
+    ASSERT_EQ(f.Seek(2, 0), 0);
+    char buf[3] = {};
+    EXPECT_EQ(f.Read(buf, 1, 3), 3u);
+    EXPECT_EQ(std::string(buf, 3), "234");
+    f.Close();
+    EXPECT_EQ(f.HandOver(), 0) << "without a stream there is nothing to hand over";
+}
+
 TEST(DiskFile, CyrillicNames)
 {
     TempFolder folder;

@@ -4,10 +4,10 @@
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
-#include "hooklib/Fpuword.h"
 #include "hooklib/Recognition.h"
 #include "hooklib/Recordlookup.h"
 #include "hooklib/Shareddata.h"
+#include "platform/Fpuword.h"
 
 #include "platform/Entryguard.h"
 

@@ -7,10 +7,10 @@
 
 #include "hooklib/Attach.h"
 #include "hooklib/Dialogstate.h"
-#include "hooklib/Fpuword.h"
 #include "hooklib/Recognition.h"
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
+#include "platform/Fpuword.h"
 
 #include "platform/Entryguard.h"
 

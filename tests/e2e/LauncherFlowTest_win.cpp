@@ -12,8 +12,8 @@
 #include "LauncherProcess_win.h"
 
 #include "hooklib/Dkcore.h"
-#include "hooklib/Fpuword.h"
 #include "hooklib/Settingsfile.h"
+#include "platform/Fpuword.h"
 
 #include <gtest/gtest.h>
 

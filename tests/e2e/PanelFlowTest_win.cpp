@@ -14,9 +14,9 @@
 #include "PanelLibrary_win.h"
 
 #include "hooklib/Dkcore.h"
-#include "hooklib/Fpuword.h"
 #include "hooklib/Settingsfile.h"
 #include "hooklib/panel/Panelform.h"
+#include "platform/Fpuword.h"
 
 #include "classlib/core/WideString.h"
 

@@ -7,8 +7,8 @@
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
-#include "hooklib/Fpuword.h"
 #include "hooklib/Hookprocs_win.h"
+#include "platform/Fpuword.h"
 
 #include <commdlg.h>
 

@@ -3,8 +3,8 @@
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
-#include "hooklib/Fpuword.h"
 #include "hooklib/Shareddata.h"
+#include "platform/Fpuword.h"
 
 #include <gtest/gtest.h>
 

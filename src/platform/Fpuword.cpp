@@ -1,4 +1,4 @@
-#include "hooklib/Fpuword.h"
+#include "platform/Fpuword.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 

@@ -60,6 +60,13 @@ void SFastMathParser::RaiseParseError(int32_t, const char*)
     throw Exception("#Syntax error.");
 }
 
+vEvalNesting::vEvalNesting(SFastMathParser&, int32_t weight) : weight_(weight) {}
+vEvalNesting::~vEvalNesting() {}
+int32_t vEvalNesting::Current()
+{
+    return 0;
+}
+
 long double GetFormulaValue(const AnsiString&)
 {
     return 0;

@@ -331,11 +331,27 @@ public:
     // functions, then the outer scope's; null when none.
     SMathFunction* FindFunction(const char* name);
     [[noreturn]] void RaiseParseError(int32_t code, const char* identifier);
-
-protected:
-    // Nesting of the current evaluation (parentheses, calls); beyond the limit "#Syntax error.".
-    int32_t depth = 0;
 };
+
+// The depth of evaluation on this thread: nested parentheses, function calls and script functions
+// calling each other draw on one budget, whichever parser they run in, so that no text can exhaust
+// the stack. A guard takes its weight for its lifetime; past the budget the parser raises
+// "#Syntax error." (the guard then takes nothing).
+class vEvalNesting {
+public:
+    vEvalNesting(SFastMathParser& parser, int32_t weight);
+    ~vEvalNesting();
+    vEvalNesting(const vEvalNesting&) = delete;
+    vEvalNesting& operator=(const vEvalNesting&) = delete;
+    // The weight taken on this thread now.
+    static int32_t Current();
+
+private:
+    int32_t weight_;
+};
+// The budget, and the weight of one script-function call in it.
+constexpr int32_t maxEvalNesting = 256;
+constexpr int32_t scriptCallNestingWeight = 8;
 
 // One formula against the global tables; errors reach the caller.
 long double GetFormulaValue(const AnsiString& source);

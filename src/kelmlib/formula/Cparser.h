@@ -427,6 +427,9 @@ public:
     bool SaveSheet(const AnsiString& path);
 };
 
+// What a project engine keeps of the functions its plug-in libraries registered (Cproject.cpp).
+struct DLLFUNCTIONRECORDS;
+
 // A script engine that can hold a formula project: its plug-in libraries and sheets.
 class ResourceManager : public MATHENGINE {
 public:
@@ -441,6 +444,9 @@ public:
     AnsiString ver;
     AnsiString author;
     AnsiString face;
+    // What each loaded library put into the process-wide function library, by load order; the
+    // records are owned, the function objects are the library's. Made on the first load.
+    DLLFUNCTIONRECORDS* dllFunctions = nullptr;
 
     ResourceManager();
     ~ResourceManager() override;
@@ -463,6 +469,16 @@ void EnCryptSrc(char* buffer, int& length, int direction);
 // The entry points a plug-in library exports (plain C names, cdecl). Each call of the second makes
 // a new function object, named and hashed, which the host takes over and later destroys through
 // its virtual destructor (so the plug-in's own code frees it).
+//
+// A plug-in is built with this header and the same compiler as the host, so that its classes have
+// the host's layout and virtual table order: on Windows it links what it uses of the formula
+// library statically and exports the two entry points by their plain names; on POSIX it may leave
+// those symbols to the host program. DLLLibGetNumFunctionsContains gives the number of objects it
+// offers (asked before every step); DLLLibAllocateAndGetFuncByNum(i), 0 <= i < that number, makes
+// object i with new (null: none). The host registers every object in GlobalFunctionLibrary (a
+// later object of the same name replaces the earlier one); unloading the library destroys those of
+// its objects that are still registered, before the module goes. Libraries are loaded by their full
+// path only, never through the system's search.
 #ifdef _WIN32
 #define CPARSER_CDECL __cdecl
 #else

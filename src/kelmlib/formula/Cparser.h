@@ -65,6 +65,9 @@ public:
     VARCONTAINER operator-(VARCONTAINER r) const;
     VARCONTAINER operator*(VARCONTAINER r) const;
     VARCONTAINER operator/(VARCONTAINER r) const;
+    // In place: this = this op r by the value operators above (op is '+', '-', '*' or '/'); the
+    // name stays.
+    void Combine(char op, const VARCONTAINER& r);
 
     // The numeric reading: a number itself, a text its leading decimal number (0 when none), an
     // empty value 0.
@@ -305,6 +308,8 @@ public:
     // The parser whose variables and functions a script function's body sees beyond its own
     // scope: the caller. Null for a parser that is no such scope.
     SFastMathParser* outerScope = nullptr;
+    // Exec calls in progress on this parser (a function may evaluate with its caller).
+    int32_t execDepth = 0;
 
     SFastMathParser();
     SFastMathParser(const SFastMathParser&) = delete;

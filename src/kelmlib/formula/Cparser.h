@@ -399,6 +399,10 @@ public:
     bool GetFuncNameAndArgListByNum(int32_t index, AnsiString& name, AnsiString& arguments);
 };
 
+// A character of a statement, function, parameter or variable name in scripts: the Latin letters,
+// the digits, "_", the two quotes and the letters of the Windows-1251 code page (0xC0 to 0xFF).
+bool IsScriptNameChar(char c);
+
 // Small text readers of the formula unit.
 int32_t ReadAbsTimeRus(const char* mask, const char* text, int& day, int& month, int& year, int& hour,
                        int& minute, int& second);

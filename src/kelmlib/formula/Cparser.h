@@ -13,6 +13,7 @@
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
+#include <utility>
 
 class kl;
 class TMEM;
@@ -35,7 +36,9 @@ public:
 
     SMathObject() = default;
     SMathObject(const SMathObject&) = default;
+    SMathObject(SMathObject&&) noexcept = default;
     SMathObject& operator=(const SMathObject&) = default;
+    SMathObject& operator=(SMathObject&&) noexcept = default;
     // Tables own their objects and destroy them whole; a plug-in's objects are destroyed by the
     // code of the module that made them.
     virtual ~SMathObject();
@@ -58,6 +61,18 @@ public:
     VARCONTAINER(const VARCONTAINER& other) = default;
     // Copies kind, text and number: the target keeps its own name and hash.
     VARCONTAINER& operator=(const VARCONTAINER& other);
+    // Moves all five fields.
+    VARCONTAINER(VARCONTAINER&& other) noexcept = default;
+    // Moves kind, text and number: the target keeps its own name and hash.
+    VARCONTAINER& operator=(VARCONTAINER&& other) noexcept
+    {
+        if (this != &other) {
+            type = other.type;
+            text = std::move(other.text);
+            number = other.number;
+        }
+        return *this;
+    }
     ~VARCONTAINER() override;
 
     // The four value operators; each gives a new unnamed value. Kinds are never converted.

@@ -1,105 +1,406 @@
 // Formula values, the slot tables and the process-wide tables.
 #include "kelmlib/formula/Cparser.h"
 
+#include "kelmlib/base/Optimum.h"
+#include "kelmlib/base/Vformat.h"
+#include "kelmlib/base/Vparse.h"
+
+#include "classlib/core/Exception.h"
+#include "classlib/core/Printfformat.h"
+
+#include <atomic>
+#include <cstring>
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
 SMathObject::~SMathObject() {}
+
 void SMathObject::SetName(const AnsiString& newName)
 {
     name = newName;
+    hash = GetStrHash(name.c_str());
 }
 
 VARCONTAINER::VARCONTAINER(const AnsiString& t) : type(meText), text(t) {}
+
 VARCONTAINER& VARCONTAINER::operator=(const VARCONTAINER& other)
 {
-    type = other.type;
-    text = other.text;
-    number = other.number;
+    if (this != &other) {
+        type = other.type;
+        text = other.text;
+        number = other.number;
+    }
     return *this;
 }
+
 VARCONTAINER::~VARCONTAINER() {}
-VARCONTAINER VARCONTAINER::operator+(VARCONTAINER) const
-{
-    return VARCONTAINER();
-}
-VARCONTAINER VARCONTAINER::operator-(VARCONTAINER) const
-{
-    return VARCONTAINER();
-}
-VARCONTAINER VARCONTAINER::operator*(VARCONTAINER) const
-{
-    return VARCONTAINER();
-}
-VARCONTAINER VARCONTAINER::operator/(VARCONTAINER) const
-{
-    return VARCONTAINER();
-}
-long double VARCONTAINER::NumericValue() const
-{
-    return 0;
-}
-void VARCONTAINER::SetNumber(long double) {}
-void VARCONTAINER::SetText(const AnsiString&) {}
-void VARCONTAINER::SetValue(const AnsiString&, SFastMathParser*) {}
-void VARCONTAINER::GetTextValue(AnsiString&, const AnsiString&) const {}
-AnsiString VARCONTAINER::GetAsText(const AnsiString&) const
-{
-    return AnsiString();
-}
 
-MathObjectContainer::MathObjectContainer(int32_t) {}
-MathObjectContainer::~MathObjectContainer() {}
-void MathObjectContainer::Allocate(int32_t) {}
-void MathObjectContainer::InitSlots() {}
-int32_t MathObjectContainer::IndexOf(const char*) const
+void VARCONTAINER::Combine(char op, const VARCONTAINER& r)
 {
-    return -1;
+    // Kinds are never converted: only two numbers, or two texts added, change the value.
+    if (type == meNumber && r.type == meNumber) {
+        switch (op) {
+        case '+':
+            number += r.number;
+            break;
+        case '-':
+            number -= r.number;
+            break;
+        case '*':
+            number *= r.number;
+            break;
+        case '/':
+            if (r.number == 0) {
+                // Not an error: the value becomes a text, and its number keeps the dividend.
+                type = meText;
+                text = "Division by zerro";
+            } else {
+                number /= r.number;
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (op == '+' && type == meText && r.type == meText) {
+        text += r.text;
+    }
 }
-int32_t MathObjectContainer::Delete(const char*)
-{
-    return -1;
-}
-int32_t MathObjectContainer::FindFreeSlot() const
-{
-    return -1;
-}
-void MathObjectContainer::Clear() {}
-int32_t MathObjectContainer::Register(SMathObject* o)
-{
-    delete o;
-    return -1;
-}
-SMathObject* MathObjectContainer::At(int32_t) const
-{
-    return nullptr;
-}
-SMathObject* MathObjectContainer::Detach(int32_t)
-{
-    return nullptr;
-}
-
-UserFuncContainer::UserFuncContainer(int32_t) {}
-UserFuncContainer::~UserFuncContainer() {}
-void UserFuncContainer::Allocate(int32_t) {}
 
 namespace {
+VARCONTAINER Combined(const VARCONTAINER& l, char op, const VARCONTAINER& r)
+{
+    VARCONTAINER result;
+    result = l;
+    result.Combine(op, r);
+    return result;
+}
+} // namespace
+
+VARCONTAINER VARCONTAINER::operator+(VARCONTAINER r) const
+{
+    return Combined(*this, '+', r);
+}
+
+VARCONTAINER VARCONTAINER::operator-(VARCONTAINER r) const
+{
+    return Combined(*this, '-', r);
+}
+
+VARCONTAINER VARCONTAINER::operator*(VARCONTAINER r) const
+{
+    return Combined(*this, '*', r);
+}
+
+VARCONTAINER VARCONTAINER::operator/(VARCONTAINER r) const
+{
+    return Combined(*this, '/', r);
+}
+
+long double VARCONTAINER::NumericValue() const
+{
+    switch (type) {
+    case meNumber:
+        return number;
+    case meText:
+        return StrToLDouble(text);
+    default:
+        return 0;
+    }
+}
+
+void VARCONTAINER::SetNumber(long double value)
+{
+    type = meNumber;
+    text = AnsiString();
+    number = value;
+}
+
+void VARCONTAINER::SetText(const AnsiString& value)
+{
+    type = meText;
+    text = value;
+    number = 0;
+}
+
+namespace {
+// Evaluates source with the parser into v; an error leaves its message in v and one line in the
+// parser's error list, ending in what the caller gives.
+void EvaluateInto(VARCONTAINER& v, const AnsiString& source, SFastMathParser& parser, bool named)
+{
+    try {
+        v = parser.Exec(source);
+    } catch (const Exception& e) {
+        v.SetText(e.Message);
+        AnsiString line = e.Message;
+        if (!named)
+            line += "(see identifier:" + v.name + ")";
+        else if (v.name == AnsiString("__lastReturnValue"))
+            line += "(error in function)";
+        else
+            line += "(see :" + v.name + ")";
+        parser.errors.Add(line);
+    }
+}
+
+// The number of conversions of a format that IsSafePrintfFormat accepted ("%%" is none).
+int ConversionCount(const char* format)
+{
+    int count = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%')
+            continue;
+        if (p[1] == '%')
+            ++p;
+        else
+            ++count;
+    }
+    return count;
+}
+
+bool IsOneConversionFormat(const AnsiString& format, const char* kinds)
+{
+    return IsSafePrintfFormat(format.c_str(), kinds, 1) && ConversionCount(format.c_str()) == 1;
+}
+} // namespace
+
+void VARCONTAINER::SetValue(const AnsiString& source, SFastMathParser* parser)
+{
+    if (source.IsEmpty()) {
+        SetText("no expression");
+        return;
+    }
+    // A value set without a parser still evaluates, with one of its own whose error list nobody
+    // reads.
+    SFastMathParser* own = nullptr;
+    auto evaluator = [&]() -> SFastMathParser& {
+        if (!parser)
+            parser = own = new SFastMathParser();
+        return *parser;
+    };
+    struct OwnParser {
+        SFastMathParser*& p;
+        ~OwnParser() { delete p; }
+    } ownGuard{own};
+
+    if (IsExpression(source)) {
+        EvaluateInto(*this, source, evaluator(), true);
+    } else if (IsString(source)) {
+        SetText(GetStringText(source));
+    } else if (source[1] >= '0' && source[1] <= '9') {
+        // The text field stays as it was.
+        type = meNumber;
+        number = atoN(source);
+    } else {
+        EvaluateInto(*this, source, evaluator(), false);
+    }
+}
+
+void VARCONTAINER::GetTextValue(AnsiString& t, const AnsiString& format) const
+{
+    switch (type) {
+    case meNumber:
+        if (!format.IsEmpty() && IsOneConversionFormat(format, "eEfFgGaA"))
+            t.sprintf(format.c_str(), double(number));
+        else
+            t = DoubleToStrAsIs(double(number));
+        break;
+    case meText:
+        if (!format.IsEmpty() && IsOneConversionFormat(format, "s"))
+            t.sprintf(format.c_str(), text.c_str());
+        else
+            t = "'" + text + "'";
+        break;
+    default:
+        t = "Unknown type";
+        break;
+    }
+}
+
+AnsiString VARCONTAINER::GetAsText(const AnsiString& format) const
+{
+    AnsiString t;
+    GetTextValue(t, format);
+    return GetStringText(t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+MathObjectContainer::MathObjectContainer(int32_t slots)
+{
+    Allocate(slots);
+}
+
+MathObjectContainer::~MathObjectContainer()
+{
+    Clear();
+    delete[] items;
+}
+
+void MathObjectContainer::Allocate(int32_t slots)
+{
+    Clear();
+    delete[] items;
+    items = nullptr;
+    capacity = 0;
+    if (slots > 0) {
+        items = new SMathObject*[size_t(slots)];
+        capacity = slots;
+    }
+    InitSlots();
+}
+
+void MathObjectContainer::InitSlots()
+{
+    for (int32_t i = 0; i < capacity; ++i)
+        items[i] = nullptr;
+    lastIndex = 0;
+}
+
+int32_t MathObjectContainer::IndexOf(const char* name) const
+{
+    if (!items || !name)
+        return -1;
+    const uint16_t h = GetStrHash(name);
+    const size_t length = std::strlen(name);
+    const int32_t last = lastIndex < capacity ? lastIndex : capacity - 1;
+    for (int32_t i = 0; i <= last; ++i) {
+        const SMathObject* o = items[i];
+        if (o && o->hash == h && size_t(o->name.Length()) == length &&
+            std::memcmp(o->name.c_str(), name, length) == 0)
+            return i;
+    }
+    return -1;
+}
+
+SMathObject* MathObjectContainer::Detach(int32_t index)
+{
+    if (!items || index < 0 || index >= capacity || !items[index])
+        return nullptr;
+    SMathObject* o = items[index];
+    items[index] = nullptr;
+    // Only by one, even when the slots below are free; an empty table keeps 0.
+    if (index == lastIndex && lastIndex > 0)
+        --lastIndex;
+    return o;
+}
+
+int32_t MathObjectContainer::Delete(const char* name)
+{
+    const int32_t i = IndexOf(name);
+    if (i >= 0)
+        delete Detach(i);
+    return i;
+}
+
+int32_t MathObjectContainer::FindFreeSlot() const
+{
+    for (int32_t i = 0; i < capacity; ++i)
+        if (!items[i])
+            return i;
+    return -1;
+}
+
+void MathObjectContainer::Clear()
+{
+    if (items) {
+        const int32_t last = lastIndex < capacity ? lastIndex : capacity - 1;
+        for (int32_t i = 0; i <= last; ++i) {
+            SMathObject* o = items[i];
+            items[i] = nullptr;
+            delete o;
+        }
+    }
+    lastIndex = 0;
+}
+
+int32_t MathObjectContainer::Register(SMathObject* o)
+{
+    if (!o)
+        return -1;
+    const int32_t existing = IndexOf(o->name.c_str());
+    if (existing >= 0 && items[existing] == o)
+        return existing;
+    if (existing >= 0)
+        delete Detach(existing);
+    const int32_t i = FindFreeSlot();
+    if (i < 0) {
+        delete o;
+        return -1;
+    }
+    items[i] = o;
+    if (i > lastIndex)
+        lastIndex = i;
+    return i;
+}
+
+SMathObject* MathObjectContainer::At(int32_t index) const
+{
+    if (!items || index < 0 || index >= capacity)
+        return nullptr;
+    return items[index];
+}
+
+UserFuncContainer::UserFuncContainer(int32_t slots)
+{
+    Allocate(slots);
+}
+
+UserFuncContainer::~UserFuncContainer()
+{
+    delete objects;
+}
+
+void UserFuncContainer::Allocate(int32_t slots)
+{
+    if (!objects)
+        objects = new MathObjectContainer(slots);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The process-wide tables
+
+namespace {
+// Each table is made on its first use by whichever thread gets there first; a table made by a
+// thread that lost the race is destroyed again. The pointers need no code when the library loads,
+// and nothing destroys the tables at process exit.
+std::atomic<UserFuncContainer*> functionsTable{nullptr};
+std::atomic<UserFuncContainer*> textFunctionsTable{nullptr};
+std::atomic<MathObjectContainer*> varsTable{nullptr};
+std::atomic<AnsiString*> errorText{nullptr};
+
+template <class T, class Make>
+T& MadeOnce(std::atomic<T*>& slot, Make make)
+{
+    T* current = slot.load(std::memory_order_acquire);
+    if (current)
+        return *current;
+    T* made = make();
+    if (slot.compare_exchange_strong(current, made, std::memory_order_acq_rel))
+        return *made;
+    delete made;
+    return *current;
+}
+
 UserFuncContainer& FunctionsTable()
 {
-    static UserFuncContainer* table = new UserFuncContainer(200);
-    return *table;
+    return MadeOnce(functionsTable, [] { return new UserFuncContainer(200); });
 }
+
 UserFuncContainer& TextFunctionsTable()
 {
-    static UserFuncContainer* table = new UserFuncContainer(200);
-    return *table;
+    return MadeOnce(textFunctionsTable, [] { return new UserFuncContainer(200); });
 }
+
 MathObjectContainer& VarsTable()
 {
-    static MathObjectContainer* table = new MathObjectContainer(500);
-    return *table;
+    return MadeOnce(varsTable, [] { return new MathObjectContainer(500); });
 }
+
 AnsiString& ErrorText()
 {
-    static AnsiString* text = new AnsiString();
-    return *text;
+    return MadeOnce(errorText, [] { return new AnsiString(); });
 }
 } // namespace
 
@@ -107,10 +408,28 @@ vFormulaGlobal<UserFuncContainer> GlobalFunctionLibrary(FunctionsTable);
 vFormulaGlobal<UserFuncContainer> GlobalTextFunctionLibrary(TextFunctionsTable);
 vFormulaGlobal<MathObjectContainer> globalVarsLibrary(VarsTable);
 vFormulaGlobal<AnsiString> GlobalParseCurrentError(ErrorText);
-void CparserStartup() {}
-void CparserShutdown() {}
 
-bool IsExpression(const AnsiString&)
+void CparserStartup()
 {
-    return false;
+    FunctionsTable();
+    TextFunctionsTable();
+    VarsTable();
+    ErrorText();
+}
+
+void CparserShutdown()
+{
+    delete errorText.exchange(nullptr);
+    // The variables' table stays where it is (engines keep its address); only its variables go.
+    if (MathObjectContainer* vars = varsTable.load(std::memory_order_acquire))
+        vars->Clear();
+    delete textFunctionsTable.exchange(nullptr);
+    delete functionsTable.exchange(nullptr);
+}
+
+bool IsExpression(const AnsiString& text)
+{
+    if (IsString(text))
+        return false;
+    return text.str().find_first_of("+-/*)^(") != std::string::npos;
 }

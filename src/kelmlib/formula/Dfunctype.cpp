@@ -155,16 +155,16 @@ std::unique_ptr<DParameter> ReadParameter(StructTXTReader& block, const AnsiStri
 bool ReadParameters(const BlockIndex& blocks, const AnsiString& listText, FOBJLIST<DParameter>& list,
                     AnsiString& names)
 {
-    SStrings pieces(listText, ',', 512);
+    SStrings listed(listText, ',', 512);
     UniqueAppender<DParameter> appender(list);
     bool complete = true;
-    for (int32_t i = 0; i < pieces.Count; ++i) {
-        StructTXTReader* block = blocks.Find(pieces.Pieces[i]);
+    for (int32_t i = 0; i < listed.Count; ++i) {
+        StructTXTReader* block = blocks.Find(listed.Pieces[i]);
         if (!block) {
             complete = false;
             break;
         }
-        appender.Add(ReadParameter(*block, pieces.Pieces[i]));
+        appender.Add(ReadParameter(*block, listed.Pieces[i]));
     }
     names = list.Join(",");
     return complete;

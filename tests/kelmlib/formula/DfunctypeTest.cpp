@@ -283,6 +283,22 @@ TEST_F(DfunctypePackage, MissingPocketLeavesTypeUnchanged)
     EXPECT_TRUE(f.isGeneric);
 }
 
+TEST_F(DfunctypePackage, DefinitionEndingInACommentLoads)
+{
+    // A definition written by hand, its last line a comment after the function's name.
+    ASSERT_TRUE(package.SetPocket("f.functype", -1, true, true));
+    ASSERT_TRUE(
+        package.UpdateVarByTextValue("DefBody",
+                                     "PARAMETER{type=INT8;size=1;}X;\r\n"
+                                     "FUNCTION{inputArgs='X';outputArgs='X';growSpeed='7';}f // by hand",
+                                     KL::STRING, false, false));
+    DFuncType f;
+    ASSERT_TRUE(f.LoadFromPacket(package, "f.functype"));
+    EXPECT_EQ(f.Name.str(), "f");
+    EXPECT_EQ(f.growSpeed, 7);
+    EXPECT_EQ(f.inputNames.str(), "X");
+}
+
 TEST(DfunctypeFuncLib, StarCollectsEveryFunction)
 {
     ParsedText parsed(powerText + "PARAMETER{type=DOUBLE;size=1;} R;"

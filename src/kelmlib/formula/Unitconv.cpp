@@ -4,9 +4,7 @@
 #include "kelmlib/base/Structtxt.h"
 #include "kelmlib/formula/Cparser.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -30,16 +28,17 @@ bool Refused(std::string_view s)
     return s.find_first_of(";={}\"'") != std::string_view::npos;
 }
 
+// The characters that separate the tokens of a unit expression; byte 1 (the mark the tokens were
+// once split at) separates too.
 bool IsOperator(char c)
 {
-    return c == '/' || c == '*' || c == '^' || c == '+' || c == '-' || c == '(' || c == ')';
+    return c == '/' || c == '*' || c == '^' || c == '+' || c == '-' || c == '(' || c == ')' || c == '\x01';
 }
 
 // The decimal integer at the start of the text, as atoi reads it; a number beyond 32 bits is cut to
 // the nearest bound.
 int32_t ReadInteger(const AnsiString& s)
 {
-    errno = 0;
     long long v = std::strtoll(s.c_str(), nullptr, 10);
     if (v > INT32_MAX)
         return INT32_MAX;
@@ -91,7 +90,9 @@ public:
             const std::string_view piece = s.substr(i, j - i);
             const size_t at = out_.size();
             token(out_, piece);
-            if (!piece.empty()) {
+            // The engine drops blanks: a piece of blanks only is no operand.
+            const bool blank = piece.find_first_not_of(' ') == std::string_view::npos;
+            if (!blank) {
                 operand = at;
                 closePending();
             }
@@ -130,7 +131,7 @@ public:
                 break;
             default:
                 // A sign right after "^" belongs to the exponent.
-                if (!((op == '+' || op == '-') && pending != none && piece.empty()))
+                if (!((op == '+' || op == '-') && pending != none && blank))
                     closePending();
                 Append(out_, std::string_view(&op, 1));
                 operand = none;

@@ -247,9 +247,28 @@ TEST_F(UnitconvTest, RewritesExpressionsIntoFundamentalForms)
         {m + "^", "(" + metre + "^)"},
         {"(" + m + "^(2)", "((" + metre + "^(2))"},
         {")^2", ")^2"},
+        // Blanks are no operand (the engine drops them); byte 1 separates tokens.
+        {s + "^ -2", "(" + second + "^ -2)"},
+        {m + "\x01" + s, metre + "\x01" + second},
     };
     for (const FundamentalCase& t : cases)
         EXPECT_EQ(Fundamental(t.expression), t.fundamental) << t.expression;
+}
+
+TEST_F(UnitconvTest, BracketsDeeplyNestedPowers)
+{
+    // (((м)^2)^2)^2... 20000 levels deep: every group raised is bracketed once more, with the
+    // bracket it already has.
+    const int depth = 20000;
+    std::string expression(depth, '(');
+    expression += m;
+    std::string expected(2 * depth, '(');
+    expected += "(" + m + ")";
+    for (int i = 0; i < depth; ++i) {
+        expression += ")^2";
+        expected += ")^2)";
+    }
+    EXPECT_EQ(Fundamental(expression), expected);
 }
 
 TEST_F(UnitconvTest, ReplacesOneToken)

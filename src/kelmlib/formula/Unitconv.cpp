@@ -28,8 +28,8 @@ bool Refused(std::string_view s)
     return s.find_first_of(";={}\"'") != std::string_view::npos;
 }
 
-// The characters that separate the tokens of a unit expression; byte 1 (the mark the tokens were
-// once split at) separates too.
+// The characters that separate the tokens of a unit expression, and byte 1, which never belongs to
+// a token either.
 bool IsOperator(char c)
 {
     return c == '/' || c == '*' || c == '^' || c == '+' || c == '-' || c == '(' || c == ')' || c == '\x01';
@@ -57,22 +57,21 @@ void Append(std::string& out, std::string_view s)
 
 // Writes a unit expression with each token handed to a callback and every base raised with "^"
 // bracketed together with its exponent: a^2 becomes (a^2), (a*b)^2 ((a*b)^2), a^-2 (a^-2),
-// a^(1/2) (a^(1/2)), a^2^3 ((a^2)^3). One pass over the text; the extra opening brackets are
-// counted per output position and placed when the text is put together.
+// a^(1/2) (a^(1/2)), a^2^3 ((a^2)^3). One pass over the text: every operand that starts leaves a
+// mark, in the order of the output, and the brackets a mark opens are placed when the text is put
+// together.
 class vBracketWriter {
 public:
     using Token = std::function<void(std::string& out, std::string_view token)>;
 
     std::string Write(std::string_view s, const Token& token)
     {
-        constexpr size_t none = std::string::npos;
         struct Open {
-            size_t at;   // where the "(" stands in out
-            size_t base; // the base this bracket is the exponent of, or none
+            size_t mark; // the mark of the "("
+            size_t base; // the mark of the base this bracket is the exponent of, or none
         };
         std::vector<Open> open;
-        // Where the operand that ended last starts in out, and the base whose exponent is still to
-        // come.
+        // The mark of the operand that ended last, and of the base whose exponent is still to come.
         size_t operand = none;
         size_t pending = none;
         auto closePending = [&] {
@@ -93,7 +92,7 @@ public:
             // The engine drops blanks: a piece of blanks only is no operand.
             const bool blank = piece.find_first_not_of(' ') == std::string_view::npos;
             if (!blank) {
-                operand = at;
+                operand = Mark(at);
                 closePending();
             }
             if (j >= s.size())
@@ -110,7 +109,7 @@ public:
                 operand = none;
                 break;
             case '(':
-                open.push_back({out_.size(), pending});
+                open.push_back({Mark(out_.size()), pending});
                 pending = none;
                 Append(out_, "(");
                 operand = none;
@@ -122,7 +121,7 @@ public:
                 if (!open.empty()) {
                     const Open o = open.back();
                     open.pop_back();
-                    operand = o.at;
+                    operand = o.mark;
                     if (o.base != none) {
                         pending = o.base;
                         closePending();
@@ -144,18 +143,27 @@ public:
     }
 
 private:
+    static constexpr size_t none = std::string::npos;
+    struct vOperandMark {
+        size_t at;      // where the operand starts in out_
+        uint32_t opens; // the brackets that open before it
+    };
     std::string out_;
-    // opens_[p]: the brackets that open before out_[p].
-    std::vector<uint32_t> opens_;
+    // In the order of out_.
+    std::vector<vOperandMark> marks_;
     size_t openCount_ = 0;
 
-    void OpenBefore(size_t p)
+    size_t Mark(size_t at)
+    {
+        marks_.push_back({at, 0});
+        return marks_.size() - 1;
+    }
+
+    void OpenBefore(size_t mark)
     {
         if (openCount_ >= size_t(INT32_MAX - 1) - out_.size())
             throw std::bad_alloc();
-        if (opens_.size() <= p)
-            opens_.resize(p + 1);
-        ++opens_[p];
+        ++marks_[mark].opens;
         ++openCount_;
     }
 
@@ -165,12 +173,15 @@ private:
             return std::move(out_);
         std::string result;
         result.reserve(out_.size() + openCount_);
-        for (size_t p = 0; p <= out_.size(); ++p) {
-            if (p < opens_.size())
-                result.append(opens_[p], '(');
-            if (p < out_.size())
-                result += out_[p];
+        size_t copied = 0;
+        for (const vOperandMark& m : marks_) {
+            if (!m.opens)
+                continue;
+            result.append(out_, copied, m.at - copied);
+            result.append(m.opens, '(');
+            copied = m.at;
         }
+        result.append(out_, copied, std::string::npos);
         return result;
     }
 };

@@ -391,9 +391,6 @@ enum class Tolerance {
     // Documented as computed in double precision (abs, exp, ln, log10): three roundings of double,
     // and the spacing of double's subnormals where the result underflows.
     doublePrecision,
-    // Conversions by a multiple of pi: the constant may be the double-precision value widened,
-    // 3.9e-17 relative from the long double one.
-    pi,
 };
 
 bool Within(long double ours, long double expected, Tolerance kind, long double widen)
@@ -410,8 +407,6 @@ bool Within(long double ours, long double expected, Tolerance kind, long double 
         return difference <= 1e-17L * std::max(magnitude, 1.0L) * widen;
     case Tolerance::doublePrecision:
         return difference <= 3 * DBL_EPSILON * magnitude + DBL_TRUE_MIN;
-    case Tolerance::pi:
-        return difference <= 6e-17L * magnitude;
     }
     return false;
 }
@@ -548,19 +543,19 @@ const ElementaryCase elementary[] = {
     {"cosh", 1, [](long double x, long double) { return coshl(x); }, Tolerance::formula, ArgumentSize},
     {"cotan", 1, [](long double x, long double) { return 1 / tanl(x); }, Tolerance::trig,
      [](long double x, long double) { return (1 + 1 / (tanl(x) * tanl(x))) * ArgumentSize(x); }},
-    {"cycletorad", 1, [](long double x, long double) { return x * 2 * pi; }, Tolerance::pi, One},
-    {"degtorad", 1, [](long double x, long double) { return x * pi / 180; }, Tolerance::pi, One},
-    {"gradtorad", 1, [](long double x, long double) { return x * pi / 200; }, Tolerance::pi, One},
+    {"cycletorad", 1, [](long double x, long double) { return x * 2 * pi; }, Tolerance::extended, One},
+    {"degtorad", 1, [](long double x, long double) { return x * pi / 180; }, Tolerance::extended, One},
+    {"gradtorad", 1, [](long double x, long double) { return x * pi / 200; }, Tolerance::extended, One},
     {"hypot", 2, [](long double x, long double y) { return hypotl(x, y); }, Tolerance::extended, One},
     {"logn", 2, [](long double x, long double y) { return logl(y) / logl(x); }, Tolerance::extended, One},
     // Repeated multiplication or e^(y ln x): the error grows with the exponent.
     {"power", 2, [](long double x, long double y) { return powl(x, y); }, Tolerance::extended,
      [](long double x, long double y) {
-         return ArgumentSize(y * std::max(1.0L, std::fabs(logl(std::fabs(x)))));
+         return ArgumentSize(y * (x == 0 ? 1 : std::max(1.0L, std::fabs(logl(std::fabs(x))))));
      }},
-    {"radtocycle", 1, [](long double x, long double) { return x / (2 * pi); }, Tolerance::pi, One},
-    {"radtodeg", 1, [](long double x, long double) { return x * 180 / pi; }, Tolerance::pi, One},
-    {"radtograd", 1, [](long double x, long double) { return x * 200 / pi; }, Tolerance::pi, One},
+    {"radtocycle", 1, [](long double x, long double) { return x / (2 * pi); }, Tolerance::extended, One},
+    {"radtodeg", 1, [](long double x, long double) { return x * 180 / pi; }, Tolerance::extended, One},
+    {"radtograd", 1, [](long double x, long double) { return x * 200 / pi; }, Tolerance::extended, One},
     {"sinh", 1, [](long double x, long double) { return sinhl(x); }, Tolerance::formula, ArgumentSize},
     {"tan", 1, [](long double x, long double) { return tanl(x); }, Tolerance::trig,
      [](long double x, long double) { return (1 + tanl(x) * tanl(x)) * ArgumentSize(x); }},

@@ -22,8 +22,8 @@
 #include <vector>
 
 // One registered function of a plug-in library: the object as it was put into the process-wide
-// library, and its name then. The object is compared by address only, never followed, until it is
-// found registered under that name: by then it may have been replaced and destroyed.
+// library, and its name then. The record never follows the pointer (the object may have been
+// replaced and destroyed since): it is only compared with what the library holds under the name.
 struct DLLREGISTEREDFUNCTION {
     SMathFunction* object = nullptr;
     AnsiString name;

@@ -1,12 +1,112 @@
-// Functions written in the script language.
+// Functions written in the script language: the statement name(a, b) = { ... } makes one, and an
+// expression calls it like any library function. Its body runs in a scope of its own that sees the
+// caller's variables and functions; the scope and whatever the body assigned go when the call
+// ends, so every call starts afresh and the caller's variables are never touched.
 #include "kelmlib/formula/Cparser.h"
 
-int32_t UserFuncContainer::CreateNewTextFunc(const char*, const char*, MATHENGINE*)
+#include "classlib/core/Exception.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// One evaluation on a thread (the outermost script-function call and everything it calls) may make
+// this many script-function calls. Calls that branch into several calls at each level would
+// otherwise multiply within the nesting budget into more calls than any run can wait for.
+constexpr int64_t maxScriptCallsPerEvaluation = 10000;
+
+thread_local int32_t activeScriptCalls = 0;
+thread_local int64_t scriptCallsInEvaluation = 0;
+
+// Counts one call on this thread for its lifetime.
+class vScriptCallCount {
+public:
+    explicit vScriptCallCount(SFastMathParser& parser)
+    {
+        if (activeScriptCalls == 0)
+            scriptCallsInEvaluation = 0;
+        if (++scriptCallsInEvaluation > maxScriptCallsPerEvaluation)
+            parser.RaiseParseError(peSyntax, "");
+        ++activeScriptCalls;
+    }
+    ~vScriptCallCount() { --activeScriptCalls; }
+    vScriptCallCount(const vScriptCallCount&) = delete;
+    vScriptCallCount& operator=(const vScriptCallCount&) = delete;
+};
+
+} // namespace
+
+int32_t UserFuncContainer::CreateNewTextFunc(const char* declaration, const char* body, MATHENGINE* engine)
 {
-    return -1;
+    auto function = std::make_unique<SMathTextFunction>();
+    function->body = AnsiString(body);
+    function->engine = engine;
+    const char* p = declaration ? declaration : "";
+    const char* nameStart = p;
+    while (IsScriptNameChar(*p))
+        ++p;
+    function->SetName(AnsiString(nameStart, int(p - nameStart)));
+    if (*p)
+        ++p; // the "("
+    while (*p && *p != ')') {
+        const char* parameter = p;
+        while (IsScriptNameChar(*p))
+            ++p;
+        if (p == parameter) {
+            ++p;
+            continue;
+        }
+        if (function->paramCount < maxFunctionParams) {
+            VARCONTAINER& slot = function->params[function->paramCount++];
+            slot.SetName(AnsiString(parameter, int(p - parameter)));
+            slot.SetNumber(0);
+        }
+    }
+    if (!objects)
+        return -1;
+    return objects->Register(function.release());
 }
+
 SMathTextFunction::~SMathTextFunction() {}
-bool SMathTextFunction::Calc(VARCONTAINER&, SFastMathParser*)
+
+bool SMathTextFunction::Calc(VARCONTAINER& result, SFastMathParser* owner)
 {
+    // Without a caller the scope is a plain engine on the process-wide tables.
+    std::unique_ptr<MATHENGINE> scope;
+    if (!owner)
+        scope = std::make_unique<MATHENGINE>();
+    SFastMathParser& caller = owner ? *owner : *scope;
+    // Past the budgets these raise "#Syntax error.", which the caller's evaluation reports.
+    vEvalNesting nesting(caller, scriptCallNestingWeight);
+    vScriptCallCount count(caller);
+    if (!scope) {
+        scope = std::make_unique<MATHENGINE>();
+        scope->outerScope = owner;
+        scope->SetGlobalFunctionLibrary(owner->globalFunctions, owner->textFunctions);
+        scope->globalVars = owner->globalVars;
+    }
+    for (int32_t i = 0; i < paramCount && i < maxFunctionParams; ++i) {
+        scope->vars.Delete(params[i].name.c_str());
+        scope->CreateNewVar(params[i]);
+    }
+    AnsiString escaped;
+    try {
+        scope->ParseSource(body, false);
+    } catch (const Exception& e) {
+        escaped = e.Message;
+        scope->errors.Add(e.Message + "(error in function)");
+    }
+    // The body's error lines go to the caller, whose run they belong to.
+    if (owner) {
+        for (auto* node = scope->errors.Head; node; node = node->Next)
+            if (node->Item)
+                owner->errors.Add(*node->Item);
+    }
+    const auto* value = static_cast<const VARCONTAINER*>(scope->vars.At(scope->vars.IndexOf(name.c_str())));
+    if (value)
+        result = *value;
+    else
+        result.SetText(escaped);
     return true;
 }

@@ -1,0 +1,184 @@
+// Functions written in the script language: their declarations, their calls in a scope of their
+// own, recursion and the limits of calls.
+#include "ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScriptFunctionTest : public vScriptFixture {
+protected:
+    const SMathTextFunction* Function(const char* name)
+    {
+        return static_cast<const SMathTextFunction*>(
+            engine.ownFunctions.objects->At(engine.ownFunctions.objects->IndexOf(name)));
+    }
+};
+
+TEST_F(ScriptFunctionTest, EveryCallGivesAFreshValue)
+{
+    Run("f(x, y) = {f = x*y;}; z = f(2, 3); w = f(2, 3); v = f(4, 5);");
+    EXPECT_EQ(Text("z"), "6");
+    EXPECT_EQ(Text("w"), "6");
+    EXPECT_EQ(Text("v"), "20");
+    // Nothing of the calls stays in the caller's table.
+    for (const char* name : {"x", "y", "f"})
+        EXPECT_EQ(Text(name), "<none>") << name;
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptFunctionTest, ValuesOfCalls)
+{
+    struct Case {
+        const char* script;
+        const char* text; // of z
+    } cases[] = {
+        {"g(a, b) = {g = a - b;}; z = g(5, 2);", "3"},                   // by position
+        {"h(x) = {y = x;}; z = h(1);", "''"},                            // its name never assigned
+        {"f(x) = {f = 1;}; f(x) = {f = 2;}; z = f(0);", "2"},            // the later definition
+        {"c = 10; m(x) = {m = x + c;}; z = m(1);", "11"},                // the caller's variables
+        {"c = 10; n(x) = {c = 5; n = c;}; z = n(0) + c;", "15"},         // its own c hides the caller's
+        {"x = 7; p(x) = {p = x;}; z = p(1) + x;", "8"},                  // a parameter hides too
+        {"q(x) = {q = x * 2;}; r(x) = {r = q(x) + 1;}; z = r(3);", "7"}, // one calls another
+        {"s(x) = {if (x > 1) {s = 'big';} else {s = 'small';};}; z = s(5);", "'big'"},
+        {"t() = {t = 4;}; z = t() + 1;", "5"},     // no parameters
+        {"u(a, a) = {u = a;}; z = u(1, 2);", "2"}, // a repeated name: the last
+    };
+    for (const Case& c : cases) {
+        MATHENGINE fresh;
+        fresh.ParseSource(c.script, false);
+        EXPECT_EQ(TextOf(fresh, "z"), c.text) << c.script;
+    }
+}
+
+TEST_F(ScriptFunctionTest, TheCallerKeepsItsOwnVariables)
+{
+    Run("c = 10; n(x) = {c = 5; d = 1; n = c;}; z = n(0);");
+    EXPECT_EQ(Text("c"), "10");
+    EXPECT_EQ(Text("d"), "<none>");
+    EXPECT_EQ(Text("z"), "5");
+}
+
+TEST_F(ScriptFunctionTest, ADeclarationReadsItsNameAndUpTo20Parameters)
+{
+    std::string declaration = "k(";
+    for (int i = 1; i <= 21; ++i)
+        declaration += (i > 1 ? ", p" : "p") + std::to_string(i);
+    declaration += ")";
+    ASSERT_GE(engine.ownFunctions.CreateNewTextFunc(declaration.c_str(), "k = p1 + p20;", &engine), 0);
+    const SMathTextFunction* k = Function("k");
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->paramCount, 20);
+    EXPECT_EQ(k->params[0].name.str(), "p1");
+    EXPECT_EQ(k->params[19].name.str(), "p20");
+    EXPECT_EQ(k->params[19].type, meNumber);
+    EXPECT_EQ(k->body.str(), "k = p1 + p20;");
+    // The parser reads exactly 20 arguments.
+    std::string call = "z = k(";
+    for (int i = 1; i <= 20; ++i)
+        call += (i > 1 ? "," : "") + std::to_string(i);
+    Run(call + ");");
+    EXPECT_EQ(Text("z"), "21");
+
+    // Separators and blanks between the names count for nothing; the name stops at "(".
+    ASSERT_GE(engine.ownFunctions.CreateNewTextFunc("m( a ,, b )", "", nullptr), 0);
+    const SMathTextFunction* m = Function("m");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->paramCount, 2);
+    EXPECT_EQ(m->params[1].name.str(), "b");
+    EXPECT_EQ(m->engine, nullptr);
+    // A declaration without its ")" ends with the text.
+    ASSERT_GE(engine.ownFunctions.CreateNewTextFunc("o(a", "", nullptr), 0);
+    EXPECT_EQ(Function("o")->paramCount, 1);
+}
+
+TEST_F(ScriptFunctionTest, AFullFunctionTableTakesNoMore)
+{
+    UserFuncContainer table(2);
+    EXPECT_EQ(table.CreateNewTextFunc("a()", "", nullptr), 0);
+    EXPECT_EQ(table.CreateNewTextFunc("b()", "", nullptr), 1);
+    EXPECT_EQ(table.CreateNewTextFunc("c()", "", nullptr), -1);
+    // A function of the same name takes the place of the old one.
+    EXPECT_EQ(table.CreateNewTextFunc("a(x)", "", nullptr), 0);
+    UserFuncContainer none;
+    EXPECT_EQ(none.CreateNewTextFunc("a()", "", nullptr), -1);
+}
+
+TEST_F(ScriptFunctionTest, AFunctionWithoutItsEngineRunsTheSameWay)
+{
+    ASSERT_GE(engine.ownFunctions.CreateNewTextFunc("f(x, y)", "f = x * y;", nullptr), 0);
+    Run("z = f(2, 3); w = f(2, 3);");
+    EXPECT_EQ(Text("z"), "6");
+    EXPECT_EQ(Text("w"), "6");
+    // Called with no parser at all, it runs on the process-wide tables.
+    auto* f = const_cast<SMathTextFunction*>(Function("f"));
+    f->params[0].SetNumber(4);
+    f->params[1].SetNumber(5);
+    VARCONTAINER result;
+    EXPECT_TRUE(f->Calc(result, nullptr));
+    EXPECT_EQ(result.type, meNumber);
+    EXPECT_EQ(double(result.number), 20.0);
+}
+
+TEST_F(ScriptFunctionTest, ErrorsOfTheBodyReachTheCaller)
+{
+    Run("e(x) = {y = foo; e = 1;}; z = e(0); w = 2;");
+    EXPECT_EQ(Text("z"), "1");
+    EXPECT_EQ(Text("w"), "2");
+    EXPECT_EQ(Errors(), std::vector<std::string>{"#Unknown identifier: foo...(see identifier:y)"});
+}
+
+TEST_F(ScriptFunctionTest, SelfRecursionEndsWithAnError)
+{
+    struct Case {
+        const char* script;
+    } cases[] = {
+        // Its own variable hides the function inside the body.
+        {"f(x) = {f = f(x);}; z = f(1);"},
+        // True recursion without an end.
+        {"r(x) = {y = r(x); r = y;}; z = r(1);"},
+        // Two functions calling each other.
+        {"a(x) = {y = b(x); a = y;}; b(x) = {y = a(x); b = y;}; z = a(1);"},
+        // Each call making two: the calls of one evaluation are limited as well.
+        {"d(x) = {y = d(x) + d(x); d = y;}; z = d(1);"},
+    };
+    for (const Case& c : cases) {
+        MATHENGINE fresh;
+        fresh.ParseSource(AnsiString(c.script) + " after = 1;", false);
+        AnsiString text;
+        ASSERT_GE(fresh.GetTextValueByName("z", text), 0) << c.script;
+        EXPECT_EQ(text.str().substr(0, 15), "'#Syntax error.") << c.script;
+        bool hasLine = false;
+        for (auto* node = fresh.errors.Head; node; node = node->Next)
+            hasLine = hasLine || node->Item->str().find("#Syntax error.") == 0;
+        EXPECT_TRUE(hasLine) << c.script;
+        ASSERT_GE(fresh.GetTextValueByName("after", text), 0) << c.script;
+        EXPECT_EQ(vEvalNesting::Current(), 0) << c.script;
+    }
+}
+
+TEST_F(ScriptFunctionTest, TheCallLimitCountsOneEvaluationAtATime)
+{
+    std::string script = "f(x) = {f = x;};";
+    for (int i = 0; i < 10001; ++i)
+        script += "z = f(1);";
+    Run(script);
+    EXPECT_EQ(Text("z"), "1");
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptFunctionTest, RecursionWithAnEndWorks)
+{
+    Run("fact(n) = {if (n > 1) {fact = n * fact(n - 1);} else {fact = 1;};}; z = fact(5);");
+    // Inside the body the variable fact is made before its right-hand side runs and hides the
+    // function; so the statement that calls fact(n - 1) fails and the result is its message.
+    EXPECT_EQ(Text("z").substr(0, 15), "'#Syntax error.");
+    Run("g(n) = {if (n > 1) {y = n * g(n - 1);} else {y = 1;}; g = y;}; z = g(5);");
+    EXPECT_EQ(Text("z"), "120");
+}
+
+} // namespace

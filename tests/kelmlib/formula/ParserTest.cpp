@@ -313,6 +313,49 @@ TEST(ParserNesting, DeepNestingRaisesASyntaxError)
     EXPECT_EQ(Evaluate(parser, std::string(allowed, '(') + "1" + std::string(allowed, ')')).value.number, 1);
 }
 
+// A function that notes the deepest stack frame it was called in and the nesting at that point.
+class StackProbe : public SMathFunction {
+public:
+    const char* lowest = nullptr;
+    int32_t nesting = 0;
+    StackProbe()
+    {
+        SetName("p");
+        paramCount = 1;
+    }
+    bool Calc(VARCONTAINER& result, SFastMathParser*) override
+    {
+        const char* here = static_cast<const char*>(__builtin_frame_address(0));
+        if (!lowest || here < lowest) {
+            lowest = here;
+            nesting = vEvalNesting::Current();
+        }
+        result.SetNumber(0);
+        return true;
+    }
+};
+
+TEST(ParserNesting, TheDeepestNestingAllowedFitsInHalfAMegabyteOfStack)
+{
+    // The costliest levels: calls with their arguments, right operands of "/", parentheses. A script
+    // function takes scriptCallNestingWeight levels for its own frames.
+    for (const char* level : {"p(", "1/(", "1+2*(", "sin("}) {
+        SFastMathParser parser;
+        auto* probe = new StackProbe();
+        parser.ownFunctions.objects->Register(probe);
+        const int depth = maxEvalNesting - 1;
+        std::string source;
+        for (int i = 0; i < depth; ++i)
+            source += level;
+        source += "p(0)" + std::string(depth, ')');
+        const char* top = static_cast<const char*>(__builtin_frame_address(0));
+        const Outcome o = Evaluate(parser, source);
+        ASSERT_FALSE(o.raised) << level << ": " << o.message;
+        ASSERT_EQ(probe->nesting, maxEvalNesting) << level;
+        EXPECT_LT(top - probe->lowest, 512 * 1024) << level;
+    }
+}
+
 TEST(ParserValues, SetValueDispatch)
 {
     SFastMathParser parser;

@@ -255,6 +255,14 @@ TEST_F(UnitconvTest, RewritesExpressionsIntoFundamentalForms)
         EXPECT_EQ(Fundamental(t.expression), t.fundamental) << t.expression;
 }
 
+TEST_F(UnitconvTest, EmptyPiecesMatchOnlyAUnitWithoutSymbol)
+{
+    const std::string expression = "(" + m + ")";
+    EXPECT_EQ(Fundamental(expression), "((" + m + "))");
+    c.ParseText(kl("GROUP{name='Odd'; UNIT{f='7';} seven;} odd;"));
+    EXPECT_EQ(Fundamental(expression), "(7)((" + m + "))(7)");
+}
+
 TEST_F(UnitconvTest, BracketsDeeplyNestedPowers)
 {
     // (((м)^2)^2)^2... 20000 levels deep: every group raised is bracketed once more, with the

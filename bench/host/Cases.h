@@ -17,6 +17,8 @@ void RunIncludeCase(const TempDir& dir);
 void RunBookmarkCases();
 // 10 package objects against SQLite, 11 zlib_best against zlib, 12 package readers.
 void RunPackageCases(const TempDir& dir);
+// 13 the formula engine against muparser, and its script reader.
+void RunFormulaCases();
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

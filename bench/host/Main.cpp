@@ -1,5 +1,5 @@
-// qlvn_hostbench: the base library, the settings file and the file package against the libraries one
-// would use instead.
+// qlvn_hostbench: the base library, the settings file, the file package and the formula engine against
+// the libraries one would use instead.
 // Every measurement runs in a child process of its own under a time budget; see Harness.h and
 // README.md beside the bench folder.
 #include "Cases.h"
@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         bench::RunIncludeCase(dir);
         bench::RunBookmarkCases();
         bench::RunPackageCases(dir);
+        bench::RunFormulaCases();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

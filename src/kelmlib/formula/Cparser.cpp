@@ -329,6 +329,9 @@ void SFastMathParser::SetGlobalFunctionLibrary(UserFuncContainer* functions,
 
 VARCONTAINER SFastMathParser::Exec(const AnsiString& source)
 {
+    // The prepared text replaces text: a source that is that text is read from a copy.
+    if (&source == &text)
+        return Exec(AnsiString(source));
     vFpuScope fpu;
     // An evaluation started while another runs on this parser (a function that evaluates with its
     // caller) gives the outer one its text and position back.

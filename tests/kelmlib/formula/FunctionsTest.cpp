@@ -270,6 +270,14 @@ TEST(Functions, FillFuncsForRegistersTwentyOneOnce)
     EXPECT_EQ(Evaluated(project, "min(1,2)").number, 1);
     // The library's tan hides the built-in one.
     EXPECT_EQ(Evaluated(project, "tan(1)").number, std::tan(1.0L));
+    // pi is the double-precision value, a variable of the project.
+    VARCONTAINER pi;
+    ASSERT_GE(project.GetNumValueByName("pi", pi), 0);
+    EXPECT_EQ(pi.type, meNumber);
+    EXPECT_EQ(pi.number, static_cast<long double>(std::numbers::pi));
+    // To the precision of the double-precision constant.
+    EXPECT_NEAR(double(Evaluated(project, "degtorad(180)-pi").number), 0, 2e-16);
+    EXPECT_NEAR(double(Evaluated(project, "radtodeg(pi)").number), 180, 1e-13);
 }
 
 } // namespace

@@ -281,6 +281,14 @@ public:
     }
 };
 
+TEST(ParserFunctions, ItsOwnPreparedTextEvaluatesAgain)
+{
+    SFastMathParser parser;
+    EXPECT_EQ(Evaluate(parser, std::string(40, ' ') + "2*(3+4)" + std::string(40, ' ')).value.number, 14);
+    // The prepared text, terminator included, reads as the same expression.
+    EXPECT_EQ(parser.Exec(parser.text).number, 14);
+}
+
 TEST(ParserFunctions, AFunctionMayEvaluateWithItsCaller)
 {
     SFastMathParser parser;

@@ -369,7 +369,9 @@ public:
 private:
     int32_t weight_;
 };
-// The budget, and the weight of one script-function call in it.
+// The budget, and the weight of one script-function call in it. A level costs at most about 1.7 KB
+// of stack in a build with the address sanitizer (less in the product), so the whole budget stays
+// under half of a 1 MB thread stack; the parser tests hold it there.
 constexpr int32_t maxEvalNesting = 256;
 constexpr int32_t scriptCallNestingWeight = 8;
 

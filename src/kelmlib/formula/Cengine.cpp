@@ -427,8 +427,10 @@ private:
 };
 
 // "||" becomes "+" and "&&" becomes "*" outside quotes.
-std::string RewriteLogicalOperators(const std::string& text)
+std::string RewriteLogicalOperators(std::string text)
 {
+    if (text.find("||") == std::string::npos && text.find("&&") == std::string::npos)
+        return text;
     std::string out;
     out.reserve(text.size());
     bool quoted = false;

@@ -19,8 +19,8 @@
 //   from element i x P count on; 4 bytes each when the format flag is not 0, else 2 bytes, the
 //   coefficient table always 2 bytes. The smallest value of the element (-32768 or -2147483648)
 //   means that the cell has no value (a cell holding -1 reads as -1.0, which the preparation takes
-//   for no value as well). A table object of any other size is refused: nothing is
-//   built from it and the load answers false.
+//   for no value as well). A missing table reads as zeros. A table object of any other size is
+//   refused: nothing is built from it and the load answers false.
 #pragma once
 
 #include "kelmlib/base/Fobjlist.h"
@@ -159,6 +159,8 @@ public:
     // Reads the objects of pid (two-dimensional tables) and tid (the second table or the column)
     // and prepares the curves. True when the main table made a matrix and the column or the second
     // table made curves (with an empty pid: when the column made a curve), and no table was refused.
+    // The main table's curves take the table values as x when the second matrix is ready, also when
+    // it was prepared by an earlier load; a column count of 0 leaves the column as it was.
     bool LoadTableFrom(FPACK& package, const AnsiString& pid, const AnsiString& tid);
     // The curves of one matrix from the values' table of the matrix's kind. With valueAsX the
     // table values are the curves' x and the axis values their y.

@@ -19,14 +19,19 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 // One registered function of a plug-in library: the object as it was put into the process-wide
-// library, and its name then. The record never follows the pointer (the object may have been
-// replaced and destroyed since): it is only compared with what the library holds under the name.
+// library, its name and its class then. The record never follows the pointer (the object may have
+// been replaced and destroyed since): it is only compared with what the library holds under the
+// name, and that object's class must be the one recorded, so that another object made later at the
+// same address is never taken for it.
 struct DLLREGISTEREDFUNCTION {
     SMathFunction* object = nullptr;
     AnsiString name;
+    const std::type_info* type = nullptr;
 };
 
 struct DLLFUNCTIONRECORDS {
@@ -347,9 +352,9 @@ bool ResourceManager::LoadDllLibrary(const AnsiString& path)
                 continue;
             mine.reserve(mine.size() + 1);
             ForgetReplaced(*dllFunctions, dllCount, *table, f->name);
-            const AnsiString functionName = f->name;
+            DLLREGISTEREDFUNCTION record{f, f->name, &typeid(*f)};
             if (table->Register(f) >= 0)
-                mine.push_back({f, functionName});
+                mine.push_back(std::move(record));
         }
     } catch (...) {
         // A library that fails half-way keeps what it registered until it is unloaded.
@@ -368,8 +373,9 @@ void ResourceManager::UnloadDlls()
                 if (!table)
                     break;
                 const int32_t slot = table->IndexOf(r.name.c_str());
+                const SMathObject* current = table->At(slot);
                 // Replaced since (by another library or the host): no longer this library's.
-                if (slot < 0 || table->At(slot) != r.object)
+                if (!current || current != r.object || &typeid(*current) != r.type)
                     continue;
                 delete static_cast<SMathFunction*>(table->Detach(slot));
             }

@@ -211,8 +211,11 @@ void VARCONTAINER::GetTextValue(AnsiString& t, const AnsiString& format) const
         else
             t = "'" + text + "'";
         break;
-    default:
+    case meEmpty:
         t = "Unknown type";
+        break;
+    default:
+        // No kind of ours: the text stays as it was.
         break;
     }
 }

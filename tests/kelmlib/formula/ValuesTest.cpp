@@ -144,6 +144,15 @@ TEST(Values, TextForms)
     }
 }
 
+TEST(Values, AnotherKindLeavesTheTextForm)
+{
+    VARCONTAINER v;
+    v.type = static_cast<meTypeOfVar>(7);
+    AnsiString t("before");
+    v.GetTextValue(t, "");
+    EXPECT_STREQ(t.c_str(), "before");
+}
+
 // An object that counts its destructions.
 struct Counted : SMathObject {
     static inline int destroyed = 0;

@@ -292,7 +292,7 @@ struct Tally {
     int referenceErrors = 0;
     std::map<std::string, std::pair<int, std::string>> engineErrors; // message -> count, first text
     double worstRelative = 0;                                        // among the well conditioned
-    double worstScaled = 0;                                          // difference / (1e-12 scale)
+    double worstScaled = 0; // difference / (1e-12 scale), among the others
 };
 
 TEST(DifferentialTest, RandomExpressionsAgreeWithMuparser)
@@ -351,9 +351,8 @@ TEST(DifferentialTest, RandomExpressionsAgreeWithMuparser)
             EXPECT_LE(difference, tolerance * e.scale)
                 << e.text << ": " << double(ours.value.number) << " against " << theirs << ", scale "
                 << double(e.scale);
-        }
-        if (e.scale > 0)
             t.worstScaled = std::max(t.worstScaled, double(difference / (tolerance * e.scale)));
+        }
     }
     std::printf(
         "%d expressions: %d compared (%d well conditioned, worst relative difference %.3g; the others "

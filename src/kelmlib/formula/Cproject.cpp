@@ -60,7 +60,9 @@ vReadResult ReadWholeFile(const AnsiString& path, char*& data, int64_t& size)
     std::unique_ptr<std::FILE, FileCloser> f(platform::OpenFile(path.str(), "rb"));
     if (!f)
         return vReadResult::notOpened;
-    // A length the stream's long cannot tell (beyond 2 GB on Windows) fails here: it is too large.
+    // The stream tells the length in a long, which on Windows holds 32 bits: a larger file may come
+    // back negative or cut to its low bits. The read below must therefore end exactly at the end of
+    // the file, or the file is refused.
     if (std::fseek(f.get(), 0, SEEK_END) != 0)
         return vReadResult::notRead;
     const int64_t length = std::ftell(f.get());
@@ -70,6 +72,8 @@ vReadResult ReadWholeFile(const AnsiString& path, char*& data, int64_t& size)
     if (!buffer)
         return vReadResult::notRead;
     if (length > 0 && std::fread(buffer.get(), 1, size_t(length), f.get()) != size_t(length))
+        return vReadResult::notRead;
+    if (std::fgetc(f.get()) != EOF)
         return vReadResult::notRead;
     buffer[size_t(length)] = 0;
     data = buffer.release();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -238,6 +239,24 @@ TEST(ProjectSheetTest, FailedSaveKeepsTheOldFileAndTheText)
     EXPECT_FALSE(sheet.SaveSheet(old));
     EXPECT_EQ(ReadBytes(old), "previous");
     EXPECT_STREQ(sheet.GetSrc(), "a = 1;");
+}
+
+TEST(ProjectSheetTest, FilesBeyondWhatCanBeHeldAreRefusedWhole)
+{
+    // 4 GB and six bytes: a size taken in 32 bits would read as six. The file is sparse.
+    TempFolder folder;
+    const AnsiString sheetPath = folder.Name("huge.MATH_SRC");
+    const AnsiString projectPath = folder.Name("huge.prj");
+    for (const AnsiString& path : {sheetPath, projectPath}) {
+        WriteBytes(path, "a = 1;");
+        fs::resize_file(path.str(), (uint64_t(1) << 32) + 6);
+    }
+    OneSheet sheet;
+    EXPECT_FALSE(sheet.LoadSheet(sheetPath));
+    EXPECT_EQ(sheet.GetSrc(), nullptr);
+    ResourceManager project;
+    EXPECT_FALSE(project.LoadProject(projectPath));
+    EXPECT_EQ(project.GetPrjInitials(), nullptr);
 }
 
 TEST(ProjectSheetTest, SetCopiesTheTextAndClearReleasesIt)

@@ -51,8 +51,8 @@ struct FileCloser {
 enum class vReadResult { notOpened, notRead, read };
 
 // Reads a whole file, opened for reading only (a missing file is not created), into a new[] buffer
-// with a zero after its bytes. notRead when it opened but could not be read whole, or its size (a
-// 64-bit count) cannot be held: such a file fails like a failed allocation.
+// with a zero after its bytes. notRead when it opened but could not be read whole, or is larger
+// than a project or sheet may be: such a file fails like a failed allocation.
 vReadResult ReadWholeFile(const AnsiString& path, char*& data, int64_t& size)
 {
     data = nullptr;

@@ -416,6 +416,22 @@ public:
     bool GetFuncNameAndArgListByNum(int32_t index, AnsiString& name, AnsiString& arguments);
 };
 
+// One script-function call on this thread, for its lifetime: it takes scriptCallNestingWeight of the
+// evaluation budget, and one call of what the run that leads to it may make: a run of a script that
+// no call made may lead to a fixed number of calls plus a few for each character of its text, so
+// that calls branching into calls cannot multiply past what the text can pay for. Past either
+// limit the constructor raises "#Syntax error.".
+class vScriptCall {
+public:
+    explicit vScriptCall(SFastMathParser& caller);
+    ~vScriptCall();
+    vScriptCall(const vScriptCall&) = delete;
+    vScriptCall& operator=(const vScriptCall&) = delete;
+
+private:
+    vEvalNesting nesting_;
+};
+
 // A character of a statement, function, parameter or variable name in scripts: the Latin letters,
 // the digits, "_", the two quotes and the letters of the Windows-1251 code page (0xC0 to 0xFF).
 bool IsScriptNameChar(char c);

@@ -182,6 +182,37 @@ private:
     std::array<std::vector<uint32_t>, 8> semicolons_;
 };
 
+// Script-function calls on this thread: those in progress, the runs in progress that no call made,
+// and how many calls those runs may still lead to.
+constexpr int64_t scriptCallsPerRun = 10000;
+constexpr int64_t scriptCallsPerCharacter = 4;
+thread_local int32_t activeScriptCalls = 0;
+thread_local int32_t outerRuns = 0;
+thread_local int64_t scriptCallsLeft = 0;
+
+// A run of statements for its lifetime; the outermost run that no call made sets what the calls it
+// leads to may spend.
+class vRunAllowance {
+public:
+    explicit vRunAllowance(size_t length) : outer_(activeScriptCalls == 0)
+    {
+        if (outer_ && outerRuns++ == 0)
+            scriptCallsLeft = scriptCallsPerRun +
+                              int64_t(std::min<size_t>(length, size_t(std::numeric_limits<int32_t>::max()))) *
+                                  scriptCallsPerCharacter;
+    }
+    ~vRunAllowance()
+    {
+        if (outer_)
+            --outerRuns;
+    }
+    vRunAllowance(const vRunAllowance&) = delete;
+    vRunAllowance& operator=(const vRunAllowance&) = delete;
+
+private:
+    bool outer_;
+};
+
 // The blocks of an if statement as DetectIfBody finds them; none for a block that is not there.
 struct IfBlocks {
     size_t ifStart = none;
@@ -498,6 +529,22 @@ int32_t UseVariable(MATHENGINE& engine, const char* name, Use use)
 
 } // namespace
 
+vScriptCall::vScriptCall(SFastMathParser& caller) : nesting_(caller, scriptCallNestingWeight)
+{
+    // A call that no run leads to (an expression evaluated on its own) starts an allowance of its own.
+    if (activeScriptCalls == 0 && outerRuns == 0)
+        scriptCallsLeft = scriptCallsPerRun;
+    if (scriptCallsLeft <= 0)
+        caller.RaiseParseError(peSyntax, "");
+    --scriptCallsLeft;
+    ++activeScriptCalls;
+}
+
+vScriptCall::~vScriptCall()
+{
+    --activeScriptCalls;
+}
+
 vMathDebugListener::~vMathDebugListener() {}
 
 MATHENGINE::MATHENGINE()
@@ -525,6 +572,7 @@ void MATHENGINE::ParseSource(const AnsiString& source, bool silent)
     if (notify)
         debugListener->Notify("debugStart", AnsiString(prepared));
     vScriptText text(prepared.c_str(), prepared.size());
+    vRunAllowance allowance(text.Length());
     vScriptRunner(*this, text).Run(0, text.Length(), notify);
     if (notify)
         debugListener->Notify("debugEnd", AnsiString());
@@ -545,6 +593,7 @@ void MATHENGINE::ParseSource(TMEM& source)
     if (debugListener)
         debugListener->Notify("debugStart", AnsiString(prepared));
     vScriptText text(prepared.c_str(), prepared.size());
+    vRunAllowance allowance(text.Length());
     vScriptRunner(*this, text).Run(0, text.Length(), true);
     if (debugListener)
         debugListener->Notify("debugEnd", AnsiString());
@@ -555,6 +604,7 @@ void MATHENGINE::ParseSourceInternal(const kl& text)
     if (!text.data || text.count <= 1)
         return;
     vScriptText script(text.data, std::strlen(text.data));
+    vRunAllowance allowance(script.Length());
     vScriptRunner(*this, script).Run(0, script.Length(), true);
 }
 
@@ -563,6 +613,7 @@ int32_t MATHENGINE::ParseBlock(char* text, AnsiString&, AnsiString&)
     if (!text)
         return 0;
     vScriptText script(text, std::strlen(text));
+    vRunAllowance allowance(script.Length());
     return int32_t(vScriptRunner(*this, script).Statement(0, script.Length()));
 }
 

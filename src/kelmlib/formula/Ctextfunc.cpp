@@ -6,36 +6,7 @@
 
 #include "classlib/core/Exception.h"
 
-#include <cstdint>
 #include <memory>
-
-namespace {
-
-// One evaluation on a thread (the outermost script-function call and everything it calls) may make
-// this many script-function calls. Calls that branch into several calls at each level would
-// otherwise multiply within the nesting budget into more calls than any run can wait for.
-constexpr int64_t maxScriptCallsPerEvaluation = 10000;
-
-thread_local int32_t activeScriptCalls = 0;
-thread_local int64_t scriptCallsInEvaluation = 0;
-
-// Counts one call on this thread for its lifetime.
-class vScriptCallCount {
-public:
-    explicit vScriptCallCount(SFastMathParser& parser)
-    {
-        if (activeScriptCalls == 0)
-            scriptCallsInEvaluation = 0;
-        if (++scriptCallsInEvaluation > maxScriptCallsPerEvaluation)
-            parser.RaiseParseError(peSyntax, "");
-        ++activeScriptCalls;
-    }
-    ~vScriptCallCount() { --activeScriptCalls; }
-    vScriptCallCount(const vScriptCallCount&) = delete;
-    vScriptCallCount& operator=(const vScriptCallCount&) = delete;
-};
-
-} // namespace
 
 int32_t UserFuncContainer::CreateNewTextFunc(const char* declaration, const char* body, MATHENGINE* engine)
 {
@@ -77,9 +48,8 @@ bool SMathTextFunction::Calc(VARCONTAINER& result, SFastMathParser* owner)
     if (!owner)
         scope = std::make_unique<MATHENGINE>();
     SFastMathParser& caller = owner ? *owner : *scope;
-    // Past the budgets these raise "#Syntax error.", which the caller's evaluation reports.
-    vEvalNesting nesting(caller, scriptCallNestingWeight);
-    vScriptCallCount count(caller);
+    // Past its limits this raises "#Syntax error.", which the caller's evaluation reports.
+    vScriptCall call(caller);
     if (!scope) {
         scope = std::make_unique<MATHENGINE>();
         scope->outerScope = owner;

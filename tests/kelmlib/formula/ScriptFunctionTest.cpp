@@ -161,14 +161,22 @@ TEST_F(ScriptFunctionTest, SelfRecursionEndsWithAnError)
     }
 }
 
-TEST_F(ScriptFunctionTest, TheCallLimitCountsOneEvaluationAtATime)
+TEST_F(ScriptFunctionTest, TheCallsOfARunGrowWithItsText)
 {
+    // More calls than a short script may make, one a statement: the longer text pays for them.
     std::string script = "f(x) = {f = x;};";
-    for (int i = 0; i < 10001; ++i)
+    for (int i = 0; i < 12000; ++i)
         script += "z = f(1);";
     Run(script);
     EXPECT_EQ(Text("z"), "1");
     EXPECT_TRUE(Errors().empty());
+
+    // Calls that branch spend what the run may spend; later calls of the run are refused as well.
+    Run("d(x) = {y = d(x) + d(x); d = y;}; z = d(1); z = d(1); f(x) = {f = x;}; w = f(1);");
+    EXPECT_EQ(Text("w"), "'#Syntax error.'");
+    // The next run starts afresh.
+    Run("f(x) = {f = x;}; w = f(1);");
+    EXPECT_EQ(Text("w"), "1");
 }
 
 TEST_F(ScriptFunctionTest, RecursionWithAnEndWorks)

@@ -67,11 +67,15 @@ bool SMathTextFunction::Calc(VARCONTAINER& result, SFastMathParser* owner)
         escaped = e.Message;
         scope->errors.Add(e.Message + "(error in function)");
     }
-    // The body's error lines go to the caller, whose run they belong to.
+    // The body's error lines go to the run the call belongs to: the parser at the end of the chain of
+    // scopes, which every nested call hands its lines to directly, so that no line is copied twice.
     if (owner) {
+        SFastMathParser* run = owner;
+        while (run->outerScope)
+            run = run->outerScope;
         for (auto* node = scope->errors.Head; node; node = node->Next)
             if (node->Item)
-                owner->errors.Add(*node->Item);
+                run->errors.Add(*node->Item);
     }
     const auto* value = static_cast<const VARCONTAINER*>(scope->vars.At(scope->vars.IndexOf(name.c_str())));
     if (value)

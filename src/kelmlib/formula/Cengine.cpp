@@ -479,6 +479,13 @@ std::string RewriteLogicalOperators(std::string text)
     return out;
 }
 
+// The length of the text in a block of size bytes: up to its first zero byte, or the whole block.
+size_t TextLength(const char* data, size_t size)
+{
+    const void* zero = std::memchr(data, 0, size);
+    return zero ? size_t(static_cast<const char*>(zero) - data) : size;
+}
+
 // The whole variable, name and hash included.
 void CopyWhole(VARCONTAINER& target, const VARCONTAINER& source)
 {
@@ -583,8 +590,7 @@ void MATHENGINE::ParseSource(TMEM& source)
     if (!source.data || source.size <= 0)
         return;
     const auto* data = reinterpret_cast<const char*>(source.data);
-    const void* zero = std::memchr(data, 0, size_t(source.size));
-    const size_t length = zero ? size_t(static_cast<const char*>(zero) - data) : size_t(source.size);
+    const size_t length = TextLength(data, size_t(source.size));
     if (length == 0)
         return;
     errors.Clear();
@@ -603,7 +609,7 @@ void MATHENGINE::ParseSourceInternal(const kl& text)
 {
     if (!text.data || text.count <= 1)
         return;
-    vScriptText script(text.data, std::strlen(text.data));
+    vScriptText script(text.data, TextLength(text.data, size_t(text.count)));
     vRunAllowance allowance(script.Length());
     vScriptRunner(*this, script).Run(0, script.Length(), true);
 }

@@ -418,7 +418,7 @@ public:
 
 // One script-function call on this thread, for its lifetime: it takes scriptCallNestingWeight of the
 // evaluation budget, and one call of what the run that leads to it may make: a run of a script that
-// no call made may lead to a fixed number of calls plus a few for each character of its text, so
+// no call made may lead to a fixed number of calls plus one for each character of its text, so
 // that calls branching into calls cannot multiply past what the text can pay for. Past either
 // limit the constructor raises "#Syntax error.".
 class vScriptCall {

@@ -184,8 +184,8 @@ private:
 
 // Script-function calls on this thread: those in progress, the runs in progress that no call made,
 // and how many calls those runs may still lead to.
-constexpr int64_t scriptCallsPerRun = 10000;
-constexpr int64_t scriptCallsPerCharacter = 4;
+constexpr int64_t scriptCallsPerRun = 1000;
+constexpr int64_t scriptCallsPerCharacter = 1;
 thread_local int32_t activeScriptCalls = 0;
 thread_local int32_t outerRuns = 0;
 thread_local int64_t scriptCallsLeft = 0;

@@ -165,7 +165,7 @@ TEST_F(ScriptFunctionTest, TheCallsOfARunGrowWithItsText)
 {
     // More calls than a short script may make, one a statement: the longer text pays for them.
     std::string script = "f(x) = {f = x;};";
-    for (int i = 0; i < 12000; ++i)
+    for (int i = 0; i < 1200; ++i)
         script += "z = f(1);";
     Run(script);
     EXPECT_EQ(Text("z"), "1");

@@ -124,6 +124,24 @@ TEST_F(ScriptFunctionTest, AFunctionWithoutItsEngineRunsTheSameWay)
     EXPECT_EQ(double(result.number), 20.0);
 }
 
+TEST_F(ScriptFunctionTest, APlainParserCallsAHostsTextFunction)
+{
+    // A host's text function, called from a formula evaluated on its own: the body sees the global
+    // variables, and the plain parser that calls it knows no variables of its own.
+    UserFuncContainer& textFunctions = GlobalTextFunctionLibrary;
+    MathObjectContainer& globals = globalVarsLibrary;
+    ASSERT_GE(textFunctions.CreateNewTextFunc("scriptTestTriple(x)",
+                                              "scriptTestTriple = x * 3 + scriptTestOffset;", nullptr),
+              0);
+    auto* offset = new VARCONTAINER();
+    offset->SetName("scriptTestOffset");
+    offset->SetNumber(1);
+    ASSERT_GE(globals.Register(offset), 0);
+    EXPECT_EQ(double(GetFormulaValue("scriptTestTriple(2) * 2")), 14.0);
+    globals.Delete("scriptTestOffset");
+    textFunctions.objects->Delete("scriptTestTriple");
+}
+
 TEST_F(ScriptFunctionTest, ErrorsOfTheBodyReachTheCaller)
 {
     Run("e(x) = {y = foo; e = 1;}; z = e(0); w = 2;");

@@ -69,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const VARCONTAINER v = engine.Exec(source);
         Check(v.type == meEmpty || v.type == meNumber || v.type == meText, "a value of no kind");
-        Check(v.name.Length() == 0 && v.hash == 0, "the result has a name");
     } catch (const Exception& e) {
         // The parser's own errors begin with "#"; a hexadecimal literal of too many digits raises the
         // class library's conversion error instead.

@@ -253,21 +253,29 @@ public:
         const size_t nameStart = p;
         while (p < end && IsScriptNameChar(text_.At(p)))
             ++p;
+        // A name longer than a statement may hold refuses the statement: it is consumed as usual
+        // and has no effect but its error line, which shows the name's first characters.
+        const bool nameTooLong = p - nameStart > maxStatementName;
         const AnsiString name(
             std::string(text_.Data() + nameStart, std::min(p - nameStart, maxStatementName)));
         if (p == end || text_.At(p) == ';')
             return p - begin;
 
-        bool refused = false; // the parenthesised part is longer than a statement may hold
+        bool refused = false; // the name or the parenthesised part is longer than a statement may hold
         AnsiString part;
         for (;;) {
-            if (IsAssignmentAt(p, end))
+            if (IsAssignmentAt(p, end)) {
+                if (nameTooLong) {
+                    Refuse(name);
+                    return QuotedStatementEnd(p, end) + 1 - begin;
+                }
                 return Assign(name, p, end) - begin;
+            }
             if (text_.At(p) == '(') {
                 const size_t close = text_.MatchOf(p, end);
                 if (close != none) {
                     const size_t partLength = close + 1 - p;
-                    refused = partLength > maxParenthesisedPart;
+                    refused = nameTooLong || partLength > maxParenthesisedPart;
                     part = refused ? AnsiString() : AnsiString(std::string(text_.Data() + p, partLength));
                     const size_t afterPart = close + 1;
                     p = afterPart;
@@ -399,7 +407,7 @@ private:
         return p;
     }
 
-    // A statement whose parenthesised part is too long: an error line, no effect.
+    // A statement whose name or parenthesised part is too long: an error line, no effect.
     void Refuse(const AnsiString& name)
     {
         engine_.errors.Add(AnsiString("#Syntax error.(see :") + name + ")");

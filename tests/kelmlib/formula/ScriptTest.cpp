@@ -292,12 +292,30 @@ TEST_F(ScriptTest, CreateNewVarNeverLooksForTheName)
     EXPECT_EQ(Text("x"), "1");
 }
 
-TEST_F(ScriptTest, AStatementNameKeeps255Characters)
+TEST_F(ScriptTest, AStatementNameHoldsAtMost255Characters)
 {
-    const std::string name(300, 'n');
-    Run(name + "=5;");
-    EXPECT_EQ(Text(name.substr(0, 255).c_str()), "5");
-    EXPECT_EQ(Text(name.c_str()), "<none>");
+    const std::string fits(255, 'n');
+    Run(fits + "=5;");
+    EXPECT_EQ(Text(fits.c_str()), "5");
+    EXPECT_TRUE(Errors().empty());
+
+    // A longer name refuses its statement, whatever kind it is; the run goes on.
+    const std::string name(256, 'm');
+    for (const std::string& statement : {name + "=5;", name + "(1);", name + "(x)={" + name + "=x;};"}) {
+        MATHENGINE fresh;
+        fresh.ParseSource(AnsiString(statement + "a=1;"), false);
+        EXPECT_EQ(Lines(fresh.errors),
+                  std::vector<std::string>{"#Syntax error.(see :" + name.substr(0, 255) + ")"})
+            << statement;
+        AnsiString text("<none>");
+        fresh.GetTextValueByName(name.substr(0, 255).c_str(), text);
+        EXPECT_EQ(text.str(), "<none>") << statement;
+        fresh.GetTextValueByName("__lastReturnValue", text);
+        EXPECT_EQ(text.str(), "<none>") << statement;
+        VARCONTAINER a;
+        EXPECT_GE(fresh.GetNumValueByName("a", a), 0) << statement;
+        EXPECT_EQ(fresh.ownFunctions.objects->IndexOf(name.substr(0, 255).c_str()), -1) << statement;
+    }
 }
 
 TEST_F(ScriptTest, AParenthesisedPartHoldsAtMost2556Characters)

@@ -83,9 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string name = (which < 7 ? pid : tid) + suffixes[which];
         const std::string body(reinterpret_cast<const char*>(data + at), length);
         at += length;
-        // A text that asks the package to fill the value ("__Fill=") is stored as a raw body: how the
-        // package writes such values is no part of what is tried here.
-        if (IsTextObject(which) && record / nameCount % 2 == 0 && body.find("__Fill=") == std::string::npos) {
+        if (IsTextObject(which) && record / nameCount % 2 == 0) {
             package.UpdateVarByTextValue(AnsiString(name), body.c_str(), KL::STRING, false, false);
         } else {
             // The type of a raw body: the byte after it, when there is one.

@@ -472,9 +472,10 @@ bool FPACK::UpdateVarByTextValue(const AnsiString& name, const char* text, int32
             } catch (const std::bad_alloc&) {
                 return false;
             }
-            if (fixedSize)
+            // An empty value has no buffer to copy or fill into.
+            if (fixed > 0 && fixedSize)
                 std::memcpy(b, text, std::min<size_t>(length, size_t(fixed)));
-            else
+            else if (fixed > 0)
                 std::memset(b, int(uint8_t(atoI(std::strchr(text, '=') + 1))), size_t(fixed));
         } else {
             bytes.assign(text, text + length);

@@ -256,6 +256,22 @@ TEST_F(MemoryPackage, GuessedTypeAndNewObjectsAreStrings)
     EXPECT_EQ(p.GetNumObjectByName("new"), -1);
 }
 
+TEST_F(MemoryPackage, FixedTextsKeepTheSizeTheyHave)
+{
+    // A text of fixed size takes what fits; "__Fill=" fills the whole value with that byte; an
+    // empty value stays empty both ways.
+    ASSERT_TRUE(Add("t", "abcd"));
+    ASSERT_TRUE(p.UpdateVarByTextValue("t", "xy", KL::STRING, true, false));
+    EXPECT_EQ(Read("t"), std::string("xy\0\0", 4));
+    ASSERT_TRUE(p.UpdateVarByTextValue("t", "__Fill=65", KL::STRING, false, false));
+    EXPECT_EQ(Read("t"), "AAAA");
+    ASSERT_TRUE(p.UpdateVarByTextValue("e", "", KL::STRING, false, false));
+    for (bool fixedSize : {false, true}) {
+        ASSERT_TRUE(p.UpdateVarByTextValue("e", "__Fill=65", KL::STRING, fixedSize, false));
+        EXPECT_EQ(Read("e"), "");
+    }
+}
+
 TEST_F(MemoryPackage, ReadErrorsAndTheirCodes)
 {
     ASSERT_TRUE(Add("a", "12345"));

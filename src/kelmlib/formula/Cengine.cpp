@@ -183,23 +183,24 @@ private:
 };
 
 // Script-function calls on this thread: those in progress, the runs in progress that no call made,
-// and how many calls those runs may still lead to.
-constexpr int64_t scriptCallsPerRun = 1000;
-constexpr int64_t scriptCallsPerCharacter = 1;
+// and how much body text the calls those runs lead to may still run. Each call pays for its body
+// (and a little for the call itself), so that the work of a run's calls stays in proportion to the
+// length of its text, however long the bodies are and however the calls branch.
+constexpr int64_t scriptWorkPerRun = 64000;
+constexpr int64_t scriptWorkPerCharacter = 64;
+constexpr int64_t scriptWorkPerCall = 16;
 thread_local int32_t activeScriptCalls = 0;
 thread_local int32_t outerRuns = 0;
-thread_local int64_t scriptCallsLeft = 0;
+thread_local int64_t scriptWorkLeft = 0;
 
-// A run of statements for its lifetime; the outermost run that no call made sets what the calls it
-// leads to may spend.
 class vRunAllowance {
 public:
     explicit vRunAllowance(size_t length) : outer_(activeScriptCalls == 0)
     {
         if (outer_ && outerRuns++ == 0)
-            scriptCallsLeft = scriptCallsPerRun +
-                              int64_t(std::min<size_t>(length, size_t(std::numeric_limits<int32_t>::max()))) *
-                                  scriptCallsPerCharacter;
+            scriptWorkLeft = scriptWorkPerRun +
+                             int64_t(std::min<size_t>(length, size_t(std::numeric_limits<int32_t>::max()))) *
+                                 scriptWorkPerCharacter;
     }
     ~vRunAllowance()
     {
@@ -544,14 +545,17 @@ int32_t UseVariable(MATHENGINE& engine, const char* name, Use use)
 
 } // namespace
 
-vScriptCall::vScriptCall(SFastMathParser& caller) : nesting_(caller, scriptCallNestingWeight)
+vScriptCall::vScriptCall(SFastMathParser& caller, size_t bodyLength)
+    : nesting_(caller, scriptCallNestingWeight)
 {
     // A call that no run leads to (an expression evaluated on its own) starts an allowance of its own.
     if (activeScriptCalls == 0 && outerRuns == 0)
-        scriptCallsLeft = scriptCallsPerRun;
-    if (scriptCallsLeft <= 0)
+        scriptWorkLeft = scriptWorkPerRun;
+    const int64_t cost = scriptWorkPerCall +
+                         int64_t(std::min<size_t>(bodyLength, size_t(std::numeric_limits<int32_t>::max())));
+    if (scriptWorkLeft < cost)
         caller.RaiseParseError(peSyntax, "");
-    --scriptCallsLeft;
+    scriptWorkLeft -= cost;
     ++activeScriptCalls;
 }
 

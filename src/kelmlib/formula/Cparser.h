@@ -417,13 +417,14 @@ public:
 };
 
 // One script-function call on this thread, for its lifetime: it takes scriptCallNestingWeight of the
-// evaluation budget, and one call of what the run that leads to it may make: a run of a script that
-// no call made may lead to a fixed number of calls plus one for each character of its text, so
-// that calls branching into calls cannot multiply past what the text can pay for. Past either
-// limit the constructor raises "#Syntax error.".
+// evaluation budget, and pays for its body out of what the run that leads to it may spend: a run of
+// a script that no call made may have a fixed amount of body text run by the calls it leads to,
+// plus a fixed amount for each character of its own text, so that calls branching into calls, or
+// long bodies called again and again, cannot cost more than the text pays for. Past either limit
+// the constructor raises "#Syntax error.".
 class vScriptCall {
 public:
-    explicit vScriptCall(SFastMathParser& caller);
+    vScriptCall(SFastMathParser& caller, size_t bodyLength);
     ~vScriptCall();
     vScriptCall(const vScriptCall&) = delete;
     vScriptCall& operator=(const vScriptCall&) = delete;

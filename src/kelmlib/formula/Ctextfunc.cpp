@@ -49,7 +49,7 @@ bool SMathTextFunction::Calc(VARCONTAINER& result, SFastMathParser* owner)
         scope = std::make_unique<MATHENGINE>();
     SFastMathParser& caller = owner ? *owner : *scope;
     // Past its limits this raises "#Syntax error.", which the caller's evaluation reports.
-    vScriptCall call(caller);
+    vScriptCall call(caller, size_t(body.Length()));
     if (!scope) {
         scope = std::make_unique<MATHENGINE>();
         scope->outerScope = owner;

@@ -197,6 +197,45 @@ TEST_F(ScriptFunctionTest, TheCallsOfARunGrowWithItsText)
     EXPECT_EQ(Text("w"), "1");
 }
 
+// Counts its calls; gives 0.
+class vCallCounter : public SMathFunction {
+public:
+    int* calls;
+    explicit vCallCounter(int* counter) : calls(counter)
+    {
+        SetName("tick");
+        paramCount = 1;
+    }
+    bool Calc(VARCONTAINER& result, SFastMathParser*) override
+    {
+        ++*calls;
+        result.SetNumber(0);
+        return true;
+    }
+};
+
+TEST_F(ScriptFunctionTest, LongBodiesPayForEveryRun)
+{
+    // A branching recursion whose body is long: how often the body runs falls as the body grows, so
+    // that the work of the run stays in proportion to its text.
+    for (size_t padding : {10, 1000, 10000}) {
+        int calls = 0;
+        engine.ownFunctions.objects->Register(new vCallCounter(&calls));
+        std::string body = "tick(1);";
+        for (size_t i = 0; i < padding; ++i)
+            body += "a=1;";
+        const std::string script = "r(n) = {" + body + "r(n); r(n);}; x = r(1);";
+        Run(script);
+        const size_t bodyLength = body.size() + std::string("r(n);r(n);").size();
+        EXPECT_GT(calls, 0);
+        EXPECT_LE(size_t(calls) * bodyLength, 64000 + 64 * script.size()) << padding;
+        const std::vector<std::string> errors = Errors();
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+            return line.starts_with("#Syntax error.");
+        })) << padding;
+    }
+}
+
 TEST_F(ScriptFunctionTest, RecursionWithAnEndWorks)
 {
     Run("fact(n) = {if (n > 1) {fact = n * fact(n - 1);} else {fact = 1;};}; z = fact(5);");

@@ -2,6 +2,8 @@
 // with muparser against muparser (on the build machine, where muparser is installed); the eighteen
 // built-in functions and the elementary function set against the C library's long double functions
 // on a grid of arguments; the conditional functions' results and count messages.
+#include "ScriptFixture.h"
+
 #include "kelmlib/formula/Cparser.h"
 
 #include "classlib/core/Exception.h"
@@ -24,25 +26,6 @@
 #include <vector>
 
 namespace {
-
-// What an evaluation gave: the value, or the message of the error it raised.
-struct Outcome {
-    bool raised = false;
-    std::string message;
-    VARCONTAINER value;
-};
-
-Outcome Evaluate(SFastMathParser& parser, const std::string& text)
-{
-    Outcome o;
-    try {
-        o.value = parser.Exec(AnsiString(text));
-    } catch (const Exception& e) {
-        o.raised = true;
-        o.message = e.Message.c_str();
-    }
-    return o;
-}
 
 // A number as a literal both parsers read exactly: no exponent (the engine reads a lower-case "e" without
 // its sign), every digit of a value with few binary fraction digits.

@@ -1,5 +1,7 @@
 // The expression parser: precedence, literals, operators, texts, built-in and library functions,
 // the exact error texts, SetValue's dispatch and the nesting limit.
+#include "ScriptFixture.h"
+
 #include "kelmlib/formula/Cparser.h"
 
 #include "classlib/core/Exception.h"
@@ -12,24 +14,6 @@
 #include <string>
 
 namespace {
-
-struct Outcome {
-    bool raised = false;
-    std::string message;
-    VARCONTAINER value;
-};
-
-Outcome Evaluate(SFastMathParser& parser, const std::string& source)
-{
-    Outcome o;
-    try {
-        o.value = parser.Exec(AnsiString(source));
-    } catch (const Exception& e) {
-        o.raised = true;
-        o.message = e.Message.c_str();
-    }
-    return o;
-}
 
 // A parser that knows the variables x = 3 and t = 'txt'.
 class VariablesParser : public SFastMathParser {

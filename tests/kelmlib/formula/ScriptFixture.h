@@ -1,12 +1,34 @@
-// What the script engine's tests share: an engine with readers of its variables and error lines.
+// What the formula engine's tests share: one evaluation with its outcome, and an engine with readers
+// of its variables and error lines.
 #pragma once
 
 #include "kelmlib/formula/Cparser.h"
+
+#include "classlib/core/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+// What an evaluation gave: the value, or the message of the error it raised.
+struct Outcome {
+    bool raised = false;
+    std::string message;
+    VARCONTAINER value;
+};
+
+inline Outcome Evaluate(SFastMathParser& parser, const std::string& source)
+{
+    Outcome o;
+    try {
+        o.value = parser.Exec(AnsiString(source));
+    } catch (const Exception& e) {
+        o.raised = true;
+        o.message = e.Message.c_str();
+    }
+    return o;
+}
 
 // The texts of a list of lines.
 inline std::vector<std::string> Lines(FOBJLIST<AnsiString>& list)

@@ -467,7 +467,12 @@ public:
     void Set(const char* text);
     void Set(const AnsiString& sheetName, const char* text);
     bool LoadSheet(const AnsiString& path);
+    // Refused (false, nothing written) while the last LoadSheet failed and no Set has given the
+    // sheet a text since: a failed load never leads to a save over the file.
     bool SaveSheet(const AnsiString& path);
+
+private:
+    bool loadFailed_ = false;
 };
 
 // What a project engine keeps of the functions its plug-in libraries registered (Cproject.cpp).

@@ -181,6 +181,7 @@ void OneSheet::Clear()
 void OneSheet::Set(const char* text)
 {
     Clear();
+    loadFailed_ = false;
     if (!text)
         return;
     const size_t n = std::strlen(text);
@@ -202,7 +203,8 @@ bool OneSheet::LoadSheet(const AnsiString& path)
     char* data = nullptr;
     int64_t size = 0;
     const vReadResult result = ReadWholeFile(path, data, size);
-    if (result != vReadResult::read) {
+    loadFailed_ = result != vReadResult::read;
+    if (loadFailed_) {
         // A file that opened but did not read whole leaves no name; one that did not open keeps it.
         if (result == vReadResult::notRead)
             name = AnsiString();
@@ -219,7 +221,7 @@ bool OneSheet::LoadSheet(const AnsiString& path)
 bool OneSheet::SaveSheet(const AnsiString& path)
 {
     const std::string target = path.str();
-    if (target.empty())
+    if (target.empty() || loadFailed_)
         return false;
     const size_t length = src ? std::strlen(src) : 0;
     if (int64_t(length) > maxSourceFileSize)

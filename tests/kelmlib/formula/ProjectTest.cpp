@@ -254,6 +254,13 @@ TEST(ProjectSheetTest, FilesBeyondWhatCanBeHeldAreRefusedWhole)
     OneSheet sheet;
     EXPECT_FALSE(sheet.LoadSheet(sheetPath));
     EXPECT_EQ(sheet.GetSrc(), nullptr);
+    // The sheet that failed to load is never saved over its file, until a text is set.
+    EXPECT_FALSE(sheet.SaveSheet(sheetPath));
+    EXPECT_EQ(fs::file_size(sheetPath.str()), (uint64_t(1) << 32) + 6);
+    sheet.Set("b = 2;");
+    const AnsiString other = folder.Name("other.MATH_SRC");
+    EXPECT_TRUE(sheet.SaveSheet(other));
+    EXPECT_EQ(ReadBytes(other), "b = 2;");
     ResourceManager project;
     EXPECT_FALSE(project.LoadProject(projectPath));
     EXPECT_EQ(project.GetPrjInitials(), nullptr);

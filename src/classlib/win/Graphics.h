@@ -9,6 +9,7 @@
 #include "classlib/core/AnsiString.h"
 #include "classlib/core/Classes.h"
 #include "classlib/core/Exception.h"
+#include "classlib/core/Fontstyle.h"
 
 #include <windows.h>
 
@@ -137,7 +138,6 @@ private:
 
 // The class library's pitch numbering (GDI numbers fixed and variable the other way round).
 enum TFontPitch : uint8_t { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
-enum TFontStyle : uint8_t { fsBold = 0, fsItalic = 1, fsUnderline = 2, fsStrikeOut = 3 };
 using TFontCharset = uint8_t;
 
 // The set of styles of a font.

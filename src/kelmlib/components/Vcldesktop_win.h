@@ -10,27 +10,9 @@
 #include "classlib/win/Menus.h"
 #include "classlib/win/ScreenCursors.h"
 #include "kelmlib/base/Vgeom.h"
+#include "kelmlib/base/Vshiftstate.h"
 
 #include <cstdint>
-
-// The members of the library's shift state: keys, the sides of Shift and Ctrl, and mouse buttons.
-enum V_Classes__1 : uint8_t {
-    vssShift,
-    vssAlt,
-    vssCtrl,
-    vssLeftShift,
-    vssLeftCtrl,
-    vssRightShift,
-    vssRightCtrl,
-    vssLeftButton,
-    vssMember8,
-    vssRightButton,
-    vssMiddleButton,
-    vssMember11,
-};
-// Members 0 to 11 in 2 bytes.
-using vShiftState = vSet<V_Classes__1, vssShift, vssMember11>;
-static_assert(sizeof(vShiftState) == 2);
 
 // Writes the first of the left, right and middle buttons in the set to button (left untouched when
 // none is there) with its ss member, and adds ssShift, ssAlt and ssCtrl for the keys; the sides of

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include "kelmlib/base/Vgdi_win.h"
-#endif
+#include "kelmlib/base/Vgdi.h"
 
 namespace {
 
@@ -318,6 +316,9 @@ TEST_F(DualListTest, CopyFromReadsNoFurtherThanAStaleIndex)
 }
 
 #ifdef _WIN32
+} // namespace
+#include <windows.h>
+namespace {
 TEST_F(DualListTest, CopiedPensOwnHandlesOfTheirOwn)
 {
     auto source = std::make_unique<vDualList<vPen>>();

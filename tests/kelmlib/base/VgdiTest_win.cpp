@@ -14,21 +14,21 @@ std::string Text(const kl& s)
     return s.ToAnsiString().str();
 }
 
-bool IsFont(HFONT h)
+bool IsFont(void* h)
 {
     return h && GetObjectType(h) == OBJ_FONT;
 }
 
 // The record GDI keeps for a font handle.
-LOGFONTA Realised(HFONT h)
+VLOGFONT Realised(void* h)
 {
-    LOGFONTA log;
+    VLOGFONT log;
     std::memset(&log, 0, sizeof log);
     GetObjectA(h, sizeof log, &log);
     return log;
 }
 
-bool SameRecord(const LOGFONTA& a, const LOGFONTA& b)
+bool SameRecord(const VLOGFONT& a, const VLOGFONT& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -123,7 +123,7 @@ TEST(VgdiFont, CopiesAndSelfAssignmentOwnTheirHandles)
     ASSERT_TRUE(IsFont(font.Handle));
     EXPECT_STREQ(Realised(font.Handle).lfFaceName, "Courier New");
 
-    HFONT original = font.Handle;
+    void* original = font.Handle;
     {
         vFont copy(font);
         EXPECT_NE(copy.Handle, original);
@@ -140,7 +140,7 @@ TEST(VgdiFont, RecordFromFontCapsTheFaceName)
     for (size_t i = 0; i < forty.size(); ++i)
         forty[i] = char('a' + i % 26);
     font.Name = kl(forty.c_str());
-    LOGFONTA log;
+    VLOGFONT log;
     std::memset(&log, 0x55, sizeof log);
     VFontToVLOGFONT(&font, &log);
     EXPECT_EQ(std::string(log.lfFaceName), forty.substr(0, 31));
@@ -164,7 +164,7 @@ TEST(VgdiFont, FontFromRecord)
     for (const Case& c : cases) {
         vFont font;
         font.Style.Include(fsBold).Include(fsUnderline);
-        LOGFONTA log;
+        VLOGFONT log;
         std::memset(&log, 0, sizeof log);
         log.lfHeight = -40;
         log.lfWeight = c.weight;
@@ -193,9 +193,9 @@ TEST(VgdiFont, FontFromRecord)
 TEST(VgdiFont, FontFromRecordWithoutRebuildKeepsLogAndHandle)
 {
     vFont font;
-    LOGFONTA before = font.Log;
-    HFONT handle = font.Handle;
-    LOGFONTA log = before;
+    VLOGFONT before = font.Log;
+    void* handle = font.Handle;
+    VLOGFONT log = before;
     log.lfHeight = -30;
     std::strcpy(log.lfFaceName, "Arial");
     VLOGFONTToVFont(&log, &font, false);
@@ -208,7 +208,7 @@ TEST(VgdiFont, FontFromRecordWithoutRebuildKeepsLogAndHandle)
 TEST(VgdiFont, FontFromRecordWithAFullFaceName)
 {
     // 32 characters and no zero: the name stops at the record's end.
-    LOGFONTA log;
+    VLOGFONT log;
     std::memset(&log, 0, sizeof log);
     std::memset(log.lfFaceName, 'Q', sizeof log.lfFaceName);
     vFont font;
@@ -226,7 +226,7 @@ TEST(VgdiFont, FastAssignCopiesOnlyColoursAndRecord)
     source.Paper = 0xFF00;
     source = source; // its Log now says Arial, 20 points
     vFont target;
-    HFONT handle = target.Handle;
+    void* handle = target.Handle;
     target.FastAssign(source);
     EXPECT_EQ(Text(target.Name), "Tahoma");
     EXPECT_EQ(target.Size, 8);
@@ -257,7 +257,7 @@ TEST(VgdiFont, OrderedBySizeAlone)
 TEST(VgdiFont, DeleteHandleLeavesNone)
 {
     vFont font;
-    HFONT handle = font.Handle;
+    void* handle = font.Handle;
     font.DeleteHandle();
     EXPECT_EQ(font.Handle, nullptr);
     EXPECT_FALSE(IsFont(handle));
@@ -282,7 +282,7 @@ TEST(VgdiPen, DefaultsAndRecord)
     pen.Style = -1;
     pen.Width = 3;
     pen.Color = 0x0000FF;
-    LOGPEN log;
+    VLOGPEN log;
     VPenToVLOGPEN(&pen, &log);
     EXPECT_EQ(log.lopnStyle, 0xFFFFFFFFu); // sign-extended
     EXPECT_EQ(log.lopnWidth.x, 3);
@@ -304,7 +304,7 @@ TEST(VgdiPen, AssignmentCopiesAndRebuilds)
     EXPECT_EQ(target.Style, PS_DOT);
     EXPECT_EQ(target.Log.lopnStyle, UINT(PS_DOT));
     EXPECT_NE(target.Handle, source.Handle);
-    LOGPEN realised;
+    VLOGPEN realised;
     ASSERT_EQ(GetObjectA(target.Handle, sizeof realised, &realised), int(sizeof realised));
     EXPECT_EQ(realised.lopnColor, 0x00FF00u);
     EXPECT_EQ(realised.lopnStyle, UINT(PS_DOT));
@@ -313,9 +313,9 @@ TEST(VgdiPen, AssignmentCopiesAndRebuilds)
 TEST(VgdiPen, PenFromRecordLeavesModeLogAndHandle)
 {
     vPen pen;
-    LOGPEN before = pen.Log;
-    HPEN handle = pen.Handle;
-    LOGPEN log = {UINT(0x1203), {7, 99}, 0x00ABCDEF};
+    VLOGPEN before = pen.Log;
+    void* handle = pen.Handle;
+    VLOGPEN log = {UINT(0x1203), {7, 99}, 0x00ABCDEF};
     VLOGPENToVPen(&log, &pen);
     EXPECT_EQ(pen.Style, 0x03); // the low byte
     EXPECT_EQ(pen.Width, 7);
@@ -344,7 +344,7 @@ TEST(VgdiBrush, DefaultsAssignmentAndRecord)
     EXPECT_EQ(brush.Log.lbColor, 0x112233u);
 
     source.Style = -2;
-    LOGBRUSH log;
+    VLOGBRUSH log;
     VBrushToVLOGBRUSH(&source, &log);
     EXPECT_EQ(log.lbStyle, 0xFFFFFFFEu);
     EXPECT_EQ(log.lbHatch, 0u);
@@ -353,8 +353,8 @@ TEST(VgdiBrush, DefaultsAssignmentAndRecord)
 TEST(VgdiBrush, BrushFromHatchedRecordIsReadyAtOnce)
 {
     vBrush brush;
-    HBRUSH old = brush.Handle;
-    LOGBRUSH log = {BS_HATCHED, 0x0000FF, HS_DIAGCROSS};
+    void* old = brush.Handle;
+    VLOGBRUSH log = {BS_HATCHED, 0x0000FF, HS_DIAGCROSS};
     VLOGBRUSHToVBrush(&log, &brush);
     EXPECT_EQ(brush.Style, BS_HATCHED);
     EXPECT_EQ(brush.Color, 0x0000FFu);
@@ -362,7 +362,7 @@ TEST(VgdiBrush, BrushFromHatchedRecordIsReadyAtOnce)
     EXPECT_EQ(brush.Log.lbHatch, 0u);
     ASSERT_TRUE(brush.Handle);
     EXPECT_NE(brush.Handle, old);
-    LOGBRUSH realised;
+    VLOGBRUSH realised;
     ASSERT_EQ(GetObjectA(brush.Handle, sizeof realised, &realised), int(sizeof realised));
     EXPECT_EQ(realised.lbStyle, UINT(BS_HATCHED));
     EXPECT_EQ(realised.lbColor, 0x0000FFu);
@@ -373,16 +373,16 @@ TEST(VgdiConversions, NullPointersChangeNothing)
     vFont font;
     vPen pen;
     vBrush brush;
-    LOGFONTA fontLog;
-    LOGPEN penLog;
-    LOGBRUSH brushLog;
+    VLOGFONT fontLog;
+    VLOGPEN penLog;
+    VLOGBRUSH brushLog;
     std::memset(&fontLog, 0x5A, sizeof fontLog);
     std::memset(&penLog, 0x5A, sizeof penLog);
     std::memset(&brushLog, 0x5A, sizeof brushLog);
-    const LOGFONTA fontLogBefore = fontLog;
-    const LOGFONTA fontOwnBefore = font.Log;
-    HFONT fontHandle = font.Handle;
-    HBRUSH brushHandle = brush.Handle;
+    const VLOGFONT fontLogBefore = fontLog;
+    const VLOGFONT fontOwnBefore = font.Log;
+    void* fontHandle = font.Handle;
+    void* brushHandle = brush.Handle;
 
     VFontToVLOGFONT(nullptr, &fontLog);
     VFontToVLOGFONT(&font, nullptr);
@@ -498,7 +498,7 @@ TEST(VgdiClassLibrary, PitchRoundTrip)
         {3, fpDefault},
     };
     for (const RecordCase& c : records) {
-        LOGFONTA log;
+        VLOGFONT log;
         std::memset(&log, 0, sizeof log);
         log.lfPitchAndFamily = c.record;
         vFont font;
@@ -514,8 +514,8 @@ TEST(VgdiLeaks, TenThousandCyclesLeaveNoGdiObject)
 {
     TFont classFont;
     classFont.Size = 11;
-    LOGBRUSH hatched = {BS_HATCHED, 0xFF, HS_CROSS};
-    LOGFONTA record;
+    VLOGBRUSH hatched = {BS_HATCHED, 0xFF, HS_CROSS};
+    VLOGFONT record;
     std::memset(&record, 0, sizeof record);
     record.lfHeight = -20;
     {

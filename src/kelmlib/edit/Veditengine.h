@@ -1,0 +1,253 @@
+// The text-edit engine: lines with per-character appearance records, a caret and a selection, the
+// flags its hosts set, the colouring rules (Vcoloring.h) and what drawing through the display
+// interface needs. Hosted by the edit component and, as the in-place editor of one cell, by the grid.
+//
+// Positions are (column, line) pairs from 0; a column or line of vNoPosition (0x7FFFFFFF) means that
+// there is no position. Inside the engine a line holds no line break. There is no undo history.
+//
+// Appearance: each line keeps its changes of drawing state either packed (PackedAppear: triples of
+// position, operation, code; the form between drawings) or unpacked (CharChanges: one list of
+// VDOChange per position, applied before that character is drawn). A code's bit 15 marks the END of
+// a range, clear its START; bits 0-14 are the value.
+//
+// The engine opens no paint bracket: its hosts bracket every call that may draw (paint, key,
+// character, mouse), so that immediate redraws reach a live device context.
+#pragma once
+
+#include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/base/Objarray.h"
+#include "kelmlib/base/Varray.h"
+#include "kelmlib/base/Vduallist.h"
+#include "kelmlib/base/Vgdi.h"
+#include "kelmlib/base/Vgeom.h"
+#include "kelmlib/base/kl.h"
+#include "kelmlib/display/Vdisplay.h"
+#include "kelmlib/display/Vengine.h"
+#include "kelmlib/edit/Vcoloring.h"
+
+#include <cstdint>
+
+// What an appearance record changes (effects in Vcoloring.cpp).
+enum VEDITAPPEARANCECHANGE : uint8_t {
+    vacNone = 0,
+    vacRuleFont = 1,     // font of a colouring rule (ChangeFont)
+    vacPaper = 2,        // paper colour from RegisterColors
+    vacInk = 3,          // ink colour from RegisterColors
+    vacBold = 4,         //
+    vacItalic = 5,       //
+    vacUnderline = 6,    //
+    vacHighlight = 7,    // highlight push or pop (ChangeHightLight)
+    vacHighlightPop = 8, // highlight pop (RestoreHightLight)
+    vacSize = 9,         //
+    vacDriverSize = 10,  // size applied to the drawing state directly
+    vacDriverBold = 11,  // bold applied to the drawing state directly
+    vacNoEffect = 12,    // the default of a record; this and any higher value do nothing
+};
+
+// The END bit of an appearance code.
+constexpr uint16_t vAppearEnd = 0x8000;
+
+// One appearance change.
+struct VDOChange {
+    VEDITAPPEARANCECHANGE Operation = vacNoEffect;
+    uint16_t Code = 0;
+
+    friend bool operator==(const VDOChange&, const VDOChange&) = default;
+    // The order of sorted lists of changes: by operation, then code.
+    friend bool operator<(const VDOChange& a, const VDOChange& b)
+    {
+        return a.Operation != b.Operation ? a.Operation < b.Operation : a.Code < b.Code;
+    }
+    friend bool operator>(const VDOChange& a, const VDOChange& b) { return b < a; }
+};
+
+// One line: the characters (no line break; count includes the terminating zero) and its metrics and
+// appearance.
+class vEditLine : public kl {
+public:
+    int32_t LineX = 0;
+    int32_t LineY = 0;
+    int32_t LineHeight = 0;
+    int32_t LineWidth = 0;
+    // Triples (position, operation, code).
+    vArray<uint16_t> PackedAppear;
+    // Entry p: the changes that take effect before character p is drawn.
+    ObjArray<ObjArray<VDOChange>> CharChanges;
+
+    vEditLine() {}
+    vEditLine(const vEditLine& other);
+    // Text, the four metrics and both forms of the appearance.
+    vEditLine& operator=(const vEditLine& other);
+    ~vEditLine() override;
+
+    // Marks [from, to) (to vNoPosition: to the end of the line) with a start record at from and an
+    // end record at to. Without keep the range's earlier changes are cleared first. An end record of
+    // operation 7 goes to the front of its list. The caller passes the code with bit 15 clear.
+    void MarkAppearDiap(int32_t from, int32_t to, VEDITAPPEARANCECHANGE operation, uint16_t code, bool keep);
+    // CharChanges appended to PackedAppear, then emptied; nothing when it has no entries.
+    void PackAppear();
+    // PackedAppear into CharChanges (sized to the line's count); PackedAppear stays.
+    void UnpackAppear();
+};
+
+// The edit component's presets.
+enum VEDITPRESET : uint8_t { vepCPP = 0, vepCOLOREDTEXT = 1, vepMULTILINE = 2, vepLINE = 3 };
+
+// What a host may put in front of the key handlers.
+class vEditKeyFilter {
+public:
+    virtual ~vEditKeyFilter() {}
+    // May change key; sets handled to take the event over.
+    virtual void FilterKey(uint16_t& key, vShiftState& shift, bool& handled, bool isKeyUp, bool isChar) = 0;
+};
+
+// An input mask the cursor movement consults (built with the cursor operations).
+class vMaskHolder;
+
+class vEditEngine : public vCustomInplaceEditEngine {
+public:
+    // Pixel advance of each character of the line last laid out, kept only when the array has
+    // storage (a host gives it some).
+    vArray<int32_t> CharWidths;
+    bool CharWidthsValid = false;
+    // Painting skips the gutter.
+    bool HideGuiter = false;
+    // The engine's own canvas set, which its host binds to the driver it makes for the engine.
+    CANVASCOMMONSET CanvasSet;
+    // Characters that separate words.
+    kl WordDelimiters;
+    // The text, one owned line each.
+    FOBJLIST<vEditLine> Lines;
+    // Colours of appearance operations 2 and 3: code c is entry c - 1.
+    vArray<uint32_t> RegisterColors;
+    // Fonts of highlight codes: code c uses entry c - 1 (1 the selection, 2 the marked range).
+    ObjArray<vFont> HighlightFonts;
+    // The colouring rules in order; rule i colours with font code i + 1. Owned.
+    vDualList<vCustomColoringInfoHolder> ColoringRules;
+    // Editing operations recolour the lines they change.
+    bool EnableSyntaxRelight = true;
+    // The painter neither unpacks a line before drawing nor drops its change lists afterwards.
+    bool KeepAppearanceUnpacked = false;
+    // The first visible line.
+    int32_t TopLine = 0;
+    // The selection modifier was held at the last key or mouse press.
+    bool SelectModifier = false;
+    // Cached GetVisibleRowCount; 0: not computed.
+    int32_t VisibleRowsCache = 0;
+    // Rows moved by a page key, computed by Paint.
+    int32_t PageRowCount = 0;
+    // Left and right pixel of the character last laid out; LastCharLeft -1 asks DrawLine for its
+    // column-limit mode.
+    int32_t LastCharLeft = 0;
+    int32_t LastCharRight = 0;
+    // A marked range drawn with highlight code 2 on the line whose top pixel is MarkLine (-1: none).
+    int32_t MarkFrom = 0;
+    int32_t MarkTo = 0;
+    int32_t MarkLine = -1;
+    int32_t CaretBlinkTime = 530;
+    // The system's blink time before the engine changed it; -1: not changed.
+    int32_t SavedBlinkTime = -1;
+    // Not owned.
+    vMaskHolder* Mask = nullptr;
+    vEditKeyFilter* KeyFilter = nullptr;
+    // Line metrics are up to date.
+    bool SizesValid = false;
+    // Horizontal pixel offset of the text: 0, or negative while scrolled.
+    int32_t XScroll = 0;
+    // The selection ordered by line, then column, while drawing.
+    vPoint<int32_t> DrawSelFrom;
+    vPoint<int32_t> DrawSelTo;
+    // The selection's pixels in the line being drawn.
+    int32_t SelPixFrom = -1;
+    int32_t SelPixTo = -1;
+    // The next redraw repaints every line.
+    bool NeedFullRepaint = false;
+    VEDITPRESET TuneType = vepCPP;
+    // Lines waiting to be redrawn; vNoPosition: done.
+    vArray<int32_t> ChangedLines;
+    int32_t PrevXScroll = 0;
+    int32_t PrevTopLine = 0;
+    // Gutter width in pixels.
+    int32_t GuiterWidth = 2;
+    // The highlight stack: saved drawing states, SavedFontDepth of them in use (0 to 4).
+    vFont SavedFonts[4];
+    int32_t SavedFontDepth = 0;
+    // The highlight code last applied; 0: none.
+    int32_t ActiveHighlight = 0xFFFF;
+
+    // No line, no driver, no rule: the host sets a driver and loads text before drawing.
+    vEditEngine();
+    // SetFocus(false) first (the caret goes, the blink time is given back).
+    ~vEditEngine() override;
+
+    // --- Model (Veditmodel.cpp) ---
+
+    // The selection, as stored, runs from (0, 0) to the end of the last line.
+    bool IsAllSelected();
+    // Lays lines from..to (to -1: the last) out without drawing, so that their widths and heights
+    // are known; a one-line text measures line 0 alone. Then SizesValid.
+    void CalcSizes(int32_t from, int32_t to);
+    // Lines from TopLine that begin above the visual height (the last may be cut); cached.
+    int32_t GetVisibleRowCount(bool recalc);
+    // The visible line whose rows contain y, else the last visible line.
+    int32_t GetLineUnderPixY(int32_t y);
+
+    // --- Colouring and appearance (Vcoloring.cpp) ---
+
+    void DoSyntaxHighLight(int32_t line);
+    void DoSyntaxHighLightAt(int32_t from, int32_t to);
+    // Applies the records of position pos of the unpacked line to the drawing state.
+    void ProcessAppearanceChange(vEditLine& line, int32_t pos);
+    // Pushes (start record) or pops (end record) a highlight. A fifth nested push is ignored.
+    void ChangeHightLight(uint16_t code);
+    // Pops a highlight; a pop of an empty stack does nothing.
+    void RestoreHightLight(bool keepIfNested);
+    // The font of colouring rule code, or the plain font (code 0 or no such rule).
+    void ChangeFont(uint32_t code);
+    // The 0-based index of the colour in RegisterColors, appended when missing.
+    int32_t QuerryRegisterColor(uint32_t colour);
+    // The auto-indent column: the first non-blank column of line, or of the nearest line above that
+    // has one; 0 when none.
+    int32_t DetectXSkip(int32_t line);
+
+    // --- Painting (Veditpaint.cpp) ---
+
+    void DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right, int32_t& column, int32_t lineIndex,
+                  bool noDraw, bool placeCaret, bool hitTest);
+    void DrawLineCachedL(vEditLine& line, int32_t x, int32_t y, int32_t right, int32_t& column, bool hitTest);
+    void Paint(bool measureOnly, bool unlimitedWidth);
+    void PaintEdit();
+    void PaintEditSkipHandleReload();
+    void RepaintAll(bool makeCursorVisible);
+    void RedrawChanges(bool full);
+    void DrawGuiter();
+    void PrefillDrawArea(vEngineColor colour);
+    bool SetCaretBlinkTime(int32_t milliseconds);
+    // Scrolls so that the caret is visible (the cursor operations build it).
+    void MakeCursorVisible();
+
+    // --- Engine operations ---
+
+    bool ProcessCommandKey(uint16_t key) override;
+    void GetCursorPosInPixels(int32_t& x, int32_t& y) override;
+    void MoveCursorToPixPoint(int32_t x, int32_t y, vBorders* borders) override;
+    void MoveCursorTo(int32_t x, int32_t y, vBorders* borders, bool flag1, bool flag2) override;
+    // Records the focus; gaining it sets the blink time and makes the caret at CaretRect, losing it
+    // gives the blink time back and destroys the caret.
+    void SetFocus(bool focused) override;
+    // PaintEdit.
+    void DoPaint() override;
+    void KeyDown(uint16_t& key, vShiftState& shift, vBorders* borders) override;
+    void KeyUp(uint16_t& key, vShiftState& shift, vBorders* borders) override;
+    void MouseDown(int32_t x, int32_t y, vShiftState& shift) override;
+    void MouseUp(int32_t x, int32_t y, vShiftState& shift) override;
+    void MouseDblClick(int32_t x, int32_t y, vShiftState& shift) override;
+    void MouseMove(int32_t x, int32_t y, vShiftState& shift) override;
+    bool MouseLeave(int32_t x, int32_t y, vShiftState& shift) override;
+    void DoChar(uint16_t& character, vShiftState& shift) override;
+    void MouseWheel(vShiftState& shift, int32_t delta, int32_t x, int32_t y, bool& handled) override;
+    kl GetText() override;
+
+    // The highlight font of code (1-based), the array grown with default fonts when needed.
+    vFont& HighlightFont(uint16_t code);
+};

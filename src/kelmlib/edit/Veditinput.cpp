@@ -1,0 +1,46 @@
+// The engine's cursor, key and mouse operations. What stands here is what painting needs of them;
+// the cursor model and the input handlers complete it.
+#include "kelmlib/edit/Veditengine.h"
+
+bool vEditEngine::ProcessCommandKey(uint16_t)
+{
+    return false;
+}
+
+void vEditEngine::GetCursorPosInPixels(int32_t& x, int32_t& y)
+{
+    x = 0;
+    y = 0;
+}
+
+void vEditEngine::MoveCursorToPixPoint(int32_t, int32_t, vBorders*) {}
+void vEditEngine::MoveCursorTo(int32_t, int32_t, vBorders*, bool, bool) {}
+void vEditEngine::MakeCursorVisible() {}
+
+void vEditEngine::KeyDown(uint16_t& key, vShiftState& shift, vBorders* borders)
+{
+    vInteractiveEngine::KeyDown(key, shift, borders);
+}
+
+void vEditEngine::KeyUp(uint16_t& key, vShiftState& shift, vBorders* borders)
+{
+    vInteractiveEngine::KeyUp(key, shift, borders);
+}
+
+void vEditEngine::MouseDown(int32_t, int32_t, vShiftState&) {}
+void vEditEngine::MouseUp(int32_t, int32_t, vShiftState&) {}
+void vEditEngine::MouseDblClick(int32_t, int32_t, vShiftState&) {}
+void vEditEngine::MouseMove(int32_t, int32_t, vShiftState&) {}
+
+bool vEditEngine::MouseLeave(int32_t, int32_t, vShiftState&)
+{
+    return true;
+}
+
+void vEditEngine::DoChar(uint16_t&, vShiftState&) {}
+void vEditEngine::MouseWheel(vShiftState&, int32_t, int32_t, int32_t, bool&) {}
+
+kl vEditEngine::GetText()
+{
+    return kl();
+}

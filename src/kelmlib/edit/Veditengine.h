@@ -226,6 +226,49 @@ public:
     // Scrolls so that the caret is visible (the cursor operations build it).
     void MakeCursorVisible();
 
+    // --- Text loading and reading (Vedittext.cpp) ---
+
+    // Replaces (or with append extends) the lines with a text split at CR LF, tabs expanded to 8;
+    // asOneLine puts the whole text into line 0 unchanged. relight recolours every line. The
+    // cursor, the selection and the sizes are the caller's.
+    void LoadText(const kl& text, bool append, bool asOneLine, bool relight);
+    // count 0 splits line at the cursor (Enter, with the auto-indent); count > 0 inserts empty lines
+    // after line.
+    void InsertLines(int32_t line, int32_t count);
+
+    // --- Editing (Vedittext.cpp) ---
+
+    // Swaps the two points when later stands before earlier.
+    void NormalizeSelection(vPoint<int32_t>& later, vPoint<int32_t>& earlier);
+    // delta characters were inserted (> 0) or removed at column of the cursor line: the selection's
+    // columns on that line follow.
+    void ProcessCharCountChange(int32_t column, int32_t delta);
+    // 46 Delete, 8 Backspace; joins lines at the ends; repaints the cursor line.
+    void DeleteChar(int32_t key);
+    // Ctrl+Backspace (directions {vbsUp}): the word before the cursor.
+    void DeleteWord(const vBorders& directions);
+    // count whole lines from first; the selection follows unless keepSelection.
+    void DeleteRange(int32_t first, int32_t count, bool keepSelection);
+    // Ctrl+Y: the cursor line (the only line is emptied instead).
+    void DeleteCursorLine();
+
+    // --- Clipboard (Vedittext.cpp), plain 8-bit text through platform/Clipboard.h ---
+
+    // The range [earlier, later) of from and to: copy puts it on the clipboard (opened with the
+    // driver's window, tagged with the locale 0x0419), deleteRange removes it and puts the cursor at
+    // its start. When the clipboard refuses a copy, false and nothing is deleted.
+    bool CopyRangeToClipboard(const vPoint<int32_t>& from, const vPoint<int32_t>& to, bool deleteRange,
+                              bool copy);
+    // Inserts the clipboard's text at (column, line); select makes it the selection.
+    void PasteRangeFromClipboard(int32_t column, int32_t line, bool select);
+
+    // --- Cursor (the cursor model) ---
+
+    // Applies CursorShift and keeps the cursor inside the text.
+    void DoCursorXYShifting();
+    // Clamps the cursor to the text and updates the selection after a cursor move.
+    void CorrectCursorPos();
+
     // --- Engine operations ---
 
     bool ProcessCommandKey(uint16_t key) override;

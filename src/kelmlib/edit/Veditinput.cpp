@@ -16,6 +16,8 @@ void vEditEngine::GetCursorPosInPixels(int32_t& x, int32_t& y)
 void vEditEngine::MoveCursorToPixPoint(int32_t, int32_t, vBorders*) {}
 void vEditEngine::MoveCursorTo(int32_t, int32_t, vBorders*, bool, bool) {}
 void vEditEngine::MakeCursorVisible() {}
+void vEditEngine::DoCursorXYShifting() {}
+void vEditEngine::CorrectCursorPos() {}
 
 void vEditEngine::KeyDown(uint16_t& key, vShiftState& shift, vBorders* borders)
 {
@@ -39,8 +41,3 @@ bool vEditEngine::MouseLeave(int32_t, int32_t, vShiftState&)
 
 void vEditEngine::DoChar(uint16_t&, vShiftState&) {}
 void vEditEngine::MouseWheel(vShiftState&, int32_t, int32_t, int32_t, bool&) {}
-
-kl vEditEngine::GetText()
-{
-    return kl();
-}

@@ -101,8 +101,20 @@ public:
     virtual void FilterKey(uint16_t& key, vShiftState& shift, bool& handled, bool isKeyUp, bool isChar) = 0;
 };
 
-// An input mask the cursor movement consults (built with the cursor operations).
-class vMaskHolder;
+// An input mask over the columns of a line: column i is editable when MaskText has a character at i
+// that occurs in MaskPlaceholders; every other mask character is a literal. Positions outside the
+// mask are not editable.
+class vMaskHolder {
+public:
+    kl MaskText;
+    kl MaskPlaceholders;
+
+    virtual ~vMaskHolder() {}
+    // The text a field under this mask shows when it is empty.
+    virtual kl GetDefaultString();
+    // The editable column that a left or right step from pos reaches.
+    virtual int32_t FindPos(int32_t pos, vBorders& dir, bool skipGroup);
+};
 
 class vEditEngine : public vCustomInplaceEditEngine {
 public:
@@ -223,7 +235,8 @@ public:
     void DrawGuiter();
     void PrefillDrawArea(vEngineColor colour);
     bool SetCaretBlinkTime(int32_t milliseconds);
-    // Scrolls so that the caret is visible (the cursor operations build it).
+    // Scrolls (TopLine, XScroll) so that the caret is visible, redrawing the cursor line when the
+    // cursor moved.
     void MakeCursorVisible();
 
     // --- Text loading and reading (Vedittext.cpp) ---
@@ -262,7 +275,14 @@ public:
     // Inserts the clipboard's text at (column, line); select makes it the selection.
     void PasteRangeFromClipboard(int32_t column, int32_t line, bool select);
 
-    // --- Cursor (the cursor model) ---
+    // --- Cursor (Veditcursor.cpp) ---
+
+    // The position the directions lead to from the cursor (not stored); may pad or trim the line,
+    // moves TopLine on page moves, sets HandBackKey.
+    vPoint<int32_t> FindNextPosByDir(vBorders& dir, bool modifier);
+    // fromColumn: the pixel x of the centre of column value of line; else the column of the
+    // character boundary nearest to pixel x value (may pad the line with blanks).
+    int32_t GetSymbolPosAtPix(int32_t line, int32_t value, bool fromColumn, bool unused);
 
     // Applies CursorShift and keeps the cursor inside the text.
     void DoCursorXYShifting();

@@ -1,23 +1,10 @@
-// The engine's cursor, key and mouse operations. What stands here is what painting needs of them;
-// the cursor model and the input handlers complete it.
+// The engine's key and mouse handlers.
 #include "kelmlib/edit/Veditengine.h"
 
 bool vEditEngine::ProcessCommandKey(uint16_t)
 {
     return false;
 }
-
-void vEditEngine::GetCursorPosInPixels(int32_t& x, int32_t& y)
-{
-    x = 0;
-    y = 0;
-}
-
-void vEditEngine::MoveCursorToPixPoint(int32_t, int32_t, vBorders*) {}
-void vEditEngine::MoveCursorTo(int32_t, int32_t, vBorders*, bool, bool) {}
-void vEditEngine::MakeCursorVisible() {}
-void vEditEngine::DoCursorXYShifting() {}
-void vEditEngine::CorrectCursorPos() {}
 
 void vEditEngine::KeyDown(uint16_t& key, vShiftState& shift, vBorders* borders)
 {

@@ -61,4 +61,17 @@ public:
     void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void InvertRect(const vRect<int32_t>& r) override;
     void InvertRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+
+private:
+    // The advance widths of codes 0-255 of the font WidthsFont in the context WidthsDC, read in one
+    // call when GetCharWidthA first meets that font; WidthsFont null: none read.
+    void* WidthsFont = nullptr;
+    void* WidthsDC = nullptr;
+    int32_t Widths[256] = {};
+
+    // Rebuilds the scratch font's record and GDI font and selects it.
+    void SelectScratchFont(vFont& scratch);
+    // Sets or clears one style of the context's font (record log) in the scratch font unless it
+    // already was so.
+    void ChangeFontFlag(const VLOGFONT& log, TFontStyle style, bool was, bool on);
 };

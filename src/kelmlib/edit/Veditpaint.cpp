@@ -1,23 +1,676 @@
+// Painting of the edit engine: full paints, the incremental redraw after a key or mouse press, the
+// layout of one line (drawing, measuring, hit-testing), the gutter, the caret and its blink time.
+//
+// There is no back buffer: every run of characters that share one drawing state goes out as one
+// opaque text output over the full height of its line, and only what no text covers is filled with
+// the background. The engine opens no paint bracket: its hosts give the driver's canvas set a device
+// context before they call anything here.
+//
+// Character widths. When a host gives CharWidths storage, the layout of a line fills it with the
+// advance of each character of that line (sized to the line's count) as it measures, from
+// GetCharWidthA, and CharWidthsValid then says that CharWidths holds the widths of the line laid out
+// last. No layout ever reads widths it did not measure itself: every DrawLine call starts by
+// clearing CharWidthsValid, so the widths of one line (or of the text before an edit) never lay out
+// another. A measuring call (no drawing, no caret to place) first measures the widths of its line in
+// one pass over its appearance records and then lays the line out from them (DrawLineCachedL); a
+// drawing call measures as it draws. With storage a run grows over every following position without
+// appearance records, so a run of one appearance is one text output. Without storage runs are
+// measured with TextExtent, and a line with records is laid out one character per run.
+//
+// Heights: without storage a run's height is that of its TextExtent; with storage it is the height
+// TextExtent gives for the run's first character (one call per run). Either way the height is stored
+// as the driver's FontHeight, as the driver's contract allows.
+//
+// MarkLine names the top pixel row of the line the marked range is drawn on (the value a line's
+// LineY has while it is painted), not a line index.
 #include "kelmlib/edit/Veditengine.h"
 
-void vEditEngine::DrawLine(vEditLine&, int32_t, int32_t, int32_t, int32_t&, int32_t, bool, bool, bool) {}
-void vEditEngine::DrawLineCachedL(vEditLine&, int32_t, int32_t, int32_t, int32_t&, bool) {}
-void vEditEngine::Paint(bool, bool) {}
-void vEditEngine::PaintEdit() {}
-void vEditEngine::PaintEditSkipHandleReload() {}
-void vEditEngine::RepaintAll(bool) {}
-void vEditEngine::RedrawChanges(bool) {}
-void vEditEngine::DrawGuiter() {}
-void vEditEngine::PrefillDrawArea(vEngineColor) {}
+#include "platform/Gdi.h"
 
-bool vEditEngine::SetCaretBlinkTime(int32_t)
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr int32_t vNoLimit = 0x7FFFFFFF;
+
+bool SamePoint(const vPoint<int32_t>& a, const vPoint<int32_t>& b)
 {
+    return a.x == b.x && a.y == b.y;
+}
+
+// Ordered by line, then column.
+bool PointBefore(const vPoint<int32_t>& a, const vPoint<int32_t>& b)
+{
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+}
+
+int32_t ClampToInt(int64_t v)
+{
+    if (v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(v);
+}
+
+// The characters of a line: its length without the terminating zero (0 for a line without
+// storage).
+int32_t LengthOf(const vEditLine& line)
+{
+    return line.data && line.count > 0 ? line.count - 1 : 0;
+}
+
+// Whether the change list of position p exists and holds records.
+bool HasChanges(vEditLine& line, int32_t p)
+{
+    return p >= 0 && p < line.CharChanges.count && line.CharChanges.data[p].count > 0;
+}
+
+platform::Gdi& Gdi()
+{
+    return platform::GdiSeam.Current();
+}
+
+// The layout range of DrawLine: [start, end).
+void LayoutRange(const vEditEngine& engine, const vEditLine& line, int32_t column, int32_t& start,
+                 int32_t& end)
+{
+    const int32_t length = LengthOf(line);
+    if (engine.LastCharLeft == -1) {
+        start = 0;
+        end = int32_t(std::min<int64_t>(int64_t(column) + 1, length));
+        end = std::max(end, 0);
+    } else {
+        start = std::clamp(column, 0, length);
+        end = length;
+    }
+}
+
+// Closes the highlights still open, so that the stack is empty again.
+void CloseHighlights(vEditEngine& engine)
+{
+    while (engine.SavedFontDepth > 0) {
+        const int32_t before = engine.SavedFontDepth;
+        engine.RestoreHightLight(false);
+        if (engine.SavedFontDepth >= before) {
+            engine.SavedFontDepth = 0;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// The background brush: preset 0 as a copy of the engine's brush in the colour of the font's paper,
+// selected. Rebuilt only when it is not that brush already.
+static void PrepareBackgroundBrush(vEditEngine& engine)
+{
+    vCanvasDriver* driver = engine.Driver;
+    vBrush* scratch = driver->BrushAt(0);
+    if (!scratch)
+        return;
+    if (scratch->Color != engine.Font.Paper || scratch->Style != engine.Brush.Style) {
+        *scratch = engine.Brush;
+        scratch->Color = engine.Font.Paper;
+        VBrushToVLOGBRUSH(scratch, &scratch->Log);
+        scratch->CreateHandleFromLog();
+    }
+    driver->ApplyBrush(0);
+}
+
+// Measures the widths of the characters [start, end) of a line into CharWidths (sized to the line's
+// count, other positions 0) under the drawing states its records give, and grows the line's height
+// to the tallest run, stopping where the layout would stop at the limit right. The drawing state is
+// plain again afterwards.
+static void MeasureLineWidths(vEditEngine& engine, vEditLine& line, int64_t xCur, int32_t right,
+                              int32_t start, int32_t end)
+{
+    vCanvasDriver* driver = engine.Driver;
+    engine.CharWidths.SetSize(std::max(line.count, 1));
+    std::fill(engine.CharWidths.data, engine.CharWidths.data + engine.CharWidths.count, 0);
+    const int32_t n = line.CharChanges.count;
+    for (int32_t pos = start; pos < end && engine.XScroll + xCur < right; ++pos) {
+        const bool changes = HasChanges(line, pos);
+        if (pos < n)
+            engine.ProcessAppearanceChange(line, pos);
+        const int32_t w = driver->GetCharWidthA(line.data[pos]);
+        engine.CharWidths.data[pos] = w;
+        if (pos == start || changes) {
+            int32_t tw = 0, th = 0;
+            driver->TextExtent(line.data + pos, tw, th, 1);
+            driver->FontHeight = th;
+            line.LineHeight = std::max(line.LineHeight, th);
+        }
+        xCur += w;
+    }
+    CloseHighlights(engine);
+    engine.SavedFontDepth = 0;
+    engine.ActiveHighlight = 0;
+    driver->ApplyFont(engine.Font);
+    engine.CharWidthsValid = true;
+}
+
+// Takes the selection and marked-range records that the layout added back out of a line that keeps
+// its unpacked appearance: the last matching start record at from and the matching end record at to.
+static void RemoveMark(vEditLine& line, int32_t from, int32_t to, uint16_t code)
+{
+    auto removeAt = [&line](int32_t p, VDOChange record, bool last) {
+        if (p < 0 || p >= line.CharChanges.count)
+            return;
+        ObjArray<VDOChange>& list = line.CharChanges.data[p];
+        for (int32_t k = 0; k < list.count; ++k) {
+            const int32_t i = last ? list.count - 1 - k : k;
+            if (list.data[i] == record) {
+                list.Remove(i, 1);
+                return;
+            }
+        }
+    };
+    removeAt(from, VDOChange{vacHighlight, code}, true);
+    if (to != vNoLimit)
+        removeAt(to, VDOChange{vacHighlight, uint16_t(code | vAppearEnd)}, false);
+}
+
+void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right, int32_t& column,
+                           int32_t lineIndex, bool noDraw, bool placeCaret, bool hitTest)
+{
+    if (!Driver)
+        return;
+    vCanvasDriver* driver = Driver;
+    SavedFontDepth = 0;
+    // The widths of whatever was laid out before belong to another line or to an older text.
+    CharWidthsValid = false;
+    const bool storage = CharWidths.data != nullptr && CharWidths.capacity > 0;
+    const bool cursorLine = lineIndex == CursorPos.y;
+    const bool caretWanted = placeCaret && cursorLine && !hitTest;
+
+    ActiveHighlight = 0;
+    const int64_t xText = int64_t(x) + GuiterWidth;
+    int64_t xCur = xText + 2;
+
+    // The selection, ordered.
+    DrawSelFrom = SelStart;
+    DrawSelTo = SelEnd;
+    if (PointBefore(DrawSelTo, DrawSelFrom))
+        std::swap(DrawSelFrom, DrawSelTo);
+
+    const bool marked = MarkLine == y;
+
+    if (!KeepAppearanceUnpacked)
+        line.UnpackAppear();
+    driver->ApplyFont(Font);
+
+    int32_t start = 0, end = 0;
+    LayoutRange(*this, line, column, start, end);
+
+    // The marks of the marked range and of the selection (start and end of each, for taking them out
+    // again when the line keeps its unpacked form).
+    struct Mark {
+        int32_t from, to;
+        uint16_t code;
+    };
+    Mark marks[2];
+    int32_t markCount = 0;
+    auto addMark = [&](int32_t from, int32_t to, uint16_t code) {
+        if (from < 0 || to <= from)
+            return;
+        line.MarkAppearDiap(from, to, vacHighlight, code, true);
+        marks[markCount++] = Mark{from, to, code};
+    };
+    if (marked)
+        addMark(MarkFrom, MarkTo, 2);
+    const int32_t extra = IsOverwrite ? 1 : 0;
+    const bool selectionEmpty = SamePoint(DrawSelFrom, DrawSelTo);
+    const bool noColumn = SelStart.x == vNoPosition || SelEnd.x == vNoPosition;
+    const bool selectionMarked =
+        TrackSelectionPixels || !((selectionEmpty && !IsOverwrite) || SelectionHidden || noColumn);
+    if (selectionMarked && !SelectionHidden && !noColumn) {
+        const vPoint<int32_t> f = DrawSelFrom, t = DrawSelTo;
+        const int32_t toColumn = ClampToInt(int64_t(t.x) + extra);
+        if (lineIndex == f.y && lineIndex == t.y)
+            addMark(f.x, toColumn, 1);
+        else if (lineIndex == f.y)
+            addMark(f.x, vNoLimit, 1);
+        else if (lineIndex == t.y)
+            addMark(0, toColumn, 1);
+        else if (f.y < lineIndex && lineIndex < t.y)
+            addMark(0, vNoLimit, 1);
+    }
+
+    // A measuring call lays the line out from the widths it measures first (DrawLineCachedL takes
+    // the range again, column-limit mode included).
+    const bool cached = noDraw && storage && !caretWanted;
+    if (!cached) {
+        LastCharLeft = 0;
+        LastCharRight = 0;
+    }
+    if (cached) {
+        MeasureLineWidths(*this, line, xCur, right, start, end);
+        DrawLineCachedL(line, x, y, right, column, hitTest);
+    } else if (start >= LengthOf(line)) {
+        // An empty line: the character at the start column is the terminator.
+        int32_t mw = 0, mh = 0;
+        driver->TextExtent("M", mw, mh, 1);
+        line.LineHeight = mh;
+        line.LineWidth = 0;
+        if (caretWanted) {
+            if (!CaretDisabled)
+                Gdi().HideCaretIn(driver->GetWinHandle());
+            const int32_t cx = ClampToInt(XScroll + xCur);
+            if (IsOverwrite)
+                CaretRect = {cx, y, ClampToInt(int64_t(cx) + driver->GetCharWidthA(' ')),
+                             y + line.LineHeight - 1};
+            else
+                CaretRect = {cx - 1, y, cx + 1, y + line.LineHeight - 1};
+        }
+        if (right == vNoLimit)
+            line.LineWidth = ClampToInt(xCur);
+        if (hitTest)
+            column = start;
+    } else {
+        const int32_t n = line.CharChanges.count;
+        int32_t pos = start;
+        bool caretHidden = false;
+        if (storage) {
+            CharWidths.SetSize(std::max(line.count, 1));
+            std::fill(CharWidths.data, CharWidths.data + CharWidths.count, 0);
+        }
+        while (XScroll + xCur < right && pos < end) {
+            const int32_t runStart = pos;
+            const bool changes = HasChanges(line, pos);
+            if (n == 0 && !hitTest && !storage) {
+                pos = end;
+            } else {
+                if (pos < n)
+                    ProcessAppearanceChange(line, pos);
+                ++pos;
+                // With widths measured here, a run takes every following position without records.
+                if (storage && !hitTest)
+                    while (pos < end && !HasChanges(line, pos))
+                        ++pos;
+            }
+            const int32_t runLength = pos - runStart;
+            const char* run = line.data + runStart;
+
+            int64_t w = 0;
+            int32_t h = 0;
+            if (storage) {
+                for (int32_t p = runStart; p < pos; ++p) {
+                    CharWidths.data[p] = driver->GetCharWidthA(line.data[p]);
+                    w += CharWidths.data[p];
+                }
+                if (runStart == start || changes) {
+                    int32_t tw = 0;
+                    driver->TextExtent(run, tw, h, 1);
+                    driver->FontHeight = h;
+                }
+                h = driver->FontHeight;
+            } else {
+                int32_t tw = 0;
+                driver->TextExtent(run, tw, h, runLength);
+                w = tw;
+                driver->FontHeight = h;
+            }
+            line.LineHeight = std::max(line.LineHeight, h);
+
+            // The caret.
+            bool caretHere = false;
+            int64_t cw = 0;
+            if (caretWanted) {
+                if (Focused && !CaretDisabled && !caretHidden) {
+                    Gdi().HideCaretIn(driver->GetWinHandle());
+                    caretHidden = true;
+                }
+                if (CursorPos.x >= runStart && CursorPos.x <= pos) {
+                    caretHere = true;
+                    if (CursorPos.x == pos) {
+                        cw = w;
+                    } else if (storage) {
+                        for (int32_t p = runStart; p < CursorPos.x; ++p)
+                            cw += CharWidths.data[p];
+                    } else if (CursorPos.x > runStart) {
+                        int32_t tw = 0, th = 0;
+                        driver->TextExtent(run, tw, th, CursorPos.x - runStart);
+                        cw = tw;
+                    }
+                }
+            }
+
+            if (!noDraw) {
+                const int32_t left = ClampToInt(XScroll + xCur);
+                vRect<int32_t> rect{left + driver->XOffset, y + driver->YOffset,
+                                    ClampToInt(XScroll + xCur + w) + driver->XOffset,
+                                    y + line.LineHeight + 1 + driver->YOffset};
+                driver->TextOutRect(left, y + line.LineHeight - h, run, &rect, runLength);
+            }
+
+            if (caretHere) {
+                const int32_t cx = ClampToInt(XScroll + xCur + cw);
+                if (IsOverwrite) {
+                    const int32_t length = LengthOf(line);
+                    const char under = CursorPos.x < length ? line.data[CursorPos.x] : ' ';
+                    CaretRect = {cx, y + line.LineHeight - h,
+                                 ClampToInt(int64_t(cx) + driver->GetCharWidthA(under)), y + line.LineHeight};
+                } else {
+                    CaretRect = {cx - 1, y + line.LineHeight - h, cx + 1, y + line.LineHeight};
+                }
+            }
+
+            xCur += w;
+            LastCharLeft = LastCharRight;
+            LastCharRight = ClampToInt(XScroll + xCur);
+        }
+        if (right == vNoLimit)
+            line.LineWidth = ClampToInt(xCur);
+        // The records at the end of the range (end records at the line's end).
+        if (pos == end && pos < n && n > 0)
+            ProcessAppearanceChange(line, pos);
+        if (hitTest)
+            column = pos;
+        if (storage)
+            CharWidthsValid = true;
+    }
+
+    bool brushReady = false;
+    if (!noDraw) {
+        // The rest of the line; an unlimited layout fills to the end of the visible area.
+        const int64_t fillRight = right == vNoLimit ? int64_t(VisualWidth) : int64_t(right);
+        const int64_t fillLeft = XScroll + xCur;
+        PrepareBackgroundBrush(*this);
+        brushReady = true;
+        if (fillLeft < fillRight)
+            driver->FillRect(ClampToInt(fillLeft), y, ClampToInt(fillRight), y + line.LineHeight);
+    }
+    CloseHighlights(*this);
+    if (!noDraw && XScroll + xText + 2 > 0) {
+        if (!brushReady)
+            PrepareBackgroundBrush(*this);
+        driver->FillRect(ClampToInt(XScroll + xText), y, ClampToInt(XScroll + xText + 2),
+                         y + line.LineHeight + 1);
+    }
+    if (Focused && cursorLine && !hitTest)
+        SetFocus(true);
+
+    if (!KeepAppearanceUnpacked) {
+        line.CharChanges.SetSize(0);
+    } else {
+        for (int32_t i = 0; i < markCount; ++i)
+            RemoveMark(line, marks[i].from, marks[i].to, marks[i].code);
+        if (TrackSelectionPixels && CharWidthsValid) {
+            auto sum = [this](int64_t from, int64_t to) {
+                int64_t s = 0;
+                for (int64_t p = std::max<int64_t>(from, 0); p < to && p < CharWidths.count; ++p)
+                    s += CharWidths.data[p];
+                return s;
+            };
+            const int64_t pixFrom = int64_t(x) + GuiterWidth + 2 + sum(0, DrawSelFrom.x);
+            SelPixFrom = ClampToInt(pixFrom);
+            SelPixTo = ClampToInt(pixFrom + sum(DrawSelFrom.x, int64_t(DrawSelTo.x) + extra));
+        }
+    }
+}
+
+void vEditEngine::DrawLineCachedL(vEditLine& line, int32_t x, int32_t y, int32_t right, int32_t& column,
+                                  bool hitTest)
+{
+    (void)y;
+    int64_t xCur = int64_t(x) + GuiterWidth + 2;
+    int32_t start = 0, end = 0;
+    LayoutRange(*this, line, column, start, end);
+    int32_t pos = start;
+    if (start >= LengthOf(line)) {
+        int32_t mw = 0, mh = 0;
+        if (Driver)
+            Driver->TextExtent("M", mw, mh, 1);
+        line.LineHeight = mh;
+        line.LineWidth = 0;
+    } else {
+        // Widths beyond what CharWidths holds count as 0.
+        for (; XScroll + xCur < right && pos < end; ++pos) {
+            LastCharLeft = LastCharRight;
+            xCur += pos < CharWidths.count ? int16_t(CharWidths.data[pos]) : 0;
+            LastCharRight = ClampToInt(XScroll + xCur);
+        }
+    }
+    if (right == vNoLimit)
+        line.LineWidth = ClampToInt(xCur);
+    if (hitTest)
+        column = pos;
+}
+
+void vEditEngine::Paint(bool measureOnly, bool unlimitedWidth)
+{
+    if (measureOnly) {
+        if (!SizesValid)
+            CalcSizes(0, -1);
+        return;
+    }
+    if (!Driver)
+        return;
+    vCanvasDriver* driver = Driver;
+    driver->RemoveClippings(false);
+    if (!HideGuiter)
+        DrawGuiter();
+    driver->SetTextFlags(2);
+    VisibleRowsCache = 0;
+    WorkRect = {GuiterWidth, 0, VisualWidth, VisualHeight};
+    driver->SetClipRect(WorkRect);
+
+    int64_t y = 0;
+    int32_t l = std::max(TopLine, 0);
+    const int32_t right = unlimitedWidth ? vNoLimit : VisualWidth;
+    int32_t lastHeight = 0;
+    bool painted = false;
+    while (y < VisualHeight && l < Lines.Count) {
+        vEditLine* line = Lines.GetAt(l);
+        if (!line)
+            break;
+        line->LineX = 0;
+        line->LineY = int32_t(y);
+        int32_t column = 0;
+        DrawLine(*line, 0, int32_t(y), right, column, l, false, true, false);
+        y += line->LineHeight;
+        lastHeight = line->LineHeight;
+        painted = true;
+        ++VisibleRowsCache;
+        ++l;
+    }
+    // The line below, measured so that its metrics are known.
+    if (l < Lines.Count && y <= std::numeric_limits<int32_t>::max()) {
+        if (vEditLine* next = Lines.GetAt(l)) {
+            next->LineX = 0;
+            next->LineY = int32_t(y);
+            int32_t column = 0;
+            DrawLine(*next, 0, int32_t(y), VisualWidth, column, l, true, false, false);
+        }
+    }
+    if (y < int64_t(VisualHeight) - 1) {
+        PrepareBackgroundBrush(*this);
+        driver->FillRect(0, int32_t(y), VisualWidth, VisualHeight);
+        if (!painted)
+            PageRowCount = 1;
+        else if (lastHeight <= 0)
+            PageRowCount = VisibleRowsCache;
+        else
+            PageRowCount = VisibleRowsCache + int32_t((VisualHeight - y) / lastHeight);
+    } else {
+        PageRowCount = VisibleRowsCache;
+    }
+    driver->RemoveClippings(false);
+}
+
+void vEditEngine::PaintEdit()
+{
+    if (Driver)
+        Paint(false, false);
+}
+
+void vEditEngine::PaintEditSkipHandleReload()
+{
+    PaintEdit();
+}
+
+void vEditEngine::RepaintAll(bool makeCursorVisible)
+{
+    if (!Driver)
+        return;
+    if (!CaretDisabled)
+        Gdi().HideCaretIn(Driver->GetWinHandle());
+    if (makeCursorVisible) {
+        Paint(true, false);
+        MakeCursorVisible();
+    }
+    Paint(false, false);
+    NeedFullRepaint = false;
+    ChangedLines.SetSize(0);
+}
+
+void vEditEngine::RedrawChanges(bool full)
+{
+    if (!Driver)
+        return;
+    if (NeedFullRepaint || PrevTopLine != TopLine || PrevXScroll != XScroll || full) {
+        RepaintAll(true);
+        return;
+    }
+    vCanvasDriver* driver = Driver;
+    bool cursorLinePending = true;
+    bool caretHidden = false;
+    auto redraw = [&](int32_t r) {
+        if (r == CursorPos.y)
+            cursorLinePending = false;
+        if (!CaretDisabled && !caretHidden) {
+            Gdi().HideCaretIn(driver->GetWinHandle());
+            caretHidden = true;
+        }
+        if (DrawingSuspended)
+            return;
+        WorkRect = {GuiterWidth, 0, VisualWidth, VisualHeight};
+        driver->SetClipRect(WorkRect);
+        if (r >= 0 && r < Lines.Count)
+            if (vEditLine* line = Lines.GetAt(r)) {
+                int32_t column = 0;
+                DrawLine(*line, line->LineX, line->LineY, VisualWidth, column, r, false, true, false);
+            }
+        driver->RemoveClippings(false);
+    };
+
+    // Lines whose selection state changed.
+    const bool selectionThere = !SamePoint(SelStart, SelEnd) || !SamePoint(PrevSelStart, PrevSelEnd);
+    const bool selectionMoved = !SamePoint(SelStart, PrevSelStart) || !SamePoint(SelEnd, PrevSelEnd);
+    if (selectionThere && selectionMoved) {
+        vPoint<int32_t> now[2] = {SelStart, SelEnd};
+        vPoint<int32_t> before[2] = {PrevSelStart, PrevSelEnd};
+        if (PointBefore(now[1], now[0]))
+            std::swap(now[0], now[1]);
+        if (PointBefore(before[1], before[0]))
+            std::swap(before[0], before[1]);
+        const int32_t bottom = ClampToInt(int64_t(TopLine) + GetVisibleRowCount(false));
+        const int32_t ends[4] = {now[0].y, now[1].y, before[0].y, before[1].y};
+        for (vPoint<int32_t>* range : {now, before}) {
+            if (range[0].y < TopLine)
+                range[0] = {0, TopLine};
+            if (range[1].y > bottom)
+                range[1].y = bottom;
+        }
+        auto within = [](const vPoint<int32_t>* range, int32_t r) {
+            return range[0].y <= r && r <= range[1].y;
+        };
+        for (int32_t r = TopLine; r < bottom; ++r) {
+            const bool inNow = within(now, r), inBefore = within(before, r);
+            const bool endLine = r == ends[0] || r == ends[1] || r == ends[2] || r == ends[3];
+            if (inNow == inBefore && !endLine)
+                continue;
+            redraw(r);
+            for (int32_t i = 0; i < ChangedLines.count; ++i)
+                if (ChangedLines.data[i] == r)
+                    ChangedLines.data[i] = vNoPosition;
+        }
+        PrevSelStart = SelStart;
+        PrevSelEnd = SelEnd;
+    }
+
+    // Lines the editing operations changed.
+    for (int32_t i = 0; i < ChangedLines.count; ++i) {
+        const int32_t r = ChangedLines.data[i];
+        if (r == CursorPos.y)
+            cursorLinePending = false;
+        if (r != vNoPosition) {
+            redraw(r);
+            ChangedLines.data[i] = vNoPosition;
+        }
+    }
+
+    // Only the caret moved: the cursor line is laid out, nothing is drawn.
+    if (cursorLinePending && !SamePoint(CursorPos, PrevCursorPos) && !DrawingSuspended) {
+        WorkRect = {GuiterWidth, 0, VisualWidth, VisualHeight};
+        driver->SetClipRect(WorkRect);
+        if (CursorPos.y >= 0 && CursorPos.y < Lines.Count)
+            if (vEditLine* line = Lines.GetAt(CursorPos.y)) {
+                int32_t column = 0;
+                DrawLine(*line, line->LineX, line->LineY, VisualWidth, column, CursorPos.y, true, true,
+                         false);
+            }
+        driver->RemoveClippings(false);
+    }
+
+    MakeCursorVisible();
+    if (PrevTopLine != TopLine || PrevXScroll != XScroll)
+        RepaintAll(false);
+    ChangedLines.SetSize(0);
+}
+
+void vEditEngine::DrawGuiter()
+{
+    if (!Driver || GuiterWidth <= 2)
+        return;
+    Driver->ApplyBrush(1);
+    WorkRect = {0, 0, GuiterWidth - 1, VisualHeight - 2};
+    Driver->DrawRect(WorkRect, vfsRaised, true);
+}
+
+void vEditEngine::PrefillDrawArea(vEngineColor)
+{
+    if (Driver)
+        Driver->FillRect(XOffset, YOffset, VisualWidth, VisualHeight);
+}
+
+bool vEditEngine::SetCaretBlinkTime(int32_t milliseconds)
+{
+    platform::Gdi& gdi = Gdi();
+    if (SavedBlinkTime == -1)
+        SavedBlinkTime = int32_t(gdi.CaretBlinkTime());
+    if (milliseconds == -1)
+        return gdi.SetCaretBlinkTimeTo(uint32_t(SavedBlinkTime));
+    if (milliseconds != CaretBlinkTime) {
+        CaretBlinkTime = milliseconds;
+        return gdi.SetCaretBlinkTimeTo(uint32_t(milliseconds));
+    }
+    gdi.SetCaretBlinkTimeTo(uint32_t(milliseconds));
     return false;
 }
 
 void vEditEngine::SetFocus(bool focused)
 {
     Focused = focused;
+    if (CaretDisabled)
+        return;
+    platform::Gdi& gdi = Gdi();
+    if (focused) {
+        SetCaretBlinkTime(CaretBlinkTime);
+        if (CaretRect.left >= GuiterWidth - 2) {
+            void* window = Driver ? Driver->GetWinHandle() : nullptr;
+            gdi.DestroyThreadCaret();
+            gdi.MakeCaret(window, CaretRect.right - CaretRect.left, CaretRect.bottom - CaretRect.top);
+            gdi.PlaceCaret(XOffset + CaretRect.left, YOffset + CaretRect.top);
+            gdi.ShowCaretIn(window);
+        }
+    } else {
+        SetCaretBlinkTime(-1);
+        gdi.DestroyThreadCaret();
+    }
 }
 
 void vEditEngine::DoPaint()

@@ -1,10 +1,189 @@
 #include "kelmlib/display/Vdisplay.h"
 
+#include "platform/Gdi.h"
+#include "platform/Syscolor.h"
+
+#include <iterator>
+#include <memory>
+
+namespace {
+
+// The system colour indexes the presets read.
+constexpr int sysColorButtonFace = 15;
+constexpr int sysColorWindow = 5;
+
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | g << 8 | b << 16;
+}
+
+platform::Gdi& System()
+{
+    return platform::GdiSeam.Current();
+}
+
+// What a preset changes of the defaults (black, solid; pens mode 4 and width 1).
+struct PenPreset {
+    uint32_t color;
+    uint8_t mode;
+    int8_t style;
+    int32_t width;
+};
+struct BrushPreset {
+    uint32_t color;
+    int8_t style;
+};
+struct FontPreset {
+    uint32_t ink;
+    bool bold;
+};
+
+// Pens, brushes and fonts by preset number.
+constexpr PenPreset penPresets[] = {
+    {Rgb(0, 0, 0), 4, 0, 1},       // scratch, overwritten from the device context
+    {Rgb(240, 255, 255), 4, 0, 1}, // light edge of frames
+    {Rgb(128, 128, 128), 4, 0, 1}, // shadow edge of frames
+    {Rgb(0, 0, 0), 4, 0, 1},       // dark outer edge of frames
+    {Rgb(192, 192, 192), 4, 0, 1}, // face-coloured edge of frames
+    {Rgb(0, 0, 0), 3, 0, 1},       // mode 3
+    {Rgb(0, 128, 0), 4, 0, 3},     // green, three wide
+    {Rgb(192, 192, 192), 4, 0, 1}, // vertical grid lines
+    {Rgb(192, 192, 192), 4, 0, 1}, // horizontal grid lines
+    {Rgb(0, 0, 0), 4, 2, 1},       // dotted
+};
+
+// Brushes 8 to 10 take system colours when they are loaded (see LoadPresets).
+constexpr BrushPreset brushPresets[] = {
+    {Rgb(0, 0, 0), 0},       // scratch, overwritten from the device context
+    {Rgb(255, 255, 255), 0}, // white
+    {Rgb(255, 255, 255), 0}, // white
+    {Rgb(128, 128, 128), 0}, // grey
+    {Rgb(0, 0, 0), 0},       // black
+    {Rgb(192, 192, 192), 0}, // light grey
+    {Rgb(0, 0, 128), 0},     // blocks of the progress bar
+    {Rgb(64, 64, 64), 0},    // dark grey
+    {0, 0},                  // button faces (system colour)
+    {0, 0},                  // background (system colour of windows)
+    {0, 1},                  // hollow (system colour of windows)
+    {Rgb(0, 128, 128), 0},   // focus
+    {Rgb(175, 151, 124), 0}, // marked line
+    {Rgb(224, 224, 224), 0}, // outside the cells
+    {Rgb(138, 209, 219), 0}, // selection
+};
+constexpr int32_t brushButtonFace = 8;
+constexpr int32_t brushBackground = 9;
+constexpr int32_t brushHollow = 10;
+
+constexpr FontPreset fontPresets[] = {
+    {Rgb(0, 0, 0), false},       // scratch, rewritten by the font changes
+    {Rgb(0, 0, 0), false},       // black
+    {Rgb(0, 0, 0), false},       // black
+    {Rgb(255, 255, 255), false}, // white
+    {Rgb(0, 0, 0), false},       // black
+    {Rgb(0, 0, 0), true},        // black, bold
+    {Rgb(255, 255, 255), true},  // white, bold
+    {Rgb(255, 0, 0), false},     // red
+};
+
+// The presets' GDI objects are made once each, from the finished values.
+std::unique_ptr<vPen> MakePen(const PenPreset& preset)
+{
+    auto pen = std::make_unique<vPen>();
+    // The mode is kept with the pen only; GDI never sees it.
+    pen->Mode = preset.mode;
+    if (preset.color == pen->Color && preset.style == pen->Style && preset.width == pen->Width)
+        return pen;
+    pen->Color = preset.color;
+    pen->Style = preset.style;
+    pen->Width = preset.width;
+    VPenToVLOGPEN(pen.get(), &pen->Log);
+    void* made = System().MakePen(pen->Log);
+    pen->DeleteHandle();
+    pen->Handle = made;
+    return pen;
+}
+
+std::unique_ptr<vBrush> MakeBrush(uint32_t color, int8_t style)
+{
+    auto brush = std::make_unique<vBrush>();
+    if (color == brush->Color && style == brush->Style)
+        return brush;
+    brush->Color = color;
+    brush->Style = style;
+    VBrushToVLOGBRUSH(brush.get(), &brush->Log);
+    brush->CreateHandleFromLog();
+    return brush;
+}
+
+std::unique_ptr<vFont> MakeFont(const FontPreset& preset)
+{
+    auto font = std::make_unique<vFont>();
+    font->Ink = preset.ink;
+    if (preset.bold) {
+        font->Style.Include(fsBold);
+        VFontToVLOGFONT(font.get(), &font->Log);
+        font->CreateHandleFromLog();
+    }
+    return font;
+}
+
+// Appends what make gives; the list owns it once added.
+template <class T>
+void Append(vDualList<T>& list, std::unique_ptr<T> element)
+{
+    list.Add(element.get());
+    element.release();
+}
+
+} // namespace
+
 void vCustomDisplayDriver::BeginPaint(bool, void*) {}
 
 template <class C>
-void vDisplayDriver<C>::BeginPaint(bool, void*)
+void vDisplayDriver<C>::BeginPaint(bool begin, void* window)
 {
+    if (!Common)
+        return;
+    CANVASCOMMONSET& set = *Common;
+    if (begin) {
+        set.Lock.BeginWrite();
+        try {
+            // Only the bracket that takes the device context names the window: a nested bracket for
+            // another window draws on the context of the window that owns it.
+            if (set.PaintCount == 0 || !set.DC) {
+                platform::Gdi& gdi = System();
+                if (window && gdi.IsWindowHandle(window)) {
+                    set.DC = gdi.WindowDC(window);
+                    set.Window = set.DC ? window : nullptr;
+                } else {
+                    set.DC = nullptr;
+                    set.Window = nullptr;
+                }
+            }
+        } catch (...) {
+            set.Lock.EndWrite();
+            throw;
+        }
+        ++set.PaintCount;
+        return;
+    }
+
+    // Taking the lock first makes the count this thread's to read: a thread that holds no bracket
+    // waits here until the one that does has closed it, and then finds nothing to close.
+    set.Lock.BeginWrite();
+    if (set.PaintCount <= 0) {
+        set.Lock.EndWrite();
+        return;
+    }
+    if (set.PaintCount == 1) {
+        if (set.DC && set.Window)
+            System().ReleaseWindowDC(set.Window, set.DC);
+        set.DC = nullptr;
+        set.Window = nullptr;
+    }
+    --set.PaintCount;
+    set.Lock.EndWrite();
+    set.Lock.EndWrite();
 }
 
 template <class C>
@@ -46,6 +225,9 @@ void vDisplayDriver<C>::BeforePaint(OLDCANVASSTATE&, bool)
 template <class C>
 vDisplayDriver<C>::~vDisplayDriver()
 {
+    Fonts.Clear();
+    Brushes.Clear();
+    Pens.Clear();
 }
 
 template <class C>
@@ -55,8 +237,19 @@ vDisplayDriver<C>* vDisplayDriver<C>::CreateCopy()
 }
 
 template <class C>
-void vDisplayDriver<C>::Assign(vDisplayDriver*)
+void vDisplayDriver<C>::Assign(vDisplayDriver* from)
 {
+    if (!from || from == this)
+        return;
+    ActivePen = from->ActivePen;
+    ActiveBrush = from->ActiveBrush;
+    ActiveFont = from->ActiveFont;
+    Pens.CopyFrom(from->Pens);
+    Brushes.CopyFrom(from->Brushes);
+    Fonts.CopyFrom(from->Fonts);
+    XOffset = from->XOffset;
+    YOffset = from->YOffset;
+    Common = from->Common;
 }
 
 template <class C>
@@ -221,21 +414,21 @@ void vDisplayDriver<C>::SetBrushColorAsFontPaper()
 template <class C>
 void vDisplayDriver<C>::ActivatePen(int32_t n)
 {
-    if (n != ActivePen)
+    if (n != ActivePen && PenAt(n))
         ApplyPen(n);
 }
 
 template <class C>
 void vDisplayDriver<C>::ActivateBrush(int32_t n)
 {
-    if (n != ActiveBrush)
+    if (n != ActiveBrush && BrushAt(n))
         ApplyBrush(n);
 }
 
 template <class C>
 void vDisplayDriver<C>::ActivateFont(int32_t n)
 {
-    if (n != ActiveFont)
+    if (n != ActiveFont && FontAt(n))
         ApplyFont(n);
 }
 
@@ -287,6 +480,21 @@ void vDisplayDriver<C>::InvertRect(int32_t, int32_t, int32_t, int32_t)
 template <class C>
 void vDisplayDriver<C>::LoadPresets()
 {
+    if (Pens.Count || Brushes.Count || Fonts.Count)
+        return;
+    for (const PenPreset& preset : penPresets)
+        Append(Pens, MakePen(preset));
+    uint32_t buttonFace = platform::SysColor(sysColorButtonFace);
+    uint32_t window = platform::SysColor(sysColorWindow);
+    for (int32_t n = 0; n < int32_t(std::size(brushPresets)); ++n) {
+        const BrushPreset& preset = brushPresets[n];
+        uint32_t color = n == brushButtonFace                       ? buttonFace
+                         : n == brushBackground || n == brushHollow ? window
+                                                                    : preset.color;
+        Append(Brushes, MakeBrush(color, preset.style));
+    }
+    for (const FontPreset& preset : fontPresets)
+        Append(Fonts, MakeFont(preset));
 }
 
 template <class C>

@@ -582,6 +582,15 @@ void TBitmap::SetSize(int width, int height)
     Resize(width, height);
 }
 
+void TBitmap::LoadFromResourceName(HINSTANCE instance, const AnsiString& name)
+{
+    // A bitmap compatible with the screen, like every other this class holds.
+    HANDLE loaded = LoadImageA(instance, name.c_str(), IMAGE_BITMAP, 0, 0, 0);
+    if (!loaded)
+        throw EResNotFound(AnsiString("Resource ") + name + " not found");
+    Handle = HBITMAP(loaded);
+}
+
 void TBitmap::Resize(int width, int height)
 {
     width = std::max(width, 0);

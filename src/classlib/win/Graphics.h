@@ -445,6 +445,9 @@ public:
 
     // Both sizes in one step.
     void SetSize(int width, int height);
+    // The bitmap resource of that name in the module. A module without one raises EResNotFound and
+    // leaves the bitmap as it was.
+    void LoadFromResourceName(HINSTANCE instance, const AnsiString& name);
 
     TGraphic* Clone() const override;
     void Assign(const TGraphic* source) override;
@@ -476,6 +479,12 @@ private:
 
 // A picture file that cannot be read: damaged, or of a kind that is not known.
 class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A resource that the module does not have.
+class EResNotFound : public Exception {
 public:
     using Exception::Exception;
 };

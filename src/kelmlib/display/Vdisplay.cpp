@@ -86,7 +86,7 @@ constexpr FontPreset fontPresets[] = {
 };
 
 // The presets' GDI objects are made once each, from the finished values.
-std::unique_ptr<vPen> MakePen(const PenPreset& preset)
+std::unique_ptr<vPen> NewPen(const PenPreset& preset)
 {
     auto pen = std::make_unique<vPen>();
     // The mode is kept with the pen only; GDI never sees it.
@@ -103,7 +103,7 @@ std::unique_ptr<vPen> MakePen(const PenPreset& preset)
     return pen;
 }
 
-std::unique_ptr<vBrush> MakeBrush(uint32_t color, int8_t style)
+std::unique_ptr<vBrush> NewBrush(uint32_t color, int8_t style)
 {
     auto brush = std::make_unique<vBrush>();
     if (color == brush->Color && style == brush->Style)
@@ -115,7 +115,7 @@ std::unique_ptr<vBrush> MakeBrush(uint32_t color, int8_t style)
     return brush;
 }
 
-std::unique_ptr<vFont> MakeFont(const FontPreset& preset)
+std::unique_ptr<vFont> NewFont(const FontPreset& preset)
 {
     auto font = std::make_unique<vFont>();
     font->Ink = preset.ink;
@@ -127,7 +127,7 @@ std::unique_ptr<vFont> MakeFont(const FontPreset& preset)
     return font;
 }
 
-// Appends what make gives; the list owns it once added.
+// The list owns the element once it is added.
 template <class T>
 void Append(vDualList<T>& list, std::unique_ptr<T> element)
 {
@@ -176,6 +176,8 @@ void vDisplayDriver<C>::BeginPaint(bool begin, void* window)
         return;
     }
     if (set.PaintCount == 1) {
+        // Only a context a bracket took has a window; one handed in by SetHandle inside a bracket
+        // that got none is its giver's to release.
         if (set.DC && set.Window)
             System().ReleaseWindowDC(set.Window, set.DC);
         set.DC = nullptr;
@@ -483,7 +485,7 @@ void vDisplayDriver<C>::LoadPresets()
     if (Pens.Count || Brushes.Count || Fonts.Count)
         return;
     for (const PenPreset& preset : penPresets)
-        Append(Pens, MakePen(preset));
+        Append(Pens, NewPen(preset));
     uint32_t buttonFace = platform::SysColor(sysColorButtonFace);
     uint32_t window = platform::SysColor(sysColorWindow);
     for (int32_t n = 0; n < int32_t(std::size(brushPresets)); ++n) {
@@ -491,10 +493,10 @@ void vDisplayDriver<C>::LoadPresets()
         uint32_t color = n == brushButtonFace                       ? buttonFace
                          : n == brushBackground || n == brushHollow ? window
                                                                     : preset.color;
-        Append(Brushes, MakeBrush(color, preset.style));
+        Append(Brushes, NewBrush(color, preset.style));
     }
     for (const FontPreset& preset : fontPresets)
-        Append(Fonts, MakeFont(preset));
+        Append(Fonts, NewFont(preset));
 }
 
 template <class C>

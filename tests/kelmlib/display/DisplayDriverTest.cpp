@@ -158,6 +158,9 @@ TEST_F(DisplayBracketTest, NoContextForANullOrUnknownWindow)
         driver.FillRect(0, 0, 10, 10);
         driver.TextOutA(0, 0, "x", -1);
         EXPECT_TRUE(driver.calls.empty()) << driver.Log();
+        // A context handed in inside such a bracket is its giver's: closing clears it, releases
+        // nothing.
+        driver.SetHandle(reinterpret_cast<void*>(0x78));
         driver.BeginPaint(false, nullptr);
         ExpectClosed();
     }

@@ -19,6 +19,8 @@ void RunBookmarkCases();
 void RunPackageCases(const TempDir& dir);
 // 13 the formula engine against muparser, and its script reader.
 void RunFormulaCases();
+// 14 the edit engine's syntax colouring.
+void RunEditCases();
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

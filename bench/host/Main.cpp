@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         bench::RunBookmarkCases();
         bench::RunPackageCases(dir);
         bench::RunFormulaCases();
+        bench::RunEditCases();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

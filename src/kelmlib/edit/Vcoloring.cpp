@@ -98,7 +98,8 @@ bool vWordsColoringInfoHolder::IsNeedHighLightAt(int32_t pos, kl& line, int32_t&
     for (int32_t w = 0; w < Words.count; ++w) {
         const kl& word = Words.data[w];
         const int32_t n = Length(word);
-        if (n == 0 || int64_t(pos) + n > length || std::memcmp(line.data + pos, word.data, size_t(n)) != 0)
+        if (n == 0 || word.data[0] != line.data[pos] || int64_t(pos) + n > length ||
+            std::memcmp(line.data + pos, word.data, size_t(n)) != 0)
             continue;
         start = pos;
         end = pos + n;

@@ -144,10 +144,14 @@ void vEditEngine::DoSyntaxHighLight(int32_t line)
     l->PackAppear();
 }
 
+// Only lines of the text are coloured: a range reaching past it costs nothing for the lines it names
+// that do not exist.
 void vEditEngine::DoSyntaxHighLightAt(int32_t from, int32_t to)
 {
-    for (int64_t i = from; i <= to; ++i)
-        DoSyntaxHighLight(int32_t(i));
+    if (to >= Lines.Count)
+        to = Lines.Count - 1;
+    for (int32_t i = from < 0 ? 0 : from; i <= to; ++i)
+        DoSyntaxHighLight(i);
 }
 
 // While a highlight is active, paper, ink, bold and size changes go to the state saved by the

@@ -240,6 +240,9 @@ TEST_F(ColoringScanTest, ColouringRebuildsTheAppearanceAndLeavesEmptyLinesWithou
     EXPECT_EQ(untouched->PackedAppear.count, 0);
     e.DoSyntaxHighLightAt(2, 1);
     EXPECT_EQ(untouched->PackedAppear.count, 0);
+    // A range past the text colours the lines it holds.
+    e.DoSyntaxHighLightAt(-5, 0x7FFFFFFF);
+    EXPECT_EQ(untouched->PackedAppear.count, 6);
 }
 
 TEST_F(ColoringScanTest, EachPositionIsAskedOnceAtMost)

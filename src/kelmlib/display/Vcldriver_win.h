@@ -14,7 +14,8 @@ public:
 
     // Empty presets loaded (LoadPresets); no canvas set, no image source.
     VCLDisplayDriver();
-    // The presets go; a clip region still held is deleted too.
+    // The presets go; a clip region still held is deleted too. Presets still selected into the
+    // context are replaced there by stock objects first.
     ~VCLDisplayDriver() override;
 
     // Hands the driver a device context outside a paint bracket and loads its pen, brush and font

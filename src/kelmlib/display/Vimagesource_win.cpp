@@ -149,7 +149,7 @@ TImage* vNamedImageSource::GetImageFromAlredyLoaded(const kl& name)
 
 TImage* vNamedImageSource::LoadFromResourceName(const AnsiString& name)
 {
-    if (name.IsEmpty() || !::FindResourceA(Module, name.c_str(), MAKEINTRESOURCEA(2) /* RT_BITMAP */))
+    if (name.IsEmpty() || !::FindResourceA(Module, name.c_str(), RT_BITMAP))
         return nullptr;
     try {
         auto entry = NewEntry();

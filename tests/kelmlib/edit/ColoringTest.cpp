@@ -200,6 +200,7 @@ TEST_F(ColoringScanTest, TheFirstRuleWinsTokensNeverNestAndPlainTextFollows)
         {"return(intx);", "3333334000044"},
         {"a // \"q\" int", "001111111111"},
         {"x = \"open", "004022222"},
+        {"\"it's\"", "222200"}, // the apostrophe closes; the last quote opens nothing
         {"\"", "0"},
     };
     for (const Case& c : cases) {

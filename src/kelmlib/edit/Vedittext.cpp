@@ -332,9 +332,11 @@ void vEditEngine::DeleteChar(int32_t key)
     const int32_t l = CursorPos.y;
     const int32_t c = std::max(CursorPos.x, 0);
     vEditLine* line = LineAt(*this, l);
-    if (line && (key == keyDelete || key == keyBackspace)) {
+    if (line) {
         line->UnpackAppear();
         NormalizeSelection(SelEnd, SelStart);
+    }
+    if (line && (key == keyDelete || key == keyBackspace)) {
         const int32_t length = LengthOf(*line);
         const bool atSelEnd = SelEnd.y == l && SelEnd.x == length;
         if (key == keyDelete) {

@@ -11,14 +11,9 @@
 #include <string>
 #include <vector>
 
-using edittext::LinesOf;
-using edittext::Pos;
-using edittext::Selection;
-using edittext::SetLines;
+using namespace edittext;
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // Holds one text; each step can be refused; records what was asked of it.
 class FakeClipboard : public platform::Clipboard {

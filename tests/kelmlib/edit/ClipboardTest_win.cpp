@@ -11,14 +11,9 @@
 #include <string>
 #include <vector>
 
-using edittext::LinesOf;
-using edittext::Pos;
-using edittext::Selection;
-using edittext::SetLines;
+using namespace edittext;
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // The whole block the clipboard holds in the format.
 std::string ClipboardBytes(UINT format)

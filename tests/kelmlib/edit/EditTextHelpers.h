@@ -10,6 +10,8 @@
 
 namespace edittext {
 
+using Lines = std::vector<std::string>;
+
 inline std::string TextOf(const kl& s)
 {
     return s.count > 0 ? std::string(s.data, size_t(s.count - 1)) : std::string();

@@ -10,16 +10,9 @@
 #include <string>
 #include <vector>
 
-using edittext::LinesOf;
-using edittext::Pos;
-using edittext::Selection;
-using edittext::SetLines;
-using edittext::SetState;
-using edittext::TextOf;
+using namespace edittext;
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 std::string Blanks(int n)
 {

@@ -456,6 +456,48 @@ private:
     }
 };
 
+// The first recorded call that draws outside r, or null when none does: lines (without their end
+// point), fills, inversions and the clip rectangles of texts, each cut by the clip in force when it
+// was made (SetClipRect, RemoveClippings). Texts clipped to 10000 pixels or more (to nothing less than
+// the device) are not checked.
+inline const DrawCall* FirstDrawnOutside(const std::vector<DrawCall>& calls, const vRect<int32_t>& r)
+{
+    bool clipped = false;
+    vRect<int32_t> clip;
+    for (const DrawCall& c : calls) {
+        vRect<int32_t> box;
+        if (c.name == "SetClipRect") {
+            clipped = true;
+            vRect<int32_t>{c.args[0], c.args[1], c.args[2], c.args[3]}.NormalizeTo(clip);
+            continue;
+        }
+        if (c.name == "RemoveClippings") {
+            clipped = false;
+            continue;
+        }
+        if (c.name == "LineTo") {
+            const int32_t x1 = c.args[0], y1 = c.args[1], x2 = c.args[2], y2 = c.args[3];
+            const int32_t lastX = x2 - (x2 > x1) + (x2 < x1), lastY = y2 - (y2 > y1) + (y2 < y1);
+            if (x1 == x2 && y1 == y2)
+                continue;
+            box = {std::min(x1, lastX), std::min(y1, lastY), std::max(x1, lastX) + 1,
+                   std::max(y1, lastY) + 1};
+        } else if (c.name == "FillRect" || c.name == "InvertRect" ||
+                   (c.name == "TextRect" && c.args[2] < 10000)) {
+            box = {c.args[0], c.args[1], c.args[2], c.args[3]};
+        } else {
+            continue;
+        }
+        if (clipped)
+            box = {std::max(box.left, clip.left), std::max(box.top, clip.top),
+                   std::min(box.right, clip.right), std::min(box.bottom, clip.bottom)};
+        if (box.left < box.right && box.top < box.bottom &&
+            (box.left < r.left || box.top < r.top || box.right > r.right || box.bottom > r.bottom))
+            return &c;
+    }
+    return nullptr;
+}
+
 // The GDI seam for tests: windows are the values given to AddWindow; a window's device context is a
 // token; every call is counted. Caret and blink time are kept here.
 class RecordingGdi : public platform::Gdi {

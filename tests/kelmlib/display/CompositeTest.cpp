@@ -116,54 +116,12 @@ std::string WithoutFills(const std::string& strokes)
     return out;
 }
 
-// The pixels a recorded line or fill covers (a line without its end point): false when it covers none.
-bool Covered(const DrawCall& c, vRect<int32_t>& box)
-{
-    if (c.name == "LineTo") {
-        int32_t x1 = c.args[0], y1 = c.args[1], x2 = c.args[2], y2 = c.args[3];
-        if (x1 == x2 && y1 == y2)
-            return false;
-        int32_t lastX = x2 - (x2 > x1) + (x2 < x1), lastY = y2 - (y2 > y1) + (y2 < y1);
-        box = {std::min(x1, lastX), std::min(y1, lastY), std::max(x1, lastX) + 1, std::max(y1, lastY) + 1};
-        return true;
-    }
-    if (c.name == "FillRect" || c.name == "InvertRect") {
-        box = {c.args[0], c.args[1], c.args[2], c.args[3]};
-        return box.left < box.right && box.top < box.bottom;
-    }
-    return false;
-}
-
-// Every line, fill and text clip drawn lies inside the rectangle, after the clip of the moment
-// (formula characters, whose clip is the whole device, aside).
+// Nothing is drawn outside the rectangle.
 void ExpectInside(RecordingDriver& d, const vRect<int32_t>& r)
 {
-    bool clipped = false;
-    vRect<int32_t> clip;
-    for (const DrawCall& c : d.calls) {
-        if (c.name == "SetClipRect") {
-            clipped = true;
-            vRect<int32_t>{c.args[0], c.args[1], c.args[2], c.args[3]}.NormalizeTo(clip);
-            continue;
-        }
-        if (c.name == "RemoveClippings") {
-            clipped = false;
-            continue;
-        }
-        vRect<int32_t> box;
-        if (c.name == "TextRect" && c.args[2] < 10000)
-            box = {c.args[0], c.args[1], c.args[2], c.args[3]};
-        else if (!Covered(c, box))
-            continue;
-        if (clipped) {
-            box = {std::max(box.left, clip.left), std::max(box.top, clip.top),
-                   std::min(box.right, clip.right), std::min(box.bottom, clip.bottom)};
-            if (box.left >= box.right || box.top >= box.bottom)
-                continue;
-        }
-        EXPECT_TRUE(box.left >= r.left && box.top >= r.top && box.right <= r.right && box.bottom <= r.bottom)
-            << c.Describe() << " outside " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-    }
+    const DrawCall* outside = testsupport::FirstDrawnOutside(d.calls, r);
+    EXPECT_EQ(outside, nullptr) << outside->Describe() << " outside " << r.left << "," << r.top << ","
+                                << r.right << "," << r.bottom;
 }
 
 // What DrawExtended gives back.

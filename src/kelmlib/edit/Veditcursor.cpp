@@ -289,14 +289,20 @@ int32_t vEditEngine::GetSymbolPosAtPix(int32_t l, int32_t value, bool fromColumn
     if (fromColumn) {
         // Column-limit mode: the layout stops after column value (or at the end of the line), one
         // character per run, so that the last edges are those of that character.
+        // Both edges start at 0 so that the first character's left edge reads 0, whichever layout
+        // (measured or from cached widths) runs.
         LastCharLeft = -1;
+        LastCharRight = 0;
         int32_t column = std::clamp(value, -1, length);
         DrawLine(line, 0, line.LineY, vNoPosition - 1, column, l, true, false, true);
+        if (std::min(value, length - 1) < 0)
+            LastCharLeft = LastCharRight = 0; // nothing laid out: an empty line, or no column
         return (LastCharLeft >> 1) + (LastCharRight >> 1);
     }
 
     // The hit test: the layout runs until a character's right edge reaches x.
     LastCharLeft = 0;
+    LastCharRight = 0;
     int32_t col = 0;
     DrawLine(line, 0, line.LineY, value, col, l, true, false, true);
     const int64_t x = value;

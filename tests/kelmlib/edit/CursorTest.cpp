@@ -84,6 +84,12 @@ protected:
         mask.MaskPlaceholders = kl(placeholders);
         engine.Mask = &mask;
     }
+    // Storage for the widths of the characters of a line (the hosts give it), or none.
+    void UseWidthStorage(bool on)
+    {
+        engine.CharWidths.SetSize(on ? 64 : 0);
+        engine.CharWidthsValid = false;
+    }
     Pos Move(std::initializer_list<vBorderSet> directions)
     {
         vBorders set = Dirs(directions);
@@ -435,6 +441,35 @@ TEST_F(CursorTest, HandBackKeyFollowsHandBackWhenStuckOnlyWhenNothingMoves)
     }
 }
 
+TEST_F(CursorTest, FillingRecoloursTheLineAndTrimmingDoesNot)
+{
+    auto* semicolons = new vSymbolColoringInfoHolder;
+    semicolons->Symbols = kl(";");
+    engine.ColoringRules.Add(semicolons);
+    for (bool relight : {true, false}) {
+        SetLines({"a;", "b;  "});
+        for (int32_t i = 0; i < 2; ++i)
+            engine.Lines.GetAt(i)->LineWidth = 77;
+        engine.EnableSyntaxRelight = relight;
+
+        engine.CursorPos = {2, 0};
+        Move({vbsRight});
+        const vEditLine& filled = *engine.Lines.GetAt(0);
+        EXPECT_EQ(Text(0), "a; ");
+        EXPECT_EQ(filled.PackedAppear.count > 0, relight) << "relight " << relight;
+        EXPECT_EQ(filled.LineWidth, 77) << "the metrics stay";
+        EXPECT_EQ(filled.LineHeight, 14);
+
+        engine.CursorPos = {1, 1};
+        Move({vbsLineEnd});
+        const vEditLine& trimmed = *engine.Lines.GetAt(1);
+        EXPECT_EQ(Text(1), "b;");
+        EXPECT_EQ(trimmed.PackedAppear.count, 0) << "a trimmed line is not recoloured";
+        EXPECT_EQ(trimmed.LineWidth, 77);
+        EXPECT_EQ(trimmed.LineY, 14);
+    }
+}
+
 TEST_F(CursorTest, MovesOnAnEngineWithoutLinesKeepTheCursor)
 {
     engine.CursorPos = {3, 2};
@@ -459,26 +494,32 @@ protected:
 
 TEST_F(MeasuredCursorTest, VerticalMovesKeepThePixelColumnAndPadOrTrim)
 {
-    SetLines({"abcdefgh", "ab", "abcdefgh"});
-    engine.CursorPos = {6, 0};
-    Pos down = Move({vbsDown});
-    EXPECT_EQ(down, (Pos{6, 1}));
-    EXPECT_EQ(Text(1), "ab    ") << "the shorter line is filled up to the pixel column";
+    // Measured by the driver, and from cached character widths.
+    for (bool storage : {false, true}) {
+        SCOPED_TRACE(storage ? "cached widths" : "measured");
+        UseWidthStorage(storage);
+        engine.IsContinuousLine = true;
+        SetLines({"abcdefgh", "ab", "abcdefgh"});
+        engine.CursorPos = {6, 0};
+        Pos down = Move({vbsDown});
+        EXPECT_EQ(down, (Pos{6, 1}));
+        EXPECT_EQ(Text(1), "ab    ") << "the shorter line is filled up to the pixel column";
 
-    // From the end of a line the centre of its last character is the pixel column.
-    engine.CursorPos = {down.x, down.y};
-    EXPECT_EQ(Move({vbsDown}), (Pos{5, 2}));
-    EXPECT_EQ(Text(1), "ab") << "leaving the line trims the blanks again";
+        // From the end of a line the centre of its last character is the pixel column.
+        engine.CursorPos = {down.x, down.y};
+        EXPECT_EQ(Move({vbsDown}), (Pos{5, 2}));
+        EXPECT_EQ(Text(1), "ab") << "leaving the line trims the blanks again";
 
-    engine.CursorPos = {6, 2};
-    EXPECT_EQ(Move({vbsUp}), (Pos{6, 1}));
-    EXPECT_EQ(Text(1), "ab    ");
+        engine.CursorPos = {6, 2};
+        EXPECT_EQ(Move({vbsUp}), (Pos{6, 1}));
+        EXPECT_EQ(Text(1), "ab    ");
 
-    engine.IsContinuousLine = false;
-    SetLines({"abcdefgh", "ab", "abcdefgh"});
-    engine.CursorPos = {6, 0};
-    EXPECT_EQ(Move({vbsDown}), (Pos{2, 1})) << "without virtual blanks the end of the shorter line";
-    EXPECT_EQ(Text(1), "ab");
+        engine.IsContinuousLine = false;
+        SetLines({"abcdefgh", "ab", "abcdefgh"});
+        engine.CursorPos = {6, 0};
+        EXPECT_EQ(Move({vbsDown}), (Pos{2, 1})) << "without virtual blanks the end of the shorter line";
+        EXPECT_EQ(Text(1), "ab");
+    }
 }
 
 TEST_F(MeasuredCursorTest, VerticalMovesStopAtTheEdges)
@@ -564,12 +605,17 @@ TEST_F(CursorTest, ColumnToPixelGivesTheCentreOfTheCharacter)
         {"abcdef", 0, 0, 5},   // the first character's left edge counts as 0
         {"abcdef", 3, -12, 13}, {"", 0, 0, 0}, {"", 4, 0, 0},
     };
-    for (const Case& c : cases) {
-        SetLines({c.text});
-        engine.XScroll = c.xScroll;
-        EXPECT_EQ(engine.GetSymbolPosAtPix(0, c.column, true, false), c.expected)
-            << c.text << " column " << c.column << " scrolled " << c.xScroll;
-        EXPECT_EQ(Text(0), c.text);
+    // Measured by the driver, and from the character widths a host gives storage for.
+    for (bool storage : {false, true}) {
+        UseWidthStorage(storage);
+        for (const Case& c : cases) {
+            SetLines({c.text});
+            engine.XScroll = c.xScroll;
+            EXPECT_EQ(engine.GetSymbolPosAtPix(0, c.column, true, false), c.expected)
+                << c.text << " column " << c.column << " scrolled " << c.xScroll
+                << (storage ? " cached" : "");
+            EXPECT_EQ(Text(0), c.text);
+        }
     }
 }
 
@@ -600,13 +646,17 @@ TEST_F(CursorTest, PixelToColumnTakesTheNearestBoundary)
         {"an empty line", "", 16, false, true, 0, 2, "  "},
         {"an empty line without virtual blanks", "", 16, false, false, 0, 0, ""},
     };
-    for (const Case& c : cases) {
-        SetLines({c.text});
-        engine.IsOverwrite = c.overwrite;
-        engine.IsContinuousLine = c.continuous;
-        engine.XScroll = c.xScroll;
-        EXPECT_EQ(engine.GetSymbolPosAtPix(0, c.x, false, false), c.expected) << c.name;
-        EXPECT_EQ(Text(0), c.after) << c.name;
+    for (bool storage : {false, true}) {
+        UseWidthStorage(storage);
+        for (const Case& c : cases) {
+            SetLines({c.text});
+            engine.IsOverwrite = c.overwrite;
+            engine.IsContinuousLine = c.continuous;
+            engine.XScroll = c.xScroll;
+            EXPECT_EQ(engine.GetSymbolPosAtPix(0, c.x, false, false), c.expected)
+                << c.name << (storage ? " cached" : "");
+            EXPECT_EQ(Text(0), c.after) << c.name << (storage ? " cached" : "");
+        }
     }
 }
 

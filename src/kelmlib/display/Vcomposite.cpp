@@ -58,10 +58,10 @@ long double ReadNumber(std::string_view chars)
     return std::isnan(value) ? 0 : value;
 }
 
-// Truncated toward zero into [low, high].
+// Truncated toward zero into [low, high]; not a number counts as 0.
 int64_t TruncatedInto(long double value, int64_t low, int64_t high)
 {
-    value = std::trunc(value);
+    value = std::isnan(value) ? 0 : std::trunc(value);
     if (value <= (long double)low)
         return low;
     if (value >= (long double)high)

@@ -372,16 +372,9 @@ void vEditEngine::MakeCursorVisible()
 {
     if (CaretRect.bottom > VisualHeight)
         TopLine = std::max(0, CursorPos.y - GetVisibleRowCount(false) + 2);
-    if (!SamePoint(CursorPos, PrevCursorPos) && !DrawingSuspended && Driver) {
-        // Drawing the cursor line renews the caret rectangle.
-        ClipToTextArea(*this);
-        if (CursorPos.y >= 0 && CursorPos.y < Lines.Count) {
-            vEditLine& line = *Lines.GetAt(CursorPos.y);
-            int32_t column = 0;
-            DrawLine(line, line.LineX, line.LineY, VisualWidth, column, CursorPos.y, false, true, false);
-        }
-        Driver->RemoveClippings(false);
-    }
+    // Drawing the cursor line renews the caret rectangle, which the horizontal steps then use.
+    if (!SamePoint(CursorPos, PrevCursorPos))
+        RedrawLine(*this, CursorPos.y);
     if (GuiterWidth > CaretRect.left)
         XScroll += GuiterWidth - CaretRect.left;
     if (CaretRect.right > VisualWidth)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,60 @@ TEST_F(EditClipboard, PasteInsertsLinesAndSelectsThem)
         EXPECT_EQ(Selection(engine), Pos(c.selStart) + "-" + Pos(c.selEnd)) << c.what;
         EXPECT_EQ(engine.NeedFullRepaint, c.fullRepaint) << c.what;
         EXPECT_FALSE(clipboard.open) << c.what;
+    }
+}
+
+// Where a position falls in the engine's whole text: columns past a line's end count as its end.
+size_t OffsetOf(vEditEngine& engine, vPoint<int32_t> p)
+{
+    const Lines lines = LinesOf(engine);
+    size_t offset = 0;
+    for (int32_t l = 0; l < p.y; ++l)
+        offset += lines[size_t(l)].size() + 2;
+    return offset + std::min(size_t(p.x), lines[size_t(p.y)].size());
+}
+
+TEST_F(EditClipboard, CopyCutAndPasteAgreeWithTheWholeText)
+{
+    // Texts without tabs, lone CR and LF among them; ranges and paste points anywhere, also past
+    // the ends of lines.
+    const char* pieces[] = {"a", "bc", " ", "\r", "\n", "\r\n", "\r\n"};
+    std::mt19937 random(2323);
+    auto randomText = [&](int most) {
+        std::string text;
+        for (int i = int(random() % unsigned(most)); i > 0; --i)
+            text += pieces[random() % std::size(pieces)];
+        return text;
+    };
+    auto randomPoint = [&]() {
+        const int32_t line = int32_t(random() % unsigned(engine.Lines.Count));
+        const int32_t length = int32_t(LinesOf(engine)[size_t(line)].size());
+        return vPoint<int32_t>{int32_t(random() % unsigned(length + 3)), line};
+    };
+    for (int round = 0; round < 300; ++round) {
+        engine.LoadText(kl(randomText(14).c_str()), false, false, false);
+        const std::string whole = TextOf(engine.GetText());
+        const vPoint<int32_t> a = randomPoint(), b = randomPoint();
+        size_t from = OffsetOf(engine, a), to = OffsetOf(engine, b);
+        if (from > to)
+            std::swap(from, to);
+        const std::string range = whole.substr(from, to - from);
+
+        clipboard.Hold("-");
+        ASSERT_TRUE(Copy(a, b, true, true)) << round;
+        EXPECT_EQ(clipboard.text, range.empty() ? "-" : range) << round;
+        EXPECT_EQ(TextOf(engine.GetText()), whole.substr(0, from) + whole.substr(to)) << round;
+
+        engine.LoadText(kl(whole.c_str()), false, false, false);
+        const vPoint<int32_t> at = randomPoint();
+        const size_t offset = OffsetOf(engine, at);
+        const std::string pasted = randomText(8);
+        clipboard.Hold(pasted);
+        engine.PasteRangeFromClipboard(at.x, at.y, true);
+        EXPECT_EQ(TextOf(engine.GetText()), whole.substr(0, offset) + pasted + whole.substr(offset)) << round;
+        EXPECT_EQ(OffsetOf(engine, engine.SelStart), offset) << round;
+        EXPECT_EQ(OffsetOf(engine, engine.SelEnd), offset + pasted.size()) << round;
+        EXPECT_EQ(OffsetOf(engine, engine.CursorPos), offset + pasted.size()) << round;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "kelmlib/edit/Veditengine.h"
 
 #include "EditTextHelpers.h"
+#include "support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,48 @@ TEST(EditText, DeleteAndBackspaceRemoveOneCharacterAndJoinLines)
         EXPECT_EQ(Pos(engine.CursorPos), Pos(c.cursorAfter)) << c.what;
         EXPECT_EQ(Selection(engine), Pos(c.startAfter) + "-" + Pos(c.endAfter)) << c.what;
     }
+}
+
+TEST(EditText, DeleteCharRedrawsTheCursorLineAtOnce)
+{
+    CANVASCOMMONSET canvases;
+    testsupport::RecordingDriver driver;
+    driver.Common = &canvases;
+    driver.SetCanvas(reinterpret_cast<void*>(1));
+    vEditEngine engine;
+    engine.Driver = &driver;
+    engine.VisualWidth = 300;
+    engine.VisualHeight = 140;
+    SetLines(engine, {"abc", "def"});
+    engine.CalcSizes(0, -1);
+    engine.GetVisibleRowCount(true);
+    auto drawnTexts = [&] {
+        std::string out;
+        for (const testsupport::DrawCall& c : driver.Named("TextOutRect"))
+            out += c.text;
+        return out;
+    };
+
+    driver.calls.clear();
+    engine.CursorPos = {1, 1};
+    engine.DeleteChar(46);
+    EXPECT_EQ(drawnTexts(), "df") << driver.Log();
+    ASSERT_EQ(driver.Named("SetClipRect").size(), 1u);
+    EXPECT_EQ(driver.Named("SetClipRect")[0].args, (std::vector<int32_t>{2, 0, 300, 140}));
+    EXPECT_FALSE(driver.clipActive);
+
+    // Suspended drawing draws nothing; a join leaves the drawing to the full repaint it asks for.
+    driver.calls.clear();
+    engine.DrawingSuspended = true;
+    engine.DeleteChar(8);
+    EXPECT_EQ(LinesOf(engine), (Lines{"abc", "f"}));
+    engine.DrawingSuspended = false;
+    engine.CursorPos = {3, 0};
+    engine.DeleteChar(46);
+    EXPECT_EQ(LinesOf(engine), Lines{"abcf"});
+    EXPECT_TRUE(driver.Drawn().empty()) << driver.Log();
+    EXPECT_TRUE(engine.NeedFullRepaint);
+    engine.Driver = nullptr;
 }
 
 TEST(EditText, DeleteCharsCanBeForbidden)

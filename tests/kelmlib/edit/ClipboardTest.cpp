@@ -4,7 +4,6 @@
 #include "platform/Clipboard.h"
 
 #include "EditTextHelpers.h"
-#include "support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -347,32 +346,25 @@ TEST_F(EditClipboard, PasteWithoutTextChangesNothing)
 TEST_F(EditClipboard, ALongPasteScrollsTheLastPastedLineIntoView)
 {
     // 14-pixel lines in 140 pixels: ten rows.
-    CANVASCOMMONSET set;
-    testsupport::RecordingDriver driver;
-    driver.Common = &set;
-    driver.SetCanvas(reinterpret_cast<void*>(1));
-    engine.Driver = &driver;
-    engine.VisualWidth = 200;
-    engine.VisualHeight = 140;
-    SetLines(engine, {"a", "b", "c", "d", "e"});
-    engine.CalcSizes(0, -1);
+    LiveEngine live(200, 140);
+    SetLines(live.engine, {"a", "b", "c", "d", "e"});
+    live.engine.CalcSizes(0, -1);
 
     std::string text;
     for (int i = 0; i < 30; ++i)
         text += "line " + std::to_string(i) + "\r\n";
     clipboard.Hold(text);
-    engine.PasteRangeFromClipboard(0, 4, false);
-    EXPECT_EQ(engine.Lines.Count, 35);
-    EXPECT_EQ(Pos(engine.CursorPos), Pos(0, 34));
-    EXPECT_EQ(engine.TopLine, 34 - 10 + 2);
-    EXPECT_LT(34, engine.TopLine + engine.GetVisibleRowCount(true));
+    live.engine.PasteRangeFromClipboard(0, 4, false);
+    EXPECT_EQ(live.engine.Lines.Count, 35);
+    EXPECT_EQ(Pos(live.engine.CursorPos), Pos(0, 34));
+    EXPECT_EQ(live.engine.TopLine, 34 - 10 + 2);
+    EXPECT_LT(34, live.engine.TopLine + live.engine.GetVisibleRowCount(true));
 
     // A paste that ends on a shown row leaves TopLine.
-    engine.TopLine = 0;
+    live.engine.TopLine = 0;
     clipboard.Hold("x\r\ny");
-    engine.PasteRangeFromClipboard(0, 1, false);
-    EXPECT_EQ(engine.TopLine, 0);
-    engine.Driver = nullptr;
+    live.engine.PasteRangeFromClipboard(0, 1, false);
+    EXPECT_EQ(live.engine.TopLine, 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "kelmlib/edit/Veditengine.h"
 
+#include "support/RecordingDriver.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,5 +64,23 @@ inline std::string Selection(const vEditEngine& engine)
 {
     return Pos(engine.SelStart) + "-" + Pos(engine.SelEnd);
 }
+
+// An engine drawing through a live recording driver (14-pixel lines of 6-pixel characters) over an
+// area of the size given.
+struct LiveEngine {
+    CANVASCOMMONSET canvases;
+    testsupport::RecordingDriver driver;
+    vEditEngine engine;
+
+    LiveEngine(int32_t width, int32_t height)
+    {
+        driver.Common = &canvases;
+        driver.SetCanvas(reinterpret_cast<void*>(1));
+        engine.Driver = &driver;
+        engine.VisualWidth = width;
+        engine.VisualHeight = height;
+    }
+    ~LiveEngine() { engine.Driver = nullptr; }
+};
 
 } // namespace edittext

@@ -3,7 +3,6 @@
 #include "kelmlib/edit/Veditengine.h"
 
 #include "EditTextHelpers.h"
-#include "support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -333,14 +332,9 @@ TEST(EditText, DeleteAndBackspaceRemoveOneCharacterAndJoinLines)
 
 TEST(EditText, DeleteCharRedrawsTheCursorLineAtOnce)
 {
-    CANVASCOMMONSET canvases;
-    testsupport::RecordingDriver driver;
-    driver.Common = &canvases;
-    driver.SetCanvas(reinterpret_cast<void*>(1));
-    vEditEngine engine;
-    engine.Driver = &driver;
-    engine.VisualWidth = 300;
-    engine.VisualHeight = 140;
+    LiveEngine live(300, 140);
+    vEditEngine& engine = live.engine;
+    testsupport::RecordingDriver& driver = live.driver;
     SetLines(engine, {"abc", "def"});
     engine.CalcSizes(0, -1);
     engine.GetVisibleRowCount(true);
@@ -370,7 +364,6 @@ TEST(EditText, DeleteCharRedrawsTheCursorLineAtOnce)
     EXPECT_EQ(LinesOf(engine), Lines{"abcf"});
     EXPECT_TRUE(driver.Drawn().empty()) << driver.Log();
     EXPECT_TRUE(engine.NeedFullRepaint);
-    engine.Driver = nullptr;
 }
 
 TEST(EditText, DeleteCharsCanBeForbidden)

@@ -6,20 +6,19 @@
 // the background. The engine opens no paint bracket: its hosts give the driver's canvas set a device
 // context before they call anything here.
 //
-// Character widths. When a host gives CharWidths storage, the layout of a line fills it with the
-// advance of each character of that line (sized to the line's count) as it measures, from
-// GetCharWidthA, and CharWidthsValid then says that CharWidths holds the widths of the line laid out
-// last. No layout ever reads widths it did not measure itself: every DrawLine call starts by
-// clearing CharWidthsValid, so the widths of one line (or of the text before an edit) never lay out
-// another. A measuring call (no drawing, no caret to place) first measures the widths of its line in
-// one pass over its appearance records and then lays the line out from them (DrawLineCachedL); a
-// drawing call measures as it draws. With storage a run grows over every following position without
-// appearance records, so a run of one appearance is one text output. Without storage runs are
-// measured with TextExtent, and a line with records is laid out one character per run.
+// Character widths. When a host gives CharWidths storage, a measuring layout (no drawing, no caret
+// to place: CalcSizes, hit tests) first measures the advance of each character of its line into
+// CharWidths (sized to the line's count), from GetCharWidthA under the drawing states the line's
+// records give, and then lays the line out from them (DrawLineCachedL); CharWidthsValid then says
+// that CharWidths holds the widths of the line laid out last. No layout ever reads widths it did not
+// measure itself: every DrawLine call starts by clearing CharWidthsValid, so the widths of one line
+// (or of the text before an edit) never lay out another. A drawing layout measures each run with one
+// TextExtent, which gives its width and height together; with storage a run grows over every
+// following position without appearance records, so a run of one appearance is one text output.
+// Without storage a line with records is laid out one character per run.
 //
-// Heights: without storage a run's height is that of its TextExtent; with storage it is the height
-// TextExtent gives for the run's first character (one call per run). Either way the height is stored
-// as the driver's FontHeight, as the driver's contract allows.
+// Heights: a run's height is that of its TextExtent (in the measuring pass: of its first character),
+// stored as the driver's FontHeight, as the driver's contract allows.
 //
 // MarkLine names the top pixel row of the line the marked range is drawn on (the value a line's
 // LineY has while it is painted), not a line index.
@@ -273,13 +272,8 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         const int32_t n = line.CharChanges.count;
         int32_t pos = start;
         bool caretHidden = false;
-        if (storage) {
-            CharWidths.SetSize(std::max(line.count, 1));
-            std::fill(CharWidths.data, CharWidths.data + CharWidths.count, 0);
-        }
         while (XScroll + xCur < right && pos < end) {
             const int32_t runStart = pos;
-            const bool changes = HasChanges(line, pos);
             if (n == 0 && !hitTest && !storage) {
                 pos = end;
             } else {
@@ -294,25 +288,10 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             const int32_t runLength = pos - runStart;
             const char* run = line.data + runStart;
 
-            int64_t w = 0;
-            int32_t h = 0;
-            if (storage) {
-                for (int32_t p = runStart; p < pos; ++p) {
-                    CharWidths.data[p] = driver->GetCharWidthA(line.data[p]);
-                    w += CharWidths.data[p];
-                }
-                if (runStart == start || changes) {
-                    int32_t tw = 0;
-                    driver->TextExtent(run, tw, h, 1);
-                    driver->FontHeight = h;
-                }
-                h = driver->FontHeight;
-            } else {
-                int32_t tw = 0;
-                driver->TextExtent(run, tw, h, runLength);
-                w = tw;
-                driver->FontHeight = h;
-            }
+            // One measurement of the run gives its width and height.
+            int32_t w = 0, h = 0;
+            driver->TextExtent(run, w, h, runLength);
+            driver->FontHeight = h;
             line.LineHeight = std::max(line.LineHeight, h);
 
             // The caret.
@@ -327,9 +306,6 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
                     caretHere = true;
                     if (CursorPos.x == pos) {
                         cw = w;
-                    } else if (storage) {
-                        for (int32_t p = runStart; p < CursorPos.x; ++p)
-                            cw += CharWidths.data[p];
                     } else if (CursorPos.x > runStart) {
                         int32_t tw = 0, th = 0;
                         driver->TextExtent(run, tw, th, CursorPos.x - runStart);
@@ -369,8 +345,6 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             ProcessAppearanceChange(line, pos);
         if (hitTest)
             column = pos;
-        if (storage)
-            CharWidthsValid = true;
     }
 
     bool brushReady = false;

@@ -17,6 +17,9 @@
 #include "kelmlib/display/Vcldriver_win.h"
 #include "kelmlib/edit/Veditengine.h"
 
+// The memory surface of the display tests.
+#include "kelmlib/display/DibSurface_win.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -155,23 +158,8 @@ int main(int argc, char** argv)
     const Options options = ReadOptions(argc, argv);
 
     const int width = 1400, height = 1200;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) {
-        std::printf("no bitmap to paint on\n");
-        return 1;
-    }
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    DibSurface surface(width, height);
+    HDC dc = surface.Dc();
 
     int result = 0;
     {
@@ -273,8 +261,5 @@ int main(int argc, char** argv)
             result = 1;
         }
     }
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return result;
 }

@@ -3,6 +3,7 @@
 #include "kelmlib/display/Vcldriver_win.h"
 #include "kelmlib/edit/Veditengine.h"
 
+#include "kelmlib/display/DibSurface_win.h"
 #include "support/GdiObjects_win.h"
 #include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
@@ -59,32 +60,13 @@ Rule* AddRule(vEditEngine& engine, uint32_t ink)
 // The client area of a window as 0x00BBGGRR values, row by row from the top.
 std::vector<uint32_t> ClientPixels(HWND window, int width, int height)
 {
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+    DibSurface surface(width, height);
     HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* rgb = static_cast<const uint32_t*>(bits);
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            const uint32_t p = rgb[i];
-            pixels[i] = ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
-        }
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
+    BitBlt(surface.Dc(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
+    std::vector<uint32_t> pixels = surface.Pixels();
+    for (uint32_t& p : pixels)
+        p = ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
     return pixels;
 }
 

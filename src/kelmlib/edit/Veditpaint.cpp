@@ -364,7 +364,9 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         driver->FillRect(ClampToInt(XScroll + xText), y, ClampToInt(XScroll + xText + 2),
                          y + line.LineHeight + 1);
     }
-    if (Focused && cursorLine && !hitTest)
+    // The caret is made again where this layout placed it; a layout that placed none (a measuring
+    // pass, the line below the view) leaves it alone.
+    if (Focused && caretWanted)
         SetFocus(true);
 
     if (!KeepAppearanceUnpacked) {

@@ -384,6 +384,17 @@ TEST_F(EditPaintTest, DrawingTheCursorLineRecreatesTheCaretAtItsRectangle)
     ASSERT_FALSE(gdi.events.empty());
     EXPECT_EQ(gdi.events.front(), "HideCaret");
     EXPECT_TRUE(gdi.caret.shown);
+
+    // Measuring the cursor line (no caret to place) leaves the caret alone, with or without widths.
+    for (bool storage : {false, true}) {
+        if (storage)
+            GiveWidthStorage();
+        gdi.events.clear();
+        int32_t column = 0;
+        engine.DrawLine(Line(0), 0, 0, kNoLimit, column, 0, true, false, false);
+        EXPECT_TRUE(gdi.events.empty()) << storage;
+        EXPECT_EQ(gdi.caret.x, 30 + 3 + kChar);
+    }
 }
 
 // --- Layout, measuring, hit test ---

@@ -421,6 +421,54 @@ TEST_F(EditPaintTest, UnlimitedLayoutStoresTheLineWidth)
     }
 }
 
+TEST_F(EditPaintTest, UnlimitedPaintStoresWidthsAndFillsToTheAreasEdge)
+{
+    AddLine("abc");
+    engine.Paint(false, true);
+    EXPECT_EQ(Line(0).LineWidth, 4 + 3 * kChar);
+    // The rest of the line is filled up to the visible area's right edge.
+    const std::vector<DrawCall> fills = driver.Named("FillRect");
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills[0].args, (std::vector<int32_t>{4 + 3 * kChar, 0, 200, kLine, int32_t(kWhite)}));
+}
+
+TEST_F(EditPaintTest, LineKeepingItsUnpackedFormLosesOnlyTheLayoutsMarks)
+{
+    vEditLine& line = AddLine("int value;");
+    line.MarkAppearDiap(0, 3, vacInk, 13, false);
+    line.PackAppear();
+    line.UnpackAppear();
+    auto records = [&line] {
+        std::vector<std::string> out;
+        for (int32_t p = 0; p < line.CharChanges.count; ++p)
+            for (int32_t i = 0; i < line.CharChanges.data[p].count; ++i) {
+                const VDOChange& r = line.CharChanges.data[p].data[i];
+                out.push_back(std::to_string(p) + ":" + std::to_string(r.Operation) + "/" +
+                              std::to_string(r.Code));
+            }
+        return out;
+    };
+    const std::vector<std::string> before = records();
+    engine.KeepAppearanceUnpacked = true;
+    engine.MarkLine = 0;
+    engine.MarkFrom = 4;
+    engine.MarkTo = 9;
+    // A selection from column 1 of this line into the next, and one within the line.
+    AddLine("more");
+    for (vPoint<int32_t> end : {vPoint<int32_t>{2, 1}, vPoint<int32_t>{6, 0}}) {
+        engine.SelStart = {1, 0};
+        engine.SelEnd = end;
+        Clear();
+        LayOut(line, 0, 200, 0, false, false);
+        EXPECT_EQ(records(), before) << end.y;
+        // The selection was drawn.
+        bool highlighted = false;
+        for (const DrawCall& c : driver.Named("TextOutRect"))
+            highlighted = highlighted || c.paper == kSelectionPaper;
+        EXPECT_TRUE(highlighted) << end.y;
+    }
+}
+
 struct HitCase {
     int32_t right;
     int32_t startColumn;

@@ -100,11 +100,9 @@ void CloseHighlights(vEditEngine& engine)
     }
 }
 
-} // namespace
-
 // The background brush: preset 0 as a copy of the engine's brush in the colour of the font's paper,
 // selected. Rebuilt only when it is not that brush already.
-static void PrepareBackgroundBrush(vEditEngine& engine)
+void PrepareBackgroundBrush(vEditEngine& engine)
 {
     vCanvasDriver* driver = engine.Driver;
     vBrush* scratch = driver->BrushAt(0);
@@ -123,8 +121,8 @@ static void PrepareBackgroundBrush(vEditEngine& engine)
 // count, other positions 0) under the drawing states its records give, and grows the line's height
 // to the tallest run, stopping where the layout would stop at the limit right. The drawing state is
 // plain again afterwards.
-static void MeasureLineWidths(vEditEngine& engine, vEditLine& line, int64_t xCur, int32_t right,
-                              int32_t start, int32_t end)
+void MeasureLineWidths(vEditEngine& engine, vEditLine& line, int64_t xCur, int32_t right, int32_t start,
+                       int32_t end)
 {
     vCanvasDriver* driver = engine.Driver;
     engine.CharWidths.SetSize(std::max(line.count, 1));
@@ -153,7 +151,7 @@ static void MeasureLineWidths(vEditEngine& engine, vEditLine& line, int64_t xCur
 
 // Takes the selection and marked-range records that the layout added back out of a line that keeps
 // its unpacked appearance: the last matching start record at from and the matching end record at to.
-static void RemoveMark(vEditLine& line, int32_t from, int32_t to, uint16_t code)
+void RemoveMark(vEditLine& line, int32_t from, int32_t to, uint16_t code)
 {
     auto removeAt = [&line](int32_t p, VDOChange record, bool last) {
         if (p < 0 || p >= line.CharChanges.count)
@@ -171,6 +169,8 @@ static void RemoveMark(vEditLine& line, int32_t from, int32_t to, uint16_t code)
     if (to != vNoLimit)
         removeAt(to, VDOChange{vacHighlight, uint16_t(code | vAppearEnd)}, false);
 }
+
+} // namespace
 
 void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right, int32_t& column,
                            int32_t lineIndex, bool noDraw, bool placeCaret, bool hitTest)
@@ -280,7 +280,7 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
                 if (pos < n)
                     ProcessAppearanceChange(line, pos);
                 ++pos;
-                // With widths measured here, a run takes every following position without records.
+                // With storage a run takes every following position without records.
                 if (storage && !hitTest)
                     while (pos < end && !HasChanges(line, pos))
                         ++pos;
@@ -316,9 +316,10 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
 
             if (!noDraw) {
                 const int32_t left = ClampToInt(XScroll + xCur);
-                vRect<int32_t> rect{left + driver->XOffset, y + driver->YOffset,
-                                    ClampToInt(XScroll + xCur + w) + driver->XOffset,
-                                    y + line.LineHeight + 1 + driver->YOffset};
+                vRect<int32_t> rect{ClampToInt(XScroll + xCur + driver->XOffset),
+                                    ClampToInt(int64_t(y) + driver->YOffset),
+                                    ClampToInt(XScroll + xCur + w + driver->XOffset),
+                                    ClampToInt(int64_t(y) + line.LineHeight + 1 + driver->YOffset)};
                 driver->TextOutRect(left, y + line.LineHeight - h, run, &rect, runLength);
             }
 
@@ -395,6 +396,8 @@ void vEditEngine::DrawLineCachedL(vEditLine& line, int32_t x, int32_t y, int32_t
     int64_t xCur = int64_t(x) + GuiterWidth + 2;
     int32_t start = 0, end = 0;
     LayoutRange(*this, line, column, start, end);
+    LastCharLeft = 0;
+    LastCharRight = 0;
     int32_t pos = start;
     if (start >= LengthOf(line)) {
         int32_t mw = 0, mh = 0;

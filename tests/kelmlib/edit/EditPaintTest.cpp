@@ -482,11 +482,17 @@ TEST_P(EditHitTest, ReportsTheFirstColumnNotLaidOutBeforeTheLimit)
 {
     const HitCase& c = GetParam();
     AddLine("abcd");
+    // The edges of the last character laid out, the same from cached widths.
+    const int32_t first = c.columnLimit ? 0 : c.startColumn;
+    const int32_t edge = 4 + kChar * (c.expected - first);
     for (bool storage : {false, true}) {
         if (storage)
             GiveWidthStorage();
         engine.LastCharLeft = c.columnLimit ? -1 : 0;
+        engine.LastCharRight = 999;
         EXPECT_EQ(LayOut(Line(0), 0, c.right, c.startColumn, true, true), c.expected) << storage;
+        EXPECT_EQ(engine.LastCharRight, c.expected > first ? edge : 0) << storage;
+        EXPECT_EQ(engine.LastCharLeft, c.expected > first + 1 ? edge - kChar : 0) << storage;
     }
 }
 

@@ -149,10 +149,13 @@ vEditEngine::vEditEngine()
 }
 
 // The members go in reverse order of declaration: the rules and the lines with their lists; Mask and
-// KeyFilter are not owned.
+// KeyFilter are not owned. Only an engine that has the focus owns the thread's caret and has changed
+// the desktop's blink time: it gives both back; an engine without the focus leaves another control's
+// caret alone.
 vEditEngine::~vEditEngine()
 {
-    SetFocus(false);
+    if (Focused)
+        SetFocus(false);
 }
 
 bool vEditEngine::IsAllSelected()

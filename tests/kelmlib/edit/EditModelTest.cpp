@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -125,6 +126,29 @@ TEST(EditModelTest, DestructionDeletesRulesAndLinesButNotTheKeyFilter)
     }
     EXPECT_EQ(deletedRules, 2);
     EXPECT_FALSE(filterGone);
+}
+
+// Only an engine with the focus owns the thread's caret and the changed blink time.
+TEST(EditModelTest, DestroyingGivesCaretAndBlinkTimeBackOnlyWhenFocused)
+{
+    testsupport::RecordingGdi gdi;
+    platform::SeamOverride<platform::Gdi> seam{platform::GdiSeam, gdi};
+    for (bool focused : {false, true}) {
+        gdi.events.clear();
+        gdi.blinkTime = 400;
+        {
+            vEditEngine e;
+            if (focused) {
+                e.SetFocus(true);
+                EXPECT_EQ(gdi.blinkTime, 530u);
+            }
+            gdi.events.clear();
+        }
+        const bool caretDestroyed =
+            std::find(gdi.events.begin(), gdi.events.end(), "DestroyCaret") != gdi.events.end();
+        EXPECT_EQ(caretDestroyed, focused) << focused;
+        EXPECT_EQ(gdi.blinkTime, 400u) << focused;
+    }
 }
 
 TEST(EditModelTest, LineCopyTakesTextMetricsAndBothAppearanceForms)

@@ -52,8 +52,9 @@ void ClipToTextArea(vEditEngine& e)
 }
 
 // Draws line k again (when it exists), clipped to the text area; nothing while drawing is
-// suspended or without a driver.
-void RedrawLine(vEditEngine& e, int32_t k)
+// suspended or without a driver. With layoutOnly the line is laid out and the caret placed, and
+// nothing is drawn.
+void RedrawLine(vEditEngine& e, int32_t k, bool layoutOnly = false)
 {
     if (e.DrawingSuspended || !e.Driver)
         return;
@@ -61,7 +62,7 @@ void RedrawLine(vEditEngine& e, int32_t k)
     if (k >= 0 && k < e.Lines.Count) {
         vEditLine& line = *e.Lines.GetAt(k);
         int32_t column = 0;
-        e.DrawLine(line, line.LineX, line.LineY, e.VisualWidth, column, k, false, true, false);
+        e.DrawLine(line, line.LineX, line.LineY, e.VisualWidth, column, k, layoutOnly, true, false);
     }
     e.Driver->RemoveClippings(false);
 }
@@ -372,9 +373,15 @@ void vEditEngine::MakeCursorVisible()
 {
     if (CaretRect.bottom > VisualHeight)
         TopLine = std::max(0, CursorPos.y - GetVisibleRowCount(false) + 2);
-    // Drawing the cursor line renews the caret rectangle, which the horizontal steps then use.
-    if (!SamePoint(CursorPos, PrevCursorPos))
-        RedrawLine(*this, CursorPos.y);
+    // Laying the cursor line out renews the caret rectangle, which the horizontal steps then use.
+    // In insert mode the caret is the system's and a move changes no pixel of the text: the line is
+    // only laid out, so a move of the caret alone draws nothing. In overwrite mode the character
+    // under the cursor is shown highlighted: the line it left and the line it reached are drawn.
+    if (!SamePoint(CursorPos, PrevCursorPos)) {
+        if (IsOverwrite && PrevCursorPos.y != CursorPos.y)
+            RedrawLine(*this, PrevCursorPos.y);
+        RedrawLine(*this, CursorPos.y, !IsOverwrite);
+    }
     if (GuiterWidth > CaretRect.left)
         XScroll += GuiterWidth - CaretRect.left;
     if (CaretRect.right > VisualWidth)

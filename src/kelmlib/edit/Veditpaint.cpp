@@ -631,10 +631,13 @@ bool vEditEngine::SetCaretBlinkTime(int32_t milliseconds)
     return false;
 }
 
+// The caret and the desktop's blink time belong to the engine only while it has the focus: an
+// engine told it lost a focus it did not have leaves another control's caret alone.
 void vEditEngine::SetFocus(bool focused)
 {
+    const bool had = Focused;
     Focused = focused;
-    if (CaretDisabled)
+    if (CaretDisabled || (!focused && !had))
         return;
     platform::Gdi& gdi = Gdi();
     if (focused) {

@@ -926,22 +926,37 @@ TEST_F(CursorTest, MakeCursorVisibleScrollsByTheCaretsOverhang)
     }
 }
 
-TEST_F(CursorTest, MakeCursorVisibleRedrawsAMovedCursorsLineAndUsesTheNewCaret)
+TEST_F(CursorTest, MakeCursorVisibleLaysAMovedCursorsLineOutAndUsesTheNewCaret)
 {
     SetLines({"abcdef", "ghijkl"});
     engine.VisualWidth = 20;
     engine.CursorPos = {3, 1};
     engine.PrevCursorPos = {0, 0};
     engine.CaretRect = {10, 0, 12, 14}; // stale: inside the view
+    driver.calls.clear();
     engine.MakeCursorVisible();
-    // Drawn at the line's place; the caret after three characters lies at 4 + 18 = 22, past 20.
-    std::vector<testsupport::DrawCall> texts = driver.Named("TextOutRect");
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front().text.substr(0, 1), "g");
-    EXPECT_EQ(texts.front().args[1], 14);
+    // In insert mode nothing is drawn; the caret after three characters lies at 4 + 18 = 22, past 20.
+    EXPECT_TRUE(driver.Drawn().empty()) << driver.Log();
     EXPECT_EQ(engine.CaretRect.left, 21);
     EXPECT_EQ(engine.XScroll, -3);
     EXPECT_FALSE(driver.dc.clipped) << "the clip is removed again";
+}
+
+// In overwrite mode the highlighted character moves with the cursor: both lines are drawn again.
+TEST_F(CursorTest, MakeCursorVisibleInOverwriteModeDrawsTheLineLeftAndTheLineReached)
+{
+    SetLines({"abcdef", "ghijkl"});
+    engine.VisualWidth = 200;
+    engine.IsOverwrite = true;
+    engine.CursorPos = {3, 1};
+    engine.PrevCursorPos = {3, 0};
+    driver.calls.clear();
+    engine.MakeCursorVisible();
+    std::vector<int32_t> rows;
+    for (const testsupport::DrawCall& c : driver.Named("TextOutRect"))
+        if (rows.empty() || rows.back() != c.args[3])
+            rows.push_back(c.args[3]);
+    EXPECT_EQ(rows, (std::vector<int32_t>{0, 14})) << driver.Log();
 }
 
 TEST_F(CursorTest, MakeCursorVisibleDrawsNothingWhileDrawingIsSuspended)

@@ -257,12 +257,8 @@ TEST_F(EditPaintTest, CaretOnlyMoveDrawsNothingButMovesTheCaret)
     engine.PrevCursorPos = engine.CursorPos;
     engine.CursorPos = {3, 1};
     engine.RedrawChanges(false);
-    // The redraw lays the cursor line out without drawing; scrolling to the caret afterwards may
-    // renew the cursor line, but no other line is touched.
-    for (const DrawCall& c : driver.Drawn())
-        EXPECT_EQ(c.args[1] / kLine, 1) << driver.Log();
-    for (const std::string& text : TextsDrawn())
-        EXPECT_EQ(text, "line 1");
+    // The redraw and the scroll to the caret lay the cursor line out without drawing.
+    EXPECT_TRUE(driver.Drawn().empty()) << driver.Log();
     EXPECT_EQ(gdi.caret.x, 4 + 3 * kChar - 1);
     EXPECT_EQ(gdi.caret.y, kLine);
     EXPECT_TRUE(gdi.caret.shown);
@@ -701,6 +697,13 @@ TEST_F(EditPaintTest, SetFocus)
     EXPECT_FALSE(engine.Focused);
     EXPECT_EQ(gdi.events, (std::vector<std::string>{"SetCaretBlinkTime(400)", "DestroyCaret"}));
     EXPECT_FALSE(gdi.caret.exists);
+
+    // Losing a focus it did not have touches neither another control's caret nor the blink time.
+    gdi.MakeCaret(nullptr, 1, 10);
+    gdi.events.clear();
+    engine.SetFocus(false);
+    EXPECT_TRUE(gdi.events.empty());
+    EXPECT_TRUE(gdi.caret.exists);
 }
 
 } // namespace

@@ -53,7 +53,8 @@ run: deps
 # e.g. BENCH_ARGS="--cases=1,4 --small --budget=5", see bench/README.md). Then what the launcher's hooks
 # add to every message a program receives, against no hook and bare pass-through hooks; and what
 # loading quillvane.dll costs a process, against a trivial DLL of the same run time and imports; and the
-# panel's fast find against a bare walk of the same folder tree. Not
+# panel's fast find against a bare walk of the same folder tree; and a full repaint of coloured text by
+# the edit engine through the GDI driver against plain ExtTextOut calls. Not
 # run by make test. A hooked message costs several wineserver round trips, so the run gets a prefix
 # (and server) of its own, where no test or other launcher runs, and is pinned to one CPU (BENCH_CPU):
 # spread over CPUs the round trips cost several times more, by chance.
@@ -65,13 +66,15 @@ bench: deps
 	build/bench/bench/qlvn_hostbench $(BENCH_ARGS)
 	cmake --preset windows
 	cmake --build --preset windows --target qlvn quillvane qlvn_data qlvn_hookbench benchhook qlvn_loadbench \
-		qlvn_findbench
+		qlvn_findbench qlvn_displaybench
 	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
 		tools/wine-run build/windows/bench/qlvn_hookbench.exe
 	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
 		tools/wine-run build/windows/bench/qlvn_loadbench.exe
 	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
 		tools/wine-run build/windows/bench/qlvn_findbench.exe
+	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
+		tools/wine-run build/windows/bench/qlvn_displaybench.exe
 
 clean:
 	rm -rf build

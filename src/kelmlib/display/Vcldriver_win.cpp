@@ -532,7 +532,17 @@ void VCLDisplayDriver::SetBrushColorAsFontPaper()
         if (current && ::GetObjectA(current, sizeof log, &log) == sizeof log)
             scratch->Style = int8_t(uint8_t(log.lbStyle & 0xFF));
     }
-    scratch->Color = ::GetBkColor(dc);
+    const uint32_t colour = ::GetBkColor(dc);
+    // The painter asks for this at every change of appearance: a scratch brush that already has the
+    // colour and the style is selected as it is, without making a new GDI object.
+    if (scratch->Handle && scratch->Color == colour && scratch->Log.lbColor == colour &&
+        scratch->Log.lbStyle == uint32_t(int32_t(scratch->Style))) {
+        if (::GetCurrentObject(dc, OBJ_BRUSH) != HGDIOBJ(scratch->Handle))
+            ::SelectObject(dc, HGDIOBJ(scratch->Handle));
+        ActiveBrush = 0;
+        return;
+    }
+    scratch->Color = colour;
     VBrushToVLOGBRUSH(scratch, &scratch->Log);
     RebuildSelected(dc, OBJ_BRUSH, scratch->Handle, [scratch] { scratch->CreateHandleFromLog(); });
     if (scratch->Handle)

@@ -434,6 +434,17 @@ TEST(VclDriverPresets, BrushColourAsFontPaper)
     EXPECT_EQ(s.driver.BrushAt(0)->Style, 0);
     s.driver.FillRect(0, 0, 2, 2);
     EXPECT_EQ(s.surface.Pixel(1, 1), Rgb(20, 30, 40));
+
+    // The same colour again makes no new brush; one selected behind the driver's back is replaced.
+    void* made = s.driver.BrushAt(0)->Handle;
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    s.driver.SetBrushColorAsFontPaper();
+    EXPECT_EQ(s.driver.BrushAt(0)->Handle, made);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), made);
+    SetBkColor(dc, RGB(50, 60, 70));
+    s.driver.SetBrushColorAsFontPaper();
+    s.driver.FillRect(0, 0, 2, 2);
+    EXPECT_EQ(s.surface.Pixel(1, 1), Rgb(50, 60, 70));
 }
 
 TEST(VclDriverPresets, BeforePaintStoresAndRestoresTheSelectedObjects)

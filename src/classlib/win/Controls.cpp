@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <utility>
 
 using namespace controls_private;
 
@@ -368,6 +370,23 @@ void TControl::WndProc(TMessage& message)
     Dispatch(message);
 }
 
+bool TControl::GetMouseCapture() const
+{
+    const HWND window = HostWindow();
+    return window && GetCapture() == window;
+}
+
+void TControl::SetMouseCapture(const bool& value)
+{
+    const HWND window = HostWindow();
+    if (!window)
+        return;
+    if (value)
+        SetCapture(window);
+    else if (GetCapture() == window)
+        ReleaseCapture();
+}
+
 void TControl::Dispatch(TMessage& message)
 {
     if (IsClientMouseMessage(message.Msg))
@@ -533,4 +552,51 @@ TGraphicControl::~TGraphicControl()
 void TGraphicControl::PaintTo(HDC dc)
 {
     PaintOnCanvas(Canvas, dc, this, [this] { Paint(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The component palette
+
+namespace {
+
+struct Palette {
+    std::mutex lock;
+    std::vector<std::pair<AnsiString, std::vector<AnsiString>>> pages;
+};
+
+Palette& ThePalette()
+{
+    static Palette palette;
+    return palette;
+}
+
+} // namespace
+
+void RegisterComponents(const AnsiString& page, std::initializer_list<const char*> classNames)
+{
+    Palette& palette = ThePalette();
+    std::lock_guard<std::mutex> hold(palette.lock);
+    auto found = std::find_if(palette.pages.begin(), palette.pages.end(),
+                              [&](const auto& entry) { return entry.first == page; });
+    if (found == palette.pages.end()) {
+        palette.pages.emplace_back(page, std::vector<AnsiString>());
+        found = palette.pages.end() - 1;
+    }
+    for (const char* name : classNames) {
+        if (!name)
+            continue;
+        const AnsiString text(name);
+        if (std::find(found->second.begin(), found->second.end(), text) == found->second.end())
+            found->second.push_back(text);
+    }
+}
+
+std::vector<AnsiString> RegisteredComponents(const AnsiString& page)
+{
+    Palette& palette = ThePalette();
+    std::lock_guard<std::mutex> hold(palette.lock);
+    for (const auto& entry : palette.pages)
+        if (entry.first == page)
+            return entry.second;
+    return {};
 }

@@ -40,6 +40,10 @@
 constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_MOUSEENTER = CM_BASE + 0x13;
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 0x14;
+// Asked of the focused control when the dialog manager wants its dialog code for a key press of Tab,
+// an arrow, Backspace or Delete (WM_GETDLGCODE): wParam the virtual key. A control that answers 1
+// gets the key (DLGC_WANTALLKEYS) instead of the dialog moving the focus.
+constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 0x1E;
 // A child window's notification, reflected to the child's object: CN_BASE + the original message.
 constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
@@ -300,6 +304,11 @@ public:
 
     // Runs a message through the control's WndProc and answers its result.
     LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
+    // The mouse is captured by the window that shows the control. Setting it captures the mouse for
+    // that window; clearing it releases a capture that window holds (another's stays).
+    bool GetMouseCapture() const;
+    void SetMouseCapture(const bool& value);
+    TProperty<TControl, bool, &TControl::GetMouseCapture, &TControl::SetMouseCapture> MouseCapture{this};
     // The control's pop-up menu is forgotten when it goes.
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -464,6 +473,9 @@ protected:
     void Dispatch(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
     void DestroyHandle();
+    // WM_GETDLGCODE for a key press of Tab, an arrow, Backspace or Delete (keyMessage the MSG the
+    // dialog manager passes): asks the control with CM_WANTSPECIALKEY whether it takes the key.
+    bool WantsSpecialKey(LPARAM keyMessage);
 
     // Families of the dispatch stage of a windowed control (see TControl).
     // Mouse messages: a control without a window under the pointer (or holding the capture) gets them
@@ -590,6 +602,13 @@ private:
     friend class TWinControl;
     void PaintTo(HDC dc);
 };
+
+// The component palette: the names of the component classes registered on each page, in the order
+// they were registered (a name registered twice on a page is kept once). Shared by the process's
+// threads.
+void RegisterComponents(const AnsiString& page, std::initializer_list<const char*> classNames);
+// The names registered on the page (compared exactly); none for a page never used.
+std::vector<AnsiString> RegisteredComponents(const AnsiString& page);
 
 // A text of the system code page as the W functions take it.
 std::wstring WideText(const AnsiString& text);

@@ -654,9 +654,34 @@ void TWinControl::Dispatch(TMessage& message)
     case WM_SETCURSOR:
         CursorMessage(message);
         break;
+    case WM_GETDLGCODE:
+        DefaultHandler(message);
+        if (WantsSpecialKey(message.LParam))
+            message.Result |= DLGC_WANTALLKEYS;
+        break;
     default:
         DefaultHandler(message);
         break;
+    }
+}
+
+bool TWinControl::WantsSpecialKey(LPARAM keyMessage)
+{
+    // The dialog manager hands the key message it is about to process; other askers pass none.
+    const MSG* asked = reinterpret_cast<const MSG*>(keyMessage);
+    if (!asked || asked->message != WM_KEYDOWN)
+        return false;
+    switch (asked->wParam) {
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_BACK:
+    case VK_DELETE:
+        return Perform(CM_WANTSPECIALKEY, asked->wParam, 0) == 1;
+    default:
+        return false;
     }
 }
 

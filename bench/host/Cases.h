@@ -21,6 +21,8 @@ void RunPackageCases(const TempDir& dir);
 void RunFormulaCases();
 // 14 the edit engine's syntax colouring.
 void RunEditCases();
+// 15 the edit engine's editing operations and text loading.
+void RunEditOpsCases();
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

@@ -31,6 +31,7 @@ int main(int argc, char** argv)
         bench::RunPackageCases(dir);
         bench::RunFormulaCases();
         bench::RunEditCases();
+        bench::RunEditOpsCases();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

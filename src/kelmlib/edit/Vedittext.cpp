@@ -62,23 +62,37 @@ int64_t TabStopAfter(int64_t column)
     return (column / tabWidth + 1) * tabWidth + 1;
 }
 
-// The piece with its tabs expanded, as a text of its own.
-kl Expanded(std::string_view piece)
+// out becomes the piece with its tabs expanded, in out's own buffer. A piece without tabs (the common
+// case) is one block copy.
+void ExpandInto(kl& out, std::string_view piece)
 {
+    if (piece.find('\t') == std::string_view::npos) {
+        const int32_t n = VCheckedCount(int64_t(piece.size()));
+        out.SetSize(VCheckedCount(int64_t(n) + 1));
+        if (n > 0)
+            std::memcpy(out.data, piece.data(), piece.size());
+        out.data[n] = 0;
+        return;
+    }
     int64_t length = 0;
     for (char c : piece)
         length = c == '\t' ? TabStopAfter(length) : length + 1;
-    kl out = kl::WithLength(VCheckedCount(length));
+    // Blanks first: what a tab leaves between its column and its stop stays blank.
+    out.SetLength(VCheckedCount(length), ' ');
     int64_t at = 0;
     for (char c : piece) {
-        if (c != '\t') {
+        if (c != '\t')
             out.data[at++] = c;
-            continue;
-        }
-        const int64_t stop = TabStopAfter(at);
-        std::memset(out.data + at, ' ', size_t(stop - at));
-        at = stop;
+        else
+            at = TabStopAfter(at);
     }
+}
+
+// The piece with its tabs expanded, as a text of its own.
+kl Expanded(std::string_view piece)
+{
+    kl out;
+    ExpandInto(out, piece);
     return out;
 }
 
@@ -92,22 +106,29 @@ void SetCharacters(vEditLine& line, const kl& text)
 std::unique_ptr<vEditLine> NewLine(std::string_view piece)
 {
     auto line = std::make_unique<vEditLine>();
-    SetCharacters(*line, Expanded(piece));
+    ExpandInto(*line, piece);
     return line;
 }
 
-// The pieces of a text between CR LF pairs, in order; a text ending in CR LF has a last, empty piece
-// and an empty text one empty piece.
-std::vector<std::string_view> SplitAtLineBreaks(std::string_view text)
+// Calls visit with each piece of a text between CR LF pairs, in order; a text ending in CR LF has a
+// last, empty piece and an empty text one empty piece.
+template <class Visit>
+void ForEachPiece(std::string_view text, Visit&& visit)
 {
-    std::vector<std::string_view> pieces;
     size_t start = 0;
     for (size_t found = text.find(lineBreak); found != std::string_view::npos;
          found = text.find(lineBreak, start)) {
-        pieces.push_back(text.substr(start, found - start));
+        visit(text.substr(start, found - start));
         start = found + lineBreak.size();
     }
-    pieces.push_back(text.substr(start));
+    visit(text.substr(start));
+}
+
+// The pieces of ForEachPiece as a list.
+std::vector<std::string_view> SplitAtLineBreaks(std::string_view text)
+{
+    std::vector<std::string_view> pieces;
+    ForEachPiece(text, [&pieces](std::string_view piece) { pieces.push_back(piece); });
     return pieces;
 }
 
@@ -116,6 +137,20 @@ FLISTOBJECT<vEditLine>* NodeOf(FOBJLIST<vEditLine>& lines, int32_t index)
 {
     lines.GetAt(index);
     return lines.CachedNode;
+}
+
+// Links the new line after the node of line anchorIndex and gives its node. Linking makes the list
+// forget the position it reached by index last; that position is set again to the new line (index
+// anchorIndex + 1, which the link gave it), so that the accesses by index around an edit that follow
+// step from there instead of walking from the head of a long text.
+FLISTOBJECT<vEditLine>* LinkLineAfter(FOBJLIST<vEditLine>& lines, std::unique_ptr<vEditLine> line,
+                                      FLISTOBJECT<vEditLine>* anchor, int32_t anchorIndex)
+{
+    lines.Add(line.get(), anchor);
+    line.release();
+    lines.CachedNode = anchor->Next;
+    lines.CachedIndex = anchorIndex + 1;
+    return anchor->Next;
 }
 
 // The line at the index, or null when there is no such line.
@@ -180,11 +215,11 @@ void vEditEngine::LoadText(const kl& text, bool append, bool asOneLine, bool rel
             if (characters.find('\t') != std::string_view::npos)
                 SetCharacters(*line, Expanded(characters));
         }
-        for (std::string_view piece : SplitAtLineBreaks(CharactersOf(text))) {
+        ForEachPiece(CharactersOf(text), [this](std::string_view piece) {
             std::unique_ptr<vEditLine> line = NewLine(piece);
             Lines.Add(line.get());
             line.release();
-        }
+        });
     }
     if (relight)
         DoSyntaxHighLightAt(0, Lines.Count - 1);
@@ -199,11 +234,8 @@ void vEditEngine::InsertLines(int32_t line, int32_t count)
         NeedFullRepaint = true;
     if (count > 0) {
         FLISTOBJECT<vEditLine>* anchor = NodeOf(Lines, line);
-        for (int32_t i = 0; i < count; ++i) {
-            std::unique_ptr<vEditLine> empty = NewLine({});
-            Lines.Add(empty.get(), anchor);
-            empty.release();
-        }
+        for (int32_t i = 0; i < count; ++i)
+            LinkLineAfter(Lines, NewLine({}), anchor, line);
         return;
     }
 
@@ -221,10 +253,7 @@ void vEditEngine::InsertLines(int32_t line, int32_t count)
     if (indent > 0)
         tail = kl().SetLength(indent, ' ') + tail;
 
-    std::unique_ptr<vEditLine> made = NewLine({});
-    vEditLine* next = made.get();
-    Lines.Add(made.get(), NodeOf(Lines, line));
-    made.release();
+    vEditLine* next = LinkLineAfter(Lines, NewLine({}), NodeOf(Lines, line), line)->Item;
 
     if (!Mask) {
         // Trailing blanks go; the metrics stay and the unpacked appearance keeps one list a position.
@@ -571,11 +600,8 @@ void vEditEngine::PasteRangeFromClipboard(int32_t column, int32_t line, bool sel
     vEditLine* lastLine = target;
     FLISTOBJECT<vEditLine>* anchor = NodeOf(Lines, line);
     for (size_t i = 1; i < pieces.size(); ++i) {
-        std::unique_ptr<vEditLine> made = NewLine(pieces[i]);
-        lastLine = made.get();
-        Lines.Add(made.get(), anchor);
-        made.release();
-        anchor = anchor->Next;
+        anchor = LinkLineAfter(Lines, NewLine(pieces[i]), anchor, int32_t(int64_t(line) + int64_t(i) - 1));
+        lastLine = anchor->Item;
     }
     const int32_t e = LengthOf(*lastLine);
     *lastLine += tail;

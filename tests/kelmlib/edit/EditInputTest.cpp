@@ -226,6 +226,42 @@ TEST_F(EditInput, APageMoveBeforeTheFirstPaintStaysInsideTheLines)
     EXPECT_EQ(LinesOf(engine), (Lines{"a", "b", "c"}));
 }
 
+TEST_F(EditInput, KeysWithoutACursorLineStayInsideTheText)
+{
+    struct Press {
+        uint16_t key;
+        vShiftState shift;
+    };
+    const Press presses[] = {
+        {vkBack, {}},
+        {vkBack, Mods({vssCtrl})},
+        {vkReturn, {}},
+        {vkEnd, {}},
+        {vkHome, {}},
+        {vkLeft, {}},
+        {vkRight, Mods({vssCtrl})},
+        {vkInsert, Mods({vssShift})},
+        {vkInsert, Mods({vssCtrl})},
+        {vkDelete, {}},
+        {vkDelete, Mods({vssShift})},
+        {vkY, Mods({vssCtrl})},
+        {2, {}},
+    };
+    clipboard.text = "a\r\nb";
+    clipboard.holds = true;
+    for (const Lines& lines : {Lines{}, Lines{"ab", "cd"}}) {
+        for (const Press& press : presses) {
+            SetState(engine, lines, {1, 5}, {0, 4}, {2, 6});
+            Key(press.key, press.shift);
+            EXPECT_EQ(LinesOf(engine), lines) << press.key;
+            // Without lines nothing is there to move the cursor onto; it is left as it was.
+            if (!lines.empty()) {
+                EXPECT_LT(engine.CursorPos.y, int32_t(lines.size())) << press.key;
+            }
+        }
+    }
+}
+
 // --- Selecting moves ---
 
 TEST_F(EditInput, SelectingRightKeepsTheKeyUnlessTheHostAllowsIt)

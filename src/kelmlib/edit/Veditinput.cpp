@@ -74,13 +74,14 @@ int32_t TypeInto(vEditEngine& engine, vEditLine& line, int32_t c, char character
     const kl s(text);
     const int32_t length = LengthOf(line);
     if (!engine.IsOverwrite) {
-        if (c <= length)
-            line.InsertFrom(c, s, 1);
-        else
+        if (c > length) {
             line += s;
-        return 1;
+            return 1;
+        }
+        // A line that cannot take one more character takes none.
+        return line.InsertFrom(c, s, 1) ? 1 : 0;
     }
-    if (c >= length && !engine.IsAllowGrowText)
+    if (c >= length && (!engine.IsAllowGrowText || int64_t(c) + 2 > vArrayEnd))
         return 0;
     // Past the end the line is filled with blanks up to the cursor, then the character extends it.
     if (c > length)

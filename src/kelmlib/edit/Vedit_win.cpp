@@ -114,7 +114,7 @@ void ForgetSelectedPresets(VCLDisplayDriver& driver)
 class MessageBracket {
 public:
     explicit MessageBracket(TVEdit& edit)
-        : kept_(edit.Engine.CanvasSet, edit.Handle), painter_(&edit.Driver, HostOf(edit))
+        : kept_(edit.Engine.CanvasSet, edit.GetHandle()), painter_(&edit.Driver, edit.GetHandle())
     {
         if (edit.Engine.CanvasSet.PaintCount == 1)
             ForgetSelectedPresets(edit.Driver);
@@ -123,8 +123,6 @@ public:
 private:
     WindowKept kept_;
     vPainter<vCanvasDriver> painter_;
-
-    static void* HostOf(TVEdit& edit) { return edit.Handle; }
 };
 
 // A paint bracket for WM_PAINT: the driver draws on the paint device context, which the window's
@@ -211,10 +209,9 @@ void TVEdit::LoadedE()
         Engine.LoadText(kl(kSampleText), false, false, true);
         textLoaded_ = true;
     }
-    {
-        MessageBracket bracket(*this);
-        Engine.LoadDefaultsFromCanvas();
-    }
+    // Outside a bracket the canvas set holds no device context: the engine keeps its own defaults
+    // (the window's bare context would only give the system font).
+    Engine.LoadDefaultsFromCanvas();
     SetTuneType(Engine.TuneType);
 }
 
@@ -406,7 +403,7 @@ void TVEdit::Dispatch(TMessage& message)
 
 void TVEdit::WMSize(TMessage& message)
 {
-    Engine.SetVisualSize(int16_t(LOWORD(message.LParam)), int16_t(HIWORD(message.LParam)));
+    Engine.SetVisualSize(LOWORD(message.LParam), HIWORD(message.LParam));
     TPanel::Dispatch(message);
 }
 

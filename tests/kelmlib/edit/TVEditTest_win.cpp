@@ -368,6 +368,26 @@ TEST_F(TVEditTest, PropertiesReachTheEngine)
     EXPECT_EQ(edit->GetCaretBlinkTime(), 530);
 }
 
+TEST_F(TVEditTest, AWideGutterIsFramedAndANarrowOneIsText)
+{
+    const COLORREF paper = 0x400000;
+    edit->PaperColor = TColor(paper);
+    auto pixel = [&](int x, int y) {
+        HDC dc = GetDC(edit->Handle);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(edit->Handle, dc);
+        return c;
+    };
+    const int below = 120; // under the two lines of text
+    edit->GuiterWidth = 10;
+    PumpPending();
+    EXPECT_NE(pixel(5, below), paper);           // the frame's face
+    EXPECT_NE(pixel(0, below), pixel(5, below)); // its light edge
+    edit->GuiterWidth = 0;
+    PumpPending();
+    EXPECT_EQ(pixel(5, below), paper);
+}
+
 TEST_F(TVEditTest, PopupMenuItemsTaggedForDataGetHandlers)
 {
     auto* menu = new TPopupMenu(&form);

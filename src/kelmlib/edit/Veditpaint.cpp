@@ -641,7 +641,6 @@ void vEditEngine::SetFocus(bool focused)
         return;
     platform::Gdi& gdi = Gdi();
     if (focused) {
-        SetCaretBlinkTime(CaretBlinkTime);
         if (CaretRect.left >= GuiterWidth - 2) {
             void* window = Driver ? Driver->GetWinHandle() : nullptr;
             gdi.DestroyThreadCaret();
@@ -649,6 +648,9 @@ void vEditEngine::SetFocus(bool focused)
             gdi.PlaceCaret(XOffset + CaretRect.left, YOffset + CaretRect.top);
             gdi.ShowCaretIn(window);
         }
+        // After the caret is made: Wine's CreateCaret puts the desktop's blink time back to its
+        // configured value, which would undo the engine's.
+        SetCaretBlinkTime(CaretBlinkTime);
     } else {
         SetCaretBlinkTime(-1);
         gdi.DestroyThreadCaret();

@@ -685,9 +685,9 @@ TEST_F(EditPaintTest, SetFocus)
         gdi.events.clear();
         engine.CaretRect = {left, 5, left + 2, 21};
         engine.SetFocus(true);
-        EXPECT_EQ(gdi.events, (std::vector<std::string>{
-                                  "SetCaretBlinkTime(530)", "DestroyCaret", "CreateCaret(2,16)",
-                                  "SetCaretPos(" + std::to_string(30 + left) + ",45)", "ShowCaret"}));
+        EXPECT_EQ(gdi.events, (std::vector<std::string>{"DestroyCaret", "CreateCaret(2,16)",
+                                                        "SetCaretPos(" + std::to_string(30 + left) + ",45)",
+                                                        "ShowCaret", "SetCaretBlinkTime(530)"}));
         EXPECT_TRUE(gdi.caret.shown);
     }
 

@@ -130,7 +130,7 @@ private:
 class PaintBracket {
 public:
     PaintBracket(TVEdit& edit, HDC paintDc)
-        : kept_(edit.Engine.CanvasSet, edit.Handle), painter_(&edit.Driver, nullptr)
+        : kept_(edit.Engine.CanvasSet, edit.GetHandle()), painter_(&edit.Driver, nullptr)
     {
         CANVASCOMMONSET& set = edit.Engine.CanvasSet;
         if (set.DC)
@@ -138,7 +138,7 @@ public:
         driver_ = &edit.Driver;
         ForgetSelectedPresets(edit.Driver);
         edit.Driver.SetCanvas(paintDc);
-        set.Window = edit.Handle;
+        set.Window = edit.GetHandle();
     }
     ~PaintBracket()
     {

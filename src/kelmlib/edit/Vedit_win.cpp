@@ -205,7 +205,8 @@ void TVEdit::LoadedE()
     Driver.AttachedEngine = &Engine;
     Engine.OwnsDriver = false;
     Engine.SetVisualSize(GetWidth(), GetHeight());
-    if (!textLoaded_) {
+    const bool sample = !textLoaded_;
+    if (sample) {
         Engine.LoadText(kl(kSampleText), false, false, true);
         textLoaded_ = true;
     }
@@ -213,6 +214,9 @@ void TVEdit::LoadedE()
     // (the window's bare context would only give the system font).
     Engine.LoadDefaultsFromCanvas();
     SetTuneType(Engine.TuneType);
+    // The sample was coloured before the preset gave the rules: it shows in their colours at once.
+    if (sample)
+        Engine.DoSyntaxHighLightAt(0, Engine.Lines.Count - 1);
 }
 
 void TVEdit::SetParent(TWinControl* const& parent)

@@ -471,20 +471,37 @@ TEST_F(TVEditTest, TheCppColouringShowsInTheWindow)
     edit->PaperColor = TColor(0x400000);
     edit->GetFont()->Color = TColor(0xC0C0C0); // the plain ink, through the font's change notification
     edit->Type = vepCPP;                       // the rules take the paper of the engine's font
-    edit->Engine.LoadText(kl("int x = 1; // note\r\nchar* s = \"text\";"), false, false, true);
-    edit->Engine.SizesValid = false;
-    edit->Invalidate();
-    edit->Update();
-    PumpPending();
+    auto repaint = [&] {
+        edit->Engine.SizesValid = false;
+        edit->Invalidate();
+        edit->Update();
+        PumpPending();
+    };
+    // The colours of the text area (right of the gutter) in the rows of one line.
+    auto coloursOfLine = [&](int line) {
+        const vEditLine* l = edit->Engine.Lines.GetAt(line);
+        std::set<COLORREF> colours;
+        HDC dc = GetDC(edit->Handle);
+        for (int y = l->LineY; y < l->LineY + l->LineHeight; ++y)
+            for (int x = edit->GetGuiterWidth() + 2; x < 300; ++x)
+                colours.insert(GetPixel(dc, x, y));
+        ReleaseDC(edit->Handle, dc);
+        return colours;
+    };
 
-    RECT client{};
-    GetClientRect(edit->Handle, &client);
-    std::set<COLORREF> colours;
-    HDC dc = GetDC(edit->Handle);
-    for (int y = 0; y < 40 && y < client.bottom; ++y)
-        for (int x = 0; x < client.right; ++x)
-            colours.insert(GetPixel(dc, x, y));
-    ReleaseDC(edit->Handle, dc);
+    // The sample: both lines are keywords only.
+    repaint();
+    for (int line : {0, 1}) {
+        SCOPED_TRACE(line);
+        const std::set<COLORREF> colours = coloursOfLine(line);
+        EXPECT_TRUE(colours.count(0xFFFFFF)) << "keywords";
+        EXPECT_FALSE(colours.count(0xC0C0C0)) << "plain text";
+    }
+
+    edit->Engine.LoadText(kl("int x = 1; // note\r\nchar* s = \"text\";"), false, false, true);
+    repaint();
+    std::set<COLORREF> colours = coloursOfLine(0);
+    colours.merge(coloursOfLine(1));
     EXPECT_TRUE(colours.count(0x400000)) << "paper";
     EXPECT_TRUE(colours.count(0xC0C0C0)) << "plain text";
     EXPECT_TRUE(colours.count(0xFFFFFF)) << "keywords";
@@ -492,7 +509,8 @@ TEST_F(TVEditTest, TheCppColouringShowsInTheWindow)
     EXPECT_TRUE(colours.count(0x00FFFF)) << "symbols";
     EXPECT_TRUE(colours.count(0x008000)) << "quoted text's paper";
 
-    RECT area = client;
+    RECT area{};
+    GetClientRect(edit->Handle, &area);
     MapWindowPoints(edit->Handle, nullptr, reinterpret_cast<POINT*>(&area), 2);
     EXPECT_TRUE(SaveScreenshotIn(ScreenshotsBesideTheProgram(), "TVEditCppColouring", &area));
 }

@@ -388,6 +388,29 @@ TEST_F(TVEditTest, AWideGutterIsFramedAndANarrowOneIsText)
     EXPECT_EQ(pixel(5, below), paper);
 }
 
+TEST_F(TVEditTest, DestroyingTheFocusedComponentGivesTheBlinkTimeBack)
+{
+    const UINT system = GetCaretBlinkTime();
+    edit->CaretBlinkTime = int16_t(system == 410 ? 420 : 410);
+    Focus();
+    EXPECT_EQ(GetCaretBlinkTime(), UINT(edit->GetCaretBlinkTime()));
+    delete edit;
+    edit = nullptr;
+    PumpPending();
+    EXPECT_EQ(GetCaretBlinkTime(), system);
+}
+
+TEST(TVEditWithoutParent, TakesMessagesBeforeItIsBound)
+{
+    TVEdit edit(nullptr);
+    const HWND window = edit.Handle; // a window of its own, no parent: the engine is not bound
+    for (UINT msg :
+         {UINT(WM_CHAR), UINT(WM_KEYDOWN), UINT(WM_LBUTTONDOWN), UINT(WM_LBUTTONUP), UINT(WM_PAINT)})
+        SendMessageW(window, msg, msg == WM_CHAR ? 'a' : VK_DELETE, MAKELPARAM(5, 5));
+    EXPECT_EQ(edit.Engine.Lines.Count, 0);
+    EXPECT_EQ(edit.Engine.Driver, nullptr);
+}
+
 TEST_F(TVEditTest, PopupMenuItemsTaggedForDataGetHandlers)
 {
     auto* menu = new TPopupMenu(&form);

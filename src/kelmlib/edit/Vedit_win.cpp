@@ -323,9 +323,11 @@ void TVEdit::SetGuiterWidth(const int& width)
 
 void TVEdit::SetFoneColor(const TColor& colour)
 {
-    if (uint32_t(colour) == Engine.Font.Paper)
+    // A system colour is kept as its colour now, as the engines keep every colour.
+    const uint32_t paper = vInteractiveEngine::ColorToRgb(vEngineColor(colour));
+    if (paper == Engine.Font.Paper)
         return;
-    Engine.Font.Paper = uint32_t(colour);
+    Engine.Font.Paper = paper;
     Repaint();
 }
 

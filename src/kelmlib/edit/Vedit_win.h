@@ -98,7 +98,7 @@ public:
     TProperty<TVEdit, int, &TVEdit::GetGuiterWidth, &TVEdit::SetGuiterWidth> GuiterWidth{this};
     VEDITPRESET GetTuneType() const { return Engine.TuneType; }
     TProperty<TVEdit, VEDITPRESET, &TVEdit::GetTuneType, &TVEdit::SetTuneType> Type{this};
-    // The paper colour of the engine's font.
+    // The paper colour of the engine's font; a system colour is stored as its RGB value.
     TColor GetFoneColor() const { return TColor(Engine.Font.Paper); }
     void SetFoneColor(const TColor& colour);
     TProperty<TVEdit, TColor, &TVEdit::GetFoneColor, &TVEdit::SetFoneColor> PaperColor{this};

@@ -365,6 +365,8 @@ TEST_F(TVEditTest, PropertiesReachTheEngine)
     EXPECT_FALSE(edit->Engine.IsContinuousLine);
     edit->PaperColor = TColor(0x123456);
     EXPECT_EQ(edit->Engine.Font.Paper, 0x123456u);
+    edit->PaperColor = clWindow;
+    EXPECT_EQ(edit->Engine.Font.Paper, GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(edit->GetCaretBlinkTime(), 530);
 }
 

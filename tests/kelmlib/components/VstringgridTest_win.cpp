@@ -2,6 +2,7 @@
 
 #include "classlib/win/Forms.h"
 
+#include "support/ClipboardBytes_win.h"
 #include "support/GdiObjects_win.h"
 #include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
@@ -76,22 +77,6 @@ void PointerTo(int x, int y)
         POINT p;
         return GetCursorPos(&p) && p.x == x && p.y == y;
     }));
-}
-
-// What the clipboard holds in a format, as bytes; empty when it holds nothing of it.
-std::string ClipboardBytes(UINT format)
-{
-    std::string bytes;
-    if (!OpenClipboard(nullptr))
-        return bytes;
-    if (HANDLE block = GetClipboardData(format)) {
-        if (const void* data = GlobalLock(block)) {
-            bytes.assign(static_cast<const char*>(data), GlobalSize(block));
-            GlobalUnlock(block);
-        }
-    }
-    CloseClipboard();
-    return bytes;
 }
 
 void PutClipboardText(const std::string& text)

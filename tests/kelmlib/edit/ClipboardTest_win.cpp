@@ -2,6 +2,7 @@
 #include "kelmlib/edit/Veditengine.h"
 
 #include "EditTextHelpers.h"
+#include "support/ClipboardBytes_win.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,6 @@
 using namespace edittext;
 
 namespace {
-
-// The whole block the clipboard holds in the format.
-std::string ClipboardBytes(UINT format)
-{
-    std::string bytes;
-    if (!OpenClipboard(nullptr))
-        return bytes;
-    if (HANDLE block = GetClipboardData(format)) {
-        if (const void* data = GlobalLock(block)) {
-            bytes.assign(static_cast<const char*>(data), GlobalSize(block));
-            GlobalUnlock(block);
-        }
-    }
-    CloseClipboard();
-    return bytes;
-}
 
 // The clipboard holds exactly these bytes as plain text (no zero added).
 void PutClipboardBytes(const std::string& bytes)

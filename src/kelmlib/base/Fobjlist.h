@@ -139,6 +139,10 @@ public:
 
     // Takes ownership of item and links it after the anchor (after the tail when the anchor is null).
     void Add(T* item, Node* anchor = nullptr);
+    // Takes ownership of item and links it after the element at index, and gives its node. The
+    // position reached by index becomes the new element's (index + 1), so that walking on from there
+    // costs one step. An index naming no element links nothing, takes nothing and gives null.
+    Node* AddAfter(T* item, int32_t index);
     // A copy of the text appended after the tail (lists of kl, AnsiString and WideString).
     void Add(const T& value) requires(std::is_same_v<T, kl> || std::is_same_v<T, AnsiString> ||
                                       std::is_same_v<T, WideString>);
@@ -269,6 +273,19 @@ void FOBJLIST<T>::Add(T* item, Node* anchor)
     node->Owns = 1;
     node->Item = item;
     LinkAfter(anchor, node, node, 1);
+}
+
+template <class T>
+typename FOBJLIST<T>::Node* FOBJLIST<T>::AddAfter(T* item, int32_t index)
+{
+    if (index < 0 || index >= Count)
+        return nullptr;
+    GetAt(index);
+    Node* anchor = CachedNode;
+    Add(item, anchor);
+    CachedNode = anchor->Next;
+    CachedIndex = index + 1;
+    return anchor->Next;
 }
 
 template <class T>

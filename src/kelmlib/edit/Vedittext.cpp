@@ -139,18 +139,15 @@ FLISTOBJECT<vEditLine>* NodeOf(FOBJLIST<vEditLine>& lines, int32_t index)
     return lines.CachedNode;
 }
 
-// Links the new line after the node of line anchorIndex and gives its node. Linking makes the list
-// forget the position it reached by index last; that position is set again to the new line (index
-// anchorIndex + 1, which the link gave it), so that the accesses by index around an edit that follow
-// step from there instead of walking from the head of a long text.
+// Links the new line after line anchorIndex (which exists) and gives its node; the list's position
+// reached by index is then the new line's, so the accesses around an edit step from there.
 FLISTOBJECT<vEditLine>* LinkLineAfter(FOBJLIST<vEditLine>& lines, std::unique_ptr<vEditLine> line,
-                                      FLISTOBJECT<vEditLine>* anchor, int32_t anchorIndex)
+                                      int32_t anchorIndex)
 {
-    lines.Add(line.get(), anchor);
-    line.release();
-    lines.CachedNode = anchor->Next;
-    lines.CachedIndex = anchorIndex + 1;
-    return anchor->Next;
+    FLISTOBJECT<vEditLine>* node = lines.AddAfter(line.get(), anchorIndex);
+    if (node)
+        line.release();
+    return node;
 }
 
 // The line at the index, or null when there is no such line.
@@ -233,9 +230,8 @@ void vEditEngine::InsertLines(int32_t line, int32_t count)
     if (line >= TopLine)
         NeedFullRepaint = true;
     if (count > 0) {
-        FLISTOBJECT<vEditLine>* anchor = NodeOf(Lines, line);
         for (int32_t i = 0; i < count; ++i)
-            LinkLineAfter(Lines, NewLine({}), anchor, line);
+            LinkLineAfter(Lines, NewLine({}), line);
         return;
     }
 
@@ -253,7 +249,7 @@ void vEditEngine::InsertLines(int32_t line, int32_t count)
     if (indent > 0)
         tail = kl().SetLength(indent, ' ') + tail;
 
-    vEditLine* next = LinkLineAfter(Lines, NewLine({}), NodeOf(Lines, line), line)->Item;
+    vEditLine* next = LinkLineAfter(Lines, NewLine({}), line)->Item;
 
     if (!Mask) {
         // Trailing blanks go; the metrics stay and the unpacked appearance keeps one list a position.
@@ -598,11 +594,8 @@ void vEditEngine::PasteRangeFromClipboard(int32_t column, int32_t line, bool sel
     *target += Expanded(pieces[0]);
 
     vEditLine* lastLine = target;
-    FLISTOBJECT<vEditLine>* anchor = NodeOf(Lines, line);
-    for (size_t i = 1; i < pieces.size(); ++i) {
-        anchor = LinkLineAfter(Lines, NewLine(pieces[i]), anchor, int32_t(int64_t(line) + int64_t(i) - 1));
-        lastLine = anchor->Item;
-    }
+    for (size_t i = 1; i < pieces.size(); ++i)
+        lastLine = LinkLineAfter(Lines, NewLine(pieces[i]), int32_t(int64_t(line) + int64_t(i) - 1))->Item;
     const int32_t e = LengthOf(*lastLine);
     *lastLine += tail;
     if (select)

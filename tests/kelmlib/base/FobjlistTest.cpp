@@ -599,6 +599,32 @@ TEST(Fobjlist, DeleteRangeNeverLeavesTheCursorOnARemovedNode)
     ExpectNoCache(list);
 }
 
+// Adding after an index links there and leaves the position reached by index on the new element.
+TEST(Fobjlist, AddAfterLinksAfterTheIndexAndCachesTheNewElement)
+{
+    List list;
+    Fill(list, {"a", "b", "c"});
+    Node* made = list.AddAfter(new Item("x"), 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(NameOf(made->Item), "x");
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "x", "c"}));
+    EXPECT_EQ(list.CachedIndex, 2);
+    EXPECT_EQ(list.CachedNode, made);
+    EXPECT_EQ(NameOf(list.GetAt(3)), "c");
+    // After the tail, and then from the cached position on.
+    list.AddAfter(new Item("y"), 3);
+    list.AddAfter(new Item("z"), 4);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "x", "c", "y", "z"}));
+    EXPECT_EQ(NameOf(list.GetAt(list.Count - 1)), "z");
+    // An index naming no element takes nothing.
+    Item outside("w");
+    const int before = Item::alive;
+    EXPECT_EQ(list.AddAfter(&outside, 6), nullptr);
+    EXPECT_EQ(list.AddAfter(&outside, -1), nullptr);
+    EXPECT_EQ(list.Count, 6);
+    EXPECT_EQ(Item::alive, before);
+}
+
 // ---- Moving and sorting -------------------------------------------------------------------------
 
 TEST(Fobjlist, MoveTable)

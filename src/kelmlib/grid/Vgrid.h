@@ -1,0 +1,530 @@
+// The cell grid's sheet: vCellEngine, one page of text cells in rows and columns, with the records it
+// keeps of its painting (CoordCalculator, CELLDETECT), the codes it notifies its host with
+// (VCELLNOTIFY) and the in-place configurator through which it edits cells.
+//
+// Rows and columns are addressed by logical index (the order shown). Every per-row and per-column
+// array and the cell store translate a logical into a physical position through their current index
+// table; moving and sorting permute only the tables. The cell store is organised by column: the
+// outer array of `cells` (Array2d's `rows` member) holds one array per column, indexed by column, and
+// each of those holds that column's texts, indexed by row: the text at (column c, row r) is
+// cells.Cell(c, r).
+//
+// Pixel model: (0, 0) is the top-left of the first fixed cell; a column of width w takes w + 1
+// pixels, the last being its grid line, and rows likewise; hidden lines take no pixels; the fixed
+// columns and rows come first, then the scrolled ones from the scroll origin (firstCellX,
+// firstCellY).
+//
+// A sheet never calls its host: it notifies it through the informed object (codes VCELLNOTIFY,
+// values in ArgText and IntArgs[0..3]), asks its consent through the answer and asks it for its
+// window (VCN_GETWINDOW) before every operation that draws or measures. Without an informed object a
+// sheet opens no device context, paints nothing and takes input without notifying.
+//
+// The current cell is the engine base's CursorPos (x column, y row); the cell at the last remember
+// point is PrevCursorPos; the base's InvalidateAll is the full-repaint request and MouseButtonDown
+// the pressed flag. A sheet is used on the thread of its host's window and has no lock of its own.
+#pragma once
+
+#include "kelmlib/base/Array2d.h"
+#include "kelmlib/base/Dfile.h"
+#include "kelmlib/base/Fobject.h"
+#include "kelmlib/base/Objarray.h"
+#include "kelmlib/base/Usefullib.h"
+#include "kelmlib/base/Varray.h"
+#include "kelmlib/base/Vduallist.h"
+#include "kelmlib/base/Vgeom.h"
+#include "kelmlib/base/Vshiftstate.h"
+#include "kelmlib/base/kl.h"
+#include "kelmlib/display/Vdisplay.h"
+#include "kelmlib/display/Vengine.h"
+
+#include "classlib/core/AnsiString.h"
+
+#include <cstdint>
+#include <memory>
+
+class FPACK;
+class MATHENGINE;
+class OBJEQU_HOLDER;
+class vBookEngine;
+class vCellObject;
+class vCellEngine;
+class vVariableValueSourcer;
+
+// Notification codes: the code argument of the informed object's SendCommandArg.
+enum VCELLNOTIFY : int32_t {
+    VCN_CLICK = 0,
+    VCN_DBLCLICK = 1,
+    VCN_MOUSEUP = 2,
+    VCN_MOUSEDOWN = 3,
+    VCN_MOUSEMOVE = 4,
+    VCN_KEYUP = 5,
+    VCN_KEYDOWN = 6,
+    VCN_COLSIZINGBEGIN = 7,
+    VCN_ROWSIZINGBEGIN = 8,
+    VCN_SIZINGEND = 9,
+    VCN_ROWMOVINGBEGIN = 10,
+    VCN_COLMOVINGBEGIN = 11,
+    VCN_MOVINGEND = 12,
+    VCN_SORTED = 13,
+    VCN_CHANGED = 14,
+    VCN_APPLYEDITTEXT = 15,
+    VCN_APPLYCLPTEXT = 16,
+    VCN_SHEETDELETED = 17,
+    VCN_SHEETCREATED = 18,
+    VCN_PAGECHANGED = 19,
+    VCN_PAGECHANGING = 20,
+    VCN_ALLOWCHANGECELL = 21,
+    VCN_MOUSEWHEEL = 22,
+    VCN_GETWINDOW = 23,
+    VCN_GETHOST = 24,
+};
+
+// Elements of a cell's draw state.
+enum V_Grids__3 : uint8_t {
+    gsSelected = 0,
+    gsFocused = 1,
+    gsFixed = 2,
+    gsLineHeader = 3,    // fixed cell of a line that a selection covers across all scrolled lines
+    gsMoveTarget = 4,    // the drop position while a column or row is dragged
+    gsSortedAsc = 5,     // the header of the last sort, ascending
+    gsSortedDesc = 6,    // the same, descending
+    gsUnused7 = 7,       // never set by the sheet
+    gsCurrentHeader = 8, // fixed cell of the current row or column
+    gsMarkedLineHeader = 9,
+    gsSelectionHeader = 10, // fixed cell of a line that a selection covers in part
+};
+using vCellState = vSet<V_Grids__3, 0, 10>;
+static_assert(sizeof(vCellState) == 2);
+
+// Order of a sort.
+enum VSORTORDER : uint8_t { vsoNone = 0, vsoAscending = 1, vsoDescending = 2 };
+
+// The pixel positions of the columns and rows painted by the last full pass, in painting order.
+class CoordCalculator {
+public:
+    struct COORD {
+        int32_t start = 0; // first pixel
+        int32_t end = 0;   // last pixel: start + the size
+        int32_t index = 0; // column or row number
+    };
+
+    vArray<COORD> cols;
+    vArray<COORD> rows;
+    // Indices of the last valid entries; -1: the tables are not built.
+    int32_t lastCol = -1;
+    int32_t lastRow = -1;
+    // The largest row and column recorded in the current pass; -1 at its start.
+    int32_t maxRow = -1;
+    int32_t maxCol = -1;
+    // Pixel rectangle of the last successful lookup.
+    vRect<int32_t> found;
+
+    // Bisection of entries 0..last by pixel (compared unsigned, so a negative pixel never matches):
+    // the number of the entry holding it, its start and end in the outputs; -1 when none.
+    int32_t FindByPixel(vArray<COORD>& table, int32_t last, uint32_t pixel, int32_t& start, int32_t& end);
+    // The same by column or row number.
+    int32_t FindByIndex(vArray<COORD>& table, int32_t last, int32_t& start, int32_t& end, uint32_t number);
+    // lastCol, lastRow, maxRow and maxCol to -1.
+    void Reset();
+};
+
+// Results of paint passes and hit tests, and the in-place editor's remembered cursor.
+class CELLDETECT {
+public:
+    vPoint<int32_t> editCursorPos;
+    vPoint<int32_t> editPos2;
+    vBorders editCursorDir;
+    bool editPosValid = false;
+    bool cacheRectValid = false;
+    bool cachePointsValid = false;
+    int16_t editRectData16 = 0;
+    int32_t editRectData = 0;
+    vPoint<int32_t> mousePoint;
+    vRect<int32_t> hitRect;
+    int32_t hitCol = 0;
+    int32_t hitRow = 0;
+    vPoint<int32_t> hitOffset;
+    // Text extent of the last measured cell.
+    vPoint<int32_t> measure;
+    bool painted = false;
+    // The visible part of a partly visible last row; -1: none.
+    int32_t lastRowPart = 0;
+    vPoint<int32_t> maxPainted;
+    vPoint<int32_t> maxCellPos;
+    vPoint<int32_t> firstCellPos;
+    // First column, first row, last fully visible column, last fully visible row.
+    vRect<int32_t> visible;
+    // Lists of rectangle lists for invalidation; the lists are owned.
+    ObjArray<ObjArray<vRect<int32_t>>*> rectLists;
+    int32_t resizeTolerance = 5;
+    uint8_t onResizeLine = 0;
+    int32_t measureTmp = 0;
+    int32_t paintLimitCol = 0x7FFFFFFF;
+    int32_t paintLimitRow = 0x7FFFFFFF;
+
+    CELLDETECT() = default;
+    CELLDETECT(const CELLDETECT&) = delete;
+    CELLDETECT& operator=(const CELLDETECT&) = delete;
+    ~CELLDETECT();
+    // Deletes the lists and empties rectLists.
+    void ClearRectLists();
+};
+
+// One record of a sheet's own clipboard: the top-left cell of a copied rectangle and its text table.
+// Copies copy the text.
+class ONEFILECLIPBOARDRECORD {
+public:
+    int32_t column = 0;
+    int32_t row = 0;
+    // Never null.
+    std::unique_ptr<mFile> text;
+
+    ONEFILECLIPBOARDRECORD();
+    ONEFILECLIPBOARDRECORD(const ONEFILECLIPBOARDRECORD& other);
+    ONEFILECLIPBOARDRECORD& operator=(const ONEFILECLIPBOARDRECORD& other);
+    ~ONEFILECLIPBOARDRECORD();
+
+    // Records order by cell, row first.
+    friend bool operator<(const ONEFILECLIPBOARDRECORD& a, const ONEFILECLIPBOARDRECORD& b)
+    {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    }
+    friend bool operator>(const ONEFILECLIPBOARDRECORD& a, const ONEFILECLIPBOARDRECORD& b) { return b < a; }
+};
+
+// The object through which a sheet creates, fills and ends its in-place editor. The defaults make
+// the text editor (kind 0) and act only on editors of that kind.
+class vInplaceConfigurator : public vNamedObject {
+public:
+    // True while editors are opened over a block of cells.
+    bool batchMode = false;
+
+    ~vInplaceConfigurator() override;
+
+    virtual INPLACEEDITTYPE GetInplaceType(int32_t col, int32_t row, const vRect<int32_t>& rect,
+                                           const kl& text);
+    // Default: 4 (text beam).
+    virtual uint8_t GetCursorType(vCellEngine* sheet, int32_t col, int32_t row);
+    virtual vCustomInplaceEditEngine* CreateInplaceEdit(INPLACEEDITTYPE type, vCellEngine* sheet,
+                                                        vRect<int32_t>& rect, vPoint<int32_t> cell,
+                                                        bool emptyText, bool caretToEnd);
+    virtual void DeleteInplaceEdit(vCellEngine* sheet);
+    // Default: true; the text may be changed.
+    virtual bool UpdateChanges(vCellEngine* sheet, kl& text, int32_t col, int32_t row);
+    // Default: true.
+    virtual bool ReloadEdit(vCellEngine* sheet, int32_t col, int32_t row);
+    virtual void PrepareEdit(vCustomInplaceEditEngine* edit, vCellEngine* sheet, int32_t col, int32_t row,
+                             const vRect<int32_t>& rect, const kl& text);
+    virtual void SetEditText(vCustomInplaceEditEngine* edit, vCellEngine* sheet, int32_t col, int32_t row,
+                             const vRect<int32_t>& rect, const kl& text);
+    // Default: nothing.
+    virtual void PosChanged(vCustomInplaceEditEngine* edit, vCellEngine* sheet, int32_t newCol,
+                            int32_t newRow, int32_t oldCol, int32_t oldRow);
+    // Default: nothing.
+    virtual void CheckChanges(vCustomInplaceEditEngine* edit, vCellEngine* sheet, vPoint<int32_t> cell);
+    virtual bool ShowFromEdit(vCustomInplaceEditEngine* edit, vCellEngine* sheet, int32_t col, int32_t row,
+                              const vRect<int32_t>& rect, const kl& text, vCellState* state,
+                              CELLDETECT* detect);
+    // Default: true.
+    virtual bool RemoveLocalSelections();
+    // Default: true.
+    virtual bool IsLocalSelections();
+};
+
+class vCellEngine : public vInteractiveEngine {
+public:
+    // Index of markCells.
+    enum MARKINGITEM : uint8_t { miDropMark = 0, miSortedHeader = 1, miDragStart = 2 };
+
+    // A named set of marked areas.
+    class vMarkingType : public vNamedObject {
+    public:
+        // In cell coordinates; each may be stored reversed.
+        ObjArray<vRect<int32_t>> rects;
+        kl note;
+    };
+
+    int32_t yPosOfMarkedLine = -1;
+    bool markedLineInFixed = true;
+    bool markedLineInData = true;
+    bool currentLineHighlight = false;
+    CoordCalculator coords;
+    bool hideTopFixedText = false;
+    // The workbook's eight edit option bytes; not owned.
+    uint8_t* editSettings = nullptr;
+    int32_t autoScrollDelay = 60;
+    int32_t autoScrollDelayV = 60;
+    int32_t autoScrollDelayH = 60;
+    // The sheet's formula engine (a ResourceManager), owned; null: formulas off.
+    MATHENGINE* parser = nullptr;
+    // Not owned (unless it is ownConfigurator).
+    vInplaceConfigurator* editConfigurator = nullptr;
+    vInplaceConfigurator* ownConfigurator = nullptr;
+    bool noEditRepaint = false;
+    bool keepEditCursorPos = false;
+    bool inplaceEditExternal = true;
+    // Set while the sheet is a workbook's active sheet; not owned.
+    vBookEngine* book = nullptr;
+    Array2d<kl> cells;
+    vDualList<vCellObject> objects;
+    ObjArray<AnsiString> rowNames;
+    ObjArray<int16_t> rowHeights;
+    ObjArray<int16_t> colWidths;
+    ObjArray<bool> rowHidden;
+    ObjArray<bool> colHidden;
+    ObjArray<vRect<int32_t>> selections;
+    ObjArray<vRect<int32_t>> copyRects;
+    ObjArray<vRect<int32_t>> redrawRects;
+    ObjArray<vRect<int32_t>> invalidRegions;
+    ObjArray<vRect<int32_t>> prevSelections;
+    ObjArray<vRect<int32_t>> extraRects;
+    bool drawOutlines = false;
+    bool trackEditSelection = false;
+    vDualList<vMarkingType> markings;
+    ObjArray<ONEFILECLIPBOARDRECORD> ownClipboard;
+    int32_t updBaseRow = 0;
+    int32_t updBaseCol = 0;
+    int32_t updCols = 0;
+    int32_t updRows = 0;
+    TMEM updMatrix{-1};
+    vCustomInplaceEditEngine* inplaceEdit = nullptr;
+    bool allowTabGoing = true;
+    bool resizing = false;
+    bool colMoving = false;
+    bool rowMoving = false;
+    int32_t resizeLine = 0;
+    int32_t resizeStartSize = 0;
+    int32_t pageStep = -1;
+    bool needHGrid = true;
+    bool needVGrid = true;
+    bool lineSelect = false;
+    bool allowMultiSelect = true;
+    bool allowMoveSelectionWithMouseDown = true;
+    bool allowSelect = true;
+    bool autoResizeLastColumn = false;
+    bool allowVertMoving = false;
+    bool allowHorzMoving = false;
+    bool allowEdit = true;
+    bool allowF2Edit = true;
+    bool allowKeybClipboard = true;
+    bool allowFixedLProect = true;
+    bool allowFixedTProect = true;
+    bool allowFixedCLProect = true;
+    bool allowFixedCTProect = true;
+    bool allowFixedSelect = true;
+    bool allowColSizing = true;
+    bool allowRowSizing = true;
+    bool allowVSort = false;
+    bool notifyClpPasteCell = true;
+    bool leftNumerate = false;
+    bool topNumerate = false;
+    int32_t ownObjectIndex = -1;
+    bool formulaTextMode = false;
+    int32_t ownObjectCol = -1;
+    int32_t ownObjectRow = 0;
+    int32_t anchorCol = 0;
+    int32_t anchorRow = 0;
+    vRect<int32_t> ownObjectRect;
+    bool mouseDownInCells = false;
+    VSORTORDER lastSortOrder = vsoNone;
+    // One cell per MARKINGITEM; column -1: empty.
+    vArray<vPoint<int32_t>> markCells;
+    CELLDETECT detect;
+    bool mouseHandled = false;
+    bool invalidatePending = false;
+    // colWidths or rowHeights while a border is dragged; not owned.
+    ObjArray<int16_t>* resizeSizes = nullptr;
+    // Output format of cell objects whose own format is empty.
+    kl parserText;
+    int32_t editCol = 0;
+    int32_t editRow = 0;
+    int32_t firstCellX = 0;
+    int32_t firstCellY = 0;
+    int32_t prevFirstCellX = 0;
+    int32_t prevFirstCellY = 0;
+    int32_t fixXCount = 0;
+    int32_t fixYCount = 0;
+    int32_t rowCount = 0;
+    int32_t colCount = 0;
+    bool mouseInFixedCols = false;
+    bool mouseInFixedRows = false;
+
+    // Members at their initial values, the own configurator, then RenewGrid.
+    vCellEngine();
+    ~vCellEngine() override;
+
+    // --- Model and lifecycle ---
+    void SetGridSize(int32_t columns, int32_t rows);
+    void SetDefaultCellSize(int32_t width, int32_t height);
+    // position 0x7FFFFFFF: at the end.
+    void AddRows(int32_t position, int32_t count, const kl& fill);
+    void DeleteRows(int32_t position, int32_t count);
+    void AddCols(int32_t position, int32_t count, const kl& fill);
+    void DeleteCols(int32_t position, int32_t count);
+    void RecreateIndexTables();
+    void ApplyITableOrder();
+    int32_t GetDataX(int32_t column, bool* hidden);
+    int32_t GetDataY(int32_t row, bool* hidden);
+    int32_t GetDX();
+    int32_t GetDY();
+    bool IsInvalidRegions() override;
+    bool ProcessCommandKey(uint16_t key) override;
+    void SetFocus(bool focus) override;
+    void SetVisualSize(int32_t width, int32_t height) override;
+    // Column and row index tables set up (identity) or dropped.
+    void InitVertMovingSystem(bool on);
+    void InitHorzMovingSystem(bool on);
+    // Resets the sheet to its initial state (construction's last step).
+    void RenewGrid();
+
+    // --- Configuration: the 35 keys ---
+    void ConfigureFrom(OBJEQU_HOLDER& holder, bool defaults);
+
+    // --- Notifications ---
+    // The coded notification; true (allowed) without an informed object.
+    bool Notify(VCELLNOTIFY code);
+    // The cell in IntArgs[0..1], the mouse (less the offset) in IntArgs[2..3], then Notify.
+    bool NotifyCell(VCELLNOTIFY code, int32_t col, int32_t row, int32_t x, int32_t y);
+    // The text notification with the path "book::sheet" and the current row's name.
+    void InformEvent(const kl& event);
+    // The window the host answers VCN_GETWINDOW with (IntArgs[0], set to 0 before asking); null
+    // without an informed object.
+    void* AskWindow();
+
+    // --- Geometry, hit testing and scroll position ---
+    void Cell2Rect(int32_t col, int32_t row, vRect<int32_t>& out);
+    void Cell2Rect3(int32_t col, int32_t row, vRect<int32_t>& out);
+    bool Cell2Rect2(int32_t col, int32_t row, vRect<int32_t>& out);
+    vPoint<int32_t> DetectCellAtMouse(int32_t x, int32_t y);
+    void CalcActualVisibleCAndR(const vRect<int32_t>& cellRange, int32_t& cols, int32_t& rows);
+    int32_t FindNextVisibleCol(int32_t from, bool backward);
+    int32_t FindNextVisibleRow(int32_t from, bool backward);
+    bool DetectNotHiddenX(int32_t& index, bool backwardFirst);
+    bool DetectNotHiddenY(int32_t& index, bool backwardFirst);
+    void CheckFirstCell(bool full);
+    void MakeCellVisible(const vPoint<int32_t>& cell);
+    bool ScrollWindow(vBorders& dirs, bool byPage);
+    int32_t CalcSBPageSize(bool vertical, int32_t max, int32_t min);
+    int32_t CalcSBPosition(bool vertical);
+    int32_t CalcFirstCellBySBPosition(int32_t position, bool vertical);
+    void SetFirstCellBySBPosition(int32_t position, bool vertical);
+
+    // --- Painting pipeline ---
+    void PaintCells(bool hitTest, bool calcOnly, bool skipFixed);
+    void PaintSub(int32_t fromCol, int32_t fromRow, const vRect<int32_t>& area, bool fixedPass, bool hitTest,
+                  bool calcOnly);
+    void AfterPaintCells();
+    void PaintAfter(bool paintOutside);
+    void PaintOutCellFone(int32_t width, int32_t height);
+    void PaintOutLine(const vRect<int32_t>& cellRange);
+    void PaintFixedFrom(int32_t ignored, bool columns);
+    void DrawRectOfCells(int32_t col, int32_t row, int32_t cols, int32_t rows, bool resetPresets);
+    bool DrawLastOwn(int32_t x, int32_t y, bool leaving);
+
+    // --- Cell drawing ---
+    void GetCellState(int32_t col, int32_t row, vCellState& state, int32_t objectIndex);
+    void TuneCellTextByState(vCellState& state);
+    void PreDrawCell(int32_t col, int32_t row, const vRect<int32_t>& rect, vCellState& state);
+    void PostDrawCell(int32_t col, int32_t row, const vRect<int32_t>& rect, vCellState& state);
+    // objectIndex -2: look the covering object up; -1: none.
+    void DrawCellOwn(int32_t col, int32_t row, vRect<int32_t>& rect, int32_t objectIndex, vCellState* state,
+                     bool measure);
+    void DrawCellDef(int32_t col, int32_t row, const vRect<int32_t>& rect, const kl& text, vCellState& state,
+                     bool measure);
+    void DrawCellText(int32_t col, int32_t row, const vRect<int32_t>& rect, const kl& text, vCellState& state,
+                      bool measure);
+    void DrawLeftProection(TMEM& done, int32_t row);
+    void DrawTopProection(TMEM& done, int32_t col);
+    void DrawLineProection(char* done, int32_t row, vRect<int32_t>& cellRange);
+
+    // --- Invalidation and blit scrolling ---
+    bool RememberInvalidateObjects();
+    void CheckInvalidating(bool forceFull, bool recreateEdit);
+    void FillInvalidateRects();
+    void FillSelectionsDifferences(bool forceLeft, bool forceTop, bool useMatrix);
+    void PreFillUpdMatrix(char* done, vRect<int32_t>& block, int32_t cols, int32_t rows, bool clearPrev);
+    void RedrawCell(int32_t col, int32_t row, vRect<int32_t>& rect);
+    // Move painted pixels after the origin changed (Windows; elsewhere the lines are redrawn).
+    void ScrollAreaY(int32_t oldFirst, int32_t newFirst);
+    void ScrollAreaX(int32_t oldFirst, int32_t newFirst);
+    // Moves a pixel block of the device context through a temporary bitmap (Windows only).
+    void MoveAreaThroughCache(void* dc, int32_t dx, int32_t dy, const vRect<int32_t>& area);
+    void CreateRectOfCache(vRect<int32_t>& cellRange, bool flag);
+    void CreatePointsOfCache(vArray<vPoint<int32_t>>& cellList, bool flag);
+    void UpdateRectsOfCache(ObjArray<vRect<int32_t>> rects, bool flag);
+
+    // --- Automatic sizing ---
+    void MeasureCellValue(int32_t col, int32_t row, bool adjust, bool fitWidthFlag, bool shrinkHeight,
+                          const vRect<int32_t>& limits, int32_t objectIndex);
+    void DoAutocorrectCellsSize();
+    void AutocorrectCellsSizeInRange(const vRect<int32_t>& cellRange, bool fitWidth, bool shrinkHeight);
+    void ResizeLastColumn();
+    int32_t CalcColWidths(int32_t from, int32_t to, bool includeHidden);
+    int32_t CalcRowHeights(int32_t from, int32_t to, bool includeHidden);
+    void ChangeColsWidth(int32_t width, int32_t from, int32_t to);
+    void ChangeRowsHeight(int32_t height, int32_t from, int32_t to);
+    void SetDefaultCellW(int16_t width, int32_t from, int32_t to);
+    void SetDefaultCellH(int16_t height, int32_t from, int32_t to);
+
+    // --- Cell formulas ---
+    void CreateParser();
+    void DeleteParser();
+    // owner null: look for the owning cell object; pointing at -2: ignore cell objects; otherwise it
+    // receives the owner found (-1 none).
+    kl GetValue(int32_t column, int32_t row, int32_t* owner);
+    kl GetValueThruParser(int32_t column, int32_t row);
+
+    // --- Selection (the part the size operations use) ---
+    void ShrinkSelectionSizes(ObjArray<vRect<int32_t>>& list, int32_t cols, int32_t rows);
+    void CheckSelectionsSize();
+
+    // --- Cell objects (the part drawing and sizing use) ---
+    // Appends the indices (in objects.Index) of the objects whose area contains the cell.
+    void FindDataOwnersObj(const vPoint<int32_t>& cell, vArray<int32_t>& out);
+    void SetLeftNumerate(bool on, int32_t start);
+    void SetTopNumerate(bool on, int32_t start);
+    // One sheet selector per scrolled column in row 0 (the selector kind comes with the cell-object
+    // kinds).
+    void ForceSheetSelLine();
+    // Shows marking item's cell again.
+    void ReshowMCell(MARKINGITEM item);
+
+    // --- Named rows (the part the workbook uses) ---
+    // Stores the pieces of values (split at separator) in consecutive cells of the row from the
+    // column on.
+    void SetRowValues(int32_t row, int32_t firstCol, const kl& values, bool skipHidden, char separator);
+
+    // --- In-place editing (the part the model and invalidation use) ---
+    void DeleteInplaceEdit();
+    void ReCreateEdit(int32_t col, int32_t row);
+    bool ShowThruEditConfigurator(int32_t col, int32_t row, vRect<int32_t>& rect, vCellState* state,
+                                  CELLDETECT* detect);
+
+    // --- Storage (completed with the sheet's package forms) ---
+    bool SaveTo(FPACK& pack, bool flag);
+    bool LoadFrom(FPACK& pack, bool flag);
+
+    // The cell's stored text; null when the store has no slot for it.
+    kl* StoredText(int32_t col, int32_t row);
+};
+
+// The paint bracket of an operation that draws or measures: asks the sheet's host for its window and
+// opens the driver's bracket on it, closed again by the destructor on every way out. Nothing opens
+// without an informed object or a driver, or when the answer is 0 or not a window; the operation
+// then runs without a device context.
+class vGridPaintBracket {
+public:
+    explicit vGridPaintBracket(vCellEngine& sheet);
+    ~vGridPaintBracket();
+    vGridPaintBracket(const vGridPaintBracket&) = delete;
+    vGridPaintBracket& operator=(const vGridPaintBracket&) = delete;
+
+    // The bracket is open.
+    bool opened() const { return driver_ != nullptr; }
+
+private:
+    vDisplayDriver<TCanvas>* driver_ = nullptr;
+};
+
+// The sizing limits: minimum width and height, maximum width and height.
+constexpr vRect<int32_t> vCellSizeLimits{5, 5, 10000, 10000};

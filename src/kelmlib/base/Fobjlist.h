@@ -143,6 +143,48 @@ public:
     // position reached by index becomes the new element's (index + 1), so that walking on from there
     // costs one step. An index naming no element links nothing, takes nothing and gives null.
     Node* AddAfter(T* item, int32_t index);
+    // Owning nodes made elsewhere (in memory that FListNodeMemory<T> gives back), chained in order
+    // before they go into a list all at once; the nodes no list took are deleted with the chain.
+    class NodeChain {
+    public:
+        NodeChain() = default;
+        NodeChain(const NodeChain&) = delete;
+        NodeChain& operator=(const NodeChain&) = delete;
+        ~NodeChain()
+        {
+            for (Node* n = first_; n;) {
+                Node* next = n->Next;
+                delete n;
+                n = next;
+            }
+        }
+        void Append(Node* node)
+        {
+            node->Next = nullptr;
+            node->Prev = last_;
+            (last_ ? last_->Next : first_) = node;
+            last_ = node;
+            ++count_;
+        }
+        int32_t Count() const { return count_; }
+
+    private:
+        friend class FOBJLIST;
+        Node* first_ = nullptr;
+        Node* last_ = nullptr;
+        int32_t count_ = 0;
+    };
+    // Links the chain's nodes after the tail, as so many calls of Add would (the cursor ends on the
+    // last), and empties the chain. The list owns them from then on and deletes them as any other.
+    void AppendNodes(NodeChain& chain)
+    {
+        if (!chain.first_)
+            return;
+        LinkAfter(nullptr, chain.first_, chain.last_, chain.count_);
+        Current = chain.last_;
+        chain.first_ = chain.last_ = nullptr;
+        chain.count_ = 0;
+    }
     // A copy of the text appended after the tail (lists of kl, AnsiString and WideString).
     void Add(const T& value) requires(std::is_same_v<T, kl> || std::is_same_v<T, AnsiString> ||
                                       std::is_same_v<T, WideString>);

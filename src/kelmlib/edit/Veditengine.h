@@ -16,6 +16,7 @@
 
 #include "kelmlib/base/Fobjlist.h"
 #include "kelmlib/base/Objarray.h"
+#include "kelmlib/base/Objequ.h"
 #include "kelmlib/base/Varray.h"
 #include "kelmlib/base/Vduallist.h"
 #include "kelmlib/base/Vgdi.h"
@@ -25,6 +26,7 @@
 #include "kelmlib/display/Vengine.h"
 #include "kelmlib/edit/Vcoloring.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // What an appearance record changes (effects in Vcoloring.cpp).
@@ -80,6 +82,13 @@ public:
     vEditLine& operator=(const vEditLine& other);
     ~vEditLine() override;
 
+    // A line stands alone on the heap, or lives in the store of the loader that made it with many
+    // others (LoadText); delete gives it back to either, whoever deletes it and wherever.
+    static void* operator new(size_t size) { return vEntryStore::AllocateAlone(size); }
+    static void* operator new(size_t size, vEntryStore& store) { return store.Allocate(size); }
+    static void operator delete(void* line, size_t size) noexcept { vEntryStore::Free(line, size); }
+    static void operator delete(void* line, vEntryStore&) noexcept { vEntryStore::Free(line, 0); }
+
     // Marks [from, to) (to vNoPosition: to the end of the line) with a start record at from and an
     // end record at to. Without keep the range's earlier changes are cleared first. An end record of
     // operation 7 goes to the front of its list. The caller passes the code with bit 15 clear.
@@ -89,6 +98,15 @@ public:
     // PackedAppear into CharChanges (sized to the line's count); PackedAppear stays.
     void UnpackAppear();
 };
+
+// The nodes of line lists are made as the lines are: alone on the heap, or in a loader's store.
+template <>
+struct FListNodeMemory<vEditLine> {
+    static void* Allocate(size_t size) { return vEntryStore::AllocateAlone(size); }
+    static void Free(void* node, size_t size) noexcept { vEntryStore::Free(node, size); }
+};
+// The store keeps its objects aligned as a pointer.
+static_assert(alignof(vEditLine) <= alignof(void*) && alignof(FLISTOBJECT<vEditLine>) <= alignof(void*));
 
 // The edit component's presets.
 enum VEDITPRESET : uint8_t { vepCPP = 0, vepCOLOREDTEXT = 1, vepMULTILINE = 2, vepLINE = 3 };

@@ -18,9 +18,12 @@
 // pasted.
 #include "kelmlib/edit/Veditengine.h"
 
+#include "kelmlib/base/Objequ.h"
+
 #include "platform/Clipboard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -132,6 +135,29 @@ std::vector<std::string_view> SplitAtLineBreaks(std::string_view text)
     return pieces;
 }
 
+// Appends a line for each piece of the text (as ForEachPiece cuts it) to the list. The lines and
+// their nodes are taken from one store, so that a load costs a few large allocations besides each
+// line's characters; the store lets its memory go once every line made in it has been deleted.
+// Nothing is linked before every line is made: a failed allocation leaves the list as it was.
+void AppendPieces(FOBJLIST<vEditLine>& lines, std::string_view text)
+{
+    using Node = FLISTOBJECT<vEditLine>;
+    vEntryStore store;
+    FOBJLIST<vEditLine>::NodeChain chain;
+    const int32_t room = INT32_MAX - std::max(lines.Count, 0);
+    ForEachPiece(text, [&](std::string_view piece) {
+        if (chain.Count() >= room)
+            throw std::bad_alloc();
+        std::unique_ptr<vEditLine> line(new (store) vEditLine);
+        ExpandInto(*line, piece);
+        Node* node = ::new (store.Allocate(sizeof(Node))) Node;
+        node->Owns = 1;
+        node->Item = line.release();
+        chain.Append(node);
+    });
+    lines.AppendNodes(chain);
+}
+
 // The node that holds line index of the list (which must exist).
 FLISTOBJECT<vEditLine>* NodeOf(FOBJLIST<vEditLine>& lines, int32_t index)
 {
@@ -212,11 +238,7 @@ void vEditEngine::LoadText(const kl& text, bool append, bool asOneLine, bool rel
             if (characters.find('\t') != std::string_view::npos)
                 SetCharacters(*line, Expanded(characters));
         }
-        ForEachPiece(CharactersOf(text), [this](std::string_view piece) {
-            std::unique_ptr<vEditLine> line = NewLine(piece);
-            Lines.Add(line.get());
-            line.release();
-        });
+        AppendPieces(Lines, CharactersOf(text));
     }
     if (relight)
         DoSyntaxHighLightAt(0, Lines.Count - 1);

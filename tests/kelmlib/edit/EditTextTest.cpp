@@ -6,9 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define EDITTEXT_HEAP_COUNTED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EDITTEXT_HEAP_COUNTED 1
+#endif
+#endif
+#ifdef EDITTEXT_HEAP_COUNTED
+// The sanitizer's count of the bytes allocated and not yet freed (its allocator interface).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace edittext;
 
@@ -17,6 +33,25 @@ namespace {
 std::string Blanks(int n)
 {
     return std::string(size_t(n), ' ');
+}
+
+// The bytes the process holds on the heap, or -1 where nothing counts them (builds without ASan).
+int64_t HeapBytesInUse()
+{
+#ifdef EDITTEXT_HEAP_COUNTED
+    return int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    return -1;
+#endif
+}
+
+// A text of n lines "line <i>", CR LF between them.
+std::string NumberedText(int n, const std::string& prefix = "line ")
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += (i > 0 ? "\r\n" : "") + prefix + std::to_string(i);
+    return text;
 }
 
 TEST(EditText, LoadThenGetTextGivesBackAnyTextWithoutTabs)
@@ -102,6 +137,132 @@ TEST(EditText, AppendKeepsTheOldLinesAndExpandsTheirTabs)
     EXPECT_EQ(engine.Lines.GetAt(1)->LineY, 14);
     EXPECT_EQ(engine.Lines.GetAt(2)->LineY, 0);
     EXPECT_EQ(engine.Lines.GetAt(2)->LineHeight, 0);
+}
+
+// Loaded lines live in a store of the load's; lines made one by one live alone on the heap. Every
+// way a line goes must give either kind back where it came from (ASan checks the frees on the host),
+// and lines of both kinds mixed in one list must stay in their order.
+TEST(EditText, LoadedAndSingleLinesMixedInOneListAreFreedByEveryPath)
+{
+    struct Case {
+        const char* what;
+        void (*removeAll)(vEditEngine&);
+    } cases[] = {
+        {"list cleared", [](vEditEngine& e) { e.Lines.Clear(); }},
+        {"loaded over", [](vEditEngine& e) { e.LoadText(kl(""), false, false, false); }},
+        {"loaded as one line", [](vEditEngine& e) { e.LoadText(kl("z"), false, true, false); }},
+        {"ranges, middle first",
+         [](vEditEngine& e) {
+             e.DeleteRange(3, 5, false);
+             e.DeleteRange(0, 2, false);
+             e.DeleteRange(0, e.Lines.Count, false);
+         }},
+        {"cursor lines from the end",
+         [](vEditEngine& e) {
+             while (e.Lines.Count > 1) {
+                 e.CursorPos = {0, e.Lines.Count - 1};
+                 e.DeleteCursorLine();
+             }
+         }},
+        {"joins then the cursor node",
+         [](vEditEngine& e) {
+             while (e.Lines.Count > 1) {
+                 e.CursorPos = {0, 1};
+                 e.DeleteChar(8);
+             }
+             e.Lines.GetFirst();
+             e.Lines.DeleteCurrent();
+         }},
+        {"engine destroyed", nullptr},
+    };
+    const int64_t before = HeapBytesInUse();
+    for (const Case& c : cases) {
+        {
+            vEditEngine engine;
+            SetLines(engine, {"made", "by new"});
+            engine.LoadText(kl(NumberedText(6, "loaded ").c_str()), true, false, false);
+            EXPECT_EQ(engine.Lines.Current, engine.Lines.Tail) << c.what << ": the cursor on the last line";
+            engine.InsertLines(3, 2);
+            engine.CursorPos = {3, 6};
+            engine.InsertLines(6, 0);
+            engine.LoadText(kl("more\r\nlines"), true, false, false);
+            EXPECT_EQ(LinesOf(engine), (Lines{"made", "by new", "loaded 0", "loaded 1", "", "", "loa",
+                                              "ded 2", "loaded 3", "loaded 4", "loaded 5", "more", "lines"}))
+                << c.what;
+            if (c.removeAll) {
+                c.removeAll(engine);
+                EXPECT_LE(engine.Lines.Count, 1) << c.what;
+            }
+        }
+        if (before >= 0)
+            EXPECT_EQ(HeapBytesInUse(), before) << c.what;
+    }
+}
+
+// The lines of many loads go back to the heap whichever way they are removed: what a load takes is
+// given back once its lines are gone, it does not pile up.
+TEST(EditText, ManyLoadsAndClearsGiveTheirMemoryBack)
+{
+    const kl text(NumberedText(2000).c_str());
+    const int64_t before = HeapBytesInUse();
+    if (before < 0)
+        GTEST_SKIP() << "the heap is counted only in builds with ASan";
+    int64_t oneText = 0, most = 0;
+    {
+        vEditEngine engine;
+        const int64_t empty = HeapBytesInUse();
+        for (int round = 0; round < 60; ++round) {
+            // Every third round appends to what is there; the others load over it.
+            engine.LoadText(text, round % 3 == 1, false, false);
+            if (round == 0)
+                oneText = HeapBytesInUse() - empty;
+            most = std::max(most, HeapBytesInUse() - empty);
+            switch (round % 4) {
+            case 0:
+                break; // the next load clears
+            case 1:
+                engine.DeleteRange(0, engine.Lines.Count, false);
+                break;
+            case 2:
+                // All but every 500th line, then those.
+                for (int32_t i = engine.Lines.Count - 1; i >= 0; --i)
+                    if (i % 500 != 0)
+                        engine.DeleteRange(i, 1, true);
+                ASSERT_EQ(engine.Lines.Count, 4) << round;
+                engine.Lines.Clear();
+                break;
+            case 3:
+                engine.Lines.Clear();
+                EXPECT_EQ(HeapBytesInUse(), empty) << round;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(HeapBytesInUse(), before);
+    // The engine never held more than two texts at once, and never more memory than two loads take.
+    EXPECT_GT(oneText, text.count);
+    EXPECT_LE(most, 2 * oneText + oneText / 8);
+}
+
+// A text with more lines than the list's count can take fails as an allocation does, before any of
+// its lines is linked, and frees the lines it made.
+TEST(EditText, LoadBeyondTheCountALineListHoldsFailsAndLeavesTheLinesAsTheyWere)
+{
+    const int64_t before = HeapBytesInUse();
+    {
+        vEditEngine engine;
+        SetLines(engine, {"a", "b"});
+        // Only the count says the list is nearly full: the load may link one line more, not three.
+        engine.Lines.Count = INT32_MAX - 1;
+        EXPECT_THROW(engine.LoadText(kl("x\r\ny\r\nz"), true, false, false), std::bad_alloc);
+        EXPECT_EQ(engine.Lines.Count, INT32_MAX - 1);
+        engine.Lines.Count = 2;
+        EXPECT_EQ(LinesOf(engine), (Lines{"a", "b"}));
+        engine.LoadText(kl("x"), true, false, false);
+        EXPECT_EQ(LinesOf(engine), (Lines{"a", "b", "x"}));
+    }
+    if (before >= 0)
+        EXPECT_EQ(HeapBytesInUse(), before);
 }
 
 TEST(EditText, AsOneLinePutsTheWholeTextIntoOneLineUnchanged)

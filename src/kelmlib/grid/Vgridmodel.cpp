@@ -1,7 +1,127 @@
 // The sheet's model: construction, the parallel arrays kept in step, index tables, configuration.
+//
+// Every per-row array (rowHeights, rowNames, rowHidden, each column's text array) and every per-column
+// array (colWidths, colHidden, the outer array of the cell store) is read and written by logical
+// position through its current index table. Inserting and deleting lines works on physical positions,
+// so those operations first make every order physical; afterwards the moving systems that are switched
+// on get fresh identity tables, so that moving and sorting go on working.
 #include "kelmlib/base/Objequ.h"
 #include "kelmlib/grid/Vcellobject.h"
 #include "kelmlib/grid/Vgrid.h"
+
+#include <algorithm>
+
+namespace {
+
+// Limits of what settings may ask for: a sheet of this size still fits a 32-bit process beside the
+// program that hosts it (an empty cell costs its text object, a row its size, name and flag).
+constexpr int32_t maxConfiguredRows = 1000000;
+constexpr int32_t maxConfiguredCols = 100000;
+constexpr int64_t maxConfiguredCells = 2000000;
+// Sizes live in 16-bit signed fields.
+constexpr int32_t maxCellSize = 32767;
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
+// The physical position of a logical one, or -1 when the array has no element there. Reads the
+// table without extending it.
+template <class T>
+int64_t PhysicalOf(ObjArray<T>& array, int32_t position)
+{
+    if (position < 0)
+        return -1;
+    int64_t physical = position;
+    if (auto* table = array.CurrentTable(); table && position < table->count)
+        physical = table->data[position];
+    return physical < array.count ? physical : -1;
+}
+
+// A table that has a current table gets identity entries up to count - 1 (none for a count of 0).
+template <class T>
+void ExtendTable(ObjArray<T>& array, int32_t count)
+{
+    if (array.CurrentTable() && count > 0)
+        array.PhysicalIndex(count - 1);
+}
+
+template <class T>
+void IdentityTable(ObjArray<T>& array, bool on)
+{
+    if (on)
+        array.Sort(0, 0);
+    else
+        array.DeleteIndexTables();
+}
+
+// The hidden flag at a logical position as GetDataX and GetDataY give it: 0 and the flag untouched
+// beyond the current table; a position outside the array leaves the flag alone.
+int32_t DataIndex(ObjArray<bool>& hiddenFlags, int32_t index, bool* hidden)
+{
+    auto* table = hiddenFlags.CurrentTable();
+    int64_t physical = index;
+    if (table) {
+        if (index < 0 || index >= table->count)
+            return 0;
+        physical = table->data[index];
+    }
+    if (hidden && physical >= 0 && physical < hiddenFlags.count)
+        *hidden = hiddenFlags.data[physical];
+    return int32_t(physical);
+}
+
+// Every order of the sheet made physical, the size and hidden arrays of the columns included (they
+// keep theirs through ApplyITableOrder): inserting and deleting then act on the lines shown.
+void ApplyAllTables(vCellEngine& sheet)
+{
+    sheet.ApplyITableOrder();
+    sheet.colWidths.ApplyIndexTable();
+    sheet.colHidden.ApplyIndexTable();
+}
+
+// After an insert or a delete: the moving systems that are on start again from the shown order.
+void RenewMovingTables(vCellEngine& sheet)
+{
+    if (sheet.allowVertMoving)
+        sheet.InitVertMovingSystem(true);
+    if (sheet.allowHorzMoving)
+        sheet.InitHorzMovingSystem(true);
+}
+
+// The row count that the store gives after rows were inserted or deleted: the longest column's
+// length; a sheet without columns keeps its rows in the row arrays.
+int32_t RowsOfStore(vCellEngine& sheet)
+{
+    return sheet.cells.rows.count > 0 ? sheet.cells.GetMaxColCount() : sheet.rowHeights.count;
+}
+
+// A column of the store as a new one: no texts, no tables, no sort order.
+void ResetColumn(CellObjArray<kl>& column)
+{
+    const CellObjArray<kl> empty;
+    column = empty;
+    column.AssignArray(&empty);
+    column.DeleteIndexTables();
+}
+
+// A negative count deletes the lines before the position. False when nothing is to be deleted.
+bool NormaliseDeletion(int32_t& position, int32_t& count)
+{
+    int64_t first = position, n = count;
+    if (n < 0) {
+        first += n;
+        n = -n;
+    }
+    if (first < 0 || n == 0)
+        return false;
+    position = int32_t(first);
+    count = int32_t(std::min<int64_t>(n, INT32_MAX));
+    return true;
+}
+
+} // namespace
 
 CELLDETECT::~CELLDETECT()
 {
@@ -26,37 +146,168 @@ vCellEngine::~vCellEngine()
 {
     DeleteInplaceEdit();
     DeleteParser();
+    cells.SetSize(0, 0);
+    if (editConfigurator == ownConfigurator)
+        editConfigurator = nullptr;
     delete ownConfigurator;
     ownConfigurator = nullptr;
+    // The members go in reverse declaration order, the engine base last (its driver only when owned).
 }
 
-void vCellEngine::SetGridSize(int32_t, int32_t) {}
-void vCellEngine::SetDefaultCellSize(int32_t, int32_t) {}
-void vCellEngine::AddRows(int32_t, int32_t, const kl&) {}
-void vCellEngine::DeleteRows(int32_t, int32_t) {}
-void vCellEngine::AddCols(int32_t, int32_t, const kl&) {}
-void vCellEngine::DeleteCols(int32_t, int32_t) {}
-void vCellEngine::RecreateIndexTables() {}
-void vCellEngine::ApplyITableOrder() {}
-
-int32_t vCellEngine::GetDataX(int32_t column, bool*)
+void vCellEngine::SetGridSize(int32_t columns, int32_t rows)
 {
-    return column;
+    if (columns < 0 || rows < 0)
+        return;
+    rowHeights.SetSize(rows);
+    ExtendTable(rowHeights, rows);
+    rowNames.SetSize(rows);
+    ExtendTable(rowNames, rows);
+    rowHidden.SetSize(rows);
+    ExtendTable(rowHidden, rows);
+    colWidths.SetSize(columns);
+    ExtendTable(colWidths, columns);
+    colHidden.SetSize(columns);
+    ExtendTable(colHidden, columns);
+    const int32_t oldColumns = cells.rows.count;
+    cells.SetSize(columns, rows);
+    // New columns take the row order of the rows shown, so that every column reads the same row at
+    // the same logical position.
+    if (auto* order = rowHeights.CurrentTable())
+        for (int32_t c = oldColumns; c < cells.rows.count; ++c) {
+            CellObjArray<kl>& column = cells.rows.data[c];
+            column.Sort(0, 0);
+            *column.CurrentTable() = *order;
+        }
+    rowCount = rows;
+    colCount = columns;
+    CheckSelectionsSize();
 }
 
-int32_t vCellEngine::GetDataY(int32_t row, bool*)
+void vCellEngine::SetDefaultCellSize(int32_t width, int32_t height)
 {
-    return row;
+    colWidths.SetClearingValueCopy(int16_t(uint16_t(uint32_t(width))));
+    rowHeights.SetClearingValueCopy(int16_t(uint16_t(uint32_t(height))));
+}
+
+void vCellEngine::AddRows(int32_t position, int32_t count, const kl& fill)
+{
+    if (position == vArrayEnd)
+        position = rowCount;
+    if (position < 0 || count < 1)
+        return;
+    ApplyAllTables(*this);
+    // A copy: the fill text may be one of the cells that the insert moves.
+    kl text(fill);
+    const int32_t at = std::min(position, rowCount);
+    rowHeights.Insert(position, count);
+    rowNames.Insert(position, count);
+    rowHidden.Insert(position, count);
+    cells.InsertColumns(position, count);
+    // The slots opened inside a column keep copies of the texts that moved up: every new cell is
+    // written, the fill going into the data columns only.
+    const kl empty;
+    for (int32_t c = 0; c < cells.rows.count; ++c) {
+        CellObjArray<kl>& column = cells.rows.data[c];
+        const kl& value = c >= fixXCount && c < colCount ? text : empty;
+        const int32_t end = std::min<int64_t>(int64_t(at) + count, column.count);
+        for (int32_t r = std::min(at, column.count); r < end; ++r)
+            column.data[r] = value;
+    }
+    rowCount = RowsOfStore(*this);
+    RenewMovingTables(*this);
+}
+
+void vCellEngine::DeleteRows(int32_t position, int32_t count)
+{
+    if (!NormaliseDeletion(position, count))
+        return;
+    ApplyAllTables(*this);
+    rowHeights.Remove(position, count);
+    rowNames.Remove(position, count);
+    rowHidden.Remove(position, count);
+    cells.DeleteColumns(position, count);
+    rowCount = RowsOfStore(*this);
+    CheckSelectionsSize();
+    RenewMovingTables(*this);
+}
+
+void vCellEngine::AddCols(int32_t position, int32_t count, const kl& fill)
+{
+    if (position == vArrayEnd)
+        position = colCount;
+    if (position < 0 || count < 1)
+        return;
+    ApplyAllTables(*this);
+    kl text(fill);
+    const int32_t at = std::min(position, cells.rows.count);
+    colWidths.Insert(position, count);
+    colHidden.Insert(position, count);
+    cells.rows.Insert(position, count);
+    // The slots opened hold copies of their neighbours or what an earlier delete left behind: each
+    // new column starts empty, as long as the rows, with the fill in its data cells.
+    for (int32_t c = at; c < at + count && c < cells.rows.count; ++c) {
+        CellObjArray<kl>& column = cells.rows.data[c];
+        ResetColumn(column);
+        column.SetSize(rowCount);
+        if (text.count > 1)
+            for (int32_t r = std::max(fixYCount, 0); r < column.count; ++r)
+                column.data[r] = text;
+    }
+    colCount = cells.rows.count;
+    RenewMovingTables(*this);
+}
+
+void vCellEngine::DeleteCols(int32_t position, int32_t count)
+{
+    if (!NormaliseDeletion(position, count))
+        return;
+    ApplyAllTables(*this);
+    colWidths.Remove(position, count);
+    colHidden.Remove(position, count);
+    cells.rows.Remove(position, count);
+    colCount = cells.rows.count;
+    CheckSelectionsSize();
+    RenewMovingTables(*this);
+}
+
+void vCellEngine::RecreateIndexTables()
+{
+    rowHeights.Sort(0, 0);
+    rowNames.Sort(0, 0);
+    colWidths.Sort(0, 0);
+    rowHidden.Sort(0, 0);
+    colHidden.Sort(0, 0);
+    cells.rows.Sort(0, 0);
+    for (int32_t c = 0; c < cells.rows.count; ++c)
+        cells.rows.data[c].Sort(0, 0);
+}
+
+void vCellEngine::ApplyITableOrder()
+{
+    rowHeights.ApplyIndexTable();
+    rowNames.ApplyIndexTable();
+    rowHidden.ApplyIndexTable();
+    cells.ApplyIndexTable();
+}
+
+int32_t vCellEngine::GetDataX(int32_t column, bool* hidden)
+{
+    return DataIndex(colHidden, column, hidden);
+}
+
+int32_t vCellEngine::GetDataY(int32_t row, bool* hidden)
+{
+    return DataIndex(rowHidden, row, hidden);
 }
 
 int32_t vCellEngine::GetDX()
 {
-    return 0;
+    return GetDataX(CursorPos.x, nullptr) - fixXCount;
 }
 
 int32_t vCellEngine::GetDY()
 {
-    return 0;
+    return GetDataY(CursorPos.y, nullptr) - fixYCount;
 }
 
 bool vCellEngine::IsInvalidRegions()
@@ -71,23 +322,213 @@ bool vCellEngine::ProcessCommandKey(uint16_t)
 
 void vCellEngine::SetFocus(bool focus)
 {
+    if (Focused && focus)
+        return;
+    vGridPaintBracket bracket(*this);
     Focused = focus;
+    if (!inplaceEdit)
+        return;
+    bool hidden = false;
+    GetDataX(CursorPos.x, &hidden);
+    // An editor that draws its own cursor shows it by inverting its rectangle.
+    if (inplaceEdit->CaretDisabled && !hidden && inplaceEdit->Driver)
+        inplaceEdit->Driver->InvertRect(inplaceEdit->CaretRect);
+    inplaceEdit->SetFocus(focus);
 }
 
 void vCellEngine::SetVisualSize(int32_t width, int32_t height)
 {
     VisualWidth = width;
     VisualHeight = height;
+    if (autoResizeLastColumn)
+        ResizeLastColumn();
 }
 
-void vCellEngine::InitVertMovingSystem(bool) {}
-void vCellEngine::InitHorzMovingSystem(bool) {}
-void vCellEngine::RenewGrid() {}
-void vCellEngine::ConfigureFrom(OBJEQU_HOLDER&, bool) {}
-void vCellEngine::ShrinkSelectionSizes(ObjArray<vRect<int32_t>>&, int32_t, int32_t) {}
-void vCellEngine::CheckSelectionsSize() {}
-
-kl* vCellEngine::StoredText(int32_t, int32_t)
+void vCellEngine::InitVertMovingSystem(bool on)
 {
-    return nullptr;
+    IdentityTable(cells.rows, on);
+    IdentityTable(colWidths, on);
+    IdentityTable(colHidden, on);
+}
+
+void vCellEngine::InitHorzMovingSystem(bool on)
+{
+    for (int32_t c = 0; c < cells.rows.count; ++c)
+        IdentityTable(cells.rows.data[c], on);
+    IdentityTable(rowHeights, on);
+    IdentityTable(rowNames, on);
+    IdentityTable(rowHidden, on);
+}
+
+void vCellEngine::RenewGrid()
+{
+    invalidatePending = false;
+    mouseDownInCells = false;
+    rowMoving = false;
+    colMoving = false;
+    formulaTextMode = false;
+    fixYCount = 0;
+    fixXCount = 0;
+    firstCellY = 0;
+    firstCellX = 0;
+
+    // Sizes and flags are stored as raw arrays; names element by element.
+    rowHeights.flags &= uint8_t(~copyElementwise);
+    colWidths.flags &= uint8_t(~copyElementwise);
+    rowHidden.flags &= uint8_t(~copyElementwise);
+    colHidden.flags &= uint8_t(~copyElementwise);
+    rowHidden.SetClearingValueCopy(false);
+    colHidden.SetClearingValueCopy(false);
+    rowNames.flags |= copyElementwise;
+    rowNames.SetClearingValueCopy(AnsiString());
+
+    markCells[miDragStart].x = -1;
+    markCells[miSortedHeader].x = -1;
+    markCells[miDropMark].x = -1;
+
+    DeleteInplaceEdit();
+    InformedObject = nullptr;
+    book = nullptr;
+    // A new sheet has no parser; one left from before goes rather than leaking.
+    DeleteParser();
+    editConfigurator = ownConfigurator;
+
+    mouseInFixedRows = false;
+    mouseInFixedCols = false;
+    resizing = false;
+    InvalidateAll = false;
+
+    lastSortOrder = vsoNone;
+    mouseHandled = false;
+    updBaseCol = 0;
+    updBaseRow = 0;
+    updRows = 0;
+    updCols = 0;
+    PrevCursorPos = {-1, -1};
+    ownObjectIndex = -1;
+    ownObjectCol = -1;
+    CursorShift = {0, 0};
+
+    SetDefaultCellSize(20, 16);
+    OBJEQU_HOLDER defaults;
+    ConfigureFrom(defaults, true);
+}
+
+void vCellEngine::ConfigureFrom(OBJEQU_HOLDER& holder, bool defaults)
+{
+    const AnsiString sTrue = defaults ? ",true" : "";
+    const AnsiString sFalse = defaults ? ",false" : "";
+    const AnsiString s0 = defaults ? ",0" : "";
+    const AnsiString s10 = defaults ? ",10" : "";
+    const AnsiString s20 = defaults ? ",20" : "";
+    const AnsiString s16 = defaults ? ",16" : "";
+    const AnsiString s1 = defaults ? ",1" : "";
+
+    auto loadInt = [&holder](const char* name, const AnsiString& suffix, int32_t current) {
+        return holder.LoadAsInt(AnsiString(name) + suffix, current);
+    };
+    auto loadBool = [&holder](const char* name, const AnsiString& suffix, bool current) {
+        return holder.LoadAsBool(AnsiString(name) + suffix, current);
+    };
+
+    fixXCount = Clamp(loadInt("fixXCount", s0, fixXCount), 0, maxConfiguredCols);
+    fixYCount = Clamp(loadInt("fixYCount", s0, fixYCount), 0, maxConfiguredRows);
+    firstCellX = Clamp(loadInt("firstCellX", s0, firstCellX), 0, maxConfiguredCols);
+    firstCellY = Clamp(loadInt("firstCellY", s0, firstCellY), 0, maxConfiguredRows);
+    SetLeftNumerate(loadBool("leftNumerate", sFalse, leftNumerate), 0);
+    SetTopNumerate(loadBool("topNumerate", sFalse, topNumerate), 0);
+    needHGrid = loadBool("needHGrid", sTrue, needHGrid);
+    needVGrid = loadBool("needVGrid", sTrue, needVGrid);
+    allowVertMoving = loadBool("allowVertMoving", sFalse, allowVertMoving);
+    InitVertMovingSystem(allowVertMoving);
+    allowHorzMoving = loadBool("allowHorzMoving", sFalse, allowHorzMoving);
+    InitHorzMovingSystem(allowHorzMoving);
+    allowFixedSelect = loadBool("allowFixedSelect", sTrue, allowFixedSelect);
+    allowFixedLProect = loadBool("allowFixedLProect", sTrue, allowFixedLProect);
+    allowFixedTProect = loadBool("allowFixedTProect", sTrue, allowFixedTProect);
+    allowFixedCLProect = loadBool("allowFixedCLProect", sTrue, allowFixedCLProect);
+    allowFixedCTProect = loadBool("allowFixedCTProect", sTrue, allowFixedCTProect);
+    allowColSizing = loadBool("allowColSizing", sTrue, allowColSizing);
+    allowRowSizing = loadBool("allowRowSizing", sTrue, allowRowSizing);
+    allowVSort = loadBool("allowVSort", sFalse, allowVSort);
+    if (loadBool("allowParser", sTrue, parser != nullptr))
+        CreateParser();
+    else
+        DeleteParser();
+    allowSelect = loadBool("allowSelect", sTrue, allowSelect);
+    autoResizeLastColumn = loadBool("autoResizeLastColumn", sFalse, autoResizeLastColumn);
+    allowMultiSelect = loadBool("allowMultiSelect", sTrue, allowMultiSelect);
+    allowMoveSelectionWithMouseDown =
+        loadBool("allowMoveSelectionWithMouseDown", sTrue, allowMoveSelectionWithMouseDown);
+    notifyClpPasteCell = loadBool("notifyClpPasteCell", sTrue, notifyClpPasteCell);
+    allowTabGoing = loadBool("allowTabGoing", sTrue, allowTabGoing);
+    allowEdit = loadBool("allowEdit", sTrue, allowEdit);
+    allowF2Edit = loadBool("allowF2Edit", sTrue, allowF2Edit);
+    allowKeybClipboard = loadBool("allowKeybClipboard", sTrue, allowKeybClipboard);
+    lineSelect = loadBool("lineSelect", sFalse, lineSelect);
+
+    const int32_t rows = Clamp(loadInt("rowCount", s10, rowCount), 0, maxConfiguredRows);
+    const int32_t columns = Clamp(loadInt("colCount", s10, colCount), 0, maxConfiguredCols);
+    // The cells too: a wide sheet gets fewer rows.
+    const int32_t rowsHeld = int32_t(std::min<int64_t>(rows, maxConfiguredCells / std::max(columns, 1)));
+    SetGridSize(columns, rowsHeld);
+
+    const int16_t* heightNow = rowHeights.GetClearingValue();
+    const int16_t* widthNow = colWidths.GetClearingValue();
+    const int32_t height = Clamp(loadInt("defaultCellH", s16, heightNow ? *heightNow : 16), 0, maxCellSize);
+    const int32_t width = Clamp(loadInt("defaultCellW", s20, widthNow ? *widthNow : 20), 0, maxCellSize);
+    SetDefaultCellSize(width, height);
+
+    CursorPos.x = loadInt("xPos", s1, CursorPos.x);
+    CursorPos.y = loadInt("yPos", s1, CursorPos.y);
+
+    // Positions back inside the grid as it now is.
+    fixXCount = Clamp(fixXCount, 0, colCount);
+    fixYCount = Clamp(fixYCount, 0, rowCount);
+    firstCellX = Clamp(firstCellX, 0, std::max(colCount - 1, 0));
+    firstCellY = Clamp(firstCellY, 0, std::max(rowCount - 1, 0));
+    CursorPos.x = Clamp(CursorPos.x, 0, std::max(colCount - 1, 0));
+    CursorPos.y = Clamp(CursorPos.y, 0, std::max(rowCount - 1, 0));
+}
+
+void vCellEngine::ShrinkSelectionSizes(ObjArray<vRect<int32_t>>& list, int32_t cols, int32_t rows)
+{
+    int32_t i = 0;
+    while (i < list.count) {
+        vRect<int32_t> rect = list.data[i].Normalized();
+        if (rect.left >= cols || rect.top >= rows) {
+            list.Remove(i, 1);
+            continue;
+        }
+        rect.right = std::min(rect.right, cols - 1);
+        rect.bottom = std::min(rect.bottom, rows - 1);
+        list.data[i] = rect.Normalized();
+        ++i;
+    }
+}
+
+void vCellEngine::CheckSelectionsSize()
+{
+    ShrinkSelectionSizes(selections, colCount, rowCount);
+    ShrinkSelectionSizes(copyRects, colCount, rowCount);
+    ShrinkSelectionSizes(prevSelections, colCount, rowCount);
+    ShrinkSelectionSizes(extraRects, colCount, rowCount);
+    if (CursorPos.x > colCount - 1)
+        CursorPos.x = colCount - 1;
+    if (CursorPos.y > rowCount - 1)
+        CursorPos.y = rowCount - 1;
+    if (CursorPos.x < fixXCount)
+        CursorPos.x = firstCellX;
+    if (CursorPos.y < fixYCount)
+        CursorPos.y = firstCellY;
+}
+
+kl* vCellEngine::StoredText(int32_t col, int32_t row)
+{
+    const int64_t column = PhysicalOf(cells.rows, col);
+    if (column < 0)
+        return nullptr;
+    CellObjArray<kl>& texts = cells.rows.data[column];
+    const int64_t physicalRow = PhysicalOf(texts, row);
+    return physicalRow < 0 ? nullptr : &texts.data[physicalRow];
 }

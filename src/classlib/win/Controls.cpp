@@ -153,9 +153,12 @@ void TComponent::Notification(TComponent* component, TOperation operation)
 // ---------------------------------------------------------------------------------------------
 // TControl
 
-TControl::TControl(TComponent* owner) : TComponent(owner), font_(new TFont)
+TControl::TControl(TComponent* owner) : TComponent(owner), font_(new TFont), followedFont_(new TFont)
 {
-    font_->OnChange = [this] { Invalidate(); };
+    font_->OnChange = [this] {
+        FontChanged();
+        Invalidate();
+    };
 }
 
 void TControl::Notification(TComponent* component, TOperation operation)
@@ -167,9 +170,11 @@ void TControl::Notification(TComponent* component, TOperation operation)
 
 TControl::~TControl()
 {
+    ForgetInDrag(this);
     RemoveHintTool();
     SetParent(nullptr);
     delete font_;
+    delete followedFont_;
 }
 
 void TControl::SetParent(TWinControl* const& parent)
@@ -182,6 +187,8 @@ void TControl::SetParent(TWinControl* const& parent)
             Invalidate();
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        auto& tabs = parent_->tabList_;
+        tabs.erase(std::remove(tabs.begin(), tabs.end(), static_cast<TControl*>(this)), tabs.end());
         if (parent_->captureControl_ == this)
             parent_->ReleaseCapturedControl();
         if (parent_->hoverControl_ == this)
@@ -194,6 +201,9 @@ void TControl::SetParent(TWinControl* const& parent)
     parent_ = parent;
     if (parent_) {
         parent_->controls_.push_back(this);
+        // Last in the new parent's tab order.
+        if (auto* windowed = dynamic_cast<TWinControl*>(this))
+            parent_->tabList_.push_back(windowed);
         RememberAnchors();
         if (align_ != alNone)
             parent_->Realign();
@@ -201,8 +211,150 @@ void TControl::SetParent(TWinControl* const& parent)
             Invalidate();
             UpdateHintTool();
         }
+        TakeParentProperties();
         TellParent(parent_);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TControl: the properties that follow the parent's
+
+namespace {
+
+// Runs take on each control placed on the control (when it has any) whose follow flag is set.
+template <class Take>
+void ForFollowers(TControl* control, bool TControl::*follows, Take take)
+{
+    auto* parent = dynamic_cast<TWinControl*>(control);
+    if (!parent)
+        return;
+    for (int i = 0; i < parent->GetControlCount(); ++i) {
+        TControl* child = parent->GetControl(i);
+        if (child->*follows)
+            take(child);
+    }
+}
+
+} // namespace
+
+void TControl::TakeParentProperties()
+{
+    TakeParentFont();
+    TakeParentColor();
+    TakeParentShowHint();
+    TakeParentBiDiMode();
+}
+
+namespace {
+
+bool SameFont(const TFont* a, const TFont* b)
+{
+    return AnsiString(a->Name) == AnsiString(b->Name) && int(a->Height) == int(b->Height) &&
+           TColor(a->Color) == TColor(b->Color) && TFontCharset(a->Charset) == TFontCharset(b->Charset) &&
+           TFontPitch(a->Pitch) == TFontPitch(b->Pitch) && TFontStyles(a->Style) == TFontStyles(b->Style) &&
+           int(a->PixelsPerInch) == int(b->PixelsPerInch);
+}
+
+} // namespace
+
+bool TControl::GetParentFont() const
+{
+    return parentFont_ && SameFont(font_, followedFont_);
+}
+
+void TControl::TakeParentFont()
+{
+    parentFont_ = GetParentFont();
+    if (!parentFont_ || !parent_)
+        return;
+    // Whatever a font's change handler makes of ParentFont, the link stays.
+    const bool taking = std::exchange(takingFromParent_, true);
+    AtExit restore([this, taking] {
+        takingFromParent_ = taking;
+        parentFont_ = true;
+    });
+    followedFont_->Assign(parent_->GetFont());
+    font_->Assign(parent_->GetFont());
+}
+
+void TControl::FontChanged()
+{
+    if (!takingFromParent_)
+        parentFont_ = false;
+    ForFollowers(this, &TControl::parentFont_, [](TControl* c) { c->TakeParentFont(); });
+}
+
+void TControl::SetParentFont(const bool& value)
+{
+    parentFont_ = value;
+    // The font as it is now is the one followed until the parent's is taken.
+    followedFont_->Assign(font_);
+    TakeParentFont();
+}
+
+void TControl::TakeParentColor()
+{
+    if (!parentColor_ || !parent_)
+        return;
+    const bool taking = std::exchange(takingFromParent_, true);
+    AtExit restore([this, taking] {
+        takingFromParent_ = taking;
+        parentColor_ = true;
+    });
+    SetColor(parent_->GetColor());
+}
+
+void TControl::SetParentColor(const bool& value)
+{
+    parentColor_ = value;
+    TakeParentColor();
+}
+
+void TControl::TakeParentShowHint()
+{
+    if (!parentShowHint_ || !parent_)
+        return;
+    const bool taking = std::exchange(takingFromParent_, true);
+    AtExit restore([this, taking] {
+        takingFromParent_ = taking;
+        parentShowHint_ = true;
+    });
+    SetShowHint(parent_->GetShowHint());
+}
+
+void TControl::SetParentShowHint(const bool& value)
+{
+    parentShowHint_ = value;
+    TakeParentShowHint();
+}
+
+void TControl::TakeParentBiDiMode()
+{
+    if (!parentBiDiMode_ || !parent_)
+        return;
+    const bool taking = std::exchange(takingFromParent_, true);
+    AtExit restore([this, taking] {
+        takingFromParent_ = taking;
+        parentBiDiMode_ = true;
+    });
+    SetBiDiMode(parent_->GetBiDiMode());
+}
+
+void TControl::SetParentBiDiMode(const bool& value)
+{
+    parentBiDiMode_ = value;
+    TakeParentBiDiMode();
+}
+
+void TControl::SetBiDiMode(const TBiDiMode& value)
+{
+    if (!takingFromParent_)
+        parentBiDiMode_ = false;
+    if (value != biDiMode_) {
+        biDiMode_ = value;
+        BiDiModeChanged();
+    }
+    ForFollowers(this, &TControl::parentBiDiMode_, [](TControl* c) { c->TakeParentBiDiMode(); });
 }
 
 void TControl::SetAnchors(const TAnchors& value)
@@ -320,10 +472,13 @@ void TControl::SetEnabled(const bool& value)
 
 void TControl::SetColor(const TColor& value)
 {
-    if (value == color_)
-        return;
-    color_ = value;
-    Invalidate();
+    if (!takingFromParent_)
+        parentColor_ = false;
+    if (value != color_) {
+        color_ = value;
+        Invalidate();
+    }
+    ForFollowers(this, &TControl::parentColor_, [](TControl* c) { c->TakeParentColor(); });
 }
 
 void TControl::SetHint(const AnsiString& value)
@@ -334,8 +489,11 @@ void TControl::SetHint(const AnsiString& value)
 
 void TControl::SetShowHint(const bool& value)
 {
+    if (!takingFromParent_)
+        parentShowHint_ = false;
     showHint_ = value;
     UpdateHintTool();
+    ForFollowers(this, &TControl::parentShowHint_, [](TControl* c) { c->TakeParentShowHint(); });
 }
 
 void TControl::Invalidate()
@@ -482,6 +640,36 @@ void TControl::DblClick()
 void TControl::Resize()
 {
     Fire(OnResize, this);
+}
+
+bool TControl::DoContextPopup(TPoint mousePos)
+{
+    bool handled = false;
+    Fire(OnContextPopup, this, mousePos, handled);
+    return handled;
+}
+
+void TControl::DoStartDrag()
+{
+    Fire(OnStartDrag, this);
+}
+
+bool TControl::DoDragOver(TObject* source, int x, int y, TDragState state)
+{
+    // A control that does not listen takes no drop.
+    bool accept = bool(OnDragOver);
+    Fire(OnDragOver, this, source, x, y, state, accept);
+    return accept;
+}
+
+void TControl::DoDragDrop(TObject* source, int x, int y)
+{
+    Fire(OnDragDrop, this, source, x, y);
+}
+
+void TControl::DoEndDrag(TObject* target, int x, int y)
+{
+    Fire(OnEndDrag, this, target, x, y);
 }
 
 void TControl::UpdateHintTool()

@@ -120,13 +120,28 @@ enum : TCursor {
     crSizeWE = -9,
     crUpArrow = -10,
     crHourGlass = -11,
-    crDrag = -12, // an arrow carrying a page
+    crDrag = -12,   // an arrow carrying a page
+    crNoDrop = -13, // a drag over a control that refuses it
     crNo = -18,
     crAppStart = -19,
     crHelp = -20,
     crHandPoint = -21,
     crSizeAll = -22,
 };
+
+// Which way a control's text runs and where its content sits: left to right; right to left, the
+// content aligned to the right and the scroll bar on the left; the same without the alignment; or only
+// the text read from right to left.
+enum TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+// How a control is dragged: only when its code calls BeginDrag, or also by a press of the left button
+// and a movement past the threshold.
+enum TDragMode : uint8_t { dmManual, dmAutomatic };
+// What a drag is for. Docking is not built: a dkDock control drags as a dkDrag one does.
+enum TDragKind : uint8_t { dkDrag, dkDock };
+// Where the pointer of a drag is against a control it is over: just came onto it, left it, or moved
+// on it.
+enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
 
 // The root of the class hierarchy: its objects know their class's name.
 class TObject {
@@ -148,6 +163,20 @@ using TMouseWheelEvent =
 // Setting Key to 0 keeps the key from the window's own processing.
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+// MousePos in the control's client coordinates, (-1, -1) for a menu asked for from the keyboard;
+// setting Handled shows no pop-up menu.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+// A drag begins; the source is the sender.
+using TStartDragEvent = std::function<void(TObject* Sender)>;
+// Source's drag is over the sender at its client point; Accept (true on entry) says whether a drop
+// here is taken. Accept is not read on dsDragLeave.
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+// Source was dropped on the sender at its client point.
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// The sender's drag ended: Target is the control that took the drop (X, Y its client point), null
+// (and 0, 0) when the drop went nowhere or the drag was cancelled.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // What happened to a component that another is told of.
 enum TOperation : uint8_t { opInsert, opRemove };
@@ -281,6 +310,32 @@ public:
     TFont* GetFont() const { return font_; }
     void SetFont(TFont* const& value) { font_->Assign(value); }
     TObjectProperty<TControl, TFont, &TControl::GetFont, &TControl::SetFont> Font{this};
+    // The Parent... properties: while one is true (as it is to start with), the control's property of
+    // that name follows its parent's: taken when the control is placed, and again whenever the
+    // parent's changes. Setting the control's own property (assigning to its Font or changing the
+    // font) makes the Parent... property false; setting that true again takes the parent's now.
+    bool GetParentFont() const;
+    void SetParentFont(const bool& value);
+    TProperty<TControl, bool, &TControl::GetParentFont, &TControl::SetParentFont> ParentFont{this};
+    bool GetParentColor() const { return parentColor_; }
+    void SetParentColor(const bool& value);
+    TProperty<TControl, bool, &TControl::GetParentColor, &TControl::SetParentColor> ParentColor{this};
+    bool GetParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(const bool& value);
+    TProperty<TControl, bool, &TControl::GetParentShowHint, &TControl::SetParentShowHint> ParentShowHint{
+        this};
+    // bdLeftToRight to start with; a windowed control's window gets the extended styles of the mode.
+    TBiDiMode GetBiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(const TBiDiMode& value);
+    TProperty<TControl, TBiDiMode, &TControl::GetBiDiMode, &TControl::SetBiDiMode> BiDiMode{this};
+    bool GetParentBiDiMode() const { return parentBiDiMode_; }
+    void SetParentBiDiMode(const bool& value);
+    TProperty<TControl, bool, &TControl::GetParentBiDiMode, &TControl::SetParentBiDiMode> ParentBiDiMode{
+        this};
+    // The help topic of the control; kept for the program, nothing here reads it.
+    int GetHelpContext() const { return helpContext_; }
+    void SetHelpContext(const int& value) { helpContext_ = value; }
+    TProperty<TControl, int, &TControl::GetHelpContext, &TControl::SetHelpContext> HelpContext{this};
     TCursor GetCursor() const { return cursor_; }
     void SetCursor(const TCursor& value) { cursor_ = value; }
     TProperty<TControl, TCursor, &TControl::GetCursor, &TControl::SetCursor> Cursor{this};
@@ -295,6 +350,31 @@ public:
     TPopupMenu* GetPopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* const& value) { popupMenu_ = value; }
     TProperty<TControl, TPopupMenu*, &TControl::GetPopupMenu, &TControl::SetPopupMenu> PopupMenu{this};
+
+    // Dragging. A drag holds the mouse capture of the window that shows its source; the control
+    // under the pointer is asked with OnDragOver, the pointer shows DragCursor over one that accepts
+    // and crNoDrop elsewhere; releasing the left button drops on an accepting control (its OnDragDrop)
+    // and ends the drag (the source's OnEndDrag); Escape or a lost capture cancels it. One drag at a
+    // time on a thread.
+    TDragMode GetDragMode() const { return dragMode_; }
+    void SetDragMode(const TDragMode& value) { dragMode_ = value; }
+    TProperty<TControl, TDragMode, &TControl::GetDragMode, &TControl::SetDragMode> DragMode{this};
+    TDragKind GetDragKind() const { return dragKind_; }
+    void SetDragKind(const TDragKind& value) { dragKind_ = value; }
+    TProperty<TControl, TDragKind, &TControl::GetDragKind, &TControl::SetDragKind> DragKind{this};
+    // crDrag to start with.
+    TCursor GetDragCursor() const { return dragCursor_; }
+    void SetDragCursor(const TCursor& value) { dragCursor_ = value; }
+    TProperty<TControl, TCursor, &TControl::GetDragCursor, &TControl::SetDragCursor> DragCursor{this};
+    // Starts a drag of this control: at once, or once the pointer has moved threshold pixels (5 for a
+    // negative threshold) from where it is while the left button stays down. Nothing happens for a
+    // control not shown in a window or while another drag runs.
+    void BeginDrag(bool immediate, int threshold = -1);
+    // This control's drag has begun (the pointer moved past the threshold) and runs.
+    bool Dragging() const;
+    // Ends this control's drag as a release of the button where the pointer is (drop = true) or as a
+    // cancel.
+    void EndDrag(bool drop);
 
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
@@ -319,6 +399,11 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
     TMouseWheelEvent OnMouseWheel;
+    TContextPopupEvent OnContextPopup;
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
 
 protected:
     // Every message of the control; the default is Dispatch.
@@ -345,6 +430,21 @@ protected:
     virtual void DblClick();
     virtual void Resize();
     virtual void SetClientSize(int width, int height);
+    // Fires OnContextPopup (mousePos in client coordinates); true when the handler took it.
+    virtual bool DoContextPopup(TPoint mousePos);
+    // The events of a drag (see DragMode); DragOver answers whether a drop here is accepted: false
+    // without an OnDragOver handler.
+    virtual void DoStartDrag();
+    virtual bool DoDragOver(TObject* source, int x, int y, TDragState state);
+    virtual void DoDragDrop(TObject* source, int x, int y);
+    virtual void DoEndDrag(TObject* target, int x, int y);
+    // The control's font changed: unless the change came from the parent, ParentFont becomes false;
+    // the controls on this one that follow its font take it. A class that gives the font an OnChange
+    // of its own calls it there; where none does, a font that is no longer the one last taken from
+    // the parent (or the one the control was made with) still counts as changed.
+    void FontChanged();
+    // The control's BiDiMode changed; a windowed control updates its window's styles.
+    virtual void BiDiModeChanged() {}
 
     // The window that shows the control: its own, or for a control without one its parent's; null
     // while there is none.
@@ -362,10 +462,22 @@ private:
     bool enabled_ = true;
     TColor color_ = clBtnFace;
     TFont* const font_;
+    TFont* const followedFont_; // the font last taken from the parent (at first the one made with)
     TCursor cursor_ = crDefault;
     AnsiString hint_;
     bool showHint_ = false;
     TPopupMenu* popupMenu_ = nullptr;
+    bool parentFont_ = true;
+    bool parentColor_ = true;
+    bool parentShowHint_ = true;
+    bool parentBiDiMode_ = true;
+    TBiDiMode biDiMode_ = bdLeftToRight;
+    int helpContext_ = 0;
+    TDragMode dragMode_ = dmManual;
+    TDragKind dragKind_ = dkDrag;
+    TCursor dragCursor_ = crDrag;
+    // The property is being given by the parent: the link stays.
+    bool takingFromParent_ = false;
     TAnchors anchors_{akLeft, akTop};
     // The bounds and the parent's client size the anchors keep distances from.
     TRect anchorBounds_;
@@ -382,6 +494,21 @@ private:
     void RememberAnchors();
     // The parent hears that the control moved, was resized, shown, hidden, placed or taken away.
     void TellParent(TWinControl* parent);
+    // The drag of the calling thread and a message of one of our windows, before the window's own
+    // handling: a left press on a dmAutomatic control readies its drag; a running drag takes the
+    // pointer's movements and release on its window, Escape, and the cursor. True when the message was
+    // the drag's alone.
+    static bool DragMessage(HWND window, TMessage& message);
+    // The drag to the screen point: the control under it is asked, the cursor set.
+    static void DragTo(TPoint screen);
+    // Ends the thread's drag: with drop, at the screen point; otherwise as a cancel.
+    static void FinishDrag(bool drop, TPoint screen);
+    // The properties the control follows from its parent, taken from it now (when it has one).
+    void TakeParentFont();
+    void TakeParentColor();
+    void TakeParentShowHint();
+    void TakeParentBiDiMode();
+    void TakeParentProperties();
 };
 
 // What CreateWindowEx is given for a control; CreateParams fills it.
@@ -449,6 +576,19 @@ public:
     // window yet gets it when the window is made.
     bool AcceptsDroppedFiles() const { return acceptsDroppedFiles_; }
     void SetAcceptsDroppedFiles(bool accept);
+
+    // The dialog manager's Tab stops at the window (WS_TABSTOP). Until it is set, the control's class
+    // decides (a list box stops, a panel does not).
+    bool GetTabStop();
+    void SetTabStop(const bool& value);
+    TProperty<TWinControl, bool, &TWinControl::GetTabStop, &TWinControl::SetTabStop> TabStop{this};
+    // The place, from 0, among the parent's windowed controls in the order Tab goes through them (the
+    // order they were placed in to start with); -1 without a parent. Setting it moves the controls
+    // between the old and the new place by one; a place beyond either end is that end. The windows
+    // are stacked in this order, which is the order the dialog manager's Tab follows.
+    int GetTabOrder() const;
+    void SetTabOrder(const int& value);
+    TProperty<TWinControl, int, &TWinControl::GetTabOrder, &TWinControl::SetTabOrder> TabOrder{this};
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -523,10 +663,14 @@ protected:
 
     void SetClientSize(int width, int height) override;
     HWND HostWindow() const override { return handle_; }
+    // The window's extended styles follow the new mode.
+    void BiDiModeChanged() override;
 
 private:
     friend class TControl;
-    std::vector<TControl*> controls_; // the controls whose parent this is
+    std::vector<TControl*> controls_;   // the controls whose parent this is
+    std::vector<TWinControl*> tabList_; // the windowed ones among them, in their tab order
+    std::optional<bool> tabStop_;       // set by TabStop; the class's own choice while unset
     HWND handle_ = nullptr;
     WNDPROC previousProc_ = nullptr;     // the system class's own procedure of a subclassed window
     HWND tooltip_ = nullptr;             // a top-level window's, for the hints of the controls in it
@@ -560,6 +704,9 @@ private:
     void GiveHintsToTooltip();
     void RelayToTooltip(const TMessage& message);
     void ReleaseCapturedControl();
+    // The window stacked right below the one of the nearest control before it in the tab order that
+    // has a window (on top without one).
+    void StackInTabOrder();
     void PaintHandler();
     void AnchorControls();
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -64,6 +64,10 @@ inline const ButtonMessage* FindButtonMessage(UINT msg)
     return nullptr;
 }
 
+// A control that goes leaves the drag of its thread: as its source the drag ends without events, as
+// the control under the pointer it is forgotten.
+void ForgetInDrag(const TControl* control);
+
 inline bool IsWindowless(const TControl* control)
 {
     return !dynamic_cast<const TWinControl*>(control);

@@ -69,6 +69,31 @@ void TCustomPanel::SetAlignment(const TAlignment& value)
     Invalidate();
 }
 
+void TCustomPanel::SetBorderStyle(const TBorderStyle& value)
+{
+    const TBorderStyle border = value == bsNone ? bsNone : bsSingle;
+    if (border == borderStyle_)
+        return;
+    borderStyle_ = border;
+    if (!HandleAllocated())
+        return;
+    const HWND window = Handle;
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    SetWindowLongPtrW(window, GWL_STYLE,
+                      border == bsSingle ? style | WS_BORDER : style & ~LONG_PTR(WS_BORDER));
+    // The frame is measured again; the client area, and with it the aligned controls, changes.
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Changed();
+}
+
+void TCustomPanel::CreateParams(TCreateParams& params)
+{
+    TCustomControl::CreateParams(params);
+    if (borderStyle_ == bsSingle)
+        params.Style |= WS_BORDER;
+}
+
 void TCustomPanel::AlignControls(TRect& rect)
 {
     const int inset =

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "classlib/win/Controls.h"
+#include "classlib/win/Forms.h"
 #include "classlib/win/Graphics.h"
 
 #include <memory>
@@ -9,6 +10,9 @@
 // The bevels of a panel: none, sunk into or raised from the surface.
 enum TPanelBevel : uint8_t { bvNone, bvLowered, bvRaised };
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+// The border of a control: none (bsNone) or a single line (bsSingle), the first two of the form's
+// border styles, whose names it shares.
+using TBorderStyle = TFormBorderStyle;
 
 // A control that holds others, with an outer and an inner bevel, a border between them and a
 // caption in the middle. The bevels and the border narrow the room its aligned controls share.
@@ -48,8 +52,15 @@ public:
     // with.
     TProperty<TCustomPanel, TAlignment, &TCustomPanel::GetAlignment, &TCustomPanel::SetAlignment> Alignment{
         this};
+    // bsNone to start with; bsSingle draws a line around the panel (WS_BORDER) outside its bevels.
+    // The styles beyond bsSingle are taken as bsSingle.
+    TBorderStyle GetBorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(const TBorderStyle& value);
+    TProperty<TCustomPanel, TBorderStyle, &TCustomPanel::GetBorderStyle, &TCustomPanel::SetBorderStyle>
+        BorderStyle{this};
 
 protected:
+    void CreateParams(TCreateParams& params) override;
     // The bevels and the border, the inside in the control's Color and the caption in its Font.
     void Paint() override;
     // Places the aligned controls inside the bevels and the border.
@@ -62,6 +73,7 @@ private:
     int borderWidth_ = 0;
     AnsiString caption_;
     TAlignment alignment_ = taCenter;
+    TBorderStyle borderStyle_ = bsNone;
 
     void Changed();
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -175,7 +176,7 @@ HCURSOR CursorHandle(TCursor cursor)
         {crSizeNS, IDC_SIZENS},        {crSizeNWSE, IDC_SIZENWSE}, {crSizeWE, IDC_SIZEWE},
         {crUpArrow, IDC_UPARROW},      {crHourGlass, IDC_WAIT},    {crNo, IDC_NO},
         {crAppStart, IDC_APPSTARTING}, {crHelp, IDC_HELP},         {crHandPoint, IDC_HAND},
-        {crSizeAll, IDC_SIZEALL},
+        {crSizeAll, IDC_SIZEALL},      {crNoDrop, IDC_NO},
     };
     if (cursor == crNone)
         return nullptr;
@@ -203,11 +204,13 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner), brush_(new TBrush
         if (handle_ && previousProc_)
             SendMessageW(handle_, WM_SETFONT, WPARAM(HFONT(GetFont()->Handle)), TRUE);
         Invalidate();
+        FontChanged();
     };
 }
 
 TWinControl::~TWinControl()
 {
+    ForgetInDrag(this);
     DestroyHandle();
     // The children's windows went with ours; the children themselves stay, without a parent.
     while (!controls_.empty())
@@ -244,9 +247,110 @@ void TWinControl::SetParent(TWinControl* const& parent)
         style = (style & ~LONG_PTR(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
     SetWindowLongPtrW(handle_, GWL_STYLE, style);
     ::SetParent(handle_, parent ? parent->GetHandle() : nullptr);
-    if (parent)
+    if (parent) {
         SetWindowLongPtrW(handle_, GWLP_ID, LONG_PTR(parent->NextChildId()));
+        StackInTabOrder();
+    }
     UpdateHintTool();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TWinControl: Tab, right-to-left
+
+namespace {
+
+// The extended styles of a mode: the text read from right to left, the vertical scroll bar on the
+// left, the content aligned to the right.
+DWORD BiDiExStyles(TBiDiMode mode)
+{
+    switch (mode) {
+    case bdRightToLeft:
+        return WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT;
+    case bdRightToLeftNoAlign:
+        return WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
+    case bdRightToLeftReadingOnly:
+        return WS_EX_RTLREADING;
+    default:
+        return 0;
+    }
+}
+
+const DWORD allBiDiExStyles = WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT;
+
+} // namespace
+
+bool TWinControl::GetTabStop()
+{
+    if (tabStop_)
+        return *tabStop_;
+    if (handle_)
+        return (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_TABSTOP) != 0;
+    TCreateParams params;
+    CreateParams(params);
+    return (params.Style & WS_TABSTOP) != 0;
+}
+
+void TWinControl::SetTabStop(const bool& value)
+{
+    tabStop_ = value;
+    if (!handle_)
+        return;
+    const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
+    SetWindowLongPtrW(handle_, GWL_STYLE, value ? style | WS_TABSTOP : style & ~LONG_PTR(WS_TABSTOP));
+}
+
+int TWinControl::GetTabOrder() const
+{
+    const TWinControl* parent = GetParent();
+    if (!parent)
+        return -1;
+    const auto& tabs = parent->tabList_;
+    return int(std::find(tabs.begin(), tabs.end(), this) - tabs.begin());
+}
+
+void TWinControl::SetTabOrder(const int& value)
+{
+    TWinControl* parent = GetParent();
+    if (!parent)
+        return;
+    auto& tabs = parent->tabList_;
+    const auto from = std::find(tabs.begin(), tabs.end(), this);
+    if (from == tabs.end())
+        return;
+    const auto to = tabs.begin() + std::clamp(value, 0, int(tabs.size()) - 1);
+    if (to < from)
+        std::rotate(to, from, from + 1);
+    else
+        std::rotate(from, from + 1, to + 1);
+    StackInTabOrder();
+}
+
+void TWinControl::StackInTabOrder()
+{
+    TWinControl* parent = GetParent();
+    if (!handle_ || !parent)
+        return;
+    HWND after = HWND_TOP;
+    for (TWinControl* c : parent->tabList_) {
+        if (c == this)
+            break;
+        if (c->handle_)
+            after = c->handle_;
+    }
+    // The dialog manager's Tab goes down the z-order: each window right below the one before it.
+    const HWND above = GetWindow(handle_, GW_HWNDPREV);
+    if (after == HWND_TOP ? !above : above == after)
+        return;
+    SetWindowPos(handle_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void TWinControl::BiDiModeChanged()
+{
+    if (!handle_)
+        return;
+    const LONG_PTR exStyle = GetWindowLongPtrW(handle_, GWL_EXSTYLE) & ~LONG_PTR(allBiDiExStyles);
+    SetWindowLongPtrW(handle_, GWL_EXSTYLE, exStyle | LONG_PTR(BiDiExStyles(GetBiDiMode())));
+    Invalidate();
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height)
@@ -456,6 +560,9 @@ void TWinControl::CreateHandle()
 
     TCreateParams params;
     CreateParams(params);
+    if (tabStop_)
+        params.Style = *tabStop_ ? params.Style | WS_TABSTOP : params.Style & ~DWORD(WS_TABSTOP);
+    params.ExStyle = (params.ExStyle & ~allBiDiExStyles) | BiDiExStyles(GetBiDiMode());
     if (pendingText_)
         params.Caption = *pendingText_;
     HWND parentWindow = params.WndParent;
@@ -490,6 +597,7 @@ void TWinControl::CreateHandle()
         throw Exception("Error creating window");
     if (!handle_)
         Attach(window);
+    StackInTabOrder();
     pendingText_.reset(); // the window holds it now
     if (acceptsDroppedFiles_)
         DragAcceptFiles(window, TRUE);
@@ -1179,11 +1287,23 @@ void TWinControl::ContextMenuMessage(TMessage& message)
     const bool fromKeyboard = message.LParam == -1;
     if (fromKeyboard)
         screen = ClientToScreen(TPoint(GetClientRect().Width() / 2, GetClientRect().Height() / 2));
+    // The control under the point is asked first (OnContextPopup), then its pop-up menu shows; one
+    // without a menu leaves both to this control.
     TControl* target = this;
     if (!fromKeyboard) {
-        TControl* under = ControlAtPos(ScreenToClient(screen), false);
-        if (under && under->GetPopupMenu())
-            target = under;
+        const TPoint client = ScreenToClient(screen);
+        if (TControl* under = ControlAtPos(client, false)) {
+            if (under->DoContextPopup(TPoint(client.x - under->GetLeft(), client.y - under->GetTop()))) {
+                message.Result = 0;
+                return;
+            }
+            if (under->GetPopupMenu())
+                target = under;
+        }
+    }
+    if (target == this && DoContextPopup(fromKeyboard ? TPoint(-1, -1) : ScreenToClient(screen))) {
+        message.Result = 0;
+        return;
     }
     TPopupMenu* menu = target->GetPopupMenu();
     if (!menu) {
@@ -1280,6 +1400,240 @@ void TWinControl::GiveHintsToTooltip()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Dragging
+
+namespace {
+
+// The drag of a thread: readied by a press (or BeginDrag) and begun once the pointer has moved far
+// enough, or begun at once.
+struct DragState {
+    TControl* source;
+    HWND window;      // the source's window, which holds the capture
+    TPoint start;     // where the pointer was, on the screen
+    int threshold;    // how far it moves before the drag begins
+    bool started;     // OnStartDrag has fired
+    TControl* target; // the control under the pointer, null over none of ours
+    bool accepted;    // the target takes a drop
+    HCURSOR cursor;   // the cursor before the drag began
+};
+thread_local DragState* currentDrag = nullptr;
+
+const int defaultDragThreshold = 5;
+
+// The control of ours under the screen point: a control without a window on the window there, or
+// the window's own.
+TControl* ControlAtScreen(const TPoint& screen)
+{
+    TWinControl* control = nullptr;
+    const HWND desktop = GetDesktopWindow();
+    for (HWND w = WindowFromPoint(screen); w && w != desktop && !control; w = GetAncestor(w, GA_PARENT))
+        control = TWinControl::FindControl(w);
+    if (!control)
+        return nullptr;
+    if (TControl* under = control->ControlAtPos(control->ScreenToClient(screen), false))
+        return under;
+    return control;
+}
+
+TPoint ScreenPoint(HWND window, LPARAM lParam)
+{
+    TPoint p = ParamPoint(lParam);
+    ::ClientToScreen(window, &p);
+    return p;
+}
+
+} // namespace
+
+void controls_private::ForgetInDrag(const TControl* control)
+{
+    DragState* d = currentDrag;
+    if (!d)
+        return;
+    if (d->target == control) {
+        d->target = nullptr;
+        d->accepted = false;
+    }
+    if (d->source != control)
+        return;
+    currentDrag = nullptr;
+    const HWND window = d->window;
+    const bool started = d->started;
+    const HCURSOR cursor = d->cursor;
+    delete d;
+    if (GetCapture() == window)
+        ReleaseCapture();
+    if (started)
+        ::SetCursor(cursor);
+}
+
+void TControl::BeginDrag(bool immediate, int threshold)
+{
+    const HWND window = HostWindow();
+    if (currentDrag || !window)
+        return;
+    POINT at{};
+    GetCursorPos(&at);
+    currentDrag = new DragState{this,  window,  at,    threshold < 0 ? defaultDragThreshold : threshold,
+                                false, nullptr, false, ::GetCursor()};
+    SetCapture(window);
+    if (!immediate)
+        return;
+    DragState* d = currentDrag;
+    d->started = true;
+    DoStartDrag();
+    if (currentDrag == d)
+        DragTo(at);
+}
+
+bool TControl::Dragging() const
+{
+    return currentDrag && currentDrag->source == this && currentDrag->started;
+}
+
+void TControl::EndDrag(bool drop)
+{
+    if (!currentDrag || currentDrag->source != this)
+        return;
+    POINT at{};
+    GetCursorPos(&at);
+    FinishDrag(drop, at);
+}
+
+void TControl::DragTo(TPoint screen)
+{
+    DragState* d = currentDrag;
+    if (!d || !d->started)
+        return;
+    TControl* under = ControlAtScreen(screen);
+    if (under != d->target) {
+        if (TControl* old = d->target) {
+            d->target = nullptr;
+            d->accepted = false;
+            const TPoint p = old->ScreenToClient(screen);
+            old->DoDragOver(d->source, p.x, p.y, dsDragLeave);
+            if (currentDrag != d)
+                return; // the handler ended the drag
+        }
+        if (under) {
+            d->target = under;
+            const TPoint p = under->ScreenToClient(screen);
+            const bool accepted = under->DoDragOver(d->source, p.x, p.y, dsDragEnter);
+            if (currentDrag != d)
+                return;
+            d->accepted = d->target == under && accepted;
+        }
+    } else if (under) {
+        const TPoint p = under->ScreenToClient(screen);
+        const bool accepted = under->DoDragOver(d->source, p.x, p.y, dsDragMove);
+        if (currentDrag != d)
+            return;
+        d->accepted = d->target == under && accepted;
+    }
+    ::SetCursor(CursorHandle(d->accepted ? d->source->GetDragCursor() : TCursor(crNoDrop)));
+}
+
+void TControl::FinishDrag(bool drop, TPoint screen)
+{
+    DragState* d = currentDrag;
+    if (!d)
+        return;
+    // A release somewhere the pointer was not seen moving to: the control there is asked first.
+    if (drop && d->started && ControlAtScreen(screen) != d->target) {
+        DragTo(screen);
+        if (currentDrag != d)
+            return;
+    }
+    currentDrag = nullptr;
+    const DragState state = *d;
+    delete d;
+    // The window lets go of the pointer before the events, which may show a dialog.
+    if (GetCapture() == state.window)
+        ReleaseCapture();
+    TControl* source = state.source;
+    source->pressed_ = false; // the release was the drag's, not a click's
+    if (!state.started)
+        return;
+    ::SetCursor(state.cursor);
+    TControl* target = state.target;
+    TPoint p;
+    if (target) {
+        p = target->ScreenToClient(screen);
+        target->DoDragOver(source, p.x, p.y, dsDragLeave);
+    }
+    if (drop && target && state.accepted) {
+        target->DoDragDrop(source, p.x, p.y);
+        source->DoEndDrag(target, p.x, p.y);
+    } else {
+        source->DoEndDrag(nullptr, 0, 0);
+    }
+}
+
+bool TControl::DragMessage(HWND window, TMessage& message)
+{
+    DragState* d = currentDrag;
+    if (!d) {
+        if (message.Msg != WM_LBUTTONDOWN)
+            return false;
+        TWinControl* control = TWinControl::FindControl(window);
+        if (!control)
+            return false;
+        TControl* under = control->ControlAtPos(ParamPoint(message.LParam), false);
+        if (!under)
+            under = control;
+        if (under->dragMode_ == dmAutomatic && under->GetEnabled())
+            under->BeginDrag(false);
+        return false; // the press goes on to the control
+    }
+    switch (message.Msg) {
+    case WM_MOUSEMOVE: {
+        if (window != d->window)
+            return false;
+        const TPoint screen = ScreenPoint(window, message.LParam);
+        if (!d->started) {
+            if (std::abs(screen.x - d->start.x) < d->threshold &&
+                std::abs(screen.y - d->start.y) < d->threshold)
+                return false;
+            d->started = true;
+            d->source->DoStartDrag();
+        }
+        DragTo(screen);
+        message.Result = 0;
+        return true;
+    }
+    case WM_LBUTTONUP:
+        if (window != d->window)
+            return false;
+        if (!d->started) {
+            // Released before the drag began: an ordinary press and release.
+            currentDrag = nullptr;
+            delete d;
+            return false;
+        }
+        FinishDrag(true, ScreenPoint(window, message.LParam));
+        message.Result = 0;
+        return true;
+    case WM_CAPTURECHANGED:
+        if (window == d->window && reinterpret_cast<HWND>(message.LParam) != window)
+            FinishDrag(false, TPoint());
+        return false;
+    case WM_KEYDOWN:
+        if (!d->started || message.WParam != VK_ESCAPE)
+            return false;
+        FinishDrag(false, TPoint());
+        message.Result = 0;
+        return true;
+    case WM_SETCURSOR:
+        if (!d->started)
+            return false;
+        ::SetCursor(CursorHandle(d->accepted ? d->source->GetDragCursor() : TCursor(crNoDrop)));
+        message.Result = TRUE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // TWinControl: the window procedure
 
 LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -1306,7 +1660,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT msg, WPARAM wPar
             // The object lets go of the window whatever its handlers do.
             AtExit forget([&] { control->Forget(window); });
             control->WndProc(message);
-        } else {
+        } else if (!DragMessage(window, message)) {
             control->WndProc(message);
         }
         return true;

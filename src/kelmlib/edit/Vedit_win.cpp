@@ -335,6 +335,7 @@ void TVEdit::hNotifyFontChange(TObject*)
 {
     AssignVFont(Engine.Font, GetFont());
     Engine.SizesValid = false;
+    ParentFont = false;
     Repaint();
 }
 
@@ -486,8 +487,13 @@ void TVEdit::WMMouseDown(TMessage& message)
         Engine.MouseDown(int16_t(LOWORD(message.LParam)), int16_t(HIWORD(message.LParam)), shift);
     }
     message.Result = 0;
-    TPopupMenu* menu = GetPopupMenu();
-    if (shift.Contains(vssRightButton) && menu) {
+    if (!shift.Contains(vssRightButton))
+        return;
+    // The right press is the component's context-menu request: OnContextPopup may take it before
+    // the menu pops.
+    if (DoContextPopup(TPoint(int16_t(LOWORD(message.LParam)), int16_t(HIWORD(message.LParam)))))
+        return;
+    if (TPopupMenu* menu = GetPopupMenu()) {
         POINT at{};
         ::GetCursorPos(&at);
         menu->PopupComponent = this;

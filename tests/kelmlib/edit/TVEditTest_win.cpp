@@ -85,6 +85,16 @@ protected:
         PostMessageW(edit->Handle, msg, wParam, lParam);
         PumpPending();
     }
+    // A pop-up menu of one item, given to the component.
+    TPopupMenu* GiveMenu()
+    {
+        auto* menu = new TPopupMenu(&form);
+        auto* item = new TMenuItem(&form);
+        item->Caption = "Copy";
+        menu->Items->Add(item);
+        edit->PopupedMenu = menu;
+        return menu;
+    }
     void TypeChars(const std::string& text)
     {
         for (char c : text)
@@ -264,11 +274,7 @@ TEST_F(TVEditTest, TheComponentTakesOnlyTheDialogKeysItNeeds)
 
 TEST_F(TVEditTest, ARightPressPopsTheMenuAfterTheEngineTookThePress)
 {
-    auto* menu = new TPopupMenu(&form);
-    auto* item = new TMenuItem(&form);
-    item->Caption = "Copy";
-    menu->Items->Add(item);
-    edit->PopupedMenu = menu;
+    TPopupMenu* menu = GiveMenu();
 
     bool popped = false;
     bool engineHadThePress = false;
@@ -465,6 +471,41 @@ TEST_F(TVEditTest, AFontChangeMeasuresTheLinesAgain)
     EXPECT_EQ(edit->Engine.Font.Size, 24);
     PumpPending();
     EXPECT_GT(edit->Engine.Lines.GetAt(0)->LineHeight, before);
+}
+
+TEST_F(TVEditTest, TheFormsFontReachesTheComponentUntilItsOwnFontChanges)
+{
+    EXPECT_TRUE(edit->ParentFont);
+    form.Font->Size = 20; // taken from the form: the engine measures with it, the link stays
+    EXPECT_EQ(edit->Engine.Font.Size, 20);
+    EXPECT_TRUE(edit->ParentFont);
+    edit->Font->Size = 14;
+    EXPECT_FALSE(edit->ParentFont);
+    form.Font->Size = 22;
+    EXPECT_EQ(int(edit->Font->Size), 14);
+    EXPECT_EQ(edit->Engine.Font.Size, 14);
+}
+
+TEST_F(TVEditTest, OnContextPopupCanKeepTheRightPressMenuDown)
+{
+    TPopupMenu* menu = GiveMenu();
+    bool popped = false;
+    menu->OnPopup = [&](TObject*) { popped = true; };
+    for (bool handled : {true, false}) {
+        SCOPED_TRACE(handled);
+        popped = false;
+        std::vector<TPoint> asked;
+        edit->OnContextPopup = [&](TObject*, TPoint at, bool& take) {
+            EXPECT_TRUE(edit->Engine.MouseButtonDown); // after the engine had the press
+            EXPECT_FALSE(popped);
+            asked.push_back(at);
+            take = handled;
+        };
+        WithMenuClosed([&] { SendMessageW(edit->Handle, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 12)); });
+        SendMessageW(edit->Handle, WM_RBUTTONUP, 0, MAKELPARAM(30, 12));
+        EXPECT_EQ(asked, std::vector<TPoint>{TPoint(30, 12)});
+        EXPECT_EQ(popped, !handled);
+    }
 }
 
 TEST_F(TVEditTest, TheInformatorAnswersWithTheWindowAndKnowsNoName)

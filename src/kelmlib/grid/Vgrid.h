@@ -508,6 +508,8 @@ public:
     kl* StoredText(int32_t col, int32_t row);
 };
 
+int32_t GetTypeOfBorder(ObjArray<vRect<int32_t>>& rects, int32_t col, int32_t row);
+
 // The paint bracket of an operation that draws or measures: asks the sheet's host for its window and
 // opens the driver's bracket on it, closed again by the destructor on every way out. Nothing opens
 // without an informed object or a driver, or when the answer is 0 or not a window; the operation

@@ -210,10 +210,12 @@ TEST(Book, CreateSheetPlacesActivatesAndNotifies)
         SCOPED_TRACE(c.what);
         HostedBook b(c.names, c.active);
         ASSERT_EQ(ActiveName(b.book), c.active);
-        vCellEngine* before = b.Sheet(c.name);
+        // A new sheet may take the place in memory of the one it replaces: a mark tells them apart.
+        if (vCellEngine* before = b.Sheet(c.name))
+            before->autoScrollDelay = 4321;
         vCellEngine* sheet = b.book.CreateSheet(c.name, c.activate, false, c.insertAfterActive, c.replace);
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet == before, c.sameObject);
+        EXPECT_EQ(sheet->autoScrollDelay == 4321, c.sameObject);
         EXPECT_EQ(b.Sheet(c.name), sheet);
         EXPECT_EQ(Names(b.book), c.order);
         EXPECT_EQ(ActiveName(b.book), c.activeAfter);
@@ -424,6 +426,9 @@ TEST(Book, SheetListThroughAMemoryPackage)
         EXPECT_TRUE(source.book.SaveTo(m.pack, true));
         EXPECT_EQ(Text(m.pack.GetStringValue("sheetsList", nullptr, false)), c.stored);
         EXPECT_EQ(m.pack.GetObjectRecByName("stale"), nullptr);
+        // The list comes after the sheets' own objects.
+        ASSERT_GT(m.pack.Count(), 0);
+        EXPECT_EQ(std::string(m.pack.GetObjectRecByNum(m.pack.Count() - 1)->name), "sheetsList");
 
         HostedBook loaded({"X", "Y"}, "Y");
         EXPECT_TRUE(loaded.book.LoadFrom(m.pack, true));

@@ -23,6 +23,8 @@ void RunFormulaCases();
 void RunEditCases();
 // 15 the edit engine's editing operations and text loading.
 void RunEditOpsCases();
+// 16 the cell grid's paint with formulas and its row insertion.
+void RunGridCases();
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

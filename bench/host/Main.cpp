@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         bench::RunFormulaCases();
         bench::RunEditCases();
         bench::RunEditOpsCases();
+        bench::RunGridCases();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

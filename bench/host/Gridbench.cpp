@@ -1,0 +1,371 @@
+// Case 16: the cell grid's sheet. A full paint of 2,000 visible cells (20 columns by 100 rows of a
+// larger sheet), half of them formulas, through a driver that draws nothing but counts its calls,
+// against evaluating the same 1,000 formulas directly through the sheet's formula engine (the
+// script "x<col>y<row>=<formula>" and the text of that variable), in the same run: what painting
+// adds to the formulas' own cost. The same paint of the sheet holding the formulas' results as plain
+// texts is printed beside it. Then AddRows of one row into a sheet of 100,000 rows by 10 columns
+// with the order tables on, against inserting a row into a std::vector of row vectors.
+#include "Cases.h"
+#include "Harness.h"
+
+#include "kelmlib/base/Objequ.h"
+#include "kelmlib/base/Vsourcer.h"
+#include "kelmlib/formula/Cparser.h"
+#include "kelmlib/grid/Vgrid.h"
+
+#include "platform/Gdi.h"
+
+#include "support/RecordingDriver.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bench {
+namespace {
+
+volatile int64_t sink;
+
+// The visible block and the sheet around it.
+constexpr int32_t shownColumns = 20;
+constexpr int32_t shownRows = 100;
+constexpr int32_t sheetColumns = 40;
+constexpr int32_t sheetRows = 200;
+constexpr int32_t cellWidth = 64;
+constexpr int32_t cellHeight = 16;
+// Paints (and evaluations of all formulas) timed per repetition.
+constexpr int32_t paints = 20;
+// AddRows timed per repetition.
+constexpr int32_t inserts = 20;
+
+// The counts of what the sheet asked the driver to draw.
+struct DrawCounts {
+    int64_t texts = 0;
+    int64_t fills = 0;
+    int64_t lines = 0;
+    int64_t measures = 0;
+    int64_t evaluations = 0;
+};
+
+// Counts the runs of the sheet's engine.
+class RunCounter : public vMathDebugListener {
+public:
+    int64_t runs = 0;
+    void Notify(const AnsiString& command, const AnsiString&) override
+    {
+        if (command == AnsiString("debugStart"))
+            ++runs;
+    }
+};
+
+// Measures every character 6 pixels wide and every text 14 high; draws nothing and counts the calls.
+class CountingDriver : public vDisplayDriver<TCanvas> {
+public:
+    DrawCounts counts;
+
+    CountingDriver() { LoadPresets(); }
+    void TextExtent(const kl& text, int32_t& width, int32_t& height, int32_t count) override
+    {
+        ++counts.measures;
+        width = 6 * (count < 0 ? (text.count > 0 ? text.count - 1 : 0) : count);
+        height = 14;
+    }
+    void TextExtent(const char*, int32_t& width, int32_t& height, int32_t count) override
+    {
+        ++counts.measures;
+        width = 6 * (count < 0 ? 0 : count);
+        height = 14;
+    }
+    int32_t GetCharWidthA(char) override { return 6; }
+    void TextOutA(int32_t, int32_t, const char*, int32_t) override { ++counts.texts; }
+    void TextOutRect(int32_t, int32_t, const char*, vRect<int32_t>*, int32_t) override { ++counts.texts; }
+    void DrawTextA(vRect<int32_t>&, const char*) override { ++counts.texts; }
+    void TextRect(vRect<int32_t>&, int32_t, int32_t, const kl&, bool) override { ++counts.texts; }
+    void LineTo(int32_t, int32_t) override { ++counts.lines; }
+    void Line(int32_t, int32_t, int32_t, int32_t) override { ++counts.lines; }
+    void FillRect(int32_t, int32_t, int32_t, int32_t) override { ++counts.fills; }
+};
+
+// The graphics seam of the paints: one window that exists only there.
+void* TheWindow()
+{
+    return reinterpret_cast<void*>(intptr_t(0x4D0));
+}
+
+testsupport::RecordingGdi& TheGdi()
+{
+    static testsupport::RecordingGdi gdi;
+    if (gdi.windows.empty())
+        gdi.AddWindow(TheWindow());
+    return gdi;
+}
+
+// A host that answers the window question with the one window and allows everything else.
+class WindowHost : public vVariableValueSourcer {
+public:
+    bool SendCommandArg(int32_t code, void*) override
+    {
+        if (code == VCN_GETWINDOW)
+            IntArgs[0] = int32_t(reinterpret_cast<intptr_t>(TheWindow()));
+        return true;
+    }
+};
+
+void Configure(vCellEngine& sheet, const std::string& settings)
+{
+    OBJEQU_HOLDER holder;
+    holder.AddBreaked(AnsiString(settings));
+    sheet.ConfigureFrom(holder, false);
+}
+
+// A letter, a number, a letter, a number: "x3y5" names the result of the cell in column 3, row 5.
+std::string Tagged(char first, int64_t a, char second, int64_t b)
+{
+    std::string text(1, first);
+    text += std::to_string(a);
+    text += second;
+    text += std::to_string(b);
+    return text;
+}
+
+// The formula of a formula cell: a computation of its own, and from the third column on the result
+// of the formula cell two columns to its left.
+std::string FormulaOf(int32_t col, int32_t row)
+{
+    std::string formula = "=(" + std::to_string(row) + "*" + std::to_string(col + 1) + "+7)/3+sqrt(" +
+                          std::to_string(col + row) + ")";
+    if (col >= 2)
+        formula += '+' + Tagged('x', col - 2, 'y', row) + "/2";
+    return formula;
+}
+
+// Every other cell of the visible block is a formula (1,000 of 2,000).
+bool IsFormulaCell(int32_t col, int32_t row)
+{
+    return (col + row) % 2 == 1;
+}
+
+// The sheet of the paint, on the driver and the host; with plainResults the formula cells hold the
+// texts their formulas give instead.
+class PaintedSheet {
+public:
+    CANVASCOMMONSET common;
+    CountingDriver driver;
+    WindowHost host;
+    vCellEngine sheet;
+
+    explicit PaintedSheet(bool plainResults)
+    {
+        driver.Common = &common;
+        // New lines take the default size: set it before the lines are made.
+        Configure(sheet, "fixXCount=0;fixYCount=0;firstCellX=0;firstCellY=0;allowParser=true;rowCount=0;"
+                         "colCount=0;defaultCellH=" +
+                             std::to_string(cellHeight) + ";defaultCellW=" + std::to_string(cellWidth) + ";");
+        Configure(sheet, "rowCount=" + std::to_string(sheetRows) +
+                             ";colCount=" + std::to_string(sheetColumns) + ";");
+        if (sheet.rowCount != sheetRows || sheet.colCount != sheetColumns || !sheet.parser)
+            throw std::runtime_error("the sheet was not set up");
+        for (int32_t row = 0; row < sheetRows; ++row)
+            for (int32_t col = 0; col < sheetColumns; ++col) {
+                kl* slot = sheet.StoredText(col, row);
+                if (!slot)
+                    throw std::runtime_error("the sheet has no cell store");
+                *slot = kl(IsFormulaCell(col, row) ? FormulaOf(col, row).c_str()
+                                                   : std::to_string(col * 1000 + row).c_str());
+            }
+        if (plainResults)
+            for (int32_t row = 0; row < sheetRows; ++row)
+                for (int32_t col = 0; col < sheetColumns; ++col)
+                    if (IsFormulaCell(col, row))
+                        *sheet.StoredText(col, row) = sheet.GetValueThruParser(col, row);
+        sheet.Driver = &driver;
+        // One pixel more than the block: its last column and row are fully visible, the next not at all.
+        sheet.SetVisualSize(shownColumns * (cellWidth + 1) + 1, shownRows * (cellHeight + 1) + 1);
+        sheet.SetInformedObject(&host);
+    }
+    ~PaintedSheet()
+    {
+        sheet.SetInformedObject(nullptr);
+        sheet.Driver = nullptr;
+    }
+
+    // A full paint as the workbook makes one.
+    void Paint()
+    {
+        sheet.PaintCells(false, false, false);
+        sheet.AfterPaintCells();
+    }
+
+    // The paint showed the block, and every formula cell of it has its result in the engine, and no
+    // other cell has.
+    bool FormulasEvaluated()
+    {
+        const vRect<int32_t> shown{0, 0, shownColumns - 1, shownRows - 1};
+        if (!(sheet.detect.visible == shown) ||
+            sheet.parser->vars.IndexOf(Tagged('x', shownColumns + 1, 'y', 0).c_str()) >= 0 ||
+            sheet.parser->vars.IndexOf(Tagged('x', 1, 'y', shownRows).c_str()) >= 0)
+            return false;
+        for (int32_t row = 0; row < shownRows; ++row)
+            for (int32_t col = 0; col < shownColumns; ++col) {
+                const std::string name = Tagged('x', col, 'y', row);
+                if (IsFormulaCell(col, row) && sheet.parser->vars.IndexOf(name.c_str()) < 0)
+                    return false;
+            }
+        return true;
+    }
+};
+
+Result SheetPaints(bool plainResults)
+{
+    return Measure([plainResults] {
+        platform::SeamOverride<platform::Gdi> seam(platform::GdiSeam, TheGdi());
+        PaintedSheet painted(plainResults);
+        // The first paint makes the engine's variables, as any paint after the first finds them.
+        painted.Paint();
+        if (!plainResults && !painted.FormulasEvaluated())
+            throw std::runtime_error("the paint did not evaluate the formulas");
+        Stopwatch w;
+        for (int32_t k = 0; k < paints; ++k)
+            painted.Paint();
+        const double seconds = w.Seconds();
+        sink = painted.driver.counts.texts;
+        return seconds;
+    });
+}
+
+// The same formulas, run directly in the sheet's engine in the order the paint meets them.
+Result DirectEvaluations()
+{
+    return Measure([] {
+        vCellEngine sheet;
+        Configure(sheet, "allowParser=true;");
+        std::vector<std::string> scripts;
+        std::vector<std::string> names;
+        for (int32_t row = 0; row < shownRows; ++row)
+            for (int32_t col = 0; col < shownColumns; ++col)
+                if (IsFormulaCell(col, row)) {
+                    names.push_back(Tagged('x', col, 'y', row));
+                    scripts.push_back(names.back() + FormulaOf(col, row));
+                }
+        if (!sheet.parser || scripts.size() != size_t(shownColumns * shownRows / 2))
+            throw std::runtime_error("the formulas were not set up");
+        MATHENGINE& engine = *sheet.parser;
+        // A table of variables as large as the sheet's grows to.
+        if (engine.vars.capacity < int32_t(2 * scripts.size()))
+            engine.vars.Allocate(int32_t(2 * scripts.size()));
+        std::vector<AnsiString> texts;
+        for (const std::string& script : scripts)
+            texts.emplace_back(script);
+        AnsiString value;
+        int64_t length = 0;
+        for (size_t i = 0; i < texts.size(); ++i)
+            engine.ParseSource(texts[i], false);
+        Stopwatch w;
+        for (int32_t k = 0; k < paints; ++k)
+            for (size_t i = 0; i < texts.size(); ++i) {
+                engine.ParseSource(texts[i], false);
+                engine.GetTextValueByName(names[i].c_str(), value);
+                length += value.Length();
+            }
+        const double seconds = w.Seconds();
+        sink = length;
+        return seconds;
+    });
+}
+
+// One paint outside the timing: what it draws.
+DrawCounts CountedPaint()
+{
+    platform::SeamOverride<platform::Gdi> seam(platform::GdiSeam, TheGdi());
+    PaintedSheet painted(false);
+    painted.Paint();
+    painted.driver.counts = DrawCounts();
+    RunCounter counter;
+    painted.sheet.parser->debugListener = &counter;
+    painted.Paint();
+    painted.sheet.parser->debugListener = nullptr;
+    painted.driver.counts.evaluations = counter.runs;
+    return painted.driver.counts;
+}
+
+// AddRows of one row into the middle of a sheet of n rows by 10 columns with both order tables on.
+Result SheetAddRows(int64_t n)
+{
+    return Measure([n] {
+        vCellEngine sheet;
+        Configure(sheet, "allowParser=false;allowVertMoving=true;allowHorzMoving=true;rowCount=" +
+                             std::to_string(n) + ";colCount=10;");
+        if (sheet.rowCount != n || sheet.colCount != 10)
+            throw std::runtime_error("the sheet was not set up");
+        for (int32_t row = 0; row < int32_t(n); ++row)
+            for (int32_t col = 0; col < 10; ++col)
+                if (kl* slot = sheet.StoredText(col, row))
+                    *slot = kl(Tagged('r', row, 'c', col).c_str());
+        const kl fill("");
+        Stopwatch w;
+        for (int32_t k = 0; k < inserts; ++k)
+            sheet.AddRows(int32_t(n / 2), 1, fill);
+        const double seconds = w.Seconds();
+        if (sheet.rowCount != n + inserts)
+            throw std::runtime_error("the rows were not added");
+        sink = sheet.rowCount;
+        return seconds;
+    });
+}
+
+Result VectorAddRows(int64_t n)
+{
+    return Measure([n] {
+        std::vector<std::vector<std::string>> rows(static_cast<size_t>(n));
+        for (int64_t row = 0; row < n; ++row) {
+            rows[size_t(row)].reserve(10);
+            for (int32_t col = 0; col < 10; ++col)
+                rows[size_t(row)].push_back(Tagged('r', row, 'c', col));
+        }
+        Stopwatch w;
+        for (int32_t k = 0; k < inserts; ++k)
+            rows.insert(rows.begin() + std::ptrdiff_t(n / 2), std::vector<std::string>(10));
+        const double seconds = w.Seconds();
+        sink = int64_t(rows.size());
+        return seconds;
+    });
+}
+
+std::string RatioNote(const char* what, const Result& ours, const Result& anchor)
+{
+    if (ours.state != Result::ok || anchor.state != Result::ok)
+        return std::string(what) + ": not measured";
+    char note[200];
+    std::snprintf(note, sizeof note, "%s: %.2f", what, ours.seconds / anchor.seconds);
+    return note;
+}
+
+} // namespace
+
+void RunGridCases()
+{
+    if (!CaseSelected(16))
+        return;
+    PrintHeader("16. Cell grid: a full paint of 2,000 cells, 1,000 of them formulas, against evaluating the "
+                "formulas directly in the sheet's engine (target: at most 1.5x); AddRows of one row with "
+                "the order tables on against a vector of row vectors");
+    const Result formulas = SheetPaints(false);
+    const Result direct = DirectEvaluations();
+    const Result plain = SheetPaints(true);
+    PrintRow("full paint x " + std::to_string(paints) + ", 1,000 formulas", formulas, direct);
+    PrintNote(RatioNote("the same paint against the sheet holding plain texts", formulas, plain));
+    const DrawCounts counts = CountedPaint();
+    char note[200];
+    std::snprintf(note, sizeof note,
+                  "one paint evaluates %lld formulas, draws %lld texts, %lld fills, %lld lines",
+                  static_cast<long long>(counts.evaluations), static_cast<long long>(counts.texts),
+                  static_cast<long long>(counts.fills), static_cast<long long>(counts.lines));
+    PrintNote(note);
+    const int64_t n = Scaled(100000);
+    PrintRow("AddRows of 1 row x " + std::to_string(inserts) + " into " + CountText(n) + " x 10",
+             SheetAddRows(n), VectorAddRows(n));
+}
+
+} // namespace bench

@@ -259,19 +259,25 @@ TEST(PanelBorder, ASingleBorderIsTheWindowsBorder)
     EXPECT_TRUE(hasBorder(bordered));
 }
 
+// A pop-up menu of one item for the control, owned by the control's owner, that notes when it pops.
+void GiveMenu(TControl* control, bool& popped)
+{
+    auto* menu = new TPopupMenu(control->Owner);
+    auto* item = new TMenuItem(control->Owner);
+    item->Caption = "Item";
+    menu->Items->Add(item);
+    menu->OnPopup = [&popped](TObject*) { popped = true; };
+    control->PopupMenu = menu;
+}
+
 TEST(ContextPopup, HandledKeepsTheMenuDown)
 {
     ShownForm form;
     auto* control = new TCustomControl(&form);
     control->SetBounds(10, 10, 200, 120);
     control->Parent = &form;
-    auto* menu = new TPopupMenu(&form);
-    auto* item = new TMenuItem(&form);
-    item->Caption = "Item";
-    menu->Items->Add(item);
-    control->PopupMenu = menu;
     bool popped = false;
-    menu->OnPopup = [&](TObject*) { popped = true; };
+    GiveMenu(control, popped);
 
     const struct {
         bool fromKeyboard;
@@ -294,6 +300,43 @@ TEST(ContextPopup, HandledKeepsTheMenuDown)
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], c.fromKeyboard ? TPoint(-1, -1) : TPoint(30, 40));
         EXPECT_EQ(popped, !c.handled);
+    }
+}
+
+TEST(ContextPopup, TheControlWithoutAWindowUnderThePointIsAskedFirst)
+{
+    ShownForm form;
+    auto* control = new TCustomControl(&form);
+    control->SetBounds(10, 10, 200, 120);
+    control->Parent = &form;
+    auto* patch = new TGraphicControl(&form);
+    patch->SetBounds(20, 20, 40, 30);
+    patch->Parent = control;
+    bool popped = false;
+    GiveMenu(control, popped);
+    std::vector<std::string> asked;
+    control->OnContextPopup = [&](TObject*, TPoint at, bool&) {
+        asked.push_back("control " + std::to_string(at.x) + "," + std::to_string(at.y));
+    };
+    for (bool patchTakesIt : {true, false}) {
+        SCOPED_TRACE(patchTakesIt);
+        asked.clear();
+        popped = false;
+        patch->OnContextPopup = [&](TObject*, TPoint at, bool& handled) {
+            asked.push_back("patch " + std::to_string(at.x) + "," + std::to_string(at.y));
+            handled = patchTakesIt;
+        };
+        const TPoint screen = control->ClientToScreen(TPoint(30, 35));
+        WithMenuClosed([&] {
+            SendMessageW(control->Handle, WM_CONTEXTMENU, WPARAM(HWND(control->Handle)),
+                         MAKELPARAM(screen.x, screen.y));
+        });
+        // The patch has no menu: when it leaves the request, the control is asked and its menu pops.
+        const std::vector<std::string> expected =
+            patchTakesIt ? std::vector<std::string>{"patch 10,15"}
+                         : std::vector<std::string>{"patch 10,15", "control 30,35"};
+        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(popped, !patchTakesIt);
     }
 }
 

@@ -21,6 +21,17 @@
 
 namespace {
 
+// A control of the class, owned by the parent's owner (the parent itself at the top), at the place.
+template <class Control>
+Control* PlaceOn(TWinControl* parent, int left, int top, int width, int height)
+{
+    TComponent* owner = parent->GetOwner() ? parent->GetOwner() : parent;
+    auto* c = new Control(owner);
+    c->SetBounds(left, top, width, height);
+    c->Parent = parent;
+    return c;
+}
+
 // One property that follows the parent's: four values of it (the third and fourth differ), how a
 // control is given one, whether it has one, and its Parent... flag.
 struct Following {
@@ -240,9 +251,7 @@ TEST(PanelBorder, ASingleBorderIsTheWindowsBorder)
 {
     ShownForm form;
     auto hasBorder = [](TPanel* p) { return (GetWindowLongPtrW(p->Handle, GWL_STYLE) & WS_BORDER) != 0; };
-    auto* panel = new TPanel(&form);
-    panel->SetBounds(10, 10, 100, 80);
-    panel->Parent = &form;
+    auto* panel = PlaceOn<TPanel>(&form, 10, 10, 100, 80);
     EXPECT_EQ(TBorderStyle(panel->BorderStyle), bsNone);
     EXPECT_FALSE(hasBorder(panel));
     EXPECT_EQ(panel->ClientWidth, 100);
@@ -273,9 +282,7 @@ void GiveMenu(TControl* control, bool& popped)
 TEST(ContextPopup, HandledKeepsTheMenuDown)
 {
     ShownForm form;
-    auto* control = new TCustomControl(&form);
-    control->SetBounds(10, 10, 200, 120);
-    control->Parent = &form;
+    auto* control = PlaceOn<TCustomControl>(&form, 10, 10, 200, 120);
     bool popped = false;
     GiveMenu(control, popped);
 
@@ -306,12 +313,8 @@ TEST(ContextPopup, HandledKeepsTheMenuDown)
 TEST(ContextPopup, TheControlWithoutAWindowUnderThePointIsAskedFirst)
 {
     ShownForm form;
-    auto* control = new TCustomControl(&form);
-    control->SetBounds(10, 10, 200, 120);
-    control->Parent = &form;
-    auto* patch = new TGraphicControl(&form);
-    patch->SetBounds(20, 20, 40, 30);
-    patch->Parent = control;
+    auto* control = PlaceOn<TCustomControl>(&form, 10, 10, 200, 120);
+    auto* patch = PlaceOn<TGraphicControl>(control, 20, 20, 40, 30);
     bool popped = false;
     GiveMenu(control, popped);
     std::vector<std::string> asked;
@@ -389,10 +392,8 @@ struct DragFixture {
 
     TCustomControl* Place(const char* name, int left, int top)
     {
-        auto* c = new TCustomControl(&form);
+        auto* c = PlaceOn<TCustomControl>(&form, left, top, 100, 60);
         c->Name = name;
-        c->SetBounds(left, top, 100, 60);
-        c->Parent = &form;
         return c;
     }
 

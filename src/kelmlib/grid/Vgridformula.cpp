@@ -35,17 +35,16 @@ void KeepVariableRoom(MathObjectContainer& vars)
     const int64_t capacity = vars.capacity > 0 ? vars.capacity : 0;
     if (vars.items && int64_t(vars.lastIndex) + spareVariableSlots < capacity)
         return;
-    const int64_t wanted = capacity < 256 ? 512 : capacity * 2;
-    const int64_t limit = std::min<int64_t>(
-        std::numeric_limits<int32_t>::max(),
-        int64_t(std::min<uint64_t>(std::numeric_limits<size_t>::max() / sizeof(SMathObject*),
-                                   uint64_t(std::numeric_limits<int64_t>::max()))));
-    const int64_t grown = std::min(wanted, limit);
+    // The most slots a table can index (int) and the address space can hold.
+    const auto most =
+        int64_t(std::min<uint64_t>(uint64_t(std::numeric_limits<int32_t>::max()),
+                                   uint64_t(std::numeric_limits<size_t>::max() / sizeof(SMathObject*))));
+    const int64_t grown = std::min(capacity < 256 ? int64_t(512) : capacity * 2, most);
     if (grown <= capacity + spareVariableSlots)
         throw std::bad_alloc();
     auto** items = new SMathObject*[size_t(grown)];
     for (int64_t i = 0; i < grown; ++i)
-        items[i] = i < capacity ? vars.items[i] : nullptr;
+        items[i] = i < capacity && vars.items ? vars.items[i] : nullptr;
     delete[] vars.items;
     vars.items = items;
     vars.capacity = int32_t(grown);

@@ -107,7 +107,7 @@ std::vector<std::pair<std::string, std::string>> OtherValues()
 
 } // namespace
 
-// An empty holder with the defaults gives the table's values: a 10 by 10 grid of 20 by 16 cells,
+// An empty holder with the defaults gives every setting its default: a 10 by 10 grid of 20 by 16 cells,
 // the current cell (1, 1), a parser.
 TEST(SheetConfig, DefaultsGiveTheTable)
 {

@@ -324,7 +324,7 @@ public:
 TEST(SheetModel, SizeOperationsMatchVectorOfRowsModel)
 {
     for (int moving = 0; moving < 4; ++moving) {
-        for (unsigned seed = 1; seed <= 6; ++seed) {
+        for (unsigned seed = 1; seed <= 10; ++seed) {
             std::mt19937 random(seed * 7919u + unsigned(moving));
             auto pick = [&random](int32_t low, int32_t high) {
                 return std::uniform_int_distribution<int32_t>(low, high)(random);
@@ -343,54 +343,55 @@ TEST(SheetModel, SizeOperationsMatchVectorOfRowsModel)
                 const std::string fill = pick(0, 2) == 0 ? "" : "f" + std::to_string(step);
                 std::string what;
                 bool sizeOperation = false;
-                switch (pick(0, 12)) {
-                case 0: {
-                    const int32_t c = pick(-1, 9), r = pick(-1, 12);
+                const int32_t op = pick(0, 13);
+                switch (op) {
+                case 0:
+                case 13: {
+                    // Often one count only, so that the other's stored order shows.
+                    const int32_t c = pick(0, 2) == 0 ? cols : pick(-1, 9);
+                    const int32_t r = pick(0, 2) == 1 ? rows : pick(-1, 12);
                     what = "SetGridSize " + std::to_string(c) + "," + std::to_string(r);
                     sheet.SetGridSize(c, r);
                     model.SetGridSize(c, r);
                     break;
                 }
-                case 1: {
-                    const int32_t p = pick(0, 3) == 0 ? vArrayEnd : pick(-1, rows + 2), n = pick(-1, 3);
-                    what = "AddRows " + std::to_string(p) + "," + std::to_string(n);
-                    sheet.AddRows(p, n, kl(fill.c_str()));
-                    model.AddRows(p, n, fill);
-                    sizeOperation = p >= 0 && n >= 1;
-                    break;
-                }
-                case 2: {
-                    const int32_t p = pick(-2, rows + 1), n = pick(-3, 3);
-                    what = "DeleteRows " + std::to_string(p) + "," + std::to_string(n);
-                    sheet.DeleteRows(p, n);
-                    model.DeleteRows(p, n);
-                    sizeOperation = n != 0 && p + std::min(n, 0) >= 0;
-                    break;
-                }
-                case 3: {
-                    const int32_t p = pick(0, 3) == 0 ? vArrayEnd : pick(-1, cols + 2), n = pick(-1, 3);
-                    what = "AddCols " + std::to_string(p) + "," + std::to_string(n);
-                    sheet.AddCols(p, n, kl(fill.c_str()));
-                    model.AddCols(p, n, fill);
-                    sizeOperation = p >= 0 && n >= 1;
-                    break;
-                }
+                case 1:
+                case 2:
+                case 3:
                 case 4: {
-                    const int32_t p = pick(-2, cols + 1), n = pick(-3, 3);
-                    what = "DeleteCols " + std::to_string(p) + "," + std::to_string(n);
-                    sheet.DeleteCols(p, n);
-                    model.DeleteCols(p, n);
-                    sizeOperation = n != 0 && p + std::min(n, 0) >= 0;
+                    const bool ofRows = op <= 2, add = op % 2 == 1;
+                    const int32_t lines = ofRows ? rows : cols;
+                    const int32_t p = !add              ? pick(-2, lines + 1)
+                                      : pick(0, 3) == 0 ? vArrayEnd
+                                                        : pick(-1, lines + 2);
+                    const int32_t n = add ? pick(-1, 3) : pick(-3, 3);
+                    what = std::string(add ? "Add" : "Delete") + (ofRows ? "Rows " : "Cols ") +
+                           std::to_string(p) + "," + std::to_string(n);
+                    if (add) {
+                        (sheet.*(ofRows ? &vCellEngine::AddRows : &vCellEngine::AddCols))(p, n,
+                                                                                          kl(fill.c_str()));
+                        (model.*(ofRows ? &Model::AddRows : &Model::AddCols))(p, n, fill);
+                        sizeOperation = p >= 0 && n >= 1;
+                    } else {
+                        (sheet.*(ofRows ? &vCellEngine::DeleteRows : &vCellEngine::DeleteCols))(p, n);
+                        (model.*(ofRows ? &Model::DeleteRows : &Model::DeleteCols))(p, n);
+                        sizeOperation = n != 0 && p + std::min(n, 0) >= 0;
+                    }
                     break;
                 }
                 case 5:
                 case 6:
+                    // A text in one cell, or in every cell of the last column (the one a size change
+                    // adds or takes first).
                     if (rows > 0 && cols > 0) {
-                        const int32_t c = pick(0, cols - 1), r = pick(0, rows - 1);
-                        const std::string text = "t" + std::to_string(++serial);
-                        what = "text " + std::to_string(c) + "," + std::to_string(r);
-                        SetText(sheet, c, r, text);
-                        model.rows[size_t(r)].texts[size_t(c)] = text;
+                        const bool whole = op == 6;
+                        const int32_t c = whole ? cols - 1 : pick(0, cols - 1);
+                        what = "text " + std::to_string(c);
+                        for (int32_t r = whole ? 0 : pick(0, rows - 1); r < rows; r += whole ? 1 : rows) {
+                            const std::string text = "t" + std::to_string(++serial);
+                            SetText(sheet, c, r, text);
+                            model.rows[size_t(r)].texts[size_t(c)] = text;
+                        }
                     }
                     break;
                 case 7:

@@ -235,6 +235,19 @@ void ForFollowers(TControl* control, bool TControl::*follows, Take take)
     }
 }
 
+// Runs take, which gives a control a property of its parent's, as the parent's doing: the setter
+// leaves the link (follows) as it was, whatever it makes of it.
+template <class Take>
+void TakeKeepingLink(bool& taking, bool& follows, Take take)
+{
+    const bool outer = std::exchange(taking, true);
+    AtExit restore([&] {
+        taking = outer;
+        follows = true;
+    });
+    take();
+}
+
 } // namespace
 
 void TControl::TakeParentProperties()
@@ -267,14 +280,10 @@ void TControl::TakeParentFont()
     parentFont_ = GetParentFont();
     if (!parentFont_ || !parent_)
         return;
-    // Whatever a font's change handler makes of ParentFont, the link stays.
-    const bool taking = std::exchange(takingFromParent_, true);
-    AtExit restore([this, taking] {
-        takingFromParent_ = taking;
-        parentFont_ = true;
+    TakeKeepingLink(takingFromParent_, parentFont_, [this] {
+        followedFont_->Assign(parent_->GetFont());
+        font_->Assign(parent_->GetFont());
     });
-    followedFont_->Assign(parent_->GetFont());
-    font_->Assign(parent_->GetFont());
 }
 
 void TControl::FontChanged()
@@ -296,12 +305,7 @@ void TControl::TakeParentColor()
 {
     if (!parentColor_ || !parent_)
         return;
-    const bool taking = std::exchange(takingFromParent_, true);
-    AtExit restore([this, taking] {
-        takingFromParent_ = taking;
-        parentColor_ = true;
-    });
-    SetColor(parent_->GetColor());
+    TakeKeepingLink(takingFromParent_, parentColor_, [this] { SetColor(parent_->GetColor()); });
 }
 
 void TControl::SetParentColor(const bool& value)
@@ -314,12 +318,7 @@ void TControl::TakeParentShowHint()
 {
     if (!parentShowHint_ || !parent_)
         return;
-    const bool taking = std::exchange(takingFromParent_, true);
-    AtExit restore([this, taking] {
-        takingFromParent_ = taking;
-        parentShowHint_ = true;
-    });
-    SetShowHint(parent_->GetShowHint());
+    TakeKeepingLink(takingFromParent_, parentShowHint_, [this] { SetShowHint(parent_->GetShowHint()); });
 }
 
 void TControl::SetParentShowHint(const bool& value)
@@ -332,12 +331,7 @@ void TControl::TakeParentBiDiMode()
 {
     if (!parentBiDiMode_ || !parent_)
         return;
-    const bool taking = std::exchange(takingFromParent_, true);
-    AtExit restore([this, taking] {
-        takingFromParent_ = taking;
-        parentBiDiMode_ = true;
-    });
-    SetBiDiMode(parent_->GetBiDiMode());
+    TakeKeepingLink(takingFromParent_, parentBiDiMode_, [this] { SetBiDiMode(parent_->GetBiDiMode()); });
 }
 
 void TControl::SetParentBiDiMode(const bool& value)

@@ -39,7 +39,7 @@ int64_t PhysicalOf(ObjArray<T>& array, int32_t position)
     return physical < array.count ? physical : -1;
 }
 
-// A table that has a current table gets identity entries up to count - 1 (none for a count of 0).
+// An array with a current table: the table gets identity entries up to count - 1 (none for 0).
 template <class T>
 void ExtendTable(ObjArray<T>& array, int32_t count)
 {
@@ -56,8 +56,9 @@ void IdentityTable(ObjArray<T>& array, bool on)
         array.DeleteIndexTables();
 }
 
-// The hidden flag at a logical position as GetDataX and GetDataY give it: 0 and the flag untouched
-// beyond the current table; a position outside the array leaves the flag alone.
+// The physical position of a logical line and its hidden flag, as GetDataX and GetDataY give them: 0,
+// and the flag untouched, beyond the current table; a position outside the array (no table) is
+// given back as it is and leaves the flag alone, growing nothing.
 int32_t DataIndex(ObjArray<bool>& hiddenFlags, int32_t index, bool* hidden)
 {
     auto* table = hiddenFlags.CurrentTable();

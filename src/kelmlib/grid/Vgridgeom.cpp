@@ -161,7 +161,7 @@ int32_t OriginToShow(const Axis& a, int32_t line, int32_t lo, int32_t hi)
                 break;
             origin = next;
         }
-        return origin == a.origin ? a.origin + 1 : origin;
+        return origin == a.origin ? Clamp32(int64_t(a.origin) + 1) : origin;
     }
     return line < lo ? line : a.origin;
 }

@@ -236,6 +236,18 @@ TEST(GeometryTest, SummedRectanglesOfTheEdgeCases)
     EXPECT_FALSE(s.Cell2Rect2(3, 0, r));
     ASSERT_TRUE(s.Cell2Rect2(7, 1, r));
     EXPECT_EQ(Describe(r), "(63,17,83,33)");
+
+    // Pixels past 32 bits are clamped, never wrapped: 70,000 columns of 32,767 pixels.
+    Shape(s, Even(70000, 32767), Even(2, 16));
+    s.fixXCount = 0;
+    s.firstCellX = 0;
+    s.Cell2Rect(65535, 1, r);
+    EXPECT_EQ(Describe(r), "(2147450880,17,2147483647,33)");
+    s.Cell2Rect(69999, 1, r);
+    EXPECT_EQ(Describe(r), "(2147483647,17,2147483647,33)");
+    s.firstCellX = 69999;
+    s.PaintCells(false, false, false);
+    EXPECT_EQ(s.DetectCellAtMouse(30000, 20).x, 69999);
 }
 
 // Points outside the painted cells: the last fully visible column or row, or -1 over the fixed

@@ -18,8 +18,14 @@
 // CM_MOUSEENTER and CM_MOUSELEAVE: wParam the MK_ key flags, lParam the control's client point as two
 // signed 16-bit words.
 //
+// A control's font, colour, show-hint and right-to-left mode follow its parent's while its Parent...
+// property is set. The windowed controls of a parent are kept in a tab order, and their windows are
+// stacked in it, so that the dialog manager's Tab goes through those with TabStop in that order. A
+// control is dragged onto another with the mouse through the window procedure of each of our windows:
+// the drag needs no message loop of its own.
+//
 // Nothing here assumes one user-interface thread: a window belongs to the thread that made it, and
-// the state of a thread's windows lives in their objects.
+// the state of a thread's windows lives in their objects; a drag belongs to the thread it runs on.
 #pragma once
 
 #include "classlib/core/AnsiString.h"

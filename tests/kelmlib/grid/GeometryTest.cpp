@@ -209,24 +209,23 @@ TEST(GeometryTest, SummedRectanglesOfTheEdgeCases)
     Shape(s, Even(10, 20), Even(10, 16));
     s.VisualWidth = s.VisualHeight = 400;
     vRect<int32_t> r;
-    s.Cell2Rect(0, 0, r);
-    EXPECT_EQ(Describe(r), "(0,0,20,16)");
+    const auto summed = [&](int32_t col, int32_t row) {
+        s.Cell2Rect(col, row, r);
+        return Describe(r);
+    };
+    EXPECT_EQ(summed(0, 0), "(0,0,20,16)");
     EXPECT_EQ(s.DetectCellAtMouse(20, 5).x, 0);
     EXPECT_EQ(s.DetectCellAtMouse(21, 5).x, 1);
 
     s.fixXCount = 2;
     s.firstCellX = 5;
-    s.Cell2Rect(5, 0, r);
-    EXPECT_EQ(Describe(r), "(42,0,62,16)");
-    s.Cell2Rect(3, 0, r);
-    EXPECT_EQ(Describe(r), "(42,0,62,16)");
+    EXPECT_EQ(summed(5, 0), "(42,0,62,16)");
+    EXPECT_EQ(summed(3, 0), "(42,0,62,16)");
     // A hidden column takes no pixels but is placed where it would begin, with its own width.
     s.colHidden.data[6] = true;
     s.colWidths.data[6] = 30;
-    s.Cell2Rect(7, 0, r);
-    EXPECT_EQ(Describe(r), "(63,0,83,16)");
-    s.Cell2Rect(6, 0, r);
-    EXPECT_EQ(Describe(r), "(63,0,93,16)");
+    EXPECT_EQ(summed(7, 0), "(63,0,83,16)");
+    EXPECT_EQ(summed(6, 0), "(63,0,93,16)");
     // Cell2Rect3 counts the hidden column.
     s.Cell2Rect3(7, 0, r);
     EXPECT_EQ(Describe(r), "(94,0,114,16)");
@@ -241,10 +240,8 @@ TEST(GeometryTest, SummedRectanglesOfTheEdgeCases)
     Shape(s, Even(70000, 32767), Even(2, 16));
     s.fixXCount = 0;
     s.firstCellX = 0;
-    s.Cell2Rect(65535, 1, r);
-    EXPECT_EQ(Describe(r), "(2147450880,17,2147483647,33)");
-    s.Cell2Rect(69999, 1, r);
-    EXPECT_EQ(Describe(r), "(2147483647,17,2147483647,33)");
+    EXPECT_EQ(summed(65535, 1), "(2147450880,17,2147483647,33)");
+    EXPECT_EQ(summed(69999, 1), "(2147483647,17,2147483647,33)");
     s.firstCellX = 69999;
     s.PaintCells(false, false, false);
     EXPECT_EQ(s.DetectCellAtMouse(30000, 20).x, 69999);

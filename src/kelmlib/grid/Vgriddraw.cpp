@@ -148,14 +148,18 @@ void vCellEngine::PreDrawCell(int32_t col, int32_t row, const vRect<int32_t>& re
             style = vfsTopLight;
         else
             style = vfsLeftLight;
-        Driver->DrawRect(rect, style, false);
         if ((allowFixedCLProect && fixedCol) || (allowFixedCTProect && fixedRow)) {
             if (state.Contains(gsMarkedLineHeader))
                 brush = brushMarkedLine;
             else if (state.Contains(gsCurrentHeader))
                 brush = brushFocused;
         }
+        // The whole cell in its brush first: not every frame style covers every pixel of the cell, and
+        // a header redrawn alone must keep nothing of its former look.
         Driver->ActivateBrush(brush);
+        Driver->FillRect(rect.left, rect.top, Saturated(int64_t(rect.right) + 1),
+                         Saturated(int64_t(rect.bottom) + 1));
+        Driver->DrawRect(rect, style, false);
     } else {
         const bool selected = state.Contains(gsSelected);
         Driver->ActivateBrush(selected && state.Contains(gsFocused) ? brushFocused

@@ -203,6 +203,10 @@ void vCellEngine::FillInvalidateRects()
 
 void vCellEngine::FillSelectionsDifferences(bool forceLeft, bool forceTop, bool useMatrix)
 {
+    // The bracket around a change may hold a fresh device context: the next activations select
+    // their presets again.
+    if (Driver)
+        Driver->ActivePen = Driver->ActiveBrush = Driver->ActiveFont = -1;
     PaintCells(false, true, false);
     vRect<int32_t> block = detect.visible;
     // The partly visible line after the last fully visible one belongs to the block.
@@ -283,16 +287,22 @@ void vCellEngine::FillSelectionsDifferences(bool forceLeft, bool forceTop, bool 
         if (!list || list->count == 0)
             continue;
         for (int32_t c : shownCols)
-            for (int32_t r : shownRows) {
-                if (!IsInRects(c, r, *list))
-                    continue;
-                if (!doneAt(c, r))
+            for (int32_t r : shownRows)
+                if (IsInRects(c, r, *list) && !doneAt(c, r))
                     redraw(c, r);
-                if (selectionLeft)
-                    DrawLeftProection(rowsDone, r);
-                if (selectionTop)
-                    DrawTopProection(colsDone, c);
-            }
+        // The headers of every shown line a rectangle touches, also when its cells lie out of view:
+        // a header's look follows the selections of its whole line.
+        for (int32_t k = 0; k < list->count; ++k) {
+            const vRect<int32_t> n = list->data[k].Normalized();
+            if (selectionLeft)
+                for (int32_t r : shownRows)
+                    if (r >= n.top && r <= n.bottom)
+                        DrawLeftProection(rowsDone, r);
+            if (selectionTop)
+                for (int32_t c : shownCols)
+                    if (c >= n.left && c <= n.right)
+                        DrawTopProection(colsDone, c);
+        }
     }
 }
 
@@ -324,6 +334,10 @@ void vCellEngine::PreFillUpdMatrix(char* done, vRect<int32_t>& block, int32_t co
 void vCellEngine::RedrawCell(int32_t col, int32_t row, vRect<int32_t>& rect)
 {
     if (const unsigned char* drawn = MatrixByte(*this, col, row); drawn && *drawn)
+        return;
+    // A line that begins past the last painted pixel lies where a paint fills the area outside the
+    // cells (the sliver of a line that begins on the area's last pixel): it is not drawn here either.
+    if (rect.left > detect.maxPainted.x || rect.top > detect.maxPainted.y)
         return;
     DrawCellOwn(col, row, rect, -2, nullptr, false);
     if (col < fixXCount || row < fixYCount)

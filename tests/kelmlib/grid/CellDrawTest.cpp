@@ -476,6 +476,17 @@ TEST_F(CellDrawTest, GoldenOfEveryDrawState)
                 marks.push_back(Short(call));
         }
         EXPECT_EQ(before, c.frame < 0 ? c.lines : FrameLines(vFrameStyle(c.frame))) << driver.Log();
+        // A fixed cell is first filled whole with its brush; an ordinary cell's background is its text's.
+        std::vector<std::string> fills;
+        for (const DrawCall& call : driver.Named("FillRect"))
+            fills.push_back(call.Describe());
+        std::vector<std::string> wholeCell;
+        if (c.frame >= 0) {
+            const int32_t brush = std::stoi(c.asked.at(0).substr(6));
+            wholeCell.push_back("FillRect(10,20,41,37," +
+                                std::to_string(int32_t(driver.BrushAt(brush)->Log.lbColor)) + ")");
+        }
+        EXPECT_EQ(fills, wholeCell) << driver.Log();
         EXPECT_EQ(marks, c.marks) << driver.Log();
 
         const std::vector<DrawCall> texts = Only("TextRect");

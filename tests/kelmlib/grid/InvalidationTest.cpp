@@ -392,8 +392,12 @@ TEST_F(InvalidationTest, ScrollingRedrawsTheLinesAtTheNewOrigin)
         const char* what;
         bool vertical;
         int32_t from, to;
-    } const cases[] = {
-        {"down", true, 1, 4}, {"up", true, 4, 2}, {"right", false, 1, 3}, {"left", false, 3, 1}};
+        // Lines come into view (every column is in view already: scrolling right shows none new).
+        bool reveals;
+    } const cases[] = {{"down", true, 1, 4, true},
+                       {"up", true, 4, 2, true},
+                       {"right", false, 1, 3, false},
+                       {"left", false, 3, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sheet.firstCellX = sheet.firstCellY = 1;
@@ -417,7 +421,7 @@ TEST_F(InvalidationTest, ScrollingRedrawsTheLinesAtTheNewOrigin)
             else
                 sheet.ScrollAreaX(c.from, c.to);
         }
-        ASSERT_FALSE(driver.Named("TextRect").empty());
+        EXPECT_TRUE(!c.reveals || !driver.Named("TextRect").empty());
         for (const DrawCall& call : driver.Named("TextRect")) {
             ASSERT_TRUE(expected.count(call.text)) << call.text << " is not shown at the new origin";
             EXPECT_EQ(call.args, expected[call.text]) << call.text;

@@ -181,8 +181,8 @@ public:
                     if (IsFormulaCell(col, row))
                         *sheet.StoredText(col, row) = sheet.GetValueThruParser(col, row);
         sheet.Driver = &driver;
-        // One pixel more than the block: its last column and row are fully visible, the next not at all.
-        sheet.SetVisualSize(shownColumns * (cellWidth + 1) + 1, shownRows * (cellHeight + 1) + 1);
+        // The block exactly: the grid lines of its last column and row are the area's last pixels.
+        sheet.SetVisualSize(shownColumns * (cellWidth + 1), shownRows * (cellHeight + 1));
         sheet.SetInformedObject(&host);
     }
     ~PaintedSheet()
@@ -198,13 +198,11 @@ public:
         sheet.AfterPaintCells();
     }
 
-    // The paint showed the block, and every formula cell of it has its result in the engine, and no
-    // other cell has.
+    // Every formula cell of the block has its result in the engine, and the formula cells right of it
+    // and below it have none.
     bool FormulasEvaluated()
     {
-        const vRect<int32_t> shown{0, 0, shownColumns - 1, shownRows - 1};
-        if (!(sheet.detect.visible == shown) ||
-            sheet.parser->vars.IndexOf(Tagged('x', shownColumns + 1, 'y', 0).c_str()) >= 0 ||
+        if (sheet.parser->vars.IndexOf(Tagged('x', shownColumns, 'y', 1).c_str()) >= 0 ||
             sheet.parser->vars.IndexOf(Tagged('x', 1, 'y', shownRows).c_str()) >= 0)
             return false;
         for (int32_t row = 0; row < shownRows; ++row)

@@ -539,3 +539,54 @@ TEST_F(InvalidationTest, AStaleWindowValueNeverOpensTheScreen)
         EXPECT_TRUE(driver.Drawn().empty()) << driver.Log();
     }
 }
+
+// The line redraw behind scrolling (Vgridinval.cpp), called as the Windows build calls it: the
+// pixels are moved, so only the lines that came into view are drawn, with their headers.
+void GridScrollLines(vCellEngine& sheet, int32_t oldFirst, int32_t newFirst, bool vertical, bool movePixels);
+
+TEST_F(InvalidationTest, MovedPixelsLeaveOnlyTheLinesThatCameIntoViewToDraw)
+{
+    struct Case {
+        const char* what;
+        bool vertical;
+        int32_t from, to;
+        // The lines drawn, with their headers. Across them: the shown columns 1 to 6 of a vertical
+        // scroll, the shown rows 1 to 17 of a horizontal one, whose headers are drawn too as the
+        // headers of a redrawn rectangle.
+        int32_t first, last;
+        int moves;
+    } const cases[] = {
+        {"rows unchanged: only the partly visible row", true, 1, 1, 17, 17, 0},
+        {"down two rows: from the partly visible row on", true, 1, 3, 17, 19, 1},
+        {"up two rows: the two rows that came in", true, 3, 1, 1, 2, 1},
+        {"right two columns: from the column partly visible before to the one now", false, 1, 3, 6, 8, 1},
+        {"left one column", false, 2, 1, 1, 1, 1},
+    };
+    sheet.VisualWidth = 200; // columns 1 to 5 fully shown, 6 in part
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet.firstCellX = c.vertical ? 1 : c.from;
+        sheet.firstCellY = c.vertical ? c.from : 1;
+        FullPaint();
+        const int taken = gdi.getDC;
+        {
+            vGridPaintBracket bracket(sheet);
+            sheet.RememberInvalidateObjects();
+            (c.vertical ? sheet.firstCellY : sheet.firstCellX) = c.to;
+            GridScrollLines(sheet, c.from, c.to, c.vertical, true);
+        }
+        // The bracket's context, and one for the move.
+        EXPECT_EQ(gdi.getDC - taken, 1 + c.moves);
+        EXPECT_EQ(gdi.getDC, gdi.releaseDC);
+        std::multiset<std::string> expected;
+        const int32_t acrossLast = c.vertical ? 6 : 17;
+        for (int32_t line = c.first; line <= c.last; ++line) {
+            expected.insert(c.vertical ? Name(0, line) : Name(line, 0));
+            for (int32_t across = 1; across <= acrossLast; ++across)
+                expected.insert(c.vertical ? Name(across, line) : Name(line, across));
+        }
+        for (int32_t across = 1; across <= acrossLast; ++across)
+            expected.insert(c.vertical ? Name(across, 0) : Name(0, across));
+        EXPECT_EQ(Drawn(), expected) << driver.Log();
+    }
+}

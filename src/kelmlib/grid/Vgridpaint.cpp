@@ -70,10 +70,11 @@ void vCellEngine::PaintCells(bool hitTest, bool calcOnly, bool skipFixed)
         if (hitTest && detect.painted)
             return;
     }
+    // The scrolled area ends on the last pixel of the sheet's area (inclusive, see PaintSub).
     vRect<int32_t> first;
     Cell2Rect(firstCellX, firstCellY, first);
     area = {first.left, first.top, VisualWidth - 1, VisualHeight - 1};
-    if (area.left < area.right && area.top <= area.bottom) {
+    if (area.left <= area.right && area.top <= area.bottom) {
         detect.maxPainted = {0, 0};
         PaintSub(firstCellX, firstCellY, area, false, hitTest, calcOnly);
     }
@@ -99,10 +100,17 @@ void vCellEngine::PaintSub(int32_t fromCol, int32_t fromRow, const vRect<int32_t
     const int32_t originX = firstCellX > fixXCount ? firstCellX : fixXCount;
     const int32_t originY = firstCellY > fixYCount ? firstCellY : fixYCount;
     const vPoint<int32_t> mouse = d.mousePoint;
+    // The fixed pass's area ends before its right and bottom, the scrolled pass's on them: a cell is
+    // fully visible when it ends before that last pixel, but every line that begins inside the
+    // sheet's area is painted by both passes alike. (A column beginning on the last pixel would
+    // otherwise show in the fixed rows and be filled over beside them, and be redrawn from the
+    // tables after a change.)
+    const int64_t endX = fixedPass ? area.right : int64_t(area.right) + 1;
+    const int64_t endY = fixedPass ? area.bottom : int64_t(area.bottom) + 1;
     bool firstCell = true;
     int64_t top = area.top;
     for (int32_t row = fromRow;
-         top < area.bottom && row < rowCount && (row < fixYCount || fixXCount != 0 || !fixedPass); ++row) {
+         top < endY && row < rowCount && (row < fixYCount || fixXCount != 0 || !fixedPass); ++row) {
         if (row == fixYCount && (row = originY) >= rowCount)
             break;
         if (row > d.paintLimitRow)
@@ -111,7 +119,7 @@ void vCellEngine::PaintSub(int32_t fromCol, int32_t fromRow, const vRect<int32_t
             continue;
         const int64_t bottom = top + SizeOf(rowHeights, row);
         int64_t left = area.left;
-        for (int32_t col = fromCol; left < area.right && (!fixedPass || col < fixXCount || row < fixYCount) &&
+        for (int32_t col = fromCol; left < endX && (!fixedPass || col < fixXCount || row < fixYCount) &&
                                     col < colCount && col <= d.paintLimitCol;
              ++col) {
             if (col == fixXCount && ((col = originX) >= colCount || col > d.paintLimitCol))

@@ -163,20 +163,12 @@ TEST(GeometryTest, RectanglesAndHitsAgreeWithAPixelWalk)
             for (int r = 0; r < m; ++r) {
                 vRect<int32_t> got;
                 const bool painted = s.Cell2Rect2(c, r, got);
-                // Every line that starts inside the area is painted; the scrolled cells stop one
-                // pixel earlier, but a line starting on that pixel is still painted by the fixed
-                // pass when there are fixed rows (columns), so only clear cases are checked.
-                const bool colIn = x.first[size_t(c)] >= 0 && x.first[size_t(c)] < s.VisualWidth - 1;
-                const bool rowIn = y.first[size_t(r)] >= 0 && y.first[size_t(r)] < s.VisualHeight - 1;
-                const bool colOut = x.first[size_t(c)] < 0 || x.first[size_t(c)] >= s.VisualWidth;
-                const bool rowOut = y.first[size_t(r)] < 0 || y.first[size_t(r)] >= s.VisualHeight;
-                if (colIn && rowIn) {
-                    ASSERT_TRUE(painted) << c << "," << r;
-                    ASSERT_EQ(Describe(got), Describe({x.first[size_t(c)], y.first[size_t(r)],
-                                                       x.last[size_t(c)], y.last[size_t(r)]}));
-                } else if (colOut || rowOut) {
-                    ASSERT_FALSE(painted) << c << "," << r;
-                }
+                // Every shown line that begins inside the area is painted.
+                const int32_t x0 = x.first[size_t(c)], y0 = y.first[size_t(r)];
+                ASSERT_EQ(painted, x0 >= 0 && x0 < s.VisualWidth && y0 >= 0 && y0 < s.VisualHeight)
+                    << c << "," << r;
+                if (painted)
+                    ASSERT_EQ(Describe(got), Describe({x0, y0, x.last[size_t(c)], y.last[size_t(r)]}));
             }
 
         // Every pixel of the area that a painted cell owns hits that cell; the rectangle found is
@@ -192,10 +184,10 @@ TEST(GeometryTest, RectanglesAndHitsAgreeWithAPixelWalk)
                                                             x.last[size_t(c)], y.last[size_t(r)]}));
         };
         for (int k = 0; k < 3; ++k) {
-            const int32_t py = pick(0, s.VisualHeight - 2), px = pick(0, s.VisualWidth - 2);
-            for (int32_t p = 0; p < s.VisualWidth - 1; ++p)
+            const int32_t py = pick(0, s.VisualHeight - 1), px = pick(0, s.VisualWidth - 1);
+            for (int32_t p = 0; p < s.VisualWidth; ++p)
                 checkHit(p, py);
-            for (int32_t p = 0; p < s.VisualHeight - 1; ++p)
+            for (int32_t p = 0; p < s.VisualHeight; ++p)
                 checkHit(px, p);
         }
     }

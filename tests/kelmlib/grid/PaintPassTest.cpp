@@ -25,6 +25,8 @@ using testsupport::RecordingGdi;
 using testsupport::RecordingInformer;
 
 constexpr int32_t kNoLimit = 0x7FFFFFFF;
+// The colour of brush 13, the area outside the cells; no other brush has it.
+constexpr uint32_t kOutside = 0x00ABCDEF;
 
 std::string Str(const vRect<int32_t>& r)
 {
@@ -97,6 +99,10 @@ protected:
         informer.window = 0x5000;
         sheet.Driver = &driver;
         sheet.SetInformedObject(&informer);
+        vBrush& outside = *driver.BrushAt(13);
+        outside.Color = kOutside;
+        VBrushToVLOGBRUSH(&outside, &outside.Log);
+        outside.CreateHandleFromLog();
     }
 
     // The sheet of Shape with fixed lines, an origin and an area.
@@ -119,13 +125,14 @@ protected:
         return drawn;
     }
     // The first four arguments of each recorded call of a kind: the ends of lines, the corners of
-    // fills.
+    // fills. Fills are only those of the outside brush (13).
     std::vector<std::string> Calls(const char* name) const
     {
         std::vector<std::string> out;
         for (const DrawCall& c : driver.Named(name))
-            out.push_back(std::to_string(c.args[0]) + "," + std::to_string(c.args[1]) + "," +
-                          std::to_string(c.args[2]) + "," + std::to_string(c.args[3]));
+            if (c.name != "FillRect" || uint32_t(c.args[4]) == kOutside)
+                out.push_back(std::to_string(c.args[0]) + "," + std::to_string(c.args[1]) + "," +
+                              std::to_string(c.args[2]) + "," + std::to_string(c.args[3]));
         return out;
     }
 };
@@ -151,6 +158,8 @@ TEST(PaintPassRecords, TablesVisibleRangeAndLargestPixels)
          "0:0-20 1:21-41 2:42-62 3:63-83", "0:0-16 1:17-33 2:34-50", "0,0,3,2", "83,50", -1, "0,0"},
         {"the last column ends on the last pixel", 4, 3, 0, 0, 0, 0, 84, 60, -1, -1,
          "0:0-20 1:21-41 2:42-62 3:63-83", "0:0-16 1:17-33 2:34-50", "0,0,2,2", "83,50", -1, "0,0"},
+        {"a column and a row begin on the last pixels", 4, 4, 0, 0, 0, 0, 64, 52, -1, -1,
+         "0:0-20 1:21-41 2:42-62 3:63-83", "0:0-16 1:17-33 2:34-50 3:51-67", "0,0,2,2", "83,67", 0, "0,0"},
         {"fixed lines, a scrolled origin, a partly visible row", 6, 5, 1, 1, 3, 2, 80, 45, -1, -1,
          "0:0-20 3:21-41 4:42-62 5:63-83", "0:0-16 2:17-33 3:34-50", "3,2,4,2", "83,50", 10, "21,17"},
         {"hidden lines take no pixels", 5, 4, 0, 0, 0, 0, 200, 200, 1, 2, "0:0-20 2:21-41 3:42-62 4:63-83",
@@ -303,8 +312,7 @@ TEST_F(PaintPassTest, OutsideFill)
         driver.calls.clear();
         sheet.PaintOutCellFone(c.width, c.height);
         EXPECT_EQ(Calls("FillRect"), c.fills) << c.width << " " << c.height;
-        for (const DrawCall& fill : driver.Named("FillRect"))
-            EXPECT_EQ(uint32_t(fill.args[4]), driver.BrushAt(13)->Log.lbColor);
+        EXPECT_EQ(driver.Named("FillRect").size(), c.fills.size());
     }
     // The cells reach the right edge: nothing is filled at their right.
     sheet.VisualWidth = 83;

@@ -590,3 +590,35 @@ TEST_F(InvalidationTest, MovedPixelsLeaveOnlyTheLinesThatCameIntoViewToDraw)
         EXPECT_EQ(Drawn(), expected) << driver.Log();
     }
 }
+
+// A sheet without a host or a driver goes through every invalidation path without drawing and
+// without breaking; the state it keeps for its host is still kept.
+TEST(InvalidationWithoutHost, EveryPathRunsWithoutInformedObjectOrDriver)
+{
+    vCellEngine sheet;
+    sheet.SetGridSize(6, 30);
+    sheet.fixXCount = sheet.fixYCount = 1;
+    sheet.VisualWidth = 120;
+    sheet.VisualHeight = 90;
+    sheet.firstCellX = sheet.firstCellY = 1;
+    EXPECT_TRUE(sheet.RememberInvalidateObjects());
+    sheet.CursorPos = {3, 3};
+    sheet.selections.Add({2, 2, 4, 4});
+    sheet.CheckInvalidating(false, false);
+    EXPECT_EQ(sheet.invalidRegions.count, 0);
+    sheet.RememberInvalidateObjects();
+    sheet.firstCellY = 4;
+    sheet.ScrollAreaY(1, 4);
+    sheet.firstCellX = 2;
+    sheet.ScrollAreaX(1, 2);
+    vArray<vPoint<int32_t>> cells;
+    cells.Add({2, 2});
+    cells.Add({-5, 99});
+    sheet.CreatePointsOfCache(cells, true);
+    vRect<int32_t> range{-3, -3, 100, 100};
+    sheet.CreateRectOfCache(range, true);
+    EXPECT_FALSE(sheet.detect.cachePointsValid);
+    sheet.CheckInvalidating(false, false);
+    EXPECT_EQ(sheet.invalidRegions.count, 1);
+    EXPECT_TRUE(sheet.InvalidateAll);
+}

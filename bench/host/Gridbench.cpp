@@ -37,6 +37,8 @@ constexpr int32_t cellWidth = 64;
 constexpr int32_t cellHeight = 16;
 // Paints (and evaluations of all formulas) timed per repetition.
 constexpr int32_t paints = 20;
+// Rounds of the paint and evaluation measurements.
+constexpr int32_t rounds = 3;
 // AddRows timed per repetition.
 constexpr int32_t inserts = 20;
 
@@ -331,6 +333,18 @@ Result VectorAddRows(int64_t n)
     });
 }
 
+// The faster of two outcomes; a failure stays.
+Result Better(const Result& a, const Result& b)
+{
+    if (a.state == Result::failed || b.state == Result::failed)
+        return a.state == Result::failed ? a : b;
+    if (a.state != Result::ok)
+        return b;
+    if (b.state != Result::ok)
+        return a;
+    return a.seconds <= b.seconds ? a : b;
+}
+
 std::string RatioNote(const char* what, const Result& ours, const Result& anchor)
 {
     if (ours.state != Result::ok || anchor.state != Result::ok)
@@ -349,9 +363,14 @@ void RunGridCases()
     PrintHeader("16. Cell grid: a full paint of 2,000 cells, 1,000 of them formulas, against evaluating the "
                 "formulas directly in the sheet's engine (target: at most 1.5x); AddRows of one row with "
                 "the order tables on against a vector of row vectors");
-    const Result formulas = SheetPaints(false);
-    const Result direct = DirectEvaluations();
-    const Result plain = SheetPaints(true);
+    // The three measured in turn, a few rounds, the best of each kept: a slow spell of the machine
+    // then weighs on all of them alike.
+    Result formulas, direct, plain;
+    for (int32_t round = 0; round < rounds; ++round) {
+        formulas = Better(formulas, SheetPaints(false));
+        direct = Better(direct, DirectEvaluations());
+        plain = Better(plain, SheetPaints(true));
+    }
     PrintRow("full paint x " + std::to_string(paints) + ", 1,000 formulas", formulas, direct);
     PrintNote(RatioNote("the same paint against the sheet holding plain texts", formulas, plain));
     const DrawCounts counts = CountedPaint();

@@ -303,15 +303,27 @@ TEST_F(GridPaintTest, ScreenshotOfASheet)
                 ASSERT_NE(pixels[size_t(y * width + x)] & 0xFFFFFF, 0xFF00FFu) << x << "," << y;
 }
 
-// Painting holds no GDI object: the count after 1,000 paints is the count after the first.
+// Painting, direct redraws and scrolling by moved pixels hold no GDI object: the count after 1,000
+// of each is the count after the first.
 TEST_F(GridPaintTest, GdiObjectsStayStableOverManyPaints)
 {
     sheet.selections.Add({2, 3, 4, 6});
-    HostPaint();
-    const int before = LiveGdiObjects();
-    for (int i = 0; i < 1000; ++i) {
-        sheet.CursorPos = {1 + i % 13, 1 + i % 15};
+    auto cycle = [&](int i) {
+        {
+            vGridPaintBracket bracket(sheet);
+            sheet.RememberInvalidateObjects();
+            sheet.CursorPos = {1 + i % 13, 1 + i % 15};
+            sheet.CheckInvalidating(false, false);
+            const int32_t from = sheet.firstCellY, to = i % 2 ? 1 : 3;
+            sheet.firstCellY = to;
+            sheet.ScrollAreaY(from, to);
+        }
+        AfterInput();
         HostPaint();
-    }
+    };
+    cycle(0);
+    const int before = LiveGdiObjects();
+    for (int i = 1; i <= 1000; ++i)
+        cycle(i);
     EXPECT_EQ(LiveGdiObjects(), before);
 }

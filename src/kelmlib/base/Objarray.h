@@ -415,16 +415,16 @@ void ObjArray<T>::ApplyIndexTable()
                 if (done[size_t(i)] || map[i] == unsigned(i))
                     continue;
                 T held;
-                held = d[i];
+                vElementMover<T>::Move(d[i], held);
                 int32_t j = i;
                 for (;;) {
                     done[size_t(j)] = 1;
                     auto k = int32_t(map[j]);
                     if (k == i) {
-                        d[j] = held;
+                        vElementMover<T>::Move(held, d[j]);
                         break;
                     }
-                    d[j] = d[k];
+                    vElementMover<T>::Move(d[k], d[j]);
                     j = k;
                 }
             }

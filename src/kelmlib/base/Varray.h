@@ -7,6 +7,7 @@
 
 #include "kelmlib/base/Optimum.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -46,6 +47,14 @@ enum : uint8_t {
 
 // Position that means "the end" in the insert operations.
 constexpr int32_t vArrayEnd = 0x7FFFFFFF;
+
+// How an element goes to another slot when its old slot is not read again (reallocation, shifts):
+// by assignment. A type whose value is a buffer it owns specializes this to hand the buffer over
+// instead of copying it (kl does, in kl.h); the slot left behind then holds what the target held.
+template <class T>
+struct vElementMover {
+    static void Move(T& from, T& to) { to = from; }
+};
 
 template <class T>
 class vSimpleArray : public vObject {
@@ -226,7 +235,12 @@ void vSimpleArray<T>::Reallocate(int32_t n)
     T* fresh = new T[size_t(n)]; // before anything changes: a failure leaves the array as it was
     if (data) {
         int32_t keep = count < n ? count : n;
-        CopyElements(data, fresh, keep, Elementwise());
+        if (Elementwise()) {
+            for (int32_t i = 0; i < keep; ++i)
+                vElementMover<T>::Move(data[i], fresh[i]);
+        } else {
+            CopyElements(data, fresh, keep, false);
+        }
         count = keep;
         delete[] data;
     }
@@ -304,7 +318,11 @@ void vSimpleArray<T>::Insert(int32_t pos, int32_t n)
     }
     if (Elementwise()) {
         for (int32_t i = old - 1; i >= pos; --i)
-            data[i + n] = data[i];
+            vElementMover<T>::Move(data[i], data[i + n]);
+        // The opened gap keeps what stood there, as a copy.
+        const int32_t gapEnd = int32_t(std::min<int64_t>(int64_t(pos) + n, old));
+        for (int32_t i = pos; i < gapEnd; ++i)
+            data[i] = data[i + n];
     } else if (n > 0) {
         std::memmove(static_cast<void*>(data + pos + n), data + pos, size_t(old - pos) * sizeof(T));
     }
@@ -324,7 +342,7 @@ void vSimpleArray<T>::Remove(int32_t pos, int32_t n)
         return;
     if (Elementwise()) {
         for (int32_t i = pos + n; i < count; ++i)
-            data[i - n] = data[i];
+            vElementMover<T>::Move(data[i], data[i - n]);
     } else if (n > 0) {
         std::memmove(static_cast<void*>(data + pos), data + pos + n, size_t(count - pos - n) * sizeof(T));
     }

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -157,6 +158,18 @@ private:
         const std::string_view text(data, std::strlen(data)), what(pattern, size_t(patternLength));
         for (size_t p = text.find(what); p != std::string_view::npos; p = text.find(what, p + what.size()))
             found(int32_t(p));
+    }
+};
+
+// A text moves to another slot by handing its buffer over (the slots exchange buffers); CurPos stays
+// with the slot, as it does with assignment.
+template <>
+struct vElementMover<kl> {
+    static void Move(kl& from, kl& to) noexcept
+    {
+        std::swap(from.data, to.data);
+        std::swap(from.count, to.count);
+        std::swap(from.capacity, to.capacity);
     }
 };
 

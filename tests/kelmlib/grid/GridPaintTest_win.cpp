@@ -176,14 +176,13 @@ public:
 } // namespace
 
 // Random inputs: the current cell moves (into the partly visible line too, or off the visible
-// block), selections appear, grow, shrink, split and go, whole lines are selected, the origin moves.
-// After each input the window equals a full repaint.
+// block), selections appear, grow, shrink, split and go, whole lines are selected, the origin moves
+// or the area scrolls by moved pixels. After one to a few inputs the window equals a full repaint.
 TEST_F(GridPaintTest, IncrementalUpdatesEqualAFullRepaint)
 {
     sheet.colHidden.ItemAt(4) = true;
     sheet.rowHidden.ItemAt(6) = true;
-    FullRepaint();
-    std::mt19937 random(24);
+    std::mt19937 random;
     auto pick = [&](int32_t from, int32_t to) {
         return std::uniform_int_distribution<int32_t>(from, to)(random);
     };
@@ -191,8 +190,16 @@ TEST_F(GridPaintTest, IncrementalUpdatesEqualAFullRepaint)
         const int32_t top = sheet.firstCellY + pick(-2, 18);
         return {pick(1, 13), std::max(top, 1), pick(1, 13), std::max(top + pick(-3, 6), 1)};
     };
-    for (int step = 0; step < 80; ++step) {
-        const int kind = pick(0, 9);
+    for (int step = 0; step < 240; ++step) {
+        if (step % 80 == 0) {
+            // Three runs from the same start, each with a seed of its own.
+            random.seed(unsigned(24 + step));
+            sheet.selections.SetSize(0);
+            sheet.firstCellX = sheet.firstCellY = 1;
+            sheet.CursorPos = {1, 1};
+            FullRepaint();
+        }
+        const int kind = pick(0, 11);
         std::string what = "step " + std::to_string(step) + " kind " + std::to_string(kind);
         SCOPED_TRACE(what);
         {
@@ -229,15 +236,29 @@ TEST_F(GridPaintTest, IncrementalUpdatesEqualAFullRepaint)
             case 8:
                 sheet.firstCellY = std::clamp(sheet.firstCellY + pick(-3, 3), 1, 40);
                 break;
-            default:
+            case 9:
                 sheet.selections.SetSize(0);
                 break;
+            default: {
+                // Scrolled by moving pixels instead.
+                const bool vertical = kind == 10;
+                int32_t& origin = vertical ? sheet.firstCellY : sheet.firstCellX;
+                const int32_t from = origin;
+                origin = std::clamp(origin + pick(-2, 2), 1, vertical ? 40 : 8);
+                if (vertical)
+                    sheet.ScrollAreaY(from, origin);
+                else
+                    sheet.ScrollAreaX(from, origin);
+                break;
             }
-            sheet.CheckInvalidating(false, false);
+            }
+            if (kind < 10)
+                sheet.CheckInvalidating(false, false);
         }
         AfterInput();
-        const std::string difference = CompareWithFullRepaint();
-        ASSERT_EQ(difference, "");
+        // Now and then a few inputs pile up before the window is compared.
+        if (pick(0, 2) == 0 || step % 80 == 79)
+            ASSERT_EQ(CompareWithFullRepaint(), "");
     }
 }
 

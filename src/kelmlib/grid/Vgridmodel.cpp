@@ -122,6 +122,19 @@ bool NormaliseDeletion(int32_t& position, int32_t& count)
     return true;
 }
 
+// Room for count more rows in every array an insert of rows touches, taken before anything changes:
+// a size that cannot be had fails (as an allocation does) with the sheet as it was, and the inserts
+// that follow move elements without reallocating.
+void ReserveRows(vCellEngine& sheet, int32_t count)
+{
+    const auto more = [count](auto& array) { array.Reserve(int64_t(array.count) + count); };
+    more(sheet.rowHeights);
+    more(sheet.rowNames);
+    more(sheet.rowHidden);
+    for (int32_t c = 0; c < sheet.cells.rows.count; ++c)
+        more(sheet.cells.rows.data[c]);
+}
+
 } // namespace
 
 CELLDETECT::~CELLDETECT()
@@ -199,6 +212,7 @@ void vCellEngine::AddRows(int32_t position, int32_t count, const kl& fill)
     ApplyAllTables(*this);
     // A copy: the fill text may be one of the cells that the insert moves.
     kl text(fill);
+    ReserveRows(*this, count);
     const int32_t at = std::min(position, rowCount);
     rowHeights.Insert(position, count);
     rowNames.Insert(position, count);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <numeric>
 #include <random>
 #include <string>
@@ -603,6 +604,20 @@ TEST(SheetModel, AddAndDeleteRows)
         EXPECT_EQ(sheet.rowHeights.count, n) << c.what;
         EXPECT_EQ(Column(sheet, 0), c.rows) << c.what;
     }
+}
+
+// Rows that no array can hold fail as an allocation does, before anything changed: every array
+// keeps its rows, so the sheet stays consistent.
+TEST(SheetModel, RowsThatCannotBeHadFailWithTheSheetAsItWas)
+{
+    vCellEngine sheet;
+    LabelRows(sheet);
+    EXPECT_THROW(sheet.AddRows(3, INT32_MAX, kl("x")), std::bad_alloc);
+    EXPECT_EQ(sheet.rowCount, 10);
+    EXPECT_EQ(sheet.rowNames.count, 10);
+    EXPECT_EQ(sheet.rowHidden.count, 10);
+    EXPECT_EQ(sheet.rowHeights.count, 10);
+    EXPECT_EQ(Column(sheet, 0), Labels({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 // The fill text goes into the new data cells only: the fixed lines stay empty, every column of the

@@ -90,16 +90,17 @@ void AddRectList(vCellEngine& sheet, ObjArray<vRect<int32_t>>& rects)
 }
 
 // One pixel table as a full painting pass records it: the fixed lines, then the scrolled lines from
-// the origin, each line size + 1 pixels, hidden lines taking none, until the area's edge.
+// the origin, each line size + 1 pixels, hidden lines taking none, every line that begins inside the
+// area.
 void RebuildTable(vArray<CoordCalculator::COORD>& table, int32_t& last, int32_t& largest, int32_t count,
                   int32_t fixedCount, int32_t origin, ObjArray<bool>& hidden, ObjArray<int16_t>& sizes,
-                  int64_t fixedEdge, int64_t scrolledEdge)
+                  int64_t edge)
 {
     int64_t pos = 0;
-    for (int64_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < count && pos < edge; ++i) {
         if (i == fixedCount)
             i = std::max<int64_t>(i, origin);
-        if (i >= count || pos >= (i < fixedCount ? fixedEdge : scrolledEdge))
+        if (i >= count)
             break;
         const auto line = int32_t(i);
         if (Hidden(hidden, line))
@@ -118,14 +119,10 @@ void RebuildPixelTables(vCellEngine& sheet)
 {
     CoordCalculator& t = sheet.coords;
     t.Reset();
-    // The fixed pass reaches the area's last pixel, the scrolled pass stops one before it; the fixed
-    // lines of the other kind carry the scrolled lines of this kind in the fixed pass.
     RebuildTable(t.cols, t.lastCol, t.maxCol, sheet.colCount, sheet.fixXCount, sheet.firstCellX,
-                 sheet.colHidden, sheet.colWidths, sheet.VisualWidth,
-                 sheet.fixYCount > 0 ? sheet.VisualWidth : int64_t(sheet.VisualWidth) - 1);
+                 sheet.colHidden, sheet.colWidths, sheet.VisualWidth);
     RebuildTable(t.rows, t.lastRow, t.maxRow, sheet.rowCount, sheet.fixYCount, sheet.firstCellY,
-                 sheet.rowHidden, sheet.rowHeights, sheet.VisualHeight,
-                 sheet.fixXCount > 0 ? sheet.VisualHeight : int64_t(sheet.VisualHeight) - 1);
+                 sheet.rowHidden, sheet.rowHeights, sheet.VisualHeight);
 }
 
 } // namespace
@@ -335,8 +332,8 @@ void vCellEngine::RedrawCell(int32_t col, int32_t row, vRect<int32_t>& rect)
 {
     if (const unsigned char* drawn = MatrixByte(*this, col, row); drawn && *drawn)
         return;
-    // A line that begins past the last painted pixel lies where a paint fills the area outside the
-    // cells (the sliver of a line that begins on the area's last pixel): it is not drawn here either.
+    // A cell that begins past the last painted pixel lies where a paint fills the area outside the
+    // cells: it is not drawn here either.
     if (rect.left > detect.maxPainted.x || rect.top > detect.maxPainted.y)
         return;
     DrawCellOwn(col, row, rect, -2, nullptr, false);

@@ -122,7 +122,7 @@ std::vector<std::string> FrameLines(vFrameStyle style)
 
 } // namespace
 
-// Every draw state of the text's table: the frame (or the grid lines), the background brush, the
+// Every draw state: the frame (or the grid lines), the background brush, the
 // font, the paper colour, where the text goes, and the marks.
 TEST_F(CellDrawTest, GoldenOfEveryDrawState)
 {

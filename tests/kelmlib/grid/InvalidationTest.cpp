@@ -622,3 +622,58 @@ TEST(InvalidationWithoutHost, EveryPathRunsWithoutInformedObjectOrDriver)
     EXPECT_EQ(sheet.invalidRegions.count, 1);
     EXPECT_TRUE(sheet.InvalidateAll);
 }
+
+// After a scroll the pixel tables are those a full paint at the new origin records, also with no
+// fixed lines, hidden lines and lines that begin on the area's last pixel.
+TEST_F(InvalidationTest, ScrollingLeavesThePixelTablesOfAFullPaint)
+{
+    struct Case {
+        const char* what;
+        int32_t fixed, width, height;
+        bool hide, vertical;
+        int32_t from, to;
+    } const cases[] = {
+        {"one fixed line each, down", 1, 400, 300, false, true, 1, 4},
+        {"no fixed lines, up", 0, 400, 300, false, true, 5, 2},
+        {"hidden lines, right", 1, 200, 300, true, false, 1, 3},
+        {"lines beginning on the last pixel, down", 1, 156, 103, false, true, 2, 3},
+        {"lines beginning on the last pixel, left", 1, 156, 103, true, false, 3, 1},
+        {"no fixed lines, hidden lines, right", 0, 156, 103, true, false, 0, 2},
+    };
+    auto tables = [&] {
+        std::vector<std::string> entries;
+        for (int32_t i = 0; i <= sheet.coords.lastCol; ++i) {
+            const CoordCalculator::COORD& e = sheet.coords.cols.data[i];
+            entries.push_back("col " + std::to_string(e.index) + ": " + std::to_string(e.start) + "-" +
+                              std::to_string(e.end));
+        }
+        for (int32_t i = 0; i <= sheet.coords.lastRow; ++i) {
+            const CoordCalculator::COORD& e = sheet.coords.rows.data[i];
+            entries.push_back("row " + std::to_string(e.index) + ": " + std::to_string(e.start) + "-" +
+                              std::to_string(e.end));
+        }
+        return entries;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet.fixXCount = sheet.fixYCount = c.fixed;
+        sheet.VisualWidth = c.width;
+        sheet.VisualHeight = c.height;
+        sheet.colHidden.ItemAt(4) = sheet.rowHidden.ItemAt(3) = c.hide;
+        sheet.firstCellX = c.vertical ? c.fixed : c.from;
+        sheet.firstCellY = c.vertical ? c.from : c.fixed;
+        FullPaint();
+        {
+            vGridPaintBracket bracket(sheet);
+            sheet.RememberInvalidateObjects();
+            (c.vertical ? sheet.firstCellY : sheet.firstCellX) = c.to;
+            if (c.vertical)
+                sheet.ScrollAreaY(c.from, c.to);
+            else
+                sheet.ScrollAreaX(c.from, c.to);
+        }
+        const std::vector<std::string> afterScroll = tables();
+        sheet.PaintCells(false, false, false);
+        EXPECT_EQ(afterScroll, tables());
+    }
+}

@@ -99,6 +99,17 @@ public:
             names.insert(c.text);
         return names;
     }
+    // A scroll as an input makes it: the origin set, then the pixels moved and the new lines drawn.
+    void ScrollInput(bool vertical, int32_t from, int32_t to)
+    {
+        vGridPaintBracket bracket(sheet);
+        sheet.RememberInvalidateObjects();
+        (vertical ? sheet.firstCellY : sheet.firstCellX) = to;
+        if (vertical)
+            sheet.ScrollAreaY(from, to);
+        else
+            sheet.ScrollAreaX(from, to);
+    }
     void Selections(std::vector<vRect<int32_t>> rects)
     {
         sheet.selections.SetSize(0);
@@ -412,15 +423,7 @@ TEST_F(InvalidationTest, ScrollingRedrawsTheLinesAtTheNewOrigin)
         (c.vertical ? sheet.firstCellY : sheet.firstCellX) = c.from;
         FullPaint();
 
-        {
-            vGridPaintBracket bracket(sheet);
-            sheet.RememberInvalidateObjects();
-            (c.vertical ? sheet.firstCellY : sheet.firstCellX) = c.to;
-            if (c.vertical)
-                sheet.ScrollAreaY(c.from, c.to);
-            else
-                sheet.ScrollAreaX(c.from, c.to);
-        }
+        ScrollInput(c.vertical, c.from, c.to);
         EXPECT_TRUE(!c.reveals || !driver.Named("TextRect").empty());
         for (const DrawCall& call : driver.Named("TextRect")) {
             ASSERT_TRUE(expected.count(call.text)) << call.text << " is not shown at the new origin";
@@ -663,15 +666,7 @@ TEST_F(InvalidationTest, ScrollingLeavesThePixelTablesOfAFullPaint)
         sheet.firstCellX = c.vertical ? c.fixed : c.from;
         sheet.firstCellY = c.vertical ? c.from : c.fixed;
         FullPaint();
-        {
-            vGridPaintBracket bracket(sheet);
-            sheet.RememberInvalidateObjects();
-            (c.vertical ? sheet.firstCellY : sheet.firstCellX) = c.to;
-            if (c.vertical)
-                sheet.ScrollAreaY(c.from, c.to);
-            else
-                sheet.ScrollAreaX(c.from, c.to);
-        }
+        ScrollInput(c.vertical, c.from, c.to);
         const std::vector<std::string> afterScroll = tables();
         sheet.PaintCells(false, false, false);
         EXPECT_EQ(afterScroll, tables());

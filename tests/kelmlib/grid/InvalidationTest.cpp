@@ -186,6 +186,16 @@ TEST_F(InvalidationTest, DirectRedrawsTouchOnlyTheChangedCellsAndTheirHeaders)
              s.selections.Add({3, 16, 5, 19});
          },
          {"3:16", "5:16", "3:17", "5:17", "0:16", "0:17", "3:0", "5:0"}},
+        {"with the current line highlighted both rows are redrawn across the block",
+         [](vCellEngine& s) {
+             s.currentLineHighlight = true;
+             s.colHidden.ItemAt(4) = true;
+         },
+         [](vCellEngine& s) {
+             s.CursorPos = {5, 6};
+         },
+         {"1:3", "2:3", "3:3", "5:3", "6:3", "7:3", "8:3", "9:3", "1:6", "2:6",
+          "3:6", "5:6", "6:6", "7:6", "8:6", "9:6", "0:3", "0:6", "2:0", "5:0"}},
         {"a redraw rectangle is redrawn whole",
          nullptr,
          [](vCellEngine& s) {
@@ -198,6 +208,7 @@ TEST_F(InvalidationTest, DirectRedrawsTouchOnlyTheChangedCellsAndTheirHeaders)
         sheet.selections.SetSize(0);
         sheet.redrawRects.SetSize(0);
         sheet.colHidden.ItemAt(4) = false;
+        sheet.currentLineHighlight = false;
         sheet.allowFixedCLProect = sheet.allowFixedCTProect = true;
         sheet.CursorPos = {2, 3};
         if (c.before)

@@ -451,7 +451,7 @@ public:
     void MoveAreaThroughCache(void* dc, int32_t dx, int32_t dy, const vRect<int32_t>& area);
     void CreateRectOfCache(vRect<int32_t>& cellRange, bool flag);
     void CreatePointsOfCache(vArray<vPoint<int32_t>>& cellList, bool flag);
-    void UpdateRectsOfCache(ObjArray<vRect<int32_t>> rects, bool flag);
+    void UpdateRectsOfCache(const ObjArray<vRect<int32_t>>& rects, bool flag);
 
     // --- Automatic sizing ---
     void MeasureCellValue(int32_t col, int32_t row, bool adjust, bool fitWidthFlag, bool shrinkHeight,

@@ -5,6 +5,7 @@
 // the arrays' current index tables without extending them; a line outside the arrays has size 0
 // and is not hidden, and a negative stored size counts as 0.
 #include "kelmlib/grid/Vgrid.h"
+#include "kelmlib/grid/Vgridlines.h"
 
 #include "platform/Gridsys.h"
 

@@ -2,6 +2,7 @@
 // origin asks the host for a full repaint. Also the line redraw behind scrolling by moved pixels and
 // the edit configurator's cached views of cells.
 #include "kelmlib/grid/Vgrid.h"
+#include "kelmlib/grid/Vgridlines.h"
 
 #include "platform/Gdi.h"
 
@@ -34,18 +35,6 @@ std::vector<int32_t> ShownLines(ObjArray<bool>& hidden, int32_t from, int32_t to
         if (!Hidden(hidden, int32_t(i)))
             shown.push_back(int32_t(i));
     return shown;
-}
-
-// The update matrix's byte of the cell; null without a matrix or outside it.
-unsigned char* MatrixByte(vCellEngine& sheet, int32_t col, int32_t row)
-{
-    if (!sheet.updMatrix.data)
-        return nullptr;
-    const int64_t c = int64_t(col) - sheet.updBaseCol, r = int64_t(row) - sheet.updBaseRow;
-    if (c < 0 || r < 0 || c >= sheet.updCols || r >= sheet.updRows)
-        return nullptr;
-    const int64_t at = r * sheet.updCols + c;
-    return at < sheet.updMatrix.size ? sheet.updMatrix.data + at : nullptr;
 }
 
 void DropMatrix(vCellEngine& sheet)
@@ -330,7 +319,7 @@ void vCellEngine::PreFillUpdMatrix(char* done, vRect<int32_t>& block, int32_t co
 
 void vCellEngine::RedrawCell(int32_t col, int32_t row, vRect<int32_t>& rect)
 {
-    if (const unsigned char* drawn = MatrixByte(*this, col, row); drawn && *drawn)
+    if (const unsigned char* drawn = vgridgeom::MatrixByte(*this, col, row); drawn && *drawn)
         return;
     // A cell that begins past the last painted pixel lies where a paint fills the area outside the
     // cells: it is not drawn here either.
@@ -341,7 +330,7 @@ void vCellEngine::RedrawCell(int32_t col, int32_t row, vRect<int32_t>& rect)
         return;
     if (!updMatrix.data)
         CreateMatrix(*this);
-    if (unsigned char* drawn = MatrixByte(*this, col, row); drawn && *drawn < 0xFF)
+    if (unsigned char* drawn = vgridgeom::MatrixByte(*this, col, row); drawn && *drawn < 0xFF)
         ++*drawn;
 }
 
@@ -375,12 +364,15 @@ void vCellEngine::CreatePointsOfCache(vArray<vPoint<int32_t>>& cellList, bool fl
     }
 }
 
-void vCellEngine::UpdateRectsOfCache(ObjArray<vRect<int32_t>> rects, bool)
+void vCellEngine::UpdateRectsOfCache(const ObjArray<vRect<int32_t>>& rects, bool)
 {
     vGridPaintBracket bracket(*this);
-    ShrinkSelectionSizes(rects, colCount, rowCount);
-    for (int32_t i = 0; i < rects.count; ++i) {
-        vRect<int32_t> range = rects.data[i].Normalized();
+    // The caller's list stays as it was; the ranges are clipped in a copy.
+    ObjArray<vRect<int32_t>> ranges;
+    ranges = rects;
+    ShrinkSelectionSizes(ranges, colCount, rowCount);
+    for (int32_t i = 0; i < ranges.count; ++i) {
+        vRect<int32_t> range = ranges.data[i].Normalized();
         CreateRectOfCache(range, false);
     }
 }
@@ -444,4 +436,15 @@ void GridScrollLines(vCellEngine& sheet, int32_t oldFirst, int32_t newFirst, boo
     sheet.FillSelectionsDifferences(vertical, !vertical, false);
     sheet.PaintOutCellFone(INT32_MAX, INT32_MAX);
     sheet.detect.ClearRectLists();
+}
+
+unsigned char* vgridgeom::MatrixByte(vCellEngine& sheet, int32_t col, int32_t row)
+{
+    if (!sheet.updMatrix.data || sheet.updMatrix.size <= 0)
+        return nullptr;
+    const int64_t c = int64_t(col) - sheet.updBaseCol, r = int64_t(row) - sheet.updBaseRow;
+    if (c < 0 || r < 0 || c >= sheet.updCols || r >= sheet.updRows)
+        return nullptr;
+    const int64_t at = r * sheet.updCols + c;
+    return at < sheet.updMatrix.size ? sheet.updMatrix.data + at : nullptr;
 }

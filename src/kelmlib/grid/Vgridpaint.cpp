@@ -6,15 +6,11 @@
 // sheet that has no host yet.
 #include "kelmlib/grid/Vcellobject.h"
 #include "kelmlib/grid/Vgrid.h"
+#include "kelmlib/grid/Vgridlines.h"
 
 #include <cstdint>
 
 // The line readers of Vgridgeom.cpp.
-namespace vgridgeom {
-int32_t SizeOf(ObjArray<int16_t>& sizes, int32_t line);
-bool HiddenAt(ObjArray<bool>& hidden, int32_t line);
-int32_t Clamp32(int64_t value);
-} // namespace vgridgeom
 
 using namespace vgridgeom;
 
@@ -35,19 +31,6 @@ void Record(vArray<CoordCalculator::COORD>& table, int32_t& last, int64_t start,
         table.SetSize(VCheckedCount(int64_t(at) + 128));
     table.data[at] = {Clamp32(start), Clamp32(end), index};
     last = at;
-}
-
-// The update matrix's byte of a cell (row by row over the visible block); null outside it or when
-// there is no matrix.
-unsigned char* MatrixByte(vCellEngine& s, int32_t col, int32_t row)
-{
-    if (!s.updMatrix.data || s.updMatrix.size <= 0)
-        return nullptr;
-    const int64_t c = int64_t(col) - s.updBaseCol, r = int64_t(row) - s.updBaseRow;
-    if (c < 0 || r < 0 || c >= s.updCols || r >= s.updRows)
-        return nullptr;
-    const int64_t at = r * s.updCols + c;
-    return at < s.updMatrix.size ? s.updMatrix.data + at : nullptr;
 }
 
 } // namespace

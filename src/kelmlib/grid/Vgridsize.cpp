@@ -4,14 +4,11 @@
 // a size never wraps to a negative one; totals are summed in 64 bits and clamped to 32.
 #include "kelmlib/grid/Vcellobject.h"
 #include "kelmlib/grid/Vgrid.h"
+#include "kelmlib/grid/Vgridlines.h"
 
 #include <cstdint>
 
 // Entries of the size and hidden-flag arrays by logical index (Vgridgeom.cpp); null outside them.
-namespace vgridgeom {
-int16_t* LineSize(ObjArray<int16_t>& sizes, int32_t line);
-bool HiddenAt(ObjArray<bool>& hidden, int32_t line);
-} // namespace vgridgeom
 
 namespace {
 

@@ -637,6 +637,45 @@ TEST(InvalidationWithoutHost, EveryPathRunsWithoutInformedObjectOrDriver)
     EXPECT_TRUE(sheet.InvalidateAll);
 }
 
+// The cache operations show each cell through the configurator once, column by column, with the
+// cache flags raised only during the call; ranges are clipped to the sheet and the caller's list of
+// ranges stays as it was.
+TEST(InvalidationCache, RangesGoThroughTheConfiguratorCellByCell)
+{
+    struct Recorder : vInplaceConfigurator {
+        std::vector<std::string> shown;
+        bool ShowFromEdit(vCustomInplaceEditEngine*, vCellEngine*, int32_t col, int32_t row,
+                          const vRect<int32_t>&, const kl&, vCellState*, CELLDETECT* detect) override
+        {
+            shown.push_back(std::to_string(col) + "," + std::to_string(row) +
+                            (detect && detect->cachePointsValid ? "p" : "") +
+                            (detect && detect->cacheRectValid ? "r" : ""));
+            return false;
+        }
+    } recorder;
+    vCellEngine sheet;
+    sheet.SetGridSize(4, 5);
+    sheet.editConfigurator = &recorder;
+
+    vRect<int32_t> range{2, 3, 3, 4};
+    sheet.CreateRectOfCache(range, true);
+    EXPECT_EQ(recorder.shown, (std::vector<std::string>{"2,3pr", "2,4pr", "3,3pr", "3,4pr"}));
+    EXPECT_FALSE(sheet.detect.cachePointsValid);
+    EXPECT_FALSE(sheet.detect.cacheRectValid);
+
+    recorder.shown.clear();
+    ObjArray<vRect<int32_t>> ranges;
+    ranges.Add({3, 4, 2, 3}); // reversed
+    ranges.Add({3, 3, 9, 9}); // reaches past the sheet
+    ranges.Add({7, 0, 8, 1}); // wholly outside
+    sheet.UpdateRectsOfCache(ranges, true);
+    EXPECT_EQ(recorder.shown, (std::vector<std::string>{"2,3p", "2,4p", "3,3p", "3,4p", "3,3p", "3,4p"}));
+    ASSERT_EQ(ranges.count, 3);
+    EXPECT_EQ(ranges.data[1].right, 9);
+    EXPECT_EQ(ranges.data[2].left, 7);
+    sheet.editConfigurator = sheet.ownConfigurator;
+}
+
 // After a scroll the pixel tables are those a full paint at the new origin records, also with no
 // fixed lines, hidden lines and lines that begin on the area's last pixel.
 TEST_F(InvalidationTest, ScrollingLeavesThePixelTablesOfAFullPaint)

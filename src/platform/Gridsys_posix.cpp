@@ -15,6 +15,12 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
     int32_t ScrollThumbSize(bool) override { return 16; }
+    bool KeyIsDown(int32_t) override { return false; }
+    bool PointerPosition(int32_t& x, int32_t& y) override
+    {
+        x = y = 0;
+        return false;
+    }
 };
 
 } // namespace

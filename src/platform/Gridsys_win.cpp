@@ -19,6 +19,18 @@ public:
     {
         return ::GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
     }
+    bool KeyIsDown(int32_t virtualKey) override { return (::GetKeyState(virtualKey) & 0x8000) != 0; }
+    bool PointerPosition(int32_t& x, int32_t& y) override
+    {
+        POINT p{};
+        if (!::GetCursorPos(&p)) {
+            x = y = 0;
+            return false;
+        }
+        x = p.x;
+        y = p.y;
+        return true;
+    }
 };
 
 } // namespace

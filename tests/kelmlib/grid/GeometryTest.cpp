@@ -108,6 +108,8 @@ public:
     void FocusWindow(void*) override {}
     void Pause(uint32_t) override {}
     int32_t ScrollThumbSize(bool vertical) override { return vertical ? 17 : 21; }
+    bool KeyIsDown(int32_t) override { return false; }
+    bool PointerPosition(int32_t&, int32_t&) override { return false; }
 };
 
 } // namespace

@@ -65,3 +65,15 @@ vRect<int32_t> vCellObject::GetVisRectC()
     return {rect.left, rect.top, std::min(rect.right, owner->colCount - 1) + 1,
             std::min(rect.bottom, owner->rowCount - 1) + 1};
 }
+
+FOBJLIST<vCellObject>* GetVCellObjectTypesArray()
+{
+    return nullptr;
+}
+
+void RegisterVCellStandardObjects() {}
+
+vCellObject* CreateVCellObjectByType(const AnsiString&)
+{
+    return nullptr;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kelmlib/base/Fobject.h"
+#include "kelmlib/base/Fobjlist.h"
 #include "kelmlib/base/Vgeom.h"
 #include "kelmlib/base/Vshiftstate.h"
 #include "kelmlib/base/kl.h"
@@ -79,3 +80,13 @@ public:
     // lies right of or below them (or without an owner).
     vRect<int32_t> GetVisRectC();
 };
+
+// The registry of the cell-object kinds: one prototype of each, owned by the list, in the order the
+// library registers them.
+FOBJLIST<vCellObject>* GetVCellObjectTypesArray();
+// Builds the prototypes of the standard kinds and enters them in the registry, replacing those of
+// the same name.
+void RegisterVCellStandardObjects();
+// A new object of the registered kind whose typeName equals type exactly; null when none. The caller
+// owns it.
+vCellObject* CreateVCellObjectByType(const AnsiString& type);

@@ -486,8 +486,6 @@ public:
     // One sheet selector per scrolled column in row 0 (the selector kind comes with the cell-object
     // kinds).
     void ForceSheetSelLine();
-    // Shows marking item's cell again.
-    void ReshowMCell(MARKINGITEM item);
 
     // --- Named rows (the part the workbook uses) ---
     // Stores the pieces of values (split at separator) in consecutive cells of the row from the
@@ -500,6 +498,143 @@ public:
     bool ShowThruEditConfigurator(int32_t col, int32_t row, vRect<int32_t>& rect, vCellState* state,
                                   CELLDETECT* detect);
 
+    // --- Selection ---
+    // Moves the current cell to the cell and extends the active rectangle from the anchor.
+    void MoveSelectionEnd(const vPoint<int32_t>& cell);
+    // Selects the data area (or the whole sheet with its fixed cells); with toggle a second call
+    // clears the selection.
+    void SelectAll(bool toggle, bool withFixed);
+    // The selection becomes the current cell alone.
+    void SelectFocusCell();
+    // Collapses the selection to one corner cell of its last rectangle (corner 5 to 8).
+    void PointizeSelection(vBorderSet corner, vPoint<int32_t>* newCurrent);
+    // Cuts the rows of band out of the first rectangle they cross, or adds band when none does.
+    void BreakSelection(ObjArray<vRect<int32_t>>& list, vRect<int32_t>& band, bool removeSplit,
+                        bool normalize);
+    // The same for the columns of band.
+    void BreakSelectionVert(ObjArray<vRect<int32_t>>& list, vRect<int32_t>& band, bool removeSplit,
+                            bool normalize);
+    // The cell lies in a selection rectangle.
+    bool IsInSelection(vPoint<int32_t>& cell);
+    // Normalises every rectangle of the list in place.
+    void Normalize(ObjArray<vRect<int32_t>>& list);
+    // The smallest left and the smallest top over the list's rectangles.
+    void GetUpLeftOfSelectionTo(int32_t& col, int32_t& row, ObjArray<vRect<int32_t>>& list);
+    // Shifts the rectangles so that their upper-left point lands on (col, row).
+    void MoveUpLeftOfSelectionTo(int32_t col, int32_t row, ObjArray<vRect<int32_t>>& list);
+    // Drops empty rectangles and pulls the others into the data area.
+    void CheckSelectionsBounds();
+    // Keeps the current cell inside the data area, on a shown row and column.
+    void CorrectCurrentPos();
+    // Stores the value in every selected cell.
+    void ClearAtSelection(const kl& value);
+    // Deletes the rows (or the columns) the selection rectangles cover.
+    void DelSelection(bool rows);
+
+    // --- Keyboard ---
+    // A key pressed: moves, selects, edits, copies and pastes; dirs receives the key's directions.
+    void KeyDown(uint16_t& key, vShiftState& shift, vBorders* dirs) override;
+    // A key released: stores the shift state and reports the key.
+    void KeyUp(uint16_t& key, vShiftState& shift, vBorders* dirs) override;
+    // A typed character: opens the editor on the current cell or passes the character to it.
+    void DoChar(uint16_t& character, vShiftState& shift) override;
+    // Steps (col, row) one shown cell in the directions; true when it changed.
+    bool FindNextVisCellByDir(vBorders& dirs, int32_t& col, int32_t& row);
+    // Steps the current cell in the directions and returns it.
+    vPoint<int32_t> FindNextCellByDir(vBorders& dirs);
+
+    // --- Mouse ---
+    void MouseDown(int32_t x, int32_t y, vShiftState& shift) override;
+    void MouseUp(int32_t x, int32_t y, vShiftState& shift) override;
+    void MouseDblClick(int32_t x, int32_t y, vShiftState& shift) override;
+    void MouseMove(int32_t x, int32_t y, vShiftState& shift) override;
+    // A move outside the host while a button is held: scrolls towards the point; true while a press
+    // on the sheet is held and no cell object holds it.
+    bool MouseLeave(int32_t x, int32_t y, vShiftState& shift) override;
+    // Scrolls by the wheel; handled is written only with an informed object.
+    void MouseWheel(vShiftState& shift, int32_t delta, int32_t x, int32_t y, bool& handled) override;
+    // Sends VCN_CLICK or VCN_DBLCLICK for the cell (-1: the current column or row).
+    void RaiseClickEvent(int32_t col, int32_t row, int32_t x, int32_t y, bool doubleClick);
+    // Sets CursorKind for the cell under the mouse.
+    void CheckCursorTypeC(int32_t col, int32_t row);
+    // Keeps the pressed and hot state of the cell objects that track the mouse; true when one does.
+    bool ProcessOwnMouseMove(int32_t x, int32_t y, vPoint<int32_t>& cell, vShiftState& shift, bool leave);
+
+    // --- Resizing and drag moving ---
+    // The mouse is on a column (ofColumn) or row border that may be dragged; *line (may be null)
+    // receives the line to resize.
+    bool IsMouseOnColRowResizeLine(int32_t column, int32_t row, bool ofColumn, int32_t* line);
+
+    // --- In-place editing ---
+    // Asks the host, then opens an editor on the cell; with shift the press at (x, y) goes to it.
+    void TryCreateEdit(int32_t x, int32_t y, int32_t col, int32_t row, vShiftState* shift, bool emptyText,
+                       bool caretToEnd);
+    // Opens an editor on the cell over the pixel rectangle.
+    void CreateInplaceEdit(vRect<int32_t>& rect, vPoint<int32_t> cell, bool emptyText, bool caretToEnd,
+                           bool withDetect, bool noInvalidate);
+    // Ends editing: writes the text back unless cancelled.
+    void EndEdit(bool cancel, bool close);
+    // Opens an editor on every cell of the block in turn; the number of cells edited.
+    int32_t CreateRectOfEdits(vRect<int32_t>& cellRange, bool fitWidths);
+    // Remembers the open editor's cursor for the next editor.
+    void RememberLastInplacePos();
+    // Deletes the editor through the active configurator and makes the own configurator active.
+    void UnlinkEditConfigurator();
+
+    // --- Text tables and clipboard ---
+    // Writes the rectangle's cells to the file as a text table (TAB between cells, CR LF after rows).
+    void GetDataAsTextTable(xFile& file, const vRect<int32_t>& cellRange, bool replace, const kl& replacement,
+                            int32_t numbersOnly, bool includeHidden);
+    // The whole sheet as a text table.
+    void GetAllAsText(xFile& file, bool replace, const kl& replacement, int32_t numbersOnly,
+                      bool includeHidden);
+    // The text table of the last selection rectangle; fills ownClipboard with every rectangle's table.
+    kl RememberMultiSelectionText(bool replace, const kl& replacement, int32_t numbersOnly,
+                                  bool includeHidden);
+    // Copies (or cuts) the selection or the whole sheet to the clipboard; false when refused.
+    bool CopyDataToClipboard(bool cut, bool wholeSheet);
+    // Pastes the clipboard's text table at the current cell; false when there is none.
+    bool PasteDataFromClipboard();
+    // Writes the cells of a text table (from the kl, else from the C string) from the cell on.
+    void PutTextTableToData(int32_t column, int32_t row, kl* text, const char* rawText, bool skipEmpty,
+                            bool includeHidden);
+    // Pastes every record of ownClipboard, offset to the cell.
+    void PasteMultiSelectionText(int32_t column, int32_t row);
+
+    // --- Sorting, moving and hiding ---
+    // Sorts the scrolled rows by the texts of the column.
+    void VSort(int32_t column, VSORTORDER order);
+    // Puts the column from before the column to.
+    void MoveColumn(int32_t from, int32_t to);
+    // Puts the row from before the row to.
+    void MoveRow(int32_t from, int32_t to);
+    // Writes one entry of the column order.
+    void ApplyCellIndex(int32_t position, int32_t physical);
+    // Reads (set false) or writes (set true) the column order and the columns' hidden flags.
+    void GetOrderAndHideStateX(vArray<uint32_t>& order, vArray<bool>& hidden, bool set);
+    // The same for rows.
+    void GetOrderAndHideStateY(vArray<uint32_t>& order, vArray<bool>& hidden, bool set);
+    // Hides or shows the columns first..last, or the selection's columns.
+    void ChangeColsHidden(bool hide, int32_t first, int32_t last);
+    // The same for rows.
+    void ChangeRowsHidden(bool hide, int32_t first, int32_t last);
+    // Shows every scrolled column and/or row.
+    void UnhideAllColsRows(bool cols, bool rows);
+    // Hides or shows the rows with the given names (instantiated for ObjArray<kl>).
+    template <class Names>
+    void HideByVNames(Names& names, bool hide);
+
+    // --- Markings ---
+    // Shows the item's cell again (the paint pass has drawn its mark).
+    void ReshowMCell(MARKINGITEM item);
+    // Puts the item's mark on the cell.
+    void ShowMCell(MARKINGITEM item, const vPoint<int32_t>& cell);
+    // Removes the item's mark.
+    void HideMCell(MARKINGITEM item);
+    // Steps (column, row) to the next cell of the marking (direction right only).
+    void GetNextInMarking(vMarkingType* marking, int32_t& column, int32_t& row, const vBorders& directions,
+                          bool wrap);
+
     // --- Storage (completed with the sheet's package forms) ---
     bool SaveTo(FPACK& pack, bool flag);
     bool LoadFrom(FPACK& pack, bool flag);
@@ -509,6 +644,11 @@ public:
 };
 
 int32_t GetTypeOfBorder(ObjArray<vRect<int32_t>>& rects, int32_t col, int32_t row);
+
+// Where a point lies against a rectangle's borders, each widened by tolerance pixels: 0 near none,
+// 1 top, 2 left, 3 right, 4 bottom, 5 left and top, 6 right and top, 7 left and bottom, 8 right and
+// bottom, 11 the rectangle is that single point.
+uint8_t GetRectBorderZone(const vPoint<int32_t>& point, const vRect<int32_t>& rect, int32_t tolerance);
 
 // The paint bracket of an operation that draws or measures: asks the sheet's host for its window and
 // opens the driver's bracket on it, closed again by the destructor on every way out. Nothing opens

@@ -24,5 +24,3 @@ void vCellEngine::SetTopNumerate(bool on, int32_t)
 }
 
 void vCellEngine::ForceSheetSelLine() {}
-
-void vCellEngine::ReshowMCell(MARKINGITEM) {}

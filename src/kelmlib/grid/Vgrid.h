@@ -602,8 +602,9 @@ public:
     void PasteMultiSelectionText(int32_t column, int32_t row);
 
     // --- Sorting, moving and hiding ---
-    // Sorts the scrolled rows by the texts of the column.
-    void VSort(int32_t column, VSORTORDER order);
+    // Sorts the scrolled rows by the texts of the column. Without row tables only the column's
+    // texts are sorted, unless wholeRows (a sort button) asks for every row array to follow.
+    void VSort(int32_t column, VSORTORDER order, bool wholeRows = false);
     // Puts the column from before the column to.
     void MoveColumn(int32_t from, int32_t to);
     // Puts the row from before the row to.

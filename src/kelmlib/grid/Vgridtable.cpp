@@ -1,26 +1,340 @@
 // Text tables of cells (TAB between cells, CR LF after rows): writing, reading, the sheet's own
 // clipboard and the system clipboard.
+//
+// The reader is one pass over the text: a TAB ends a cell and moves one shown column right; CR LF,
+// a lone LF and a lone CR each end a cell and a row. Cells that fall outside the grid are dropped
+// (the grid never grows). Skipping hidden lines goes through tables of the next shown line built
+// once per table, so the work stays linear in the text plus the grid's line counts.
+#include "kelmlib/base/Vsourcer.h"
 #include "kelmlib/grid/Vgrid.h"
 
-void vCellEngine::GetDataAsTextTable(xFile&, const vRect<int32_t>&, bool, const kl&, int32_t, bool) {}
+#include "platform/Clipboard.h"
 
-void vCellEngine::GetAllAsText(xFile&, bool, const kl&, int32_t, bool) {}
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
-kl vCellEngine::RememberMultiSelectionText(bool, const kl&, int32_t, bool)
+namespace {
+
+// The clipboard's text is tagged with the Russian locale, so that readers that convert it take it
+// as Windows-1251 text whatever keyboard layout is active.
+constexpr uint32_t clipboardLocale = 0x0419;
+// The writer hands its text to the file in blocks of about this size.
+constexpr size_t writeBlock = 64 * 1024;
+
+std::string_view CharactersOf(const kl& text)
 {
-    return kl();
+    if (text.count < 1 || !text.data)
+        return {};
+    return std::string_view(text.data, std::strlen(text.data));
 }
 
-bool vCellEngine::CopyDataToClipboard(bool, bool)
+// The leading run of characters a number may be written with.
+std::string_view NumericPrefix(std::string_view text)
 {
-    return false;
+    size_t n = 0;
+    while (n < text.size() && std::strchr("0123456789.,+-", text[n]) && text[n] != 0)
+        ++n;
+    return text.substr(0, n);
+}
+
+// The whole content of a memory file, read from its start.
+std::string ReadWhole(mFile& file)
+{
+    // A file that never held anything has no stream (and its size reads as 1).
+    const long size = file.stream ? file.GetSize() : 0;
+    std::string bytes;
+    if (size <= 0)
+        return bytes;
+    bytes.resize(size_t(size));
+    file.Rewind();
+    bytes.resize(file.Read(bytes.data(), 1, unsigned(size)));
+    return bytes;
+}
+
+kl ToKl(std::string_view bytes)
+{
+    if (bytes.empty())
+        return kl();
+    kl text = kl::WithLength(VCheckedCount(int64_t(bytes.size())));
+    std::memcpy(text.data, bytes.data(), bytes.size());
+    return text;
+}
+
+// The hidden flag of a logical line; lines the array does not hold are shown.
+bool IsHiddenLine(ObjArray<bool>& flags, int64_t line)
+{
+    if (line < 0 || line >= flags.count)
+        return false;
+    int64_t physical = line;
+    if (auto* table = flags.CurrentTable(); table && line < table->count)
+        physical = table->data[line];
+    return physical >= 0 && physical < flags.count && flags.data[physical];
+}
+
+// For every line below count: the line itself when it is shown (or hidden lines are taken), else
+// the next shown line, or count when none follows.
+std::vector<int32_t> NextTakenLines(ObjArray<bool>& flags, int32_t count, bool includeHidden)
+{
+    std::vector<int32_t> next(size_t(std::max(count, 0)) + 1);
+    next[size_t(std::max(count, 0))] = std::max(count, 0);
+    for (int32_t line = count - 1; line >= 0; --line)
+        next[size_t(line)] = !includeHidden && IsHiddenLine(flags, line) ? next[size_t(line) + 1] : line;
+    return next;
+}
+
+// The line after `line` that a step of the reader lands on: one further, then on over hidden lines
+// while inside the grid.
+int64_t StepOver(const std::vector<int32_t>& next, int64_t line)
+{
+    ++line;
+    const auto count = int64_t(next.size()) - 1;
+    if (line >= 0 && line < count)
+        return next[size_t(line)];
+    return line;
+}
+
+int32_t Saturated(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Stores the empty text in every shown cell of the range that lies inside the grid.
+void EmptyShownCells(vCellEngine& sheet, const vRect<int32_t>& range)
+{
+    const kl empty;
+    const int64_t right = std::min<int64_t>(range.right, int64_t(sheet.colCount) - 1);
+    const int64_t bottom = std::min<int64_t>(range.bottom, int64_t(sheet.rowCount) - 1);
+    for (int64_t r = std::max(range.top, 0); r <= bottom; ++r)
+        for (int64_t c = std::max(range.left, 0); c <= right; ++c)
+            if (!IsHiddenLine(sheet.rowHidden, r) && !IsHiddenLine(sheet.colHidden, c))
+                if (kl* stored = sheet.StoredText(int32_t(c), int32_t(r)))
+                    *stored = empty;
+}
+
+// The text a cell writes into a table. Without cell objects, and where no formula is computed, the
+// stored text is read in place; otherwise GetValue gives the shown value into scratch.
+std::string_view ShownText(vCellEngine& sheet, int32_t col, int32_t row, kl& scratch)
+{
+    if (sheet.objects.Index.count == 0) {
+        const kl* stored = sheet.StoredText(col, row);
+        if (!stored)
+            return {};
+        const std::string_view text = CharactersOf(*stored);
+        if (sheet.formulaTextMode || !sheet.parser || text.size() < 2 || text[0] != '=')
+            return text;
+    }
+    scratch = sheet.GetValue(col, row, nullptr);
+    return CharactersOf(scratch);
+}
+
+} // namespace
+
+void vCellEngine::GetDataAsTextTable(xFile& file, const vRect<int32_t>& cellRange, bool replace,
+                                     const kl& replacement, int32_t numbersOnly, bool includeHidden)
+{
+    const vRect<int32_t> range = cellRange.Normalized();
+    if (range.right < 0 || range.bottom < 0)
+        return;
+    const int64_t left = std::max(range.left, 0), top = std::max(range.top, 0);
+    std::string out;
+    kl scratch;
+    auto flush = [&](bool always) {
+        if (!out.empty() && (always || out.size() >= writeBlock)) {
+            file.Write(out.data(), 1, unsigned(out.size()));
+            out.clear();
+        }
+    };
+    for (int64_t row = top; row <= range.bottom; ++row) {
+        if (!includeHidden && IsHiddenLine(rowHidden, row))
+            continue;
+        bool first = true;
+        for (int64_t col = left; col <= range.right; ++col) {
+            if (!includeHidden && IsHiddenLine(colHidden, col))
+                continue;
+            if (!first)
+                out += '\t';
+            first = false;
+            std::string_view text = ShownText(*this, int32_t(col), int32_t(row), scratch);
+            if (numbersOnly)
+                text = NumericPrefix(text);
+            out += text;
+            if (replace && col < colCount && row < rowCount)
+                if (kl* stored = StoredText(int32_t(col), int32_t(row)))
+                    *stored = replacement;
+            flush(false);
+        }
+        out += "\r\n";
+        flush(false);
+    }
+    flush(true);
+}
+
+void vCellEngine::GetAllAsText(xFile& file, bool replace, const kl& replacement, int32_t numbersOnly,
+                               bool includeHidden)
+{
+    GetDataAsTextTable(file, vRect<int32_t>{0, 0, colCount - 1, rowCount - 1}, replace, replacement,
+                       numbersOnly, includeHidden);
+}
+
+kl vCellEngine::RememberMultiSelectionText(bool replace, const kl& replacement, int32_t numbersOnly,
+                                           bool includeHidden)
+{
+    ownClipboard.DeleteIndexTables();
+    ownClipboard.SetSize(0);
+    if (selections.count == 0)
+        return kl();
+    ownClipboard.Reserve(selections.count);
+    for (int32_t i = 0; i < selections.count; ++i) {
+        const vRect<int32_t> range = selections.ItemAt(i).Normalized();
+        ownClipboard.Add(ONEFILECLIPBOARDRECORD());
+        ONEFILECLIPBOARDRECORD& record = ownClipboard.data[ownClipboard.count - 1];
+        record.column = range.left;
+        record.row = range.top;
+        GetDataAsTextTable(*record.text, range, replace, replacement, numbersOnly, includeHidden);
+    }
+    return ToKl(ReadWhole(*ownClipboard.data[ownClipboard.count - 1].text));
+}
+
+bool vCellEngine::CopyDataToClipboard(bool cut, bool wholeSheet)
+{
+    if (!allowKeybClipboard)
+        return true;
+    // The text is taken first and the cells of a cut are emptied only once the clipboard holds it:
+    // a refused clipboard leaves the sheet as it was.
+    std::string text;
+    if (wholeSheet) {
+        mFile table(nullptr);
+        GetAllAsText(table, false, kl(), 0, false);
+        text = ReadWhole(table);
+    } else {
+        text = std::string(CharactersOf(RememberMultiSelectionText(false, kl(), 0, false)));
+    }
+    platform::Clipboard& clipboard = platform::ClipboardSeam.Current();
+    if (!clipboard.Open(Driver ? Driver->GetWinHandle() : nullptr))
+        return false;
+    const bool put = clipboard.Empty() && clipboard.SetText(text, clipboardLocale);
+    clipboard.Close();
+    if (!put)
+        return false;
+    if (cut) {
+        // Every cell the table took, the hidden ones left alone, gets the empty text.
+        if (wholeSheet)
+            EmptyShownCells(*this, {0, 0, colCount - 1, rowCount - 1});
+        else
+            for (int32_t i = 0; i < selections.count; ++i)
+                EmptyShownCells(*this, selections.ItemAt(i).Normalized());
+    }
+    if (!wholeSheet) {
+        copyRects.SetSize(0);
+        for (int32_t i = 0; i < selections.count; ++i)
+            copyRects.Add(selections.ItemAt(i));
+    }
+    CheckInvalidating(true, false);
+    return true;
 }
 
 bool vCellEngine::PasteDataFromClipboard()
 {
-    return false;
+    if (!allowKeybClipboard)
+        return true;
+    platform::Clipboard& clipboard = platform::ClipboardSeam.Current();
+    if (!clipboard.Open(Driver ? Driver->GetWinHandle() : nullptr))
+        return false;
+    // The text is copied out and the clipboard closed before the host is asked anything.
+    std::string text;
+    const bool got = clipboard.HasText() && clipboard.GetText(text);
+    clipboard.Close();
+    bool allowed = true;
+    if (InformedObject) {
+        InformedObject->IntArgs[0] = CursorPos.x;
+        InformedObject->IntArgs[1] = CursorPos.y;
+        allowed = Notify(VCN_APPLYCLPTEXT);
+    }
+    if (!got || !allowed)
+        return false;
+    kl table = ToKl(text);
+    PutTextTableToData(CursorPos.x, CursorPos.y, &table, nullptr, false, false);
+    copyRects.SetSize(0);
+    CheckInvalidating(true, false);
+    if (InformedObject)
+        Notify(VCN_CHANGED);
+    return true;
 }
 
-void vCellEngine::PutTextTableToData(int32_t, int32_t, kl*, const char*, bool, bool) {}
+void vCellEngine::PutTextTableToData(int32_t column, int32_t row, kl* text, const char* rawText,
+                                     bool skipEmpty, bool includeHidden)
+{
+    std::string_view table;
+    if (text)
+        table = CharactersOf(*text);
+    else if (rawText)
+        table = rawText;
+    else
+        return;
+    const std::vector<int32_t> nextCol = NextTakenLines(colHidden, colCount, includeHidden);
+    const std::vector<int32_t> nextRow = NextTakenLines(rowHidden, rowCount, includeHidden);
+    int64_t col = column, line = row;
+    std::string buffer;
+    auto commit = [&]() {
+        if (skipEmpty && buffer.empty())
+            return;
+        kl value = ToKl(buffer);
+        buffer.clear();
+        if (notifyClpPasteCell && InformedObject) {
+            InformedObject->IntArgs[0] = Saturated(col);
+            InformedObject->IntArgs[1] = Saturated(line);
+            InformedObject->ArgText = AnsiString(value.count > 0 ? value.data : "");
+            if (!Notify(VCN_APPLYEDITTEXT))
+                return;
+            value = kl(InformedObject->ArgText);
+        }
+        if (col >= 0 && line >= 0 && col < colCount && line < rowCount)
+            if (kl* stored = StoredText(int32_t(col), int32_t(line)))
+                *stored = value;
+    };
+    size_t runStart = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const char c = table[i];
+        if (c != '\t' && c != '\r' && c != '\n')
+            continue;
+        buffer.append(table.substr(runStart, i - runStart));
+        runStart = i + 1;
+        commit();
+        buffer.clear();
+        if (c == '\t') {
+            col = StepOver(nextCol, col);
+            continue;
+        }
+        if (c == '\r' && i + 1 < table.size() && table[i + 1] == '\n')
+            runStart = ++i + 1;
+        col = column;
+        line = StepOver(nextRow, line);
+    }
+    buffer.append(table.substr(runStart));
+    if (!buffer.empty())
+        commit();
+}
 
-void vCellEngine::PasteMultiSelectionText(int32_t, int32_t) {}
+void vCellEngine::PasteMultiSelectionText(int32_t column, int32_t row)
+{
+    if (ownClipboard.count == 0)
+        return;
+    int64_t leftmost = colCount, topmost = rowCount;
+    for (int32_t i = 0; i < ownClipboard.count; ++i) {
+        leftmost = std::min<int64_t>(leftmost, ownClipboard.data[i].column);
+        topmost = std::min<int64_t>(topmost, ownClipboard.data[i].row);
+    }
+    for (int32_t i = 0; i < ownClipboard.count; ++i) {
+        ONEFILECLIPBOARDRECORD& record = ownClipboard.data[i];
+        kl table = ToKl(ReadWhole(*record.text));
+        const int64_t c = int64_t(column) + record.column - leftmost;
+        const int64_t r = int64_t(row) + record.row - topmost;
+        if (c > INT32_MAX || r > INT32_MAX || c < INT32_MIN || r < INT32_MIN)
+            continue;
+        PutTextTableToData(int32_t(c), int32_t(r), &table, nullptr, false, false);
+    }
+}

@@ -1,6 +1,29 @@
 // The in-place configurator's defaults and the sheet's side of in-place editing that painting and
-// the model use.
+// the model use. The default configurator makes a one-line text-edit engine that draws through a
+// copy of the sheet's driver, which the editor owns.
+#include "kelmlib/edit/Veditengine.h"
 #include "kelmlib/grid/Vgrid.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// The characters that separate words in a cell's editor (a blank first).
+constexpr const char* cellWordDelimiters = " ;:,.?/|{}()[]!=<>^&*\\+~";
+
+// The text editor behind an editor of kind 0, or null when it is another kind of engine.
+vEditEngine* TextEditor(vCustomInplaceEditEngine* edit)
+{
+    return edit && edit->EditType == 0 ? dynamic_cast<vEditEngine*>(edit) : nullptr;
+}
+
+int32_t Clamped(int64_t value)
+{
+    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : int32_t(value);
+}
+
+} // namespace
 
 vInplaceConfigurator::~vInplaceConfigurator() {}
 
@@ -14,11 +37,31 @@ uint8_t vInplaceConfigurator::GetCursorType(vCellEngine*, int32_t, int32_t)
     return 4;
 }
 
-vCustomInplaceEditEngine* vInplaceConfigurator::CreateInplaceEdit(INPLACEEDITTYPE, vCellEngine*,
-                                                                  vRect<int32_t>&, vPoint<int32_t>, bool,
+// The editor starts one pixel left of the cell rectangle and is one pixel wider, so that its first
+// character does not touch the grid line.
+vCustomInplaceEditEngine* vInplaceConfigurator::CreateInplaceEdit(INPLACEEDITTYPE type, vCellEngine* sheet,
+                                                                  vRect<int32_t>& rect, vPoint<int32_t>, bool,
                                                                   bool)
 {
-    return nullptr;
+    if (type != 0 || !sheet)
+        return nullptr;
+    auto edit = std::make_unique<vEditEngine>();
+    edit->EditType = 0;
+    edit->DeleteCanvas();
+    if (sheet->Driver) {
+        if (vDisplayDriver<TCanvas>* copy = sheet->Driver->CreateCopy()) {
+            copy->AttachedEngine = edit.get();
+            edit->Driver = copy;
+            edit->OwnsDriver = true;
+        }
+    }
+    edit->LoadDefaultsFromCanvas();
+    edit->SetXYOffset(Clamped(int64_t(rect.left) - 1), rect.top);
+    edit->SetVisualSize(Clamped(int64_t(rect.right) - rect.left + 1),
+                        Clamped(int64_t(rect.bottom) - rect.top));
+    edit->SetInformedObject(sheet->InformedObject);
+    sheet->inplaceEditExternal = false;
+    return edit.release();
 }
 
 void vInplaceConfigurator::DeleteInplaceEdit(vCellEngine* sheet)
@@ -41,14 +84,45 @@ bool vInplaceConfigurator::ReloadEdit(vCellEngine*, int32_t, int32_t)
     return true;
 }
 
-void vInplaceConfigurator::PrepareEdit(vCustomInplaceEditEngine*, vCellEngine*, int32_t, int32_t,
+// A single-line field scrolled to its start, without colouring, in the sheet's editor colours.
+void vInplaceConfigurator::PrepareEdit(vCustomInplaceEditEngine* edit, vCellEngine* sheet, int32_t, int32_t,
                                        const vRect<int32_t>&, const kl&)
 {
+    vEditEngine* e = TextEditor(edit);
+    if (!e)
+        return;
+    e->TopLine = 0;
+    e->XScroll = 0;
+    e->PersistentSelection = true;
+    e->SelectModifier = false;
+    e->SizesValid = false;
+    e->ColoringRules.Clear();
+
+    e->TuneType = vepLINE;
+    e->IsMultiLine = false;
+    if (e->Lines.Count > 1) {
+        e->DeleteRange(1, e->Lines.Count - 1, false);
+        e->Invalidate();
+    }
+    e->WordDelimiters = kl(cellWordDelimiters);
+
+    if (e->Driver)
+        if (const vBrush* background = e->Driver->BrushAt(2))
+            e->Brush = *background;
+    if (sheet && sheet->Driver) {
+        if (const vFont* font = sheet->Driver->FontAt(1))
+            e->Font = *font;
+        if (const vBrush* background = sheet->Driver->BrushAt(2))
+            e->Font.Paper = background->Color;
+    }
 }
 
-void vInplaceConfigurator::SetEditText(vCustomInplaceEditEngine*, vCellEngine*, int32_t, int32_t,
-                                       const vRect<int32_t>&, const kl&)
+// The whole text becomes the editor's one line; line breaks in it are not split.
+void vInplaceConfigurator::SetEditText(vCustomInplaceEditEngine* edit, vCellEngine*, int32_t, int32_t,
+                                       const vRect<int32_t>&, const kl& text)
 {
+    if (vEditEngine* e = TextEditor(edit))
+        e->LoadText(text, false, true, false);
 }
 
 void vInplaceConfigurator::PosChanged(vCustomInplaceEditEngine*, vCellEngine*, int32_t, int32_t, int32_t,
@@ -58,10 +132,22 @@ void vInplaceConfigurator::PosChanged(vCustomInplaceEditEngine*, vCellEngine*, i
 
 void vInplaceConfigurator::CheckChanges(vCustomInplaceEditEngine*, vCellEngine*, vPoint<int32_t>) {}
 
-bool vInplaceConfigurator::ShowFromEdit(vCustomInplaceEditEngine*, vCellEngine*, int32_t, int32_t,
-                                        const vRect<int32_t>&, const kl&, vCellState*, CELLDETECT*)
+// The edited cell is drawn as the editor's background, then the editor over it.
+bool vInplaceConfigurator::ShowFromEdit(vCustomInplaceEditEngine* edit, vCellEngine* sheet, int32_t col,
+                                        int32_t row, const vRect<int32_t>& rect, const kl&, vCellState* state,
+                                        CELLDETECT*)
 {
-    return false;
+    if (!edit || !sheet || edit->EditType != 0)
+        return false;
+    if (col != sheet->editCol || row != sheet->editRow)
+        return false;
+    vCellState none;
+    sheet->PreDrawCell(col, row, rect, state ? *state : none);
+    if (vEditEngine* e = TextEditor(edit))
+        e->PaintEdit();
+    else
+        edit->DoPaint();
+    return true;
 }
 
 bool vInplaceConfigurator::RemoveLocalSelections()
@@ -79,8 +165,6 @@ void vCellEngine::DeleteInplaceEdit()
     if (editConfigurator)
         editConfigurator->DeleteInplaceEdit(this);
 }
-
-void vCellEngine::ReCreateEdit(int32_t, int32_t) {}
 
 bool vCellEngine::ShowThruEditConfigurator(int32_t col, int32_t row, vRect<int32_t>& rect, vCellState* state,
                                            CELLDETECT* detectRecord)

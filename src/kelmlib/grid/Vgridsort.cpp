@@ -32,16 +32,15 @@ void MoveEntry(vArray<unsigned>& table, int32_t from, int32_t to)
 }
 
 // Moves the entry in the array's current table, when it has one. The table first covers every
-// element, so that positions past its end (which map to themselves) move too.
+// element, so that positions past its end (which map to themselves) move too; a target past the
+// last element puts the line last.
 template <class T>
 void MoveLine(ObjArray<T>& array, int32_t from, int32_t to)
 {
-    if (!array.CurrentTable())
+    if (!array.CurrentTable() || from >= array.count)
         return;
-    const int32_t reach = std::max({array.count, from + 1, to});
-    if (reach > 0)
-        array.PhysicalIndex(reach - 1);
-    MoveEntry(*array.CurrentTable(), from, to);
+    array.PhysicalIndex(array.count - 1);
+    MoveEntry(*array.CurrentTable(), from, std::min(to, array.count));
 }
 
 // The array's current table becomes a copy of source (entries and sort order), when it has one.

@@ -196,6 +196,51 @@ TEST_F(InplaceEditTest, TypingReplacesTheTextOnlyInTheEditor)
     EXPECT_EQ(Cell(2, 3), "abc");
 }
 
+// The same through the sheet's keys: F2 then a character appends, Enter stores; a typed character
+// replaces, Esc ends the edit without a word to the host.
+TEST_F(InplaceEditTest, KeyScriptsEditCommitAndCancel)
+{
+    struct Step {
+        bool character; // DoChar, else KeyDown
+        uint16_t code;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* editorText; // before the last step
+        const char* stored;
+        std::vector<int32_t> lastStepCodes;
+    };
+    const Case cases[] = {
+        {"F2, d, Enter",
+         {{false, 113}, {true, 'd'}, {false, 13}},
+         "abcd",
+         "abcd",
+         {VCN_APPLYEDITTEXT, VCN_CHANGED, VCN_KEYDOWN}},
+        {"x, Esc", {{true, 'x'}, {false, 27}}, "x", "abc", {VCN_KEYDOWN}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *sheet.StoredText(2, 3) = kl("abc");
+        vShiftState none;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            if (i + 1 == c.steps.size()) {
+                ASSERT_NE(sheet.inplaceEdit, nullptr);
+                EXPECT_EQ(EditorText(), c.editorText);
+                informer.events.clear();
+            }
+            uint16_t code = c.steps[i].code;
+            if (c.steps[i].character)
+                sheet.DoChar(code, none);
+            else
+                sheet.KeyDown(code, none, nullptr);
+        }
+        EXPECT_EQ(sheet.inplaceEdit, nullptr);
+        EXPECT_EQ(Cell(2, 3), c.stored);
+        EXPECT_EQ(informer.Codes(), c.lastStepCodes);
+    }
+}
+
 // Ending an edit after typing: what the host hears, what the cell keeps.
 TEST_F(InplaceEditTest, EndingAnEditStoresWhatTheHostAllows)
 {

@@ -238,6 +238,8 @@ void vCellEngine::KeyDown(uint16_t& key, vShiftState& shift, vBorders* dirs)
             if (selections.count > 0)
                 selections.Remove(0, selections.count);
         }
+        // The flag tells about this key alone.
+        edit->HandBackKey = false;
         edit->KeyDown(key, shift, dirs);
         if (editConfigurator && inplaceEdit && key != keyToCurrent && key != keyEditorOwn) {
             kl text = inplaceEdit->GetText();

@@ -269,23 +269,37 @@ TEST_F(SheetResize, TheDropMarkFollowsTheMouse)
     EXPECT_EQ(sheet.markCells[vCellEngine::miDropMark].x, -1);
 }
 
-// With allowFixedSelect off a row is dragged by its header without Ctrl; a refused start is an
+// With allowFixedSelect off a row is dragged by its header without Ctrl and put before the row it is
+// dropped on; drops on a fixed row or outside the cells change nothing; a refused start is an
 // ordinary press.
 TEST_F(SheetResize, DraggingARow)
 {
     sheet.allowFixedSelect = false;
     sheet.allowHorzMoving = true;
-    sheet.InitHorzMovingSystem(true);
-    Paint();
-    Clear();
-    Down(X(0), Y(5), Shift({vssLeftButton}));
-    ASSERT_EQ(Codes(), std::vector<int32_t>{VCN_ROWMOVINGBEGIN});
-    EXPECT_TRUE(sheet.rowMoving);
-    Paint();
-    Move(X(3), Y(2), Shift({vssLeftButton}));
-    Up(X(3), Y(2), Shift({}));
-    EXPECT_FALSE(sheet.rowMoving);
-    EXPECT_EQ(RowOrder(), "0152346789");
+    const struct {
+        const char* name;
+        int32_t x, y;
+        std::string order;
+    } cases[] = {
+        {"up three", X(3), Y(2), "0152346789"},
+        {"down two", X(3), Y(7), "0123465789"},
+        {"fixed row", X(3), Y(0), "0123456789"},
+        {"outside the cells", sheet.VisualWidth - 2, Y(2), "0123456789"},
+    };
+    for (const auto& c : cases) {
+        sheet.InitHorzMovingSystem(true);
+        sheet.coords.Reset();
+        Paint();
+        Clear();
+        Down(X(0), Y(5), Shift({vssLeftButton}));
+        ASSERT_EQ(Codes(), std::vector<int32_t>{VCN_ROWMOVINGBEGIN}) << c.name;
+        EXPECT_TRUE(sheet.rowMoving);
+        Paint();
+        Move(c.x, c.y, Shift({vssLeftButton}));
+        Up(c.x, c.y, Shift({}));
+        EXPECT_FALSE(sheet.rowMoving);
+        EXPECT_EQ(RowOrder(), c.order) << c.name;
+    }
 
     informer.answers[VCN_ROWMOVINGBEGIN] = false;
     Paint();

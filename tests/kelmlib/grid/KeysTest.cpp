@@ -70,6 +70,8 @@ class FakeEditor : public vCustomInplaceEditEngine {
 public:
     std::vector<uint16_t> keys;
     std::vector<uint16_t> handBack;
+    // Keys that move the editor's caret one character right.
+    std::vector<uint16_t> caretKeys;
     kl text;
 
     bool ProcessCommandKey(uint16_t) override { return false; }
@@ -80,6 +82,8 @@ public:
         HandBackKey = false;
         for (uint16_t k : handBack)
             HandBackKey = HandBackKey || k == key;
+        for (uint16_t k : caretKeys)
+            CursorPos.x += k == key ? 1 : 0;
     }
     kl GetText() override { return text; }
 };
@@ -478,6 +482,58 @@ TEST_F(SheetKeys, AnOpenEditorKeepsOrHandsBackItsKeys)
         sheet.inplaceEdit = nullptr;
     }
     sheet.mouseInFixedCols = false;
+}
+
+TEST_F(SheetKeys, ATrackedEditorSelectionTurnsTheKeyIntoAStepToTheCurrentCell)
+{
+    FakeEditor editor;
+    editor.caretKeys = {kDown, kRight};
+    sheet.inplaceEditExternal = true;
+    sheet.trackEditSelection = true;
+    struct Case {
+        const char* name;
+        vRect<int32_t> selection;
+        uint16_t key, keyAfter;
+        std::string current, selectionAfter;
+    } cases[] = {
+        // A rectangle over several rows holding the current cell collapses onto it.
+        {"several rows", {2, 2, 2, 5}, kDown, 1, "2:3", "(2,3,2,3)"},
+        // Otherwise the key passes on and moves.
+        {"one row", {2, 3, 4, 3}, kRight, kRight, "3:3", "(3,3,3,3)"},
+    };
+    for (const Case& c : cases) {
+        StartAt({2, 3});
+        sheet.selections.data[0] = c.selection;
+        sheet.inplaceEdit = &editor;
+        sheet.editCol = 2;
+        sheet.editRow = 3;
+        Forget();
+        vShiftState none;
+        uint16_t key = c.key;
+        sheet.KeyDown(key, none, nullptr);
+        EXPECT_EQ(key, c.keyAfter) << c.name;
+        EXPECT_EQ(Reported().back(), "6/" + std::to_string(c.keyAfter)) << c.name;
+        EXPECT_EQ(Show(sheet.CursorPos), c.current) << c.name;
+        EXPECT_EQ(Show(sheet.selections), c.selectionAfter) << c.name;
+        sheet.inplaceEdit = nullptr;
+    }
+}
+
+TEST_F(SheetKeys, WhileAColumnIsDraggedTheArrowsMoveTheDropMark)
+{
+    ASSERT_GT(sheet.markCells.count, 0);
+    sheet.colMoving = true;
+    sheet.markCells.data[0] = {3, 0};
+    Key({kRight});
+    EXPECT_EQ(Show(sheet.markCells.data[0]), "4:0");
+    EXPECT_EQ(Show(sheet.CursorPos), "4:3");
+    EXPECT_EQ(Show(sheet.selections), "(2,3,2,3)");
+    // Without a mark only the current cell moves.
+    sheet.markCells.data[0] = {-1, 0};
+    Key({kLeft});
+    EXPECT_EQ(Show(sheet.markCells.data[0]), "-1:0");
+    EXPECT_EQ(Show(sheet.CursorPos), "3:3");
+    sheet.colMoving = false;
 }
 
 TEST_F(SheetKeys, EnterCommitsAndEscCancelsWithoutMoving)

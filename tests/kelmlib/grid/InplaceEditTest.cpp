@@ -112,6 +112,7 @@ public:
     RecordingInformer informer;
     UnpreparedConfigurator unprepared;
     MeasuringConfigurator measuring;
+    // A case that needs a fresh sheet replaces owned; the helpers below work on the current one.
     std::unique_ptr<vCellEngine> owned = std::make_unique<vCellEngine>();
     vCellEngine& sheet = *owned;
 
@@ -121,32 +122,36 @@ public:
         driver.Common = &set;
         for (int32_t n = 0; n < 15; ++n)
             driver.BrushAt(n)->Color = 0x010000u * uint32_t(n) + 0x40u;
-        sheet.Driver = &driver;
-        informer.window = kWindow;
-        sheet.SetInformedObject(&informer);
-        sheet.SetGridSize(5, 6);
-        sheet.fixXCount = sheet.fixYCount = 1;
-        for (int32_t c = 0; c < 5; ++c)
-            sheet.colWidths.ItemAt(c) = 50;
-        for (int32_t r = 0; r < 6; ++r)
-            sheet.rowHeights.ItemAt(r) = 16;
-        for (int32_t c = 0; c < 5; ++c)
-            for (int32_t r = 0; r < 6; ++r)
-                *sheet.StoredText(c, r) = kl((std::to_string(c) + ":" + std::to_string(r)).c_str());
-        *sheet.StoredText(2, 3) = kl("abc");
-        sheet.VisualWidth = 400;
-        sheet.VisualHeight = 300;
-        sheet.CursorPos = {2, 3};
-        sheet.detect.hitRect = kCellRect;
+        SetUpSheet(sheet);
     }
 
-    // Asks the host and opens an editor on the cell over kCellRect; the host's answers so far are
-    // forgotten.
+    void SetUpSheet(vCellEngine& target)
+    {
+        target.Driver = &driver;
+        informer.window = kWindow;
+        target.SetInformedObject(&informer);
+        target.SetGridSize(5, 6);
+        target.fixXCount = target.fixYCount = 1;
+        for (int32_t c = 0; c < 5; ++c)
+            target.colWidths.ItemAt(c) = 50;
+        for (int32_t r = 0; r < 6; ++r)
+            target.rowHeights.ItemAt(r) = 16;
+        for (int32_t c = 0; c < 5; ++c)
+            for (int32_t r = 0; r < 6; ++r)
+                *target.StoredText(c, r) = kl((std::to_string(c) + ":" + std::to_string(r)).c_str());
+        *target.StoredText(2, 3) = kl("abc");
+        target.VisualWidth = 400;
+        target.VisualHeight = 300;
+        target.CursorPos = {2, 3};
+        target.detect.hitRect = kCellRect;
+    }
+
+    // Asks the host and opens an editor on the cell over kCellRect.
     void Open(int32_t col, int32_t row, bool emptyText, bool caretToEnd)
     {
-        sheet.TryCreateEdit(0, 0, col, row, nullptr, emptyText, caretToEnd);
+        owned->TryCreateEdit(0, 0, col, row, nullptr, emptyText, caretToEnd);
     }
-    vEditEngine& Editor() { return dynamic_cast<vEditEngine&>(*sheet.inplaceEdit); }
+    vEditEngine& Editor() { return dynamic_cast<vEditEngine&>(*owned->inplaceEdit); }
     std::string EditorText()
     {
         const kl text = Editor().GetText();
@@ -154,7 +159,7 @@ public:
     }
     std::string Cell(int32_t col, int32_t row)
     {
-        const kl* text = sheet.StoredText(col, row);
+        const kl* text = owned->StoredText(col, row);
         return text && text->count > 0 ? std::string(text->data) : std::string();
     }
     void Type(const char* characters)
@@ -162,7 +167,7 @@ public:
         for (const char* p = characters; *p; ++p) {
             uint16_t character = uint8_t(*p);
             vShiftState none;
-            sheet.inplaceEdit->DoChar(character, none);
+            owned->inplaceEdit->DoChar(character, none);
         }
     }
 };
@@ -591,6 +596,41 @@ TEST_F(InplaceEditTest, AMoveReopensTheEditorOnTheCurrentCell)
     EXPECT_EQ(sheet.inplaceEdit->YOffset, cell.top);
     const std::vector<std::vector<int32_t>> moves = {{2, 3, 2, 3}, {3, 4, 2, 3}};
     EXPECT_EQ(measuring.moves, moves);
+}
+
+// A sort or a line move first stores the open edit in its cell, which then moves with its line.
+TEST_F(InplaceEditTest, AnOpenEditIsStoredBeforeASortOrALineMove)
+{
+    struct Case {
+        const char* name;
+        void (*change)(vCellEngine&);
+        int32_t col, row; // where the edited cell stands afterwards
+    };
+    const Case cases[] = {
+        {"row 3 before row 1", [](vCellEngine& s) { s.MoveRow(3, 1); }, 2, 1},
+        {"column 2 before column 1", [](vCellEngine& s) { s.MoveColumn(2, 1); }, 1, 3},
+        {"sorted by column 2", [](vCellEngine& s) { s.VSort(2, vsoAscending); }, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owned = std::make_unique<vCellEngine>();
+        SetUpSheet(*owned);
+        owned->allowHorzMoving = owned->allowVertMoving = true;
+        owned->InitHorzMovingSystem(true);
+        owned->InitVertMovingSystem(true);
+        Open(2, 3, true, false);
+        Type("zz");
+        informer.events.clear();
+
+        c.change(*owned);
+
+        EXPECT_EQ(owned->inplaceEdit, nullptr);
+        EXPECT_EQ(Cell(c.col, c.row), "zz");
+        const std::vector<int32_t> codes = informer.Codes();
+        ASSERT_GE(codes.size(), 2u);
+        EXPECT_EQ(codes[0], VCN_APPLYEDITTEXT);
+        EXPECT_EQ(codes[1], VCN_CHANGED);
+    }
 }
 
 TEST_F(InplaceEditTest, LosingTheFocusKeepsTheEditorAndItsText)

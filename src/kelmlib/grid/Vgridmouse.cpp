@@ -163,21 +163,22 @@ void vCellEngine::MouseDown(int32_t x, int32_t y, vShiftState& shift)
 
     // Resizing and drag moving start with the left button; the host may refuse either.
     if (left) {
+        bool started = false;
         if (IsMouseOnColRowResizeLine(cell.x, cell.y, true, &resizeLine)) {
             if (SendAt(*this, VCN_COLSIZINGBEGIN, cell, x, y)) {
-                resizing = true;
+                started = resizing = true;
                 resizeSizes = &colWidths;
                 resizeStartSize = vgridgeom::SizeOf(colWidths, resizeLine);
             }
         } else if (IsMouseOnColRowResizeLine(cell.x, cell.y, false, &resizeLine)) {
             if (SendAt(*this, VCN_ROWSIZINGBEGIN, cell, x, y)) {
-                resizing = true;
+                started = resizing = true;
                 resizeSizes = &rowHeights;
                 resizeStartSize = vgridgeom::SizeOf(rowHeights, resizeLine);
             }
         }
         // A border press that the host allowed is a resize and nothing else.
-        if (resizing)
+        if (started)
             return;
         if (ctrl || !allowFixedSelect) {
             markCells[miDragStart] = cell;

@@ -1,29 +1,138 @@
+// The cell-object base: its configuration keys, its stored form in the sheet's package, its copy, and
+// the process-wide registry of the kinds with the factory that loading uses.
 #include "kelmlib/grid/Vcellobject.h"
 
 #include "kelmlib/base/Objequ.h"
+#include "kelmlib/base/Vtypes.h"
+#include "kelmlib/grid/Vcellkinds.h"
+#include "kelmlib/package/Fpacket.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// The configured flags, in the order of the configuration text (after sortStyle and the four bounds
+// of rect, before formatStyle).
+struct FlagKey {
+    const char* key;
+    bool vCellObject::*member;
+    bool byDefault;
+};
+constexpr FlagKey flagKeys[] = {
+    {"likeButton", &vCellObject::likeButton, false},
+    {"ownerDraw", &vCellObject::ownerDraw, false},
+    {"ownerCalc", &vCellObject::ownerCalc, false},
+    {"preDraw", &vCellObject::preDraw, true},
+    {"postDraw", &vCellObject::postDraw, true},
+    {"mouseActive", &vCellObject::mouseActive, false},
+    {"allowDblClick", &vCellObject::allowDblClick, true},
+    {"allowInplaceEdit", &vCellObject::allowInplaceEdit, false},
+    {"autoGrowSize", &vCellObject::autoGrowSize, false},
+    {"skipPopupMenu", &vCellObject::skipPopupMenu, true},
+    {"minimizeW", &vCellObject::minimizeW, false},
+    {"minimizeH", &vCellObject::minimizeH, false},
+};
+
+// The holder's key argument: the key alone, or with its default's text after a comma.
+AnsiString KeyDef(const char* key, bool withDefaults, const char* byDefault)
+{
+    return withDefaults ? AnsiString(key) + AnsiString(",") + AnsiString(byDefault) : AnsiString(key);
+}
+
+// The text of a kl up to its zero (the empty text for one without a buffer).
+std::string_view TextOf(const kl& text)
+{
+    if (!text.data || text.count <= 0)
+        return {};
+    return {text.data, strnlen(text.data, size_t(text.count))};
+}
+
+AnsiString AnsiOf(const kl& text)
+{
+    std::string_view view = TextOf(text);
+    return AnsiString(std::string(view));
+}
+
+} // namespace
 
 vCellObject::vCellObject()
 {
+    OBJEQU_HOLDER none;
+    ConfigureFrom(none, true);
     typeName = kl("vCellObject");
 }
 
 vCellObject::~vCellObject() {}
 
-bool vCellObject::SaveTo(FPACK&, AnsiString&, bool)
+bool vCellObject::SaveTo(FPACK& pack, AnsiString& prefix, bool)
 {
+    const AnsiString base = prefix + AnsiString(".") + Name;
+    auto write = [&](const char* suffix, const AnsiString& text) {
+        pack.UpdateVarByTextValue(base + AnsiString(suffix), text.c_str(), -1, false, false);
+    };
+    write(".name", Name);
+    write(".type", AnsiOf(typeName));
+    write(".oFrmt", AnsiOf(outFormat));
+    write(".exprsn", AnsiOf(expression));
+    write(".hntTxt", AnsiOf(hintText));
+    write(".vlsLst", AnsiOf(valuesList));
+    write(".vldLst", AnsiOf(validList));
+
+    OBJEQU_HOLDER collected;
+    collected.recordMissing = true;
+    ConfigureFrom(collected, false);
+    const AnsiString config = collected.GetAllAsText(AnsiString("="), AnsiString(";"));
+    pack.UpdateObject(base + AnsiString(".cfgSet"), config.c_str(), config.Length() + 1, KL::STRING,
+                      "zlib_best");
     return true;
 }
 
-bool vCellObject::LoadFrom(FPACK&, AnsiString&, bool)
+bool vCellObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool)
 {
+    const AnsiString base = prefix + AnsiString(".") + Name;
+    auto read = [&](const char* suffix) {
+        return pack.GetStringValue(base + AnsiString(suffix), nullptr, false);
+    };
+    Name = AnsiOf(read(".name"));
+    outFormat = read(".oFrmt");
+    expression = read(".exprsn");
+    hintText = read(".hntTxt");
+    valuesList = read(".vlsLst");
+    validList = read(".vldLst");
+
+    const kl config = read(".cfgSet");
+    OBJEQU_HOLDER values;
+    values.AddBreaked(TextOf(config));
+    ConfigureFrom(values, false);
     return true;
 }
 
 vCellObject* vCellObject::GetObjectA()
 {
-    return nullptr;
+    auto* copy = new vCellObject;
+    CopyBaseInto(*copy);
+    return copy;
+}
+
+void vCellObject::CopyBaseInto(vCellObject& copy) const
+{
+    copy.rect = rect;
+    copy.owner = owner;
+    copy.sortStyle = sortStyle;
+    for (const FlagKey& flag : flagKeys)
+        copy.*flag.member = this->*flag.member;
+    copy.formatStyle = formatStyle;
+    copy.outFormat = outFormat;
+    copy.expression = expression;
+    copy.hintText = hintText;
+    copy.valuesList = valuesList;
+    copy.validList = validList;
+    copy.parentIndex = parentIndex;
+    copy.objState = objState;
 }
 
 void vCellObject::OwnerDraw(int32_t, int32_t, const vRect<int32_t>&, kl&, vCellState&, bool) {}
@@ -56,7 +165,31 @@ kl vCellObject::CalcValue(int32_t col, int32_t row)
     return stored ? *stored : kl();
 }
 
-void vCellObject::ConfigureFrom(OBJEQU_HOLDER&, bool) {}
+void vCellObject::ConfigureFrom(OBJEQU_HOLDER& values, bool withDefaults)
+{
+    sortStyle = int8_t(values.LoadAsInt(KeyDef("sortStyle", withDefaults, "0"), sortStyle));
+
+    // A bound given by the settings is kept inside the owner's grid (inside 0 .. without an owner).
+    auto bound = [&](const char* key, int32_t& member, bool ofColumns) {
+        member = values.LoadAsInt(KeyDef(key, withDefaults, "0"), member);
+        if (values.GetValue(key).IsEmpty())
+            return;
+        int32_t last = std::numeric_limits<int32_t>::max();
+        if (owner)
+            last = std::max((ofColumns ? owner->colCount : owner->rowCount) - 1, 0);
+        member = std::clamp(member, 0, last);
+    };
+    bound("rect.left", rect.left, true);
+    bound("rect.top", rect.top, false);
+    bound("rect.right", rect.right, true);
+    bound("rect.bottom", rect.bottom, false);
+
+    for (const FlagKey& flag : flagKeys)
+        this->*flag.member = values.LoadAsBool(
+            KeyDef(flag.key, withDefaults, flag.byDefault ? "true" : "false"), this->*flag.member);
+
+    formatStyle = int8_t(values.LoadAsInt(KeyDef("formatStyle", withDefaults, "0"), formatStyle));
+}
 
 vRect<int32_t> vCellObject::GetVisRectC()
 {
@@ -68,12 +201,37 @@ vRect<int32_t> vCellObject::GetVisRectC()
 
 FOBJLIST<vCellObject>* GetVCellObjectTypesArray()
 {
-    return nullptr;
+    // Made empty on first use, so nothing runs when the library loads. Its destructor is on the
+    // module's exit list: it runs when the library is unloaded (at process exit for a program that
+    // links it statically) and deletes the prototypes through their virtual destructors.
+    static FOBJLIST<vCellObject> registry;
+    return &registry;
 }
 
-void RegisterVCellStandardObjects() {}
-
-vCellObject* CreateVCellObjectByType(const AnsiString&)
+void RegisterVCellStandardObjects()
 {
+    std::unique_ptr<vCellObject> prototypes[] = {
+        std::make_unique<vCellObject>(),
+        std::make_unique<vCellButtonObject>(),
+        std::make_unique<vCellSheetSelectObject>(),
+        std::make_unique<vCellNumeratorObject>(),
+        std::make_unique<vCellImgDrawerObject>(),
+    };
+    FOBJLIST<vCellObject>& registry = *GetVCellObjectTypesArray();
+    for (std::unique_ptr<vCellObject>& prototype : prototypes) {
+        prototype->Name = AnsiOf(prototype->typeName);
+        if (registry.FindByName(prototype->Name))
+            registry.DeleteCurrent();
+        registry.Add(prototype.get());
+        prototype.release();
+    }
+}
+
+vCellObject* CreateVCellObjectByType(const AnsiString& type)
+{
+    const std::string_view wanted(type.c_str(), size_t(type.Length()));
+    for (auto* node = GetVCellObjectTypesArray()->Head; node; node = node->Next)
+        if (node->Item && TextOf(node->Item->typeName) == wanted)
+            return node->Item->GetObjectA();
     return nullptr;
 }

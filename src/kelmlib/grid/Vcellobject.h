@@ -79,6 +79,11 @@ public:
     // rect clipped to the owner's columns and rows, right and bottom exclusive; (0, 0, 0, 0) when it
     // lies right of or below them (or without an owner).
     vRect<int32_t> GetVisRectC();
+
+protected:
+    // Copies what every kind's GetObjectA copies of the base (all but the name, the type name and
+    // the measured size) into a fresh copy.
+    void CopyBaseInto(vCellObject& copy) const;
 };
 
 // The registry of the cell-object kinds: one prototype of each, owned by the list, in the order the

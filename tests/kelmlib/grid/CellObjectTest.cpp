@@ -284,6 +284,28 @@ TEST_F(CellObjectStore, MissingEntriesLeaveEmptyTextsAndTheConfigurationAsItWas)
     EXPECT_EQ(numerator.step, 0);
 }
 
+TEST_F(CellObjectStore, ADamagedConfigurationTextLoadsWhatItCanAndKeepsTheRectangleInsideTheGrid)
+{
+    const std::string config =
+        "rect.left=-3;rect.top=5;rect.right=2147483647;rect.bottom=1e10;ownerDraw=\"true\";"
+        "sortStyle=;=7;;garbage;allowDblClick=false";
+    pack.UpdateObject("Sheet1.obj.cfgSet", config.c_str(), int32_t(config.size()), KL::STRING, "");
+    vCellEngine sheet;
+    sheet.colCount = 10;
+    sheet.rowCount = 20;
+    vCellObject object;
+    object.Name = "obj";
+    object.owner = &sheet;
+    object.sortStyle = 2;
+    EXPECT_TRUE(object.LoadFrom(pack, prefix, false));
+    EXPECT_EQ(
+        std::vector<int32_t>({object.rect.left, object.rect.top, object.rect.right, object.rect.bottom}),
+        std::vector<int32_t>({0, 5, 9, 19}));
+    EXPECT_TRUE(object.ownerDraw);
+    EXPECT_FALSE(object.allowDblClick);
+    EXPECT_EQ(object.sortStyle, 2);
+}
+
 TEST_F(CellObjectStore, StoredNumbersOutsideTheirRangeAreHeldAtItsBounds)
 {
     struct Case {

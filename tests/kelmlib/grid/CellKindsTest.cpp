@@ -468,4 +468,42 @@ TEST_F(CellKindsDraw, AnImageDrawerDrawsItsMarkupClippedToTheCellAfterResettingT
     EXPECT_EQ(drawer.measuredH, height);
 }
 
+// On a sheet the kinds take over the cells they cover: the numerator's numbers are the cells' values
+// and their drawn text, and a button's face replaces the cell's look.
+TEST_F(CellKindsDraw, ASheetShowsTheNumbersAndButtonsOfItsObjects)
+{
+    sheet.SetGridSize(4, 6);
+    sheet.fixYCount = 1;
+    sheet.fixXCount = 1;
+    auto* numerator = new vCellNumeratorObject;
+    numerator->owner = &sheet;
+    numerator->rect = {0, 1, 0, 5};
+    numerator->outFormat = kl("%d.");
+    sheet.objects.Add(numerator);
+    auto* button = new vCellButtonObject;
+    button->owner = &sheet;
+    button->rect = {2, 0, 2, 0};
+    button->objState = 1;
+    sheet.objects.Add(button);
+    *sheet.StoredText(2, 0) = kl("Sort");
+
+    int32_t covering = -1;
+    EXPECT_EQ(Text(sheet.GetValue(0, 4, &covering)), "4.");
+    EXPECT_EQ(covering, 0);
+
+    vRect<int32_t> cell = kCell;
+    driver.calls.clear();
+    sheet.DrawCellOwn(0, 3, cell, -2, nullptr, false);
+    std::vector<DrawCall> text = Only("TextRect");
+    ASSERT_EQ(text.size(), 1u) << driver.Log();
+    EXPECT_EQ(text[0].text, "3.");
+
+    driver.calls.clear();
+    sheet.DrawCellOwn(2, 0, cell, -2, nullptr, false);
+    text = Only("TextRect");
+    ASSERT_FALSE(text.empty()) << driver.Log();
+    EXPECT_EQ(text[0].text, "Sort");
+    EXPECT_EQ(text[0].args, (std::vector<int32_t>{11, 21, 108, 38, 12, 22, 0}));
+}
+
 } // namespace

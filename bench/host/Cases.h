@@ -25,6 +25,8 @@ void RunEditCases();
 void RunEditOpsCases();
 // 16 the cell grid's paint with formulas and its row insertion.
 void RunGridCases();
+// 17 the cell grid's sort and its text tables through the clipboard.
+void RunGridSortCases();
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
         bench::RunEditCases();
         bench::RunEditOpsCases();
         bench::RunGridCases();
+        bench::RunGridSortCases();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

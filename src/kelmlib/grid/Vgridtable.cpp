@@ -64,6 +64,20 @@ kl ToKl(std::string_view bytes)
     return text;
 }
 
+// The text becomes the bytes, in its own buffer when they fit (most cells of a pasted table take
+// the place of a text of about their size).
+void AssignText(kl& text, std::string_view bytes)
+{
+    if (text.data && int64_t(bytes.size()) < text.capacity) {
+        std::memcpy(text.data, bytes.data(), bytes.size());
+        text.data[bytes.size()] = 0;
+        text.count = int32_t(bytes.size()) + 1;
+        return;
+    }
+    kl fresh = ToKl(bytes);
+    vElementMover<kl>::Move(fresh, text);
+}
+
 // The hidden flag of a logical line; lines the array does not hold are shown.
 bool IsHiddenLine(ObjArray<bool>& flags, int64_t line)
 {
@@ -131,46 +145,54 @@ std::string_view ShownText(vCellEngine& sheet, int32_t col, int32_t row, kl& scr
     return CharactersOf(scratch);
 }
 
-} // namespace
-
-void vCellEngine::GetDataAsTextTable(xFile& file, const vRect<int32_t>& cellRange, bool replace,
-                                     const kl& replacement, int32_t numbersOnly, bool includeHidden)
+// Writes the table of the range into out, handing out to flush whenever it holds a block and at
+// the end.
+template <class Flush>
+void WriteTable(vCellEngine& sheet, const vRect<int32_t>& cellRange, bool replace, const kl& replacement,
+                int32_t numbersOnly, bool includeHidden, std::string& out, const Flush& flush)
 {
     const vRect<int32_t> range = cellRange.Normalized();
     if (range.right < 0 || range.bottom < 0)
         return;
     const int64_t left = std::max(range.left, 0), top = std::max(range.top, 0);
-    std::string out;
     kl scratch;
-    auto flush = [&](bool always) {
-        if (!out.empty() && (always || out.size() >= writeBlock)) {
-            file.Write(out.data(), 1, unsigned(out.size()));
-            out.clear();
-        }
-    };
     for (int64_t row = top; row <= range.bottom; ++row) {
-        if (!includeHidden && IsHiddenLine(rowHidden, row))
+        if (!includeHidden && IsHiddenLine(sheet.rowHidden, row))
             continue;
         bool first = true;
         for (int64_t col = left; col <= range.right; ++col) {
-            if (!includeHidden && IsHiddenLine(colHidden, col))
+            if (!includeHidden && IsHiddenLine(sheet.colHidden, col))
                 continue;
             if (!first)
                 out += '\t';
             first = false;
-            std::string_view text = ShownText(*this, int32_t(col), int32_t(row), scratch);
+            std::string_view text = ShownText(sheet, int32_t(col), int32_t(row), scratch);
             if (numbersOnly)
                 text = NumericPrefix(text);
             out += text;
-            if (replace && col < colCount && row < rowCount)
-                if (kl* stored = StoredText(int32_t(col), int32_t(row)))
+            if (replace && col < sheet.colCount && row < sheet.rowCount)
+                if (kl* stored = sheet.StoredText(int32_t(col), int32_t(row)))
                     *stored = replacement;
-            flush(false);
+            if (out.size() >= writeBlock)
+                flush(out);
         }
         out += "\r\n";
-        flush(false);
     }
-    flush(true);
+    flush(out);
+}
+
+} // namespace
+
+void vCellEngine::GetDataAsTextTable(xFile& file, const vRect<int32_t>& cellRange, bool replace,
+                                     const kl& replacement, int32_t numbersOnly, bool includeHidden)
+{
+    std::string out;
+    WriteTable(*this, cellRange, replace, replacement, numbersOnly, includeHidden, out,
+               [&file](std::string& text) {
+                   if (!text.empty())
+                       file.Write(text.data(), 1, unsigned(text.size()));
+                   text.clear();
+               });
 }
 
 void vCellEngine::GetAllAsText(xFile& file, bool replace, const kl& replacement, int32_t numbersOnly,
@@ -207,9 +229,8 @@ bool vCellEngine::CopyDataToClipboard(bool cut, bool wholeSheet)
     // a refused clipboard leaves the sheet as it was.
     std::string text;
     if (wholeSheet) {
-        mFile table(nullptr);
-        GetAllAsText(table, false, kl(), 0, false);
-        text = ReadWhole(table);
+        WriteTable(*this, {0, 0, colCount - 1, rowCount - 1}, false, kl(), 0, false, text,
+                   [](std::string&) {});
     } else {
         text = std::string(CharactersOf(RememberMultiSelectionText(false, kl(), 0, false)));
     }
@@ -256,8 +277,8 @@ bool vCellEngine::PasteDataFromClipboard()
     }
     if (!got || !allowed)
         return false;
-    kl table = ToKl(text);
-    PutTextTableToData(CursorPos.x, CursorPos.y, &table, nullptr, false, false);
+    // The clipboard's text ends at its first zero.
+    PutTextTableToData(CursorPos.x, CursorPos.y, nullptr, text.c_str(), false, false);
     copyRects.SetSize(0);
     CheckInvalidating(true, false);
     if (InformedObject)
@@ -278,45 +299,44 @@ void vCellEngine::PutTextTableToData(int32_t column, int32_t row, kl* text, cons
     const std::vector<int32_t> nextCol = NextTakenLines(colHidden, colCount, includeHidden);
     const std::vector<int32_t> nextRow = NextTakenLines(rowHidden, rowCount, includeHidden);
     int64_t col = column, line = row;
-    std::string buffer;
-    auto commit = [&]() {
-        if (skipEmpty && buffer.empty())
+    auto commit = [&](std::string_view piece) {
+        if (skipEmpty && piece.empty())
             return;
-        kl value = ToKl(buffer);
-        buffer.clear();
-        if (notifyClpPasteCell && InformedObject) {
-            InformedObject->IntArgs[0] = Saturated(col);
-            InformedObject->IntArgs[1] = Saturated(line);
-            InformedObject->ArgText = AnsiString(value.count > 0 ? value.data : "");
-            if (!Notify(VCN_APPLYEDITTEXT))
-                return;
-            value = kl(InformedObject->ArgText);
+        const bool inside = col >= 0 && line >= 0 && col < colCount && line < rowCount;
+        if (!notifyClpPasteCell || !InformedObject) {
+            if (kl* stored = inside ? StoredText(int32_t(col), int32_t(line)) : nullptr)
+                AssignText(*stored, piece);
+            return;
         }
-        if (col >= 0 && line >= 0 && col < colCount && line < rowCount)
-            if (kl* stored = StoredText(int32_t(col), int32_t(line)))
-                *stored = value;
+        // The host is asked first; it may refuse the text or rewrite it.
+        InformedObject->IntArgs[0] = Saturated(col);
+        InformedObject->IntArgs[1] = Saturated(line);
+        InformedObject->ArgText = AnsiString(std::string(piece).c_str());
+        if (!Notify(VCN_APPLYEDITTEXT))
+            return;
+        kl value(InformedObject->ArgText);
+        if (kl* stored = inside ? StoredText(int32_t(col), int32_t(line)) : nullptr)
+            vElementMover<kl>::Move(value, *stored);
     };
+    // Each cell's text is the run between two separators.
     size_t runStart = 0;
     for (size_t i = 0; i < table.size(); ++i) {
         const char c = table[i];
         if (c != '\t' && c != '\r' && c != '\n')
             continue;
-        buffer.append(table.substr(runStart, i - runStart));
+        commit(table.substr(runStart, i - runStart));
+        if (c == '\r' && i + 1 < table.size() && table[i + 1] == '\n')
+            ++i;
         runStart = i + 1;
-        commit();
-        buffer.clear();
         if (c == '\t') {
             col = StepOver(nextCol, col);
-            continue;
+        } else {
+            col = column;
+            line = StepOver(nextRow, line);
         }
-        if (c == '\r' && i + 1 < table.size() && table[i + 1] == '\n')
-            runStart = ++i + 1;
-        col = column;
-        line = StepOver(nextRow, line);
     }
-    buffer.append(table.substr(runStart));
-    if (!buffer.empty())
-        commit();
+    if (runStart < table.size())
+        commit(table.substr(runStart));
 }
 
 void vCellEngine::PasteMultiSelectionText(int32_t column, int32_t row)

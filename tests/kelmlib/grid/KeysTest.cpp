@@ -519,6 +519,42 @@ TEST_F(SheetKeys, ATrackedEditorSelectionTurnsTheKeyIntoAStepToTheCurrentCell)
     }
 }
 
+TEST_F(SheetKeys, InPlaceModeKeepsTheEditorsLineFlagAndCtrlShiftSelects)
+{
+    FakeEditor editor;
+    editor.CtrlShiftSelects = true;
+    editor.handBack = {kDown, kRight};
+    sheet.inplaceEditExternal = true;
+    struct Case {
+        Press press;
+        bool lineFlag;
+        std::string current, selection;
+        bool lineFlagAfter, dropAfter;
+    } cases[] = {
+        {{kDown}, false, "2:4", "(2,4,2,4)", true, false},
+        // The selection is set aside while the editor selects, then extended from the current cell.
+        {{kDown, "SC"}, true, "2:4", "(2,3,2,4)", false, true},
+        {{kDown, "SC"}, false, "2:4", "(2,3,2,4)", false, false},
+        // Ctrl+Shift with Left or Right selects text only.
+        {{kRight, "SC"}, false, "2:3", "(2,3,2,3)", false, false},
+    };
+    for (const Case& c : cases) {
+        StartAt({2, 3});
+        editor.HostSelectionMark = c.lineFlag;
+        editor.DropSelectionOnSelectKey = false;
+        sheet.inplaceEdit = &editor;
+        sheet.editCol = 2;
+        sheet.editRow = 3;
+        Key(c.press);
+        EXPECT_EQ(Show(sheet.CursorPos), c.current) << c.press.key << c.press.mods << c.lineFlag;
+        EXPECT_EQ(Show(sheet.selections), c.selection) << c.press.key << c.press.mods << c.lineFlag;
+        EXPECT_EQ(editor.HostSelectionMark, c.lineFlagAfter) << c.press.key << c.press.mods << c.lineFlag;
+        EXPECT_EQ(editor.DropSelectionOnSelectKey, c.dropAfter) << c.press.key << c.press.mods << c.lineFlag;
+        EXPECT_EQ(sheet.firstCellY, 1);
+        sheet.inplaceEdit = nullptr;
+    }
+}
+
 TEST_F(SheetKeys, WhileAColumnIsDraggedTheArrowsMoveTheDropMark)
 {
     ASSERT_GT(sheet.markCells.count, 0);

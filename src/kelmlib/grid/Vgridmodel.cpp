@@ -413,6 +413,10 @@ void vCellEngine::RenewGrid()
     resizing = false;
     InvalidateAll = false;
 
+    // The kinds of cell object a stored sheet may name are known from the first sheet on.
+    if (FOBJLIST<vCellObject>* kinds = GetVCellObjectTypesArray(); kinds && kinds->Count == 0)
+        RegisterVCellStandardObjects();
+
     lastSortOrder = vsoNone;
     mouseHandled = false;
     updBaseCol = 0;

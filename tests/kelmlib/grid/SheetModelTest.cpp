@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <random>
@@ -604,6 +605,19 @@ TEST(SheetModel, AddAndDeleteRows)
         EXPECT_EQ(sheet.rowHeights.count, n) << c.what;
         EXPECT_EQ(Column(sheet, 0), c.rows) << c.what;
     }
+}
+
+// A new sheet finds the kinds of cell object registered, so a stored sheet can name them; an empty
+// registry is filled again by the next sheet.
+TEST(SheetModel, ANewSheetKnowsTheCellObjectKinds)
+{
+    FOBJLIST<vCellObject>* kinds = GetVCellObjectTypesArray();
+    ASSERT_NE(kinds, nullptr);
+    kinds->Clear();
+    vCellEngine sheet;
+    EXPECT_GT(kinds->Count, 0);
+    std::unique_ptr<vCellObject> button(CreateVCellObjectByType("vCellButtonObject"));
+    EXPECT_NE(button, nullptr);
 }
 
 // Rows that no array can hold fail as an allocation does, before anything changed: every array

@@ -6,6 +6,8 @@
 #include "kelmlib/base/Vsourcer.h"
 #include "kelmlib/grid/Vgrid.h"
 
+#include "platform/Collate.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -91,6 +93,38 @@ void PermuteElements(ObjArray<bool>& array, int32_t first, const std::vector<uns
         array.ItemAt(first + i) = held[size_t(i)] != 0;
 }
 
+// Puts the n entries in the order of the texts they designate (entry e: texts[e]) by the user's
+// locale, ascending or descending; entries of equal texts keep their order. Any other order leaves
+// them alone. The keys are gathered first, so that the sort moves small records and reads no text
+// through an entry.
+void SortEntriesByText(unsigned* entries, int32_t n, const kl* texts, VSORTORDER order)
+{
+    if (n < 2 || (order != vsoAscending && order != vsoDescending))
+        return;
+    struct Key {
+        const char* text;
+        int32_t length;
+        unsigned entry;
+    };
+    std::vector<Key> keys(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const kl& text = texts[entries[i]];
+        const bool empty = text.count < 1 || !text.data;
+        keys[size_t(i)] = {empty ? "" : text.data, empty ? 0 : text.count - 1, entries[i]};
+    }
+    auto compare = [](const Key& a, const Key& b) {
+        return platform::CollateCompare(a.text, a.length, b.text, b.length);
+    };
+    if (order == vsoAscending)
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&](const Key& a, const Key& b) { return compare(a, b) < 0; });
+    else
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&](const Key& a, const Key& b) { return compare(a, b) > 0; });
+    for (int32_t i = 0; i < n; ++i)
+        entries[i] = keys[size_t(i)].entry;
+}
+
 int32_t ShownCount(ObjArray<bool>& hidden, int32_t from)
 {
     int32_t shown = 0;
@@ -149,10 +183,7 @@ void vCellEngine::VSort(int32_t column, VSORTORDER order, bool wholeRows)
                 texts.PhysicalIndex(texts.count - 1);
             table = texts.CurrentTable();
             const int32_t sorted = std::min(table->count, texts.count) - first;
-            if (sorted > 1 && order == vsoAscending)
-                QuickSortIndexAsc(texts.data, sorted, table->data + first, 0);
-            else if (sorted > 1 && order == vsoDescending)
-                QuickSortIndexDesc(texts.data, sorted, table->data + first, 0);
+            SortEntriesByText(table->data + first, sorted, texts.data, order);
             CopyTableInto(rowHeights, *table);
             CopyTableInto(rowNames, *table);
             CopyTableInto(rowHidden, *table);
@@ -178,10 +209,7 @@ void vCellEngine::VSort(int32_t column, VSORTORDER order, bool wholeRows)
             shown.SetSize(n);
             for (int32_t i = 0; i < n; ++i)
                 vElementMover<kl>::Move(texts.ItemAt(first + i), shown.data[i]);
-            if (order == vsoAscending)
-                QuickSortIndexAsc(shown.data, n, rowsOrder.data, 0);
-            else
-                QuickSortIndexDesc(shown.data, n, rowsOrder.data, 0);
+            SortEntriesByText(rowsOrder.data, n, shown.data, order);
             for (int32_t i = 0; i < n; ++i)
                 vElementMover<kl>::Move(shown.data[i], texts.ItemAt(first + i));
             const std::vector<unsigned> moves(rowsOrder.data, rowsOrder.data + n);

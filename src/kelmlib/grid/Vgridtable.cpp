@@ -131,22 +131,41 @@ void EmptyShownCells(vCellEngine& sheet, const vRect<int32_t>& range)
 
 // The text a cell writes into a table. Without cell objects, and where no formula is computed, the
 // stored text is read in place; otherwise GetValue gives the shown value into scratch.
-std::string_view ShownText(vCellEngine& sheet, int32_t col, int32_t row, kl& scratch)
+// The element at a logical position; null where the array has none. Reads the table without
+// extending it.
+template <class T>
+T* ItemIn(ObjArray<T>& array, int64_t position)
+{
+    int64_t physical = position;
+    if (auto* table = array.CurrentTable(); table && position >= 0 && position < table->count)
+        physical = table->data[position];
+    return physical >= 0 && physical < array.count ? &array.data[physical] : nullptr;
+}
+
+// A column a table takes, with its text array (null where the store has none).
+struct TakenColumn {
+    int32_t col;
+    CellObjArray<kl>* texts;
+};
+
+// The text a cell writes into a table. Without cell objects, and where no formula is computed, the
+// stored text is read in place; otherwise GetValue gives the shown value into scratch.
+std::string_view ShownText(vCellEngine& sheet, const TakenColumn& column, int32_t row, kl& scratch)
 {
     if (sheet.objects.Index.count == 0) {
-        const kl* stored = sheet.StoredText(col, row);
+        const kl* stored = column.texts ? ItemIn(*column.texts, row) : nullptr;
         if (!stored)
             return {};
         const std::string_view text = CharactersOf(*stored);
         if (sheet.formulaTextMode || !sheet.parser || text.size() < 2 || text[0] != '=')
             return text;
     }
-    scratch = sheet.GetValue(col, row, nullptr);
+    scratch = sheet.GetValue(column.col, row, nullptr);
     return CharactersOf(scratch);
 }
 
 // Writes the table of the range into out, handing out to flush whenever it holds a block and at
-// the end.
+// the end. The columns the sheet holds are looked up once; those right of them are shown and empty.
 template <class Flush>
 void WriteTable(vCellEngine& sheet, const vRect<int32_t>& cellRange, bool replace, const kl& replacement,
                 int32_t numbersOnly, bool includeHidden, std::string& out, const Flush& flush)
@@ -155,24 +174,37 @@ void WriteTable(vCellEngine& sheet, const vRect<int32_t>& cellRange, bool replac
     if (range.right < 0 || range.bottom < 0)
         return;
     const int64_t left = std::max(range.left, 0), top = std::max(range.top, 0);
+    const int64_t held = std::max(sheet.cells.rows.count, sheet.colHidden.count);
+    std::vector<TakenColumn> columns;
+    for (int64_t col = left; col <= range.right && col < held; ++col) {
+        if (!includeHidden && IsHiddenLine(sheet.colHidden, col))
+            continue;
+        columns.push_back({int32_t(col), ItemIn(sheet.cells.rows, col)});
+    }
+    const int64_t emptyColumns = range.right - std::max(left, held) + 1;
     kl scratch;
     for (int64_t row = top; row <= range.bottom; ++row) {
         if (!includeHidden && IsHiddenLine(sheet.rowHidden, row))
             continue;
         bool first = true;
-        for (int64_t col = left; col <= range.right; ++col) {
-            if (!includeHidden && IsHiddenLine(sheet.colHidden, col))
-                continue;
+        for (const TakenColumn& column : columns) {
             if (!first)
                 out += '\t';
             first = false;
-            std::string_view text = ShownText(sheet, int32_t(col), int32_t(row), scratch);
+            std::string_view text = ShownText(sheet, column, int32_t(row), scratch);
             if (numbersOnly)
                 text = NumericPrefix(text);
             out += text;
-            if (replace && col < sheet.colCount && row < sheet.rowCount)
-                if (kl* stored = sheet.StoredText(int32_t(col), int32_t(row)))
+            if (replace && column.col < sheet.colCount && row < sheet.rowCount && column.texts)
+                if (kl* stored = ItemIn(*column.texts, row))
                     *stored = replacement;
+            if (out.size() >= writeBlock)
+                flush(out);
+        }
+        for (int64_t n = 0; n < emptyColumns; ++n) {
+            if (!first)
+                out += '\t';
+            first = false;
             if (out.size() >= writeBlock)
                 flush(out);
         }
@@ -298,13 +330,21 @@ void vCellEngine::PutTextTableToData(int32_t column, int32_t row, kl* text, cons
         return;
     const std::vector<int32_t> nextCol = NextTakenLines(colHidden, colCount, includeHidden);
     const std::vector<int32_t> nextRow = NextTakenLines(rowHidden, rowCount, includeHidden);
+    // The text array of every column of the grid, looked up once.
+    std::vector<CellObjArray<kl>*> texts(size_t(std::max(colCount, 0)));
+    for (int32_t c = 0; c < colCount; ++c)
+        texts[size_t(c)] = ItemIn(cells.rows, c);
+    auto storedAt = [&](int64_t c, int64_t r) -> kl* {
+        if (c < 0 || r < 0 || c >= colCount || r >= rowCount || !texts[size_t(c)])
+            return nullptr;
+        return ItemIn(*texts[size_t(c)], r);
+    };
     int64_t col = column, line = row;
     auto commit = [&](std::string_view piece) {
         if (skipEmpty && piece.empty())
             return;
-        const bool inside = col >= 0 && line >= 0 && col < colCount && line < rowCount;
         if (!notifyClpPasteCell || !InformedObject) {
-            if (kl* stored = inside ? StoredText(int32_t(col), int32_t(line)) : nullptr)
+            if (kl* stored = storedAt(col, line))
                 AssignText(*stored, piece);
             return;
         }
@@ -315,7 +355,7 @@ void vCellEngine::PutTextTableToData(int32_t column, int32_t row, kl* text, cons
         if (!Notify(VCN_APPLYEDITTEXT))
             return;
         kl value(InformedObject->ArgText);
-        if (kl* stored = inside ? StoredText(int32_t(col), int32_t(line)) : nullptr)
+        if (kl* stored = storedAt(col, line))
             vElementMover<kl>::Move(value, *stored);
     };
     // Each cell's text is the run between two separators.

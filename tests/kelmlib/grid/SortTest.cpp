@@ -1,6 +1,7 @@
 // Sorting, moving, hiding and deleting the selected lines of a sheet: random sequences checked
 // against a vector-of-rows model (rows keep their texts, size, name and hidden flag together), and
 // the cases of each operation.
+#include "kelmlib/grid/Vcellkinds.h"
 #include "kelmlib/grid/Vgrid.h"
 
 #include "platform/Collate.h"
@@ -215,7 +216,7 @@ std::vector<vRect<int32_t>> RandomRects(std::mt19937& random, int32_t cols, int3
 
 } // namespace
 
-// Random sequences of sorts (through row tables, in one column, whole rows), moves, hiding by range
+// Random sequences of sorts (through row tables, in one column, by a sort button), moves, hiding by range
 // and by selection, and deletion of overlapping selected lines, with the moving systems on and off:
 // after every step the sheet shows what the model holds, so rows are never torn apart.
 TEST(SortModel, OperationsMatchVectorOfRowsModel)
@@ -241,6 +242,7 @@ TEST(SortModel, OperationsMatchVectorOfRowsModel)
             }
             ExpectSameAs(sheet, model, "filled");
             int serial = 0;
+            VSORTORDER buttonOrder = vsoNone;
             for (int step = 0; step < 120; ++step) {
                 const auto rows = int32_t(model.rows.size()), cols = int32_t(model.cols.size());
                 std::string what;
@@ -275,7 +277,21 @@ TEST(SortModel, OperationsMatchVectorOfRowsModel)
                         model.rows[size_t(r)].texts[size_t(c)] = word;
                     }
                     break;
-                case 3:
+                case 3: {
+                    // A sort button over a column: its order alternates, whole rows move.
+                    vCellButtonObject button;
+                    button.owner = &sheet;
+                    button.kind = cbkSort;
+                    button.sortOrder = buttonOrder;
+                    const int32_t c = pick(-1, cols);
+                    button.rect = {c, 0, c, 0};
+                    vShiftState shift;
+                    button.MouseClick(0, 0, c, 0, shift);
+                    buttonOrder = button.sortOrder;
+                    what = "sort button " + std::to_string(c) + "," + std::to_string(buttonOrder);
+                    model.Sort(c, buttonOrder, true);
+                    break;
+                }
                 case 4: {
                     const int32_t c = pick(-1, cols);
                     const auto order = VSORTORDER(pick(0, 2));

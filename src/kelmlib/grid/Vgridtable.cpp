@@ -213,6 +213,85 @@ void WriteTable(vCellEngine& sheet, const vRect<int32_t>& cellRange, bool replac
     flush(out);
 }
 
+// Reads text tables into the sheet, each from its start cell: a TAB ends a cell and moves one
+// shown column right; CR LF, a lone LF and a lone CR each end a cell and the row, the next row
+// starting again at the start column. Cells outside the grid are dropped. What the reading needs of
+// the sheet (the next shown line from every line, the columns' text arrays) is built once for any
+// number of tables. When the host is asked about each cell it may change the sheet while it
+// answers, so every cell is then looked up afresh.
+class TableReader {
+public:
+    TableReader(vCellEngine& sheet, bool includeHidden)
+        : sheet_(sheet), asking_(sheet.notifyClpPasteCell && sheet.InformedObject),
+          nextCol_(NextTakenLines(sheet.colHidden, sheet.colCount, includeHidden)),
+          nextRow_(NextTakenLines(sheet.rowHidden, sheet.rowCount, includeHidden))
+    {
+        if (asking_)
+            return;
+        texts_.resize(size_t(std::max(sheet.colCount, 0)));
+        for (int32_t c = 0; c < sheet.colCount; ++c)
+            texts_[size_t(c)] = ItemIn(sheet.cells.rows, c);
+    }
+
+    void Read(int32_t column, int32_t row, std::string_view table, bool skipEmpty)
+    {
+        int64_t col = column, line = row;
+        // Each cell's text is the run between two separators.
+        size_t runStart = 0;
+        for (size_t i = 0; i < table.size(); ++i) {
+            const char c = table[i];
+            if (c != '\t' && c != '\r' && c != '\n')
+                continue;
+            Commit(col, line, table.substr(runStart, i - runStart), skipEmpty);
+            if (c == '\r' && i + 1 < table.size() && table[i + 1] == '\n')
+                ++i;
+            runStart = i + 1;
+            if (c == '\t') {
+                col = StepOver(nextCol_, col);
+            } else {
+                col = column;
+                line = StepOver(nextRow_, line);
+            }
+        }
+        if (runStart < table.size())
+            Commit(col, line, table.substr(runStart), skipEmpty);
+    }
+
+private:
+    vCellEngine& sheet_;
+    const bool asking_;
+    const std::vector<int32_t> nextCol_, nextRow_;
+    std::vector<CellObjArray<kl>*> texts_;
+
+    bool Inside(int64_t col, int64_t line) const
+    {
+        return col >= 0 && line >= 0 && col < sheet_.colCount && line < sheet_.rowCount;
+    }
+
+    void Commit(int64_t col, int64_t line, std::string_view piece, bool skipEmpty)
+    {
+        if (skipEmpty && piece.empty())
+            return;
+        if (!asking_) {
+            if (CellObjArray<kl>* texts = Inside(col, line) ? texts_[size_t(col)] : nullptr)
+                if (kl* stored = ItemIn(*texts, line))
+                    AssignText(*stored, piece);
+            return;
+        }
+        // The host is asked first; it may refuse the text or rewrite it.
+        if (vVariableValueSourcer* host = sheet_.InformedObject) {
+            host->IntArgs[0] = Saturated(col);
+            host->IntArgs[1] = Saturated(line);
+            host->ArgText = AnsiString(std::string(piece));
+        }
+        if (!sheet_.Notify(VCN_APPLYEDITTEXT))
+            return;
+        kl value = sheet_.InformedObject ? kl(sheet_.InformedObject->ArgText) : ToKl(piece);
+        if (kl* stored = Inside(col, line) ? sheet_.StoredText(int32_t(col), int32_t(line)) : nullptr)
+            vElementMover<kl>::Move(value, *stored);
+    }
+};
+
 } // namespace
 
 void vCellEngine::GetDataAsTextTable(xFile& file, const vRect<int32_t>& cellRange, bool replace,
@@ -321,62 +400,10 @@ bool vCellEngine::PasteDataFromClipboard()
 void vCellEngine::PutTextTableToData(int32_t column, int32_t row, kl* text, const char* rawText,
                                      bool skipEmpty, bool includeHidden)
 {
-    std::string_view table;
-    if (text)
-        table = CharactersOf(*text);
-    else if (rawText)
-        table = rawText;
-    else
+    if (!text && !rawText)
         return;
-    const std::vector<int32_t> nextCol = NextTakenLines(colHidden, colCount, includeHidden);
-    const std::vector<int32_t> nextRow = NextTakenLines(rowHidden, rowCount, includeHidden);
-    // The text array of every column of the grid, looked up once.
-    std::vector<CellObjArray<kl>*> texts(size_t(std::max(colCount, 0)));
-    for (int32_t c = 0; c < colCount; ++c)
-        texts[size_t(c)] = ItemIn(cells.rows, c);
-    auto storedAt = [&](int64_t c, int64_t r) -> kl* {
-        if (c < 0 || r < 0 || c >= colCount || r >= rowCount || !texts[size_t(c)])
-            return nullptr;
-        return ItemIn(*texts[size_t(c)], r);
-    };
-    int64_t col = column, line = row;
-    auto commit = [&](std::string_view piece) {
-        if (skipEmpty && piece.empty())
-            return;
-        if (!notifyClpPasteCell || !InformedObject) {
-            if (kl* stored = storedAt(col, line))
-                AssignText(*stored, piece);
-            return;
-        }
-        // The host is asked first; it may refuse the text or rewrite it.
-        InformedObject->IntArgs[0] = Saturated(col);
-        InformedObject->IntArgs[1] = Saturated(line);
-        InformedObject->ArgText = AnsiString(std::string(piece).c_str());
-        if (!Notify(VCN_APPLYEDITTEXT))
-            return;
-        kl value(InformedObject->ArgText);
-        if (kl* stored = storedAt(col, line))
-            vElementMover<kl>::Move(value, *stored);
-    };
-    // Each cell's text is the run between two separators.
-    size_t runStart = 0;
-    for (size_t i = 0; i < table.size(); ++i) {
-        const char c = table[i];
-        if (c != '\t' && c != '\r' && c != '\n')
-            continue;
-        commit(table.substr(runStart, i - runStart));
-        if (c == '\r' && i + 1 < table.size() && table[i + 1] == '\n')
-            ++i;
-        runStart = i + 1;
-        if (c == '\t') {
-            col = StepOver(nextCol, col);
-        } else {
-            col = column;
-            line = StepOver(nextRow, line);
-        }
-    }
-    if (runStart < table.size())
-        commit(table.substr(runStart));
+    TableReader reader(*this, includeHidden);
+    reader.Read(column, row, text ? CharactersOf(*text) : std::string_view(rawText), skipEmpty);
 }
 
 void vCellEngine::PasteMultiSelectionText(int32_t column, int32_t row)
@@ -388,13 +415,20 @@ void vCellEngine::PasteMultiSelectionText(int32_t column, int32_t row)
         leftmost = std::min<int64_t>(leftmost, ownClipboard.data[i].column);
         topmost = std::min<int64_t>(topmost, ownClipboard.data[i].row);
     }
+    // The records are taken out first: a host asked about a cell may copy anew meanwhile.
+    struct Piece {
+        int64_t column, row;
+        std::string table;
+    };
+    std::vector<Piece> pieces;
     for (int32_t i = 0; i < ownClipboard.count; ++i) {
         ONEFILECLIPBOARDRECORD& record = ownClipboard.data[i];
-        kl table = ToKl(ReadWhole(*record.text));
-        const int64_t c = int64_t(column) + record.column - leftmost;
-        const int64_t r = int64_t(row) + record.row - topmost;
-        if (c > INT32_MAX || r > INT32_MAX || c < INT32_MIN || r < INT32_MIN)
-            continue;
-        PutTextTableToData(int32_t(c), int32_t(r), &table, nullptr, false, false);
+        pieces.push_back({int64_t(column) + record.column - leftmost, int64_t(row) + record.row - topmost,
+                          ReadWhole(*record.text)});
     }
+    TableReader reader(*this, false);
+    for (const Piece& piece : pieces)
+        if (piece.column >= INT32_MIN && piece.column <= INT32_MAX && piece.row >= INT32_MIN &&
+            piece.row <= INT32_MAX)
+            reader.Read(int32_t(piece.column), int32_t(piece.row), piece.table, false);
 }

@@ -72,13 +72,6 @@ std::string FileText(mFile& file)
     return bytes;
 }
 
-std::string TableOf(vCellEngine& sheet, const vRect<int32_t>& range, bool includeHidden = false)
-{
-    mFile file(nullptr);
-    sheet.GetDataAsTextTable(file, range, false, kl(), 0, includeHidden);
-    return FileText(file);
-}
-
 void Paste(vCellEngine& sheet, int32_t col, int32_t row, const std::string& table, bool skipEmpty = false,
            bool includeHidden = false)
 {
@@ -458,4 +451,37 @@ TEST(TextTable, CutWholeSheetAndRefusals)
     EXPECT_TRUE(sheet.PasteDataFromClipboard());
     EXPECT_EQ(clipboard.opens, opens);
     EXPECT_EQ(Shown(sheet), "|b|/|e|");
+}
+
+// A host that shrinks the grid and copies anew while it is asked about a cell: the paste goes on
+// into the grid as it is now, from the records as they were.
+TEST(TextTable, AHostChangingTheSheetWhileAskedIsSafe)
+{
+    class ShrinkingInformer : public RecordingInformer {
+    public:
+        vCellEngine* sheet = nullptr;
+        bool SendCommandArg(int32_t code, void* sender) override
+        {
+            if (code == VCN_APPLYEDITTEXT && events.empty()) {
+                sheet->SetGridSize(2, 2);
+                sheet->selections.SetSize(0);
+                sheet->RememberMultiSelectionText(false, kl(), 0, false);
+            }
+            return RecordingInformer::SendCommandArg(code, sender);
+        }
+    };
+    vCellEngine sheet;
+    sheet.SetGridSize(6, 6);
+    Fill(sheet, "a|b|c/d|e|f/g|h|i");
+    sheet.selections.Add(vRect<int32_t>{0, 0, 2, 2});
+    sheet.selections.Add(vRect<int32_t>{0, 3, 0, 3});
+    sheet.RememberMultiSelectionText(false, kl(), 0, false);
+    ShrinkingInformer informer;
+    informer.sheet = &sheet;
+    sheet.SetInformedObject(&informer);
+    sheet.PasteMultiSelectionText(1, 0);
+    EXPECT_EQ(sheet.colCount, 2);
+    EXPECT_EQ(sheet.rowCount, 2);
+    EXPECT_EQ(Shown(sheet), "a|a/d|d");
+    EXPECT_EQ(informer.Codes().size(), 10u);
 }

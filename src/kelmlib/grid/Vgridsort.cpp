@@ -53,6 +53,19 @@ void CopyTableInto(ObjArray<T>& array, const vArray<unsigned>& source)
         table->AssignArray(&source);
 }
 
+// An order the arrays can take: no entry repeats and each names one of the lines (count), so
+// that every logical line reads a line the arrays hold. Stored orders come from outside.
+bool IsOrderOf(const vArray<uint32_t>& order, int64_t count)
+{
+    if (order.count > count)
+        return false;
+    std::vector<uint8_t> seen(size_t(std::max<int64_t>(count, 0)), 0);
+    for (int32_t i = 0; i < order.count; ++i)
+        if (order.data[i] >= count || seen[order.data[i]]++)
+            return false;
+    return true;
+}
+
 // A fresh identity table holding order, or no table when order is empty.
 template <class T>
 void SetOrder(ObjArray<T>& array, const vArray<uint32_t>& order)
@@ -256,9 +269,11 @@ void vCellEngine::MoveRow(int32_t from, int32_t to)
 
 void vCellEngine::ApplyCellIndex(int32_t position, int32_t physical)
 {
-    // The tables exist while columns may be moved; a call without them, or with a negative
-    // position, has nothing to write.
-    if (position < 0 || !cells.rows.CurrentTable() || !colWidths.CurrentTable() || !colHidden.CurrentTable())
+    // The tables exist while columns may be moved; a call without them, or with a position or a
+    // column the arrays do not hold, has nothing to write.
+    const int32_t columnsHeld = std::min({cells.rows.count, colWidths.count, colHidden.count});
+    if (position < 0 || physical < 0 || position >= columnsHeld || physical >= columnsHeld ||
+        !cells.rows.CurrentTable() || !colWidths.CurrentTable() || !colHidden.CurrentTable())
         return;
     cells.rows.PhysicalIndex(position);
     colWidths.PhysicalIndex(position);
@@ -281,9 +296,13 @@ void vCellEngine::GetOrderAndHideStateX(vArray<uint32_t>& order, vArray<bool>& h
         std::copy(colHidden.data, colHidden.data + colHidden.count, hidden.data);
         return;
     }
-    SetOrder(cells.rows, order);
-    SetOrder(colWidths, order);
-    SetOrder(colHidden, order);
+    // An order that does not fit the columns is dropped: they show in their stored order.
+    const int64_t columnsHeld = std::min({cells.rows.count, colWidths.count, colHidden.count});
+    const vArray<uint32_t> none;
+    const vArray<uint32_t>& taken = IsOrderOf(order, columnsHeld) ? order : none;
+    SetOrder(cells.rows, taken);
+    SetOrder(colWidths, taken);
+    SetOrder(colHidden, taken);
     std::copy(hidden.data, hidden.data + std::min(hidden.count, colHidden.count), colHidden.data);
 }
 
@@ -298,11 +317,17 @@ void vCellEngine::GetOrderAndHideStateY(vArray<uint32_t>& order, vArray<bool>& h
         std::copy(rowHidden.data, rowHidden.data + rowHidden.count, hidden.data);
         return;
     }
+    // An order that does not fit the rows is dropped: they show in their stored order.
+    int64_t rowsHeld = std::min({rowHeights.count, rowNames.count, rowHidden.count});
     for (int32_t c = 0; c < cells.rows.count; ++c)
-        SetOrder(cells.rows.data[c], order);
-    SetOrder(rowHeights, order);
-    SetOrder(rowNames, order);
-    SetOrder(rowHidden, order);
+        rowsHeld = std::min<int64_t>(rowsHeld, cells.rows.data[c].count);
+    const vArray<uint32_t> none;
+    const vArray<uint32_t>& taken = IsOrderOf(order, rowsHeld) ? order : none;
+    for (int32_t c = 0; c < cells.rows.count; ++c)
+        SetOrder(cells.rows.data[c], taken);
+    SetOrder(rowHeights, taken);
+    SetOrder(rowNames, taken);
+    SetOrder(rowHidden, taken);
     std::copy(hidden.data, hidden.data + std::min(hidden.count, rowHidden.count), rowHidden.data);
 }
 

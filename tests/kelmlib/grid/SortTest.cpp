@@ -660,3 +660,42 @@ TEST(LineOrder, WrittenAndReadWithTheHiddenFlags)
     EXPECT_EQ(std::vector<uint32_t>(readOrder.data, readOrder.data + readOrder.count),
               (std::vector<uint32_t>{1, 2, 0}));
 }
+
+// An order that does not fit the lines (an entry past them, a repeated entry, more entries than
+// lines) leaves them in their stored order; ApplyCellIndex writes only entries the columns hold.
+TEST(LineOrder, OrdersThatDoNotFitAreDropped)
+{
+    const std::vector<std::vector<uint32_t>> unfit = {{0, 9, 1}, {1, 1, 0}, {0, 1, 2, 3}};
+    for (const auto& entries : unfit) {
+        vCellEngine sheet;
+        sheet.SetGridSize(3, 3);
+        for (int32_t i = 0; i < 3; ++i) {
+            SetText(sheet, i, 0, std::string(1, char('A' + i)));
+            SetText(sheet, 0, i, std::string(1, char('a' + i)));
+        }
+        vArray<uint32_t> order;
+        vArray<bool> hidden;
+        for (uint32_t e : entries)
+            order.Add(e);
+        sheet.GetOrderAndHideStateX(order, hidden, true);
+        sheet.GetOrderAndHideStateY(order, hidden, true);
+        EXPECT_EQ(sheet.colWidths.CurrentTable(), nullptr);
+        EXPECT_EQ(sheet.rowHeights.CurrentTable(), nullptr);
+        EXPECT_EQ(TextAt(sheet, 2, 0), "C");
+        EXPECT_EQ(TextAt(sheet, 0, 2), "c");
+    }
+
+    vCellEngine sheet;
+    sheet.SetGridSize(3, 1);
+    sheet.allowVertMoving = true;
+    sheet.InitVertMovingSystem(true);
+    SetText(sheet, 2, 0, "C");
+    sheet.editCol = 0;
+    for (auto [position, physical] : {std::pair{-1, 0}, {3, 0}, {0, 3}, {0, -1}})
+        sheet.ApplyCellIndex(position, physical);
+    EXPECT_EQ(TableOf(sheet.colWidths.CurrentTable()), (std::vector<unsigned>{0, 1, 2}));
+    sheet.ApplyCellIndex(0, 2);
+    EXPECT_EQ(TextAt(sheet, 0, 0), "C");
+    EXPECT_EQ(TableOf(sheet.colHidden.CurrentTable()), (std::vector<unsigned>{2, 1, 2}));
+    EXPECT_EQ(sheet.editCol, 2);
+}

@@ -4,6 +4,7 @@
 
 #include "kelmlib/base/Objequ.h"
 #include "kelmlib/base/Vtypes.h"
+#include "kelmlib/grid/Vcellarray.h"
 #include "kelmlib/grid/Vcellkinds.h"
 #include "kelmlib/package/Fpacket.h"
 
@@ -216,6 +217,7 @@ void RegisterVCellStandardObjects()
         std::make_unique<vCellSheetSelectObject>(),
         std::make_unique<vCellNumeratorObject>(),
         std::make_unique<vCellImgDrawerObject>(),
+        std::make_unique<vCellCrArrayObject>(),
     };
     FOBJLIST<vCellObject>& registry = *GetVCellObjectTypesArray();
     for (std::unique_ptr<vCellObject>& prototype : prototypes) {

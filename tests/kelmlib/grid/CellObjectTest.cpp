@@ -127,6 +127,7 @@ TEST(CellObjectRegistry, HoldsOnePrototypeOfEachRegisteredKindInOrderAndReplaces
         "vCellSheetSelectObject/vCellSheetSelectObject",
         "vCellNumeratorObject/vCellNumeratorObject",
         "vCellImgDrawerObject/vCellImgDrawerObject",
+        "vCellCrArrayObject/vCellCrArrayObject",
     };
     EXPECT_EQ(RegistryNames(), standard);
 

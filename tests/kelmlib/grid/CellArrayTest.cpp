@@ -74,6 +74,21 @@ void Scramble(vCellCrArrayObject& o)
     o.color = 0x00336699;
 }
 
+// A live recording driver that the sheet draws with while it exists.
+struct LiveDriver {
+    CANVASCOMMONSET set;
+    RecordingDriver driver;
+    vCellEngine& sheet;
+
+    explicit LiveDriver(vCellEngine& drawing) : sheet(drawing)
+    {
+        driver.Common = &set;
+        driver.SetCanvas(reinterpret_cast<void*>(1));
+        sheet.Driver = &driver;
+    }
+    ~LiveDriver() { sheet.Driver = nullptr; }
+};
+
 // A 4 x 4 sheet with cells (1, 1) .. (2, 2) holding 1, 2 (row 1) and 3, 4 (row 2).
 class CellArray : public testing::Test {
 public:
@@ -354,11 +369,8 @@ TEST_F(CellArrayStore, ADamagedDefinitionIsRefusedWholeAndTheObjectKeepsWhatItHa
 
 TEST_F(CellArray, CellsAreDrawnOnTheArrayPaperTwoThirdsAsBrightWhenSelectedOrFocused)
 {
-    CANVASCOMMONSET set;
-    RecordingDriver driver;
-    driver.Common = &set;
-    driver.SetCanvas(reinterpret_cast<void*>(1));
-    sheet.Driver = &driver;
+    LiveDriver live(sheet);
+    RecordingDriver& driver = live.driver;
     struct Case {
         vCellState state;
         uint32_t paper;
@@ -391,7 +403,37 @@ TEST_F(CellArray, CellsAreDrawnOnTheArrayPaperTwoThirdsAsBrightWhenSelectedOrFoc
     EXPECT_TRUE(driver.Drawn().empty());
     EXPECT_EQ(array.measuredW, 7 * 6 + 10);
     EXPECT_EQ(array.measuredH, 14);
-    sheet.Driver = nullptr;
+}
+
+TEST_F(CellArray, PlacedOnASheetItsCellsShowTheirValuesOnItsPaperAndMakeItsBlock)
+{
+    LiveDriver live(sheet);
+    RecordingDriver& driver = live.driver;
+    sheet.fixXCount = 1;
+    sheet.fixYCount = 1;
+    Put(2, 1, "=1+2");
+    Put(1, 2, "2.75");
+    auto* placed = static_cast<vCellCrArrayObject*>(array.GetObjectA());
+    placed->Name = "arr";
+    placed->param.type = KL::DOUBLE;
+    sheet.objects.Add(placed);
+
+    int32_t covering = -1;
+    EXPECT_EQ(Text(sheet.GetValue(2, 1, &covering)), "3");
+    EXPECT_EQ(covering, 0);
+    vRect<int32_t> cell{10, 20, 60, 37};
+    sheet.DrawCellOwn(2, 1, cell, -2, nullptr, false);
+    const std::vector<DrawCall> text = driver.Named("TextRect");
+    ASSERT_EQ(text.size(), 1u) << driver.Log();
+    EXPECT_EQ(text[0].text, "3");
+    EXPECT_EQ(text[0].paper, 0x00FFFFu);
+
+    TMEM block(-1);
+    ASSERT_TRUE(placed->CreateArrayTo(block));
+    ASSERT_EQ(block.size, 32);
+    double values[4];
+    std::memcpy(values, block.data, sizeof values);
+    EXPECT_EQ(std::vector<double>(values, values + 4), (std::vector<double>{1, 3, 2.75, 4}));
 }
 
 } // namespace

@@ -31,4 +31,16 @@ public:
 Clipboard& SystemClipboard();
 extern Seam<Clipboard> ClipboardSeam;
 
+// Puts the text on the clipboard of the seam in use for the owner window, tagged with the locale:
+// opens, takes over, sets, closes. False when the clipboard was held or refused the text.
+inline bool PutClipboardText(void* owner, const std::string& text, uint32_t locale)
+{
+    Clipboard& clipboard = ClipboardSeam.Current();
+    if (!clipboard.Open(owner))
+        return false;
+    const bool put = clipboard.Empty() && clipboard.SetText(text, locale);
+    clipboard.Close();
+    return put;
+}
+
 } // namespace platform

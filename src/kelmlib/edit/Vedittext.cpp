@@ -551,12 +551,7 @@ bool vEditEngine::CopyRangeToClipboard(const vPoint<int32_t>& from, const vPoint
         }
         if (!text.empty()) {
             // When the clipboard refuses, nothing is deleted.
-            platform::Clipboard& clipboard = platform::ClipboardSeam.Current();
-            if (!clipboard.Open(Driver ? Driver->GetWinHandle() : nullptr))
-                return false;
-            const bool put = clipboard.Empty() && clipboard.SetText(text, clipboardLocale);
-            clipboard.Close();
-            if (!put)
+            if (!platform::PutClipboardText(Driver ? Driver->GetWinHandle() : nullptr, text, clipboardLocale))
                 return false;
         }
     }

@@ -345,12 +345,7 @@ bool vCellEngine::CopyDataToClipboard(bool cut, bool wholeSheet)
     } else {
         text = std::string(CharactersOf(RememberMultiSelectionText(false, kl(), 0, false)));
     }
-    platform::Clipboard& clipboard = platform::ClipboardSeam.Current();
-    if (!clipboard.Open(Driver ? Driver->GetWinHandle() : nullptr))
-        return false;
-    const bool put = clipboard.Empty() && clipboard.SetText(text, clipboardLocale);
-    clipboard.Close();
-    if (!put)
+    if (!platform::PutClipboardText(Driver ? Driver->GetWinHandle() : nullptr, text, clipboardLocale))
         return false;
     if (cut) {
         // Every cell the table took, the hidden ones left alone, gets the empty text.

@@ -6,6 +6,8 @@
 #include "support/RecordingDriver.h"
 #include "support/RecordingInformer.h"
 
+#include "SheetText.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,16 +19,8 @@
 
 namespace {
 
-std::string TextAt(vCellEngine& sheet, int32_t col, int32_t row)
-{
-    const kl* text = sheet.StoredText(col, row);
-    return text && text->count > 1 ? std::string(text->data) : std::string();
-}
-
-void SetText(vCellEngine& sheet, int32_t col, int32_t row, const std::string& text)
-{
-    *sheet.StoredText(col, row) = kl(text.c_str());
-}
+using sheettext::SetText;
+using sheettext::TextAt;
 
 // The clipboard holds exactly these bytes as plain text, no zero added; false when it did not
 // take them.

@@ -6,6 +6,8 @@
 #include "support/RecordingDriver.h"
 #include "support/RecordingInformer.h"
 
+#include "SheetText.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,18 +21,8 @@
 
 namespace {
 
-std::string TextAt(vCellEngine& sheet, int32_t col, int32_t row)
-{
-    const kl* text = sheet.StoredText(col, row);
-    return text && text->count > 1 ? std::string(text->data) : std::string();
-}
-
-void SetText(vCellEngine& sheet, int32_t col, int32_t row, const std::string& text)
-{
-    kl* stored = sheet.StoredText(col, row);
-    ASSERT_NE(stored, nullptr) << col << "," << row;
-    *stored = kl(text.c_str());
-}
+using sheettext::SetText;
+using sheettext::TextAt;
 
 // Row r's texts in column 0 are "r<r>".
 void LabelRows(vCellEngine& sheet)

@@ -7,6 +7,8 @@
 #include "platform/Collate.h"
 #include "support/RecordingInformer.h"
 
+#include "SheetText.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,18 +19,8 @@
 
 namespace {
 
-std::string TextAt(vCellEngine& sheet, int32_t col, int32_t row)
-{
-    const kl* text = sheet.StoredText(col, row);
-    return text && text->count > 1 ? std::string(text->data) : std::string();
-}
-
-void SetText(vCellEngine& sheet, int32_t col, int32_t row, const std::string& text)
-{
-    kl* stored = sheet.StoredText(col, row);
-    ASSERT_NE(stored, nullptr) << col << "," << row;
-    *stored = kl(text.c_str());
-}
+using sheettext::SetText;
+using sheettext::TextAt;
 
 int Collate(const std::string& a, const std::string& b)
 {

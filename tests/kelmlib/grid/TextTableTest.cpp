@@ -7,6 +7,8 @@
 #include "support/RecordingDriver.h"
 #include "support/RecordingInformer.h"
 
+#include "SheetText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,18 +20,8 @@ using testsupport::RecordingInformer;
 
 namespace {
 
-std::string TextAt(vCellEngine& sheet, int32_t col, int32_t row)
-{
-    const kl* text = sheet.StoredText(col, row);
-    return text && text->count > 1 ? std::string(text->data) : std::string();
-}
-
-void SetText(vCellEngine& sheet, int32_t col, int32_t row, const std::string& text)
-{
-    kl* stored = sheet.StoredText(col, row);
-    ASSERT_NE(stored, nullptr) << col << "," << row;
-    *stored = kl(text.c_str());
-}
+using sheettext::SetText;
+using sheettext::TextAt;
 
 // Fills the sheet from rows of cells separated by '|', rows by '/'.
 void Fill(vCellEngine& sheet, const std::string& cells)

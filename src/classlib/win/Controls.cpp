@@ -91,6 +91,11 @@ TComponent* TComponent::FindComponent(const AnsiString& name) const
     return nullptr;
 }
 
+void TComponent::Loaded()
+{
+    ComponentState >> csLoading;
+}
+
 TComponent::~TComponent()
 {
     destroying_ = true;

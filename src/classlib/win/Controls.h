@@ -128,6 +128,8 @@ enum : TCursor {
     crHourGlass = -11,
     crDrag = -12,   // an arrow carrying a page
     crNoDrop = -13, // a drag over a control that refuses it
+    crHSplit = -14, // a border between columns being dragged
+    crVSplit = -15, // a border between rows being dragged
     crNo = -18,
     crAppStart = -19,
     crHelp = -20,
@@ -187,6 +189,11 @@ using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X
 // What happened to a component that another is told of.
 enum TOperation : uint8_t { opInsert, opRemove };
 
+// What a component is going through: being read from a component stream (csLoading until Loaded),
+// being written, being destroyed, being placed in a form designer.
+enum TComponentStateItem : uint8_t { csLoading, csReading, csWriting, csDestroying, csDesigning };
+using TComponentState = TSmallSet<TComponentStateItem>;
+
 // An object that other components may be given to: it frees them when it goes.
 //
 // A component that goes tells its owner, the components of its owner's tree and those that asked
@@ -223,6 +230,11 @@ public:
     // True from the start of the component's own destruction: what is told of its removal then does
     // not hand anything back to it.
     bool Destroying() const { return destroying_; }
+
+    // Set and cleared by the component stream reader (csLoading, csReading) and by a designer.
+    TComponentState ComponentState;
+    // Called once a component stream has been read into the component: clears csLoading.
+    virtual void Loaded();
 
 protected:
     // Another component is going (opRemove; nothing sends opInsert so far). The base drops a link to a going

@@ -192,6 +192,15 @@ HWND TApplication::DialogOwner() const
     return nullptr;
 }
 
+void TApplication::ProcessMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 int TApplication::MessageBoxA(const char* text, const char* caption, int flags)
 {
     HWND owner = DialogOwner();

@@ -81,6 +81,9 @@ public:
     // else the main form when it belongs to the calling thread; null when there is neither.
     HWND DialogOwner() const;
 
+    // Dispatches every message waiting for the calling thread's windows, then returns.
+    void ProcessMessages();
+
     // Set by the program that has one; null inside foreign processes.
     TForm* MainForm = nullptr;
 };

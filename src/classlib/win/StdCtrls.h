@@ -119,6 +119,21 @@ public:
 };
 
 enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
+// What the user did to a scroll bar: an arrow, a page area, the box set down at a position or dragged
+// (scTrack), the ends, or the end of a scroll.
+enum TScrollCode : uint8_t {
+    scLineUp,
+    scLineDown,
+    scPageUp,
+    scPageDown,
+    scPosition,
+    scTrack,
+    scTop,
+    scBottom,
+    scEndScroll
+};
+// ScrollPos is the position the scroll will leave; the handler may change it.
+using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
 
 // A scroll bar of its own (not a window's): a position between Min and Max that the user moves with
 // the arrows, the page areas and the box, which is PageSize positions long (0: the system's size).
@@ -151,6 +166,8 @@ public:
     void SetParams(int min, int max, int position, int pageSize);
 
     TNotifyEvent OnChange;
+    // Every user scroll, before the position changes.
+    TScrollEvent OnScroll;
 
 protected:
     void CreateParams(TCreateParams& params) override;

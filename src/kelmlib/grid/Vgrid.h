@@ -27,6 +27,7 @@
 #include "kelmlib/base/Array2d.h"
 #include "kelmlib/base/Dfile.h"
 #include "kelmlib/base/Fobject.h"
+#include "kelmlib/base/Fobjlist.h"
 #include "kelmlib/base/Objarray.h"
 #include "kelmlib/base/Usefullib.h"
 #include "kelmlib/base/Varray.h"
@@ -49,6 +50,9 @@ class vBookEngine;
 class vCellObject;
 class vCellEngine;
 class vVariableValueSourcer;
+// What a cell button does when clicked, and the kind of a sheet selector (the cell-object kinds).
+enum CELLBUTTONKIND : uint8_t;
+enum CELLSHEETKIND : uint8_t;
 
 // Notification codes: the code argument of the informed object's SendCommandArg.
 enum VCELLNOTIFY : int32_t {
@@ -478,19 +482,57 @@ public:
     void ShrinkSelectionSizes(ObjArray<vRect<int32_t>>& list, int32_t cols, int32_t rows);
     void CheckSelectionsSize();
 
-    // --- Cell objects (the part drawing and sizing use) ---
-    // Appends the indices (in objects.Index) of the objects whose area contains the cell.
-    void FindDataOwnersObj(const vPoint<int32_t>& cell, vArray<int32_t>& out);
+    // --- Cell objects ---
+    // Places the object (owned from here on) at the end of the list; an object of the same name goes
+    // first. The index is rebuilt; nothing is repainted or notified.
+    void PlaceObject(vCellObject* object);
+    // Removes and destroys the first object of the name; false when there is none.
+    bool RemoveObjectByName(const kl& name);
+    void CreateButtonCell(int32_t x, int32_t y, const kl& name, const kl& text, CELLBUTTONKIND kind,
+                          const AnsiString& imageName);
+    void CreateSheetSelectCell(int32_t x, int32_t y, const kl& name, const kl& text, CELLSHEETKIND kind);
+    void CreateExtDrawCell(int32_t x, int32_t y, const kl& name, const kl& text);
+    void CreateExtDrawRange(const vRect<int32_t>& area, const kl& name);
+    // area null: the first selection rectangle, else the object's own.
+    void CreateCrArrayObject(const kl& name, const kl& parameters, int32_t color, const kl& path,
+                             const vRect<int32_t>* area);
     void SetLeftNumerate(bool on, int32_t start);
     void SetTopNumerate(bool on, int32_t start);
-    // One sheet selector per scrolled column in row 0 (the selector kind comes with the cell-object
-    // kinds).
+    // "btnToLeft" on (x, y) and "btnToRight" on (x + 1, y), then automatic cell sizing.
+    void CreateSheetMovementButtons(int32_t x, int32_t y);
+    // One sheet selector per scrolled column in row 0.
     void ForceSheetSelLine();
+    // Sort buttons on row 0 of the columns from..to-1 (only with fixed rows).
+    void CreateVSortButtons(int32_t from, int32_t to);
+    // Every object's owner and its innermost enclosing object.
+    void TuneParents();
+    void MoveObjects(const vPoint<int32_t>& from, const vPoint<int32_t>& to, const vArray<int32_t>& indices);
+    // Appends the indices of the objects lying inside the rectangle.
+    void SelectObjects(const vRect<int32_t>& rect, vArray<int32_t>& out);
+    // Appends the indices (in objects.Index) of the objects whose area contains the cell.
+    void FindDataOwnersObj(const vPoint<int32_t>& cell, vArray<int32_t>& out);
+    void GetMinMaxObjYPos(int32_t& minTop, int32_t& maxBottom);
+    void GetMinMaxObjXPos(int32_t& minLeft, int32_t& maxRight);
+    // Some pair of objects (the second's type name matching the mask) shares a cell; with a report
+    // every such pair is listed as "A,B".
+    bool IsObjectsIntersect(const kl& typeMask, FOBJLIST<kl>* report);
 
-    // --- Named rows (the part the workbook uses) ---
+    // --- Named rows ---
+    void CreateHeadedColumns(const kl& description, bool reset, int32_t fixedCols);
+    kl GetItemByHead(const kl& header, int32_t row);
+    void SetItemByHead(const kl& header, const kl& value, int32_t row);
     // Stores the pieces of values (split at separator) in consecutive cells of the row from the
     // column on.
     void SetRowValues(int32_t row, int32_t firstCol, const kl& values, bool skipHidden, char separator);
+    bool SetPosToItemC(const kl& value, int32_t column, bool select);
+    bool SetPosToVNamed(const kl& name, bool select);
+    void GetListOfSelectedInColumn(FOBJLIST<kl>& list, int32_t column, int32_t fromRow, int32_t toRow);
+    void GetListOfVNamesSelected(FOBJLIST<kl>& list, int32_t fromRow, int32_t toRow);
+    void SelectItemsByColumn(FOBJLIST<kl>& values, int32_t column, int32_t fromRow, int32_t toRow);
+    void SelectItemsByVNames(FOBJLIST<kl>& names, int32_t fromRow, int32_t toRow);
+    void DeleteByVName(const kl& name, int32_t fromRow, int32_t toRow);
+    // The row's name; empty outside rowNames.
+    kl RowName(int32_t row);
 
     // --- In-place editing (the part the model and invalidation use) ---
     void DeleteInplaceEdit();
@@ -636,9 +678,19 @@ public:
     void GetNextInMarking(vMarkingType* marking, int32_t& column, int32_t& row, const vBorders& directions,
                           bool wrap);
 
-    // --- Storage (completed with the sheet's package forms) ---
-    bool SaveTo(FPACK& pack, bool flag);
-    bool LoadFrom(FPACK& pack, bool flag);
+    // --- Storage ---
+    // The 35 settings with their current values, in the configuration's order; nothing is applied.
+    void RecordConfiguration(OBJEQU_HOLDER& holder);
+    // The sheet's objects in the package under its name; false when a write failed. Saving changes
+    // nothing in the sheet.
+    bool SaveTo(FPACK& pack, bool withCells);
+    // False when the stored sheet is damaged or a read failed.
+    bool LoadFrom(FPACK& pack, bool withCells);
+    bool SaveObjectsTo(FPACK& pack, bool withCells);
+    bool LoadObjectsFrom(FPACK& pack);
+    // The file forms: false when the file does not open as a package (a load creates no file).
+    bool SaveTo(const AnsiString& fileName, bool withCells);
+    bool LoadFrom(const AnsiString& fileName);
 
     // The cell's stored text; null when the store has no slot for it.
     kl* StoredText(int32_t col, int32_t row);

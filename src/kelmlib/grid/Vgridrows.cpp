@@ -21,3 +21,28 @@ void vCellEngine::SetRowValues(int32_t row, int32_t firstCol, const kl& values, 
                 *stored = node->Item ? *node->Item : kl();
     }
 }
+
+// Placeholders until the named-row queries land.
+void vCellEngine::CreateHeadedColumns(const kl&, bool, int32_t) {}
+kl vCellEngine::GetItemByHead(const kl&, int32_t)
+{
+    return kl();
+}
+void vCellEngine::SetItemByHead(const kl&, const kl&, int32_t) {}
+bool vCellEngine::SetPosToItemC(const kl&, int32_t, bool)
+{
+    return false;
+}
+bool vCellEngine::SetPosToVNamed(const kl&, bool)
+{
+    return false;
+}
+void vCellEngine::GetListOfSelectedInColumn(FOBJLIST<kl>&, int32_t, int32_t, int32_t) {}
+void vCellEngine::GetListOfVNamesSelected(FOBJLIST<kl>&, int32_t, int32_t) {}
+void vCellEngine::SelectItemsByColumn(FOBJLIST<kl>&, int32_t, int32_t, int32_t) {}
+void vCellEngine::SelectItemsByVNames(FOBJLIST<kl>&, int32_t, int32_t) {}
+void vCellEngine::DeleteByVName(const kl&, int32_t, int32_t) {}
+kl vCellEngine::RowName(int32_t)
+{
+    return kl();
+}

@@ -83,6 +83,13 @@ vBookEngine::vBookEngine()
 
 vBookEngine::~vBookEngine()
 {
+    // A lister and the workbook it lists forget each other, whichever goes first.
+    if (sheetLister && sheetLister->listedBook == this)
+        sheetLister->listedBook = nullptr;
+    if (listedBook && listedBook->sheetLister == this)
+        listedBook->sheetLister = nullptr;
+    sheetLister = nullptr;
+    listedBook = nullptr;
     // The sheets only borrow the driver: they forget it before it goes.
     for (auto* node = sheets.Head; node; node = node->Next)
         if (node->Item && !node->Item->OwnsDriver && node->Item->Driver == driver)

@@ -30,3 +30,10 @@ class EStreamError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// A component stream that cannot be read: a wrong signature, a value of an unknown type, a length
+// beyond the stream's end.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};

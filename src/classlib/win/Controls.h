@@ -236,6 +236,11 @@ public:
     // Called once a component stream has been read into the component: clears csLoading.
     virtual void Loaded();
 
+    // The published properties of the class (Published.h): each class with a table of its own
+    // defines ClassPublished and overrides Published to answer it.
+    static const TPublishedTable& ClassPublished();
+    virtual const TPublishedTable& Published() const;
+
 protected:
     // Another component is going (opRemove; nothing sends opInsert so far). The base drops a link to a going
     // component and passes the news to the components this one owns; overrides forget their
@@ -268,6 +273,8 @@ public:
     ~TControl() override;
 
     const char* ClassName() const override { return "TControl"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     TWinControl* GetParent() const { return parent_; }
     virtual void SetParent(TWinControl* const& parent);
@@ -548,6 +555,8 @@ public:
     ~TWinControl() override;
 
     const char* ClassName() const override { return "TWinControl"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     // Creates the window (and the parent's first) when there is none yet.
     HWND GetHandle();

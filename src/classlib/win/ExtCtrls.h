@@ -21,6 +21,8 @@ public:
     explicit TCustomPanel(TComponent* owner);
 
     const char* ClassName() const override { return "TCustomPanel"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     TPanelBevel GetBevelInner() const { return bevelInner_; }
     void SetBevelInner(const TPanelBevel& value);

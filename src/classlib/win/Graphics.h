@@ -17,6 +17,8 @@
 #include <functional>
 #include <vector>
 
+struct TPublishedTable;
+
 // A colour of the class library: 0x00BBGGRR, or a system colour (the top bit set, the COLOR_ index in
 // the low byte) that ColorToRGB turns into the user's current value.
 enum TColor : int32_t {
@@ -187,6 +189,9 @@ public:
 
     // Copies every attribute but the handle.
     void Assign(const TFont* source);
+
+    // Name, Height, Color, Charset, Pitch and Style, for the component stream (Published.h).
+    static const TPublishedTable& ClassPublished();
 
     TProperty<TFont, AnsiString, &TFont::GetName, &TFont::SetName> Name{this};
     // Character height in device units (negative, as in LOGFONT); Size is worked out from it.

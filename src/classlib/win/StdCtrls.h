@@ -51,6 +51,8 @@ public:
     explicit TCustomListBox(TComponent* owner);
 
     const char* ClassName() const override { return "TCustomListBox"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     // Takes effect when the window is made: a list box with several selected items, whose
     // ItemIndex is then the item with the focus rectangle.
@@ -83,6 +85,8 @@ public:
     ~TCustomComboBox() override;
 
     const char* ClassName() const override { return "TCustomComboBox"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     int GetItemIndex() override;
     void SetItemIndex(const int& index) override;
@@ -143,6 +147,8 @@ public:
     explicit TScrollBar(TComponent* owner);
 
     const char* ClassName() const override { return "TScrollBar"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     // Takes effect when the window is made.
     TScrollBarKind GetKind() const { return kind_; }
@@ -196,6 +202,8 @@ public:
     explicit TLabel(TComponent* owner);
 
     const char* ClassName() const override { return "TLabel"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     AnsiString GetCaption() const { return caption_; }
     void SetCaption(const AnsiString& value);
@@ -246,6 +254,8 @@ public:
     explicit TEdit(TComponent* owner);
 
     const char* ClassName() const override { return "TEdit"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     // In the library's code page; GetTextW and SetTextW keep every character.
     TProperty<TWinControl, AnsiString, &TWinControl::GetText, &TWinControl::SetText> Text{this};
@@ -281,6 +291,8 @@ public:
     explicit TCheckBox(TComponent* owner);
 
     const char* ClassName() const override { return "TCheckBox"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     AnsiString GetCaption() const { return caption_; }
     void SetCaption(const AnsiString& value);
@@ -313,6 +325,8 @@ public:
     explicit TRadioButton(TComponent* owner);
 
     const char* ClassName() const override { return "TRadioButton"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     AnsiString GetCaption() const { return caption_; }
     void SetCaption(const AnsiString& value);
@@ -341,6 +355,8 @@ public:
     explicit TGroupBox(TComponent* owner);
 
     const char* ClassName() const override { return "TGroupBox"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     AnsiString GetCaption() const { return caption_; }
     void SetCaption(const AnsiString& value);

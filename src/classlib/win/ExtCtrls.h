@@ -85,6 +85,8 @@ public:
     using TCustomPanel::TCustomPanel;
 
     const char* ClassName() const override { return "TPanel"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 };
 
 class TImage : public TControl {

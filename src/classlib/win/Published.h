@@ -41,8 +41,9 @@
 //
 // Other builders: Char, SetOf (a TSmallSet or TFontStyles with its element names).
 // Accessors are member functions or lambdas without captures that take the object (T&): getters
-// answer the value, setters take it. An ordinal value (integer, boolean, enumeration, set, char) goes
-// through int64_t; the builders convert it from and to the getter's own type.
+// answer the value, setters take it; nullptr as the setter makes a property the reader leaves alone. An
+// ordinal value (integer, boolean, enumeration, set, char) goes through int64_t; the builders convert it from
+// and to the getter's own type.
 //
 // Defaults: a property with Default(value) is left out of the stream while it holds that value, which
 // must be what the class's constructor sets (tests write a freshly made instance and expect no
@@ -62,6 +63,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 enum class TPropKind : uint8_t {
@@ -96,9 +98,11 @@ TIdentSpan CursorIdents();
 struct TPublishedProp {
     const char* Name = nullptr;
     TPropKind Kind = TPropKind::Integer;
-    // Ordinal kinds.
+    // Ordinal kinds, and the range the setter's type holds.
     int64_t (*GetOrd)(void* object) = nullptr;
     void (*SetOrd)(void* object, int64_t value) = nullptr;
+    int64_t MinOrd = INT64_MIN;
+    int64_t MaxOrd = INT64_MAX;
     // String.
     AnsiString (*GetStr)(void* object) = nullptr;
     void (*SetStr)(void* object, const AnsiString& value) = nullptr;
@@ -212,7 +216,15 @@ struct TPublish {
         p.Name = name;
         p.Kind = kind;
         p.GetOrd = &GetOrd<Get>;
-        p.SetOrd = &SetOrd<Get, Put>;
+        if constexpr (!std::is_null_pointer_v<decltype(Put)>)
+            p.SetOrd = &SetOrd<Get, Put>;
+        using V = ValueOf<Get>;
+        using N = typename std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>,
+                                              std::type_identity<V>>::type;
+        p.MinOrd = int64_t(std::numeric_limits<N>::min());
+        p.MaxOrd = std::numeric_limits<N>::max() > std::numeric_limits<int64_t>::max()
+                       ? std::numeric_limits<int64_t>::max()
+                       : int64_t(std::numeric_limits<N>::max());
         return p;
     }
     template <auto Get, auto Put>
@@ -293,7 +305,8 @@ struct TPublish {
         p.Name = name;
         p.Kind = TPropKind::String;
         p.GetStr = &GetStr<Get>;
-        p.SetStr = &SetStr<Put>;
+        if constexpr (!std::is_null_pointer_v<decltype(Put)>)
+            p.SetStr = &SetStr<Put>;
         return p;
     }
 

@@ -320,8 +320,9 @@ void TScrollBar::SetKind(const TScrollBarKind& kind)
     if (kind == kind_)
         return;
     kind_ = kind;
-    // The long side goes with the kind.
-    SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
+    // The long side goes with the kind; a component stream gives the bounds of the kind itself.
+    if (!ComponentState.Contains(csLoading))
+        SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
 }
 
 void TScrollBar::CreateParams(TCreateParams& params)
@@ -374,11 +375,14 @@ void TScrollBar::ReflectedMessage(TMessage& message)
         return;
     }
     message.Result = 0;
+    const UINT code = LOWORD(message.WParam);
+    if (code > SB_ENDSCROLL)
+        return;
     // The last position the box can take shows the last PageSize positions.
     const int last = std::max(min_, int(std::max<int64_t>(min_, int64_t(max_) - std::max(pageSize_ - 1, 0))));
     const int page = std::max(pageSize_, 1);
     int64_t position = position_;
-    switch (LOWORD(message.WParam)) {
+    switch (code) {
     case SB_LINEUP:
         --position;
         break;
@@ -407,10 +411,13 @@ void TScrollBar::ReflectedMessage(TMessage& message)
         position = si.nTrackPos;
         break;
     }
-    default:
-        return;
+    default: // SB_ENDSCROLL: the position stays
+        break;
     }
-    SetPosition(int(std::clamp<int64_t>(position, min_, last)));
+    // The system's codes are the class library's scroll codes, in the same order.
+    int scrollPos = int(std::clamp<int64_t>(position, min_, last));
+    controls_private::Fire(OnScroll, this, TScrollCode(code), scrollPos);
+    SetPosition(scrollPos);
 }
 
 void TScrollBar::Change()

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -350,4 +353,117 @@ TEST(GdiObjects, ThousandPaintsOfASpeedButtonAndALabelLeakNothing)
         label->Repaint();
     }
     EXPECT_EQ(LiveGdiObjects(), before);
+}
+
+namespace {
+
+struct ScrollEvent {
+    TScrollCode code;
+    int scrollPos;
+    int positionThen; // the bar's Position while the handler runs
+    friend bool operator==(const ScrollEvent&, const ScrollEvent&) = default;
+};
+
+} // namespace
+
+// Each scroll message the parent gets fires OnScroll with the code and the position the scroll
+// will leave, before the position changes; the handler's position is the one taken.
+TEST(ScrollBar, OnScrollComesBeforeEveryUserScroll)
+{
+    ShownForm form{100, 100, 360, 260};
+    auto* vertical = new TScrollBar(&form);
+    vertical->Kind = sbVertical;
+    vertical->SetBounds(300, 10, 20, 200);
+    auto* horizontal = new TScrollBar(&form);
+    horizontal->SetBounds(10, 10, 200, 20);
+    for (TScrollBar* bar : {vertical, horizontal}) {
+        bar->SetParams(0, 100, 50, 10);
+        bar->Parent = &form;
+    }
+    const struct {
+        WORD message;
+        TScrollCode code;
+        int scrollPos;
+    } cases[] = {
+        {SB_LINEUP, scLineUp, 49},
+        {SB_LINEDOWN, scLineDown, 51},
+        {SB_PAGEUP, scPageUp, 40},
+        {SB_PAGEDOWN, scPageDown, 60},
+        {SB_TOP, scTop, 0},
+        {SB_BOTTOM, scBottom, 91}, // the box shows the last 10 positions
+        {SB_ENDSCROLL, scEndScroll, 50},
+    };
+    for (TScrollBar* bar : {vertical, horizontal})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.message) + (bar == vertical ? " vertical" : " horizontal"));
+            bar->Position = 50;
+            std::vector<ScrollEvent> events;
+            bar->OnScroll = [&](TObject* sender, TScrollCode code, int& pos) {
+                EXPECT_EQ(sender, bar);
+                events.push_back({code, pos, bar->Position});
+            };
+            PostMessageW(form.Handle, bar == vertical ? WM_VSCROLL : WM_HSCROLL, c.message,
+                         LPARAM(HWND(bar->Handle)));
+            ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
+            EXPECT_EQ(events, (std::vector<ScrollEvent>{{c.code, c.scrollPos, 50}}));
+            EXPECT_EQ(bar->Position, c.scrollPos);
+        }
+
+    // The handler decides where the scroll ends.
+    vertical->Position = 50;
+    vertical->OnScroll = [](TObject*, TScrollCode, int& pos) { pos = 7; };
+    SendMessageW(form.Handle, WM_VSCROLL, SB_PAGEDOWN, LPARAM(HWND(vertical->Handle)));
+    EXPECT_EQ(vertical->Position, 7);
+}
+
+// Dragging the box reports scTrack with the track position at each step, then the position where
+// it was set down and the end of the scroll.
+TEST(ScrollBar, DraggingTheBoxReportsTrackPositions)
+{
+    ShownForm form{100, 100, 360, 300};
+    auto* bar = new TScrollBar(&form);
+    bar->Kind = sbVertical;
+    bar->SetBounds(100, 10, 20, 240);
+    bar->SetParams(0, 100, 0, 10);
+    bar->Parent = &form;
+    std::vector<ScrollEvent> events;
+    bar->OnScroll = [&](TObject*, TScrollCode code, int& pos) {
+        events.push_back({code, pos, bar->Position});
+    };
+    PumpPending();
+
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+    const TPoint from = bar->ClientToScreen(TPoint(10, arrow + 4));
+    ASSERT_TRUE(PlacePointer(from.x, from.y));
+    // The system tracks the box in a loop of its own inside the button's message: the rest of the
+    // drag comes from another thread.
+    std::atomic<bool> released{false};
+    std::thread user([&] {
+        Sleep(300);
+        for (int step = 1; step <= 4; ++step) {
+            MovePointer(from.x, from.y + 20 * step);
+            Sleep(150);
+        }
+        LeftButton(false);
+        released = true;
+    });
+    LeftButton(true);
+    const bool done =
+        PumpUntil([&] { return released.load() && !events.empty() && events.back().code == scEndScroll; });
+    user.join();
+    ASSERT_TRUE(done);
+
+    std::vector<int> tracks;
+    for (const ScrollEvent& e : events)
+        if (e.code == scTrack) {
+            EXPECT_EQ(e.positionThen, tracks.empty() ? 0 : tracks.back()); // each step's position taken
+            tracks.push_back(e.scrollPos);
+        }
+    ASSERT_FALSE(tracks.empty());
+    EXPECT_TRUE(std::is_sorted(tracks.begin(), tracks.end()));
+    EXPECT_GT(tracks.back(), 20);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].code, scPosition);
+    EXPECT_EQ(events[events.size() - 2].scrollPos, tracks.back());
+    EXPECT_EQ(bar->Position, tracks.back());
 }

@@ -140,6 +140,49 @@ TEST_F(Store, SizeModesWriteDecimalTextsAndLoadThemWithTheMinimumSize)
     ASSERT_TRUE(config.Do(SimpleSaveConfig::opLoad));
     EXPECT_EQ(both->BoundsRect, TRect(10, 77, 310, 117)); // the missing Top leaves 77
     EXPECT_EQ(sized->BoundsRect, TRect(8, 9, 8 + 15, 9 + 60));
+
+    // Values from the file are kept to what a window can take.
+    {
+        OpenedPackage p(file);
+        EXPECT_TRUE(p.pack.UpdateVarByTextValue("both.Left", "1e12", -1, false, false));
+        EXPECT_TRUE(p.pack.UpdateVarByTextValue("both.Height", "-9", -1, false, false));
+    }
+    ASSERT_TRUE(config.Do(SimpleSaveConfig::opLoad));
+    EXPECT_EQ(both->Left, 32767);
+    EXPECT_EQ(both->Height, 15);
+}
+
+TEST_F(Store, AWriteThatFailsMakesTheSaveFalse)
+{
+    // An object name of 64 characters or more cannot be written.
+    auto* panel = Put<TPanel>(form, std::string(60, 'p').c_str(), 0, 0, 10, 10);
+    SimpleSaveConfig sizes(file);
+    sizes.AddComponent(panel, "|SizeOnly");
+    EXPECT_FALSE(sizes.Do(SimpleSaveConfig::opSave));
+
+    // A text value over an object of another type.
+    {
+        OpenedPackage p(file);
+        const int32_t number = 5;
+        ASSERT_TRUE(p.pack.AddObject("count", &number, 4, KL::INT32, ""));
+    }
+    SimpleSaveConfig values(file);
+    values.AddValue("count", "", "", "text");
+    EXPECT_FALSE(values.Do(SimpleSaveConfig::opSave));
+}
+
+TEST_F(Store, AComponentStreamThatDoesNotReadFailsTheLoad)
+{
+    auto* check = Put<TCheckBox>(form, "check", 0, 0, 100, 20);
+    {
+        OpenedPackage p(file);
+        ASSERT_TRUE(p.pack.UpdateObject("check", "TPF0\xFF\xFF", 6, KL::STRING, ""));
+    }
+    check->Checked = true;
+    SimpleSaveConfig config(file);
+    config.AddComponent(check, "");
+    EXPECT_FALSE(config.Do(SimpleSaveConfig::opLoad));
+    EXPECT_TRUE(check->Checked);
 }
 
 TEST_F(Store, AWidthTheControlRefusesLeavesTheOneItHad)
@@ -330,6 +373,16 @@ TEST_F(Store, AGridsWorkbookIsANestedPackedPackage)
     ASSERT_NE(back->StoredText(2, 3), nullptr);
     EXPECT_EQ(Text(*back->StoredText(2, 3)), "kept");
     EXPECT_FALSE(back->allowEdit);
+
+    // Without its object the grid keeps what it holds.
+    {
+        OpenedPackage p(file);
+        ASSERT_TRUE(p.pack.DeleteObject("grid"));
+    }
+    loaded->book->CreateSheet("Later", true, false, false, false);
+    ASSERT_TRUE(config.Do(SimpleSaveConfig::opLoad));
+    EXPECT_NE(loaded->book->FindSheet(kl("Later")), nullptr);
+    EXPECT_NE(loaded->book->FindSheet(kl("Data")), nullptr);
 }
 
 TEST_F(Store, TextValuesStayInTheLastPocketNamed)

@@ -1,6 +1,7 @@
 #include "kelmlib/package/Saveconfig.h"
 
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Fpacketinternal.h"
 
 #include "classlib/core/Classes.h"
 
@@ -60,7 +61,8 @@ bool LoadStreamFrom(FPACK* pack, TStream* stream, const AnsiString& objectName)
     if (pack == nullptr || stream == nullptr)
         return false;
     const ONEOBJECTDESCRIPTOR* record = pack->GetObjectRecByName(objectName);
-    if (record == nullptr || record->size < 0)
+    // A record whose region or sizes the file cannot hold is refused before anything is allocated.
+    if (record == nullptr || !FpackInternals::Readable(*pack, *record))
         return false;
     std::vector<uint8_t> body;
     try {

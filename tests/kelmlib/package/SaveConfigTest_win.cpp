@@ -510,4 +510,13 @@ TEST(ComponentStreamObjects, SaveAndLoadTheBytesFromThePositionOn)
     target.SetPosition(0);
     ASSERT_EQ(target.Read(bytes, 8), 8);
     EXPECT_EQ(std::string(bytes, 8), "TPF0body");
+
+    // A body that no longer matches its checksum is not taken.
+    const int32_t at = pack.GetObjectRecByName("obj")->offset;
+    ASSERT_EQ(pack.MemoryFile.Seek(at, 0), 0);
+    ASSERT_EQ(pack.MemoryFile.Write("X", 1, 1), 1u);
+    TMemoryStream untouched;
+    untouched.Write("keep", 4);
+    EXPECT_FALSE(LoadStreamFrom(&pack, &untouched, "obj"));
+    EXPECT_EQ(untouched.GetSize(), 4);
 }

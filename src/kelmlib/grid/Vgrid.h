@@ -372,6 +372,9 @@ public:
     int32_t GetDX();
     int32_t GetDY();
     bool IsInvalidRegions() override;
+    // Hands the pending repaint regions to the host's window (all of the sheet's area when a full
+    // repaint is asked for or the window already waits for a paint) and empties them (Windows).
+    void NotifyInvalidateRegions();
     bool ProcessCommandKey(uint16_t key) override;
     void SetFocus(bool focus) override;
     void SetVisualSize(int32_t width, int32_t height) override;

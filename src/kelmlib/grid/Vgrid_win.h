@@ -26,8 +26,10 @@
 #include "classlib/win/Menus.h"
 #include "classlib/win/StdCtrls.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class vCellEngine;
 class TVGrid;
@@ -70,6 +72,8 @@ using TVGridMiscItemChangedEvent =
 // The closure a grid gives a pop-up menu item (OnClick): recognisable, so that the grid takes back
 // only the handlers it gave.
 struct TVGridMenuCommand {
+    static constexpr intptr_t firstTag = 100;
+    static constexpr intptr_t lastTag = 109;
     TVGrid* grid;
     intptr_t tag;
     void operator()(TObject* sender) const;
@@ -419,7 +423,24 @@ public:
     TVGrid* GetSheetLister() const { return sheetLister; }
     TProperty<TVGrid, TVGrid*, &TVGrid::GetSheetLister, &TVGrid::SetSheetLister> SheetLister{this};
 
+protected:
+    // The grid fires OnMouseMove from its sheet's notifications only: the class library's pointer
+    // tracking, which sees the moves too, fires nothing.
+    void MouseMove(TShiftState shift, int x, int y) override;
+
 private:
+    // The step of the wheel message being forwarded (its notification reports it).
+    int wheelDelta_ = 0;
+
+    // The workbook's active sheet; null without a workbook or a sheet.
+    vCellEngine* ActiveSheet() const;
+    // Each font member with the number of its preset of the sheet's display driver.
+    std::array<std::pair<TFont**, int>, 6> FontPresets();
+    // A key press or release to the sheet in a change cycle (not while a mouse press is held), then
+    // OnKeyDown or OnKeyUp with the key and the sheet's shift state.
+    void ForwardKey(TMessage& message, bool down);
+    // The copy commands: the selection or the whole sheet, cut, or as stored texts.
+    void CopyCommand(bool cut, bool wholeSheet, bool storedTexts);
     // The lister pairing undone from this (listed) grid's side.
     void DetachSheetLister();
     // The font into the preset of the active sheet's driver, then Invalidate.

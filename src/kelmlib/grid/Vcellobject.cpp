@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -236,4 +237,90 @@ vCellObject* CreateVCellObjectByType(const AnsiString& type)
         if (node->Item && TextOf(node->Item->typeName) == wanted)
             return node->Item->GetObjectA();
     return nullptr;
+}
+
+// ---- ordering of object lists ---------------------------------------------------------------------
+
+namespace {
+
+// Byte order of two names (unsigned bytes, a shorter prefix first).
+int CompareNames(const AnsiString& a, const AnsiString& b)
+{
+    const std::string_view x(a.c_str(), size_t(a.Length())), y(b.c_str(), size_t(b.Length()));
+    return x.compare(y);
+}
+
+// 1 when b goes before a, as a's sortStyle says; -1 or 0 otherwise.
+int CompareForSort(const vCellObject& a, const vCellObject& b)
+{
+    switch (a.sortStyle) {
+    case 0: {
+        if (a.rect == b.rect)
+            return 0;
+        const vRect<int32_t>& o = a.rect;
+        auto within = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
+        const bool inside = within(b.rect.left, o.left, o.right) && within(b.rect.right, o.left, o.right) &&
+                            within(b.rect.top, o.top, o.bottom) && within(b.rect.bottom, o.top, o.bottom);
+        return inside ? 1 : -1;
+    }
+    case 1:
+        return b.rect.top < a.rect.top ? 1 : b.rect.top > a.rect.top ? -1 : 0;
+    case 2:
+        return b.rect.left < a.rect.left ? 1 : b.rect.left > a.rect.left ? -1 : 0;
+    case 3:
+        return CompareNames(a.Name, b.Name) > 0 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+template <>
+void FOBJLIST<vCellObject>::Sort()
+{
+    if (Count < 2)
+        return;
+    bool mixed = false;
+    const int8_t style = Head->Item->sortStyle;
+    for (Node* n = Head; n; n = n->Next)
+        mixed = mixed || n->Item->sortStyle != style;
+
+    if (!mixed && style >= 1 && style <= 3) {
+        // One key for every object: a stable sort by it puts the list in the order the passes reach.
+        std::vector<Node*> nodes;
+        nodes.reserve(size_t(Count));
+        for (Node* n = Head; n; n = n->Next)
+            nodes.push_back(n);
+        std::stable_sort(nodes.begin(), nodes.end(), [](const Node* x, const Node* y) {
+            return CompareForSort(*y->Item, *x->Item) == 1;
+        });
+        Head = Tail = nullptr;
+        for (Node* n : nodes) {
+            n->Prev = Tail;
+            n->Next = nullptr;
+            (Tail ? Tail->Next : Head) = n;
+            Tail = n;
+        }
+        ++Changes;
+    } else {
+        // Nesting alone always comes to rest (every swap puts an inner area before one that holds
+        // it); mixed styles may swap a pair back and forth, so their passes are limited.
+        const int64_t maxPasses = mixed ? int64_t(Count) : std::numeric_limits<int64_t>::max();
+        bool swapped = true;
+        for (int64_t pass = 0; swapped && pass < maxPasses; ++pass) {
+            swapped = false;
+            for (Node* a = Head; a && a->Next;) {
+                Node* b = a->Next;
+                if (CompareForSort(*a->Item, *b->Item) == 1) {
+                    SwapWithPrev(b);
+                    swapped = true;
+                } else {
+                    a = b;
+                }
+            }
+        }
+    }
+    Current = Tail;
+    ResetCache();
 }

@@ -86,6 +86,14 @@ protected:
     void CopyBaseInto(vCellObject& copy) const;
 };
 
+// Orders a list of cell objects by passes over neighbours until nothing moves; two neighbours A
+// and B swap when A's comparison, chosen by A's sortStyle, puts B first: 0 B's area differs from A's
+// and lies inside it, 1 B's top row is smaller, 2 B's left column is smaller, 3 A's name is greater
+// (byte order); other styles keep the order. Equal neighbours keep their order. A list mixing styles
+// that would swap the same pair back and forth stops after as many passes as it has objects.
+template <>
+void FOBJLIST<vCellObject>::Sort();
+
 // The registry of the cell-object kinds: one prototype of each, owned by the list, in the order the
 // library registers them.
 FOBJLIST<vCellObject>* GetVCellObjectTypesArray();

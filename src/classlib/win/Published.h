@@ -40,6 +40,7 @@
 //     }
 //
 // Other builders: Char, SetOf (a TSmallSet or TFontStyles with its element names).
+//
 // Accessors are member functions or lambdas without captures that take the object (T&): getters
 // answer the value, setters take it; nullptr as the setter makes a property the reader leaves alone. An
 // ordinal value (integer, boolean, enumeration, set, char) goes through int64_t; the builders convert it from
@@ -53,7 +54,9 @@
 // condition is false is not written (a font that follows the parent's).
 //
 // A class redeclares an inherited property (same name, case ignored) to give it another default;
-// the most derived entry counts.
+// the most derived entry counts. Properties are written, and set when read, in table order from the
+// root class (a redeclared one in its first place): a property goes after those its setter depends on.
+// Components are told by csLoading that their properties are being read (Loaded ends it).
 #pragma once
 
 #include "classlib/core/AnsiString.h"

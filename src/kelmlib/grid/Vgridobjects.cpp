@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -72,6 +73,14 @@ constexpr ParameterText parameterTexts[] = {
     {"info", &DParameter::info},   {"visual", &DParameter::visual},   {"attrib", &DParameter::attrib},
     {"valid", &DParameter::valid},
 };
+
+// The types an array element can hold.
+bool HoldsNumbers(KL::vTYPES type)
+{
+    constexpr KL::vTYPES fractional[] = {KL::FLOAT, KL::DOUBLE, KL::LDOUBLE, KL::FIXFLOAT, KL::SFIXFLOAT};
+    return KL::IsIntegerType(type) ||
+           std::find(std::begin(fractional), std::end(fractional), type) != std::end(fractional);
+}
 
 // The smallest first bound and the largest second bound of the objects' areas; start values
 // 2147483647 and -2147483647 (what an empty list gives).
@@ -210,8 +219,11 @@ void vCellEngine::CreateCrArrayObject(const kl& name, const kl& parameters, int3
     OBJEQU_HOLDER& values = reader.values;
     DParameter& p = array->param;
     p.Name = array->Name;
-    // The element width follows the type; size is kept as the text gives it.
-    p.type = KL::GetTypeNum(values.GetValue("type"));
+    // The element width follows the type; size is kept as the text gives it. Only a type that holds
+    // numbers is taken: the array's stored form accepts no other, so a sheet holding the object could
+    // not be loaded again. Any other type (none, an unknown name) leaves the kind's own.
+    if (const KL::vTYPES type = KL::GetTypeNum(values.GetValue("type")); HoldsNumbers(type))
+        p.type = type;
     for (const ParameterText& entry : parameterTexts)
         p.*entry.field = values.GetValue(entry.key);
     p.size = values.GetAsIntE(AnsiString("size"));

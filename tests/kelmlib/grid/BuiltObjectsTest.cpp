@@ -296,6 +296,20 @@ TEST_F(BuiltObjects, OneCellObjectsWriteTheirTextOnlyInsideTheGrid)
 
 // ---- array objects -------------------------------------------------------------------------------
 
+// The array saved into a package in memory and loaded into a fresh object of its name; null when
+// the load refuses it.
+std::unique_ptr<vCellCrArrayObject> Reloaded(vCellCrArrayObject& array)
+{
+    FPACK pack;
+    pack.UseMemoryFile();
+    AnsiString prefix("S");
+    if (!pack.Open("arrays.pak", nullptr, 1000, false) || !array.SaveTo(pack, prefix, false))
+        return nullptr;
+    auto loaded = std::make_unique<vCellCrArrayObject>();
+    loaded->Name = array.Name;
+    return loaded->LoadFrom(pack, prefix, false) ? std::move(loaded) : nullptr;
+}
+
 TEST_F(BuiltObjects, ArrayObjectsTakeTheirParameterFromTheTextAndTheirAreaFromTheSelection)
 {
     struct Case {
@@ -314,9 +328,11 @@ TEST_F(BuiltObjects, ArrayObjectsTakeTheirParameterFromTheTextAndTheirAreaFromTh
          "type=INT32;size=4;unit=V;visUnit=mV;visMask='0.0';info='a b';visual=bar;attrib=ro;valid=1~2;"
          "canbeInterpolated=false",
          true, true, "2,2,3,4", KL::INT32, 4, false, "V|mV|0.0|a b|bar|ro|1~2"},
-        {"no keys", "", false, false, "0,0,0,0", KL::DEFAULTTYPE, 0, true, "||||||"},
+        // A type that holds no numbers leaves the kind's own, which the stored form accepts.
+        {"no keys", "", false, false, "0,0,0,0", KL::UINT16, 0, true, "||||||"},
         {"first selection", "type=UINT8", false, true, "1,1,2,2", KL::UINT8, 0, true, "||||||"},
-        {"unknown type", "type=uint8;size=1", false, false, "0,0,0,0", KL::DEFAULTTYPE, 1, true, "||||||"},
+        {"unknown type", "type=uint8;size=1", false, false, "0,0,0,0", KL::UINT16, 1, true, "||||||"},
+        {"a text type", "type=STRING", false, false, "0,0,0,0", KL::UINT16, 0, true, "||||||"},
         {"spaces", "type = FLOAT ; canbeInterpolated = true", true, false, "2,2,3,4", KL::FLOAT, 0, true,
          "||||||"},
     };
@@ -343,6 +359,11 @@ TEST_F(BuiltObjects, ArrayObjectsTakeTheirParameterFromTheTextAndTheirAreaFromTh
         EXPECT_EQ(array->color, 0x123456);
         EXPECT_EQ(array->path.str(), "C:\\p");
         EXPECT_EQ(array->owner, &s);
+
+        // Its stored form loads again.
+        const auto loaded = Reloaded(*array);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->param.type, c.type);
     }
 }
 
@@ -374,16 +395,10 @@ TEST_F(BuiltObjects, AnArrayWithASizeBelowItsTypesWidthUsesTheTypesWidth)
     EXPECT_EQ(TextAt(sheet, 1, 1), "1.5");
     EXPECT_EQ(TextAt(sheet, 2, 1), "-2");
 
-    FPACK pack;
-    pack.UseMemoryFile();
-    ASSERT_TRUE(pack.Open("arrays.pak", nullptr, 1000, false));
-    AnsiString prefix("S");
-    EXPECT_TRUE(array->SaveTo(pack, prefix, false));
-    vCellCrArrayObject loaded;
-    loaded.Name = "arr";
-    EXPECT_TRUE(loaded.LoadFrom(pack, prefix, false));
-    EXPECT_EQ(loaded.param.type, KL::DOUBLE);
-    EXPECT_EQ(loaded.param.size, 8);
+    const auto loaded = Reloaded(*array);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->param.type, KL::DOUBLE);
+    EXPECT_EQ(loaded->param.size, 8);
 
     CANVASCOMMONSET set;
     testsupport::RecordingDriver driver;

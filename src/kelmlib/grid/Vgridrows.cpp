@@ -199,7 +199,9 @@ void SelectCurrent(vCellEngine& sheet)
 bool vCellEngine::SetPosToItemC(const kl& value, int32_t column, bool select)
 {
     bool found = false;
-    for (int32_t r = 0; r < rowCount; ++r)
+    // A column outside the grid holds no value, not even the empty one: the current cell never
+    // leaves the grid.
+    for (int32_t r = 0; column >= 0 && column < colCount && r < rowCount; ++r)
         if (Same(GetValue(column, r, nullptr), value)) {
             CursorPos = {column, r};
             found = true;

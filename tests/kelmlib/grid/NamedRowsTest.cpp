@@ -285,6 +285,8 @@ TEST_F(Records, RowsAreFoundByValueOrNameAndOptionallySelected)
         {"a shown value", false, "2", 2, false, true, 2, 0, "0,0,2,3 1,1,1,1"},
         {"no value", false, "zed", 1, false, false, 0, 2, "0,0,2,3 1,1,1,1"},
         {"no value selected", false, "zed", 1, true, false, 0, 2, "0,2,0,2"},
+        {"a column outside the grid", false, "", 3, false, false, 0, 2, "0,0,2,3 1,1,1,1"},
+        {"a negative column", false, "", -1, false, false, 0, 2, "0,0,2,3 1,1,1,1"},
         {"a name", true, "r3", 0, false, true, 0, 3, "0,0,2,3 1,1,1,1"},
         {"a name selected", true, "r1", 0, true, true, 0, 1, "0,1,0,1"},
         {"no name selected", true, "r9", 0, true, false, 0, 2, "0,2,0,2"},

@@ -165,6 +165,7 @@ TVGrid::TVGrid(TComponent* owner) : TCustomPanel(owner)
 
 TVGrid::~TVGrid()
 {
+    closing_ = true;
     // The lister pairing goes both ways; undone here, neither grid is left naming the other.
     DetachSheetLister();
     if (listedGrid)
@@ -420,13 +421,16 @@ void TVGrid::ScrollBarScroll(bool vertical, TScrollCode code, int& pos)
     }
     TakeFocusForSheet();
     BookLock lock(book, true);
-    // The sheet's own invalidation needs the window: a bracket names it.
-    vGridPaintBracket bracket(*sheet);
     if (code == scTrack) {
-        sheet->SetFirstCellBySBPosition(pos, vertical);
+        {
+            // The sheet's own invalidation needs the window: a bracket names it.
+            vGridPaintBracket bracket(*sheet);
+            sheet->SetFirstCellBySBPosition(pos, vertical);
+        }
         Application->ProcessMessages();
         return;
     }
+    vGridPaintBracket bracket(*sheet);
     vBorders dirs;
     bool byPage = false;
     switch (code) {
@@ -488,6 +492,11 @@ void TVGridScrollCommand::operator()(TObject* sender, TScrollCode code, int& pos
 
 void TVGrid::Dispatch(TMessage& message)
 {
+    // While the grid is taken apart its window gets the base's handling alone.
+    if (closing_) {
+        TCustomPanel::Dispatch(message);
+        return;
+    }
     switch (message.Msg) {
     case WM_SIZE:
         WMSize(message);
@@ -563,6 +572,11 @@ void TVGrid::WMSize(TMessage& message)
     {
         BookLock lock(book, true);
         book->SizeChanged(LOWORD(message.LParam), HIWORD(message.LParam));
+        if (vCellEngine* sheet = ActiveSheet(); sheet && (scrollBarHorz || scrollBarVert)) {
+            // The pages follow the lines that the new size shows, not those of the last paint.
+            vGridPaintBracket bracket(*sheet);
+            sheet->PaintCells(false, true, false);
+        }
         SyncScrollBar(scrollBarHorz, false, false);
         SyncScrollBar(scrollBarVert, true, false);
     }

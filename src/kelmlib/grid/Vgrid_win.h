@@ -165,6 +165,9 @@ public:
     ~TVGrid() override;
 
     const char* ClassName() const override { return "TVGrid"; }
+    // The published properties (Vgridprops_win.cpp).
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     // Links the workbook to the window (handle, size), the fonts to the driver's presets, the cursor.
     void Loaded() override;
@@ -431,6 +434,8 @@ protected:
 private:
     // The step of the wheel message being forwarded (its notification reports it).
     int wheelDelta_ = 0;
+    // Set as the destructor starts: the window's last messages go to the base only.
+    bool closing_ = false;
 
     // The workbook's active sheet; null without a workbook or a sheet.
     vCellEngine* ActiveSheet() const;

@@ -763,14 +763,20 @@ TEST_F(TVGridTest, ADragOutOfTheWindowScrollsByTheTimer)
     GetWindowRect(window, &frame);
     ASSERT_TRUE(PlacePointer(frame.left + p.x, frame.bottom + 40));
     Send(CM_MOUSELEAVE, 0, MAKELPARAM(p.x, 340));
-    const int first = Sheet().firstCellY;
+    // Another timer moves nothing.
     Send(WM_TIMER, 7, 0);
-    EXPECT_EQ(Sheet().firstCellY, first);
+    EXPECT_EQ(Sheet().CursorPos.y, 3);
+    // Each tick steps the current cell towards the pointer, the selection with it, and past the last
+    // row shown the sheet scrolls.
     Send(WM_TIMER, 1, 0);
     Send(WM_TIMER, 1, 0);
-    EXPECT_GT(Sheet().firstCellY, first);
+    EXPECT_EQ(Sheet().CursorPos.y, 5);
     ASSERT_GT(Sheet().selections.count, 0);
-    EXPECT_GT(Sheet().selections.data[Sheet().selections.count - 1].bottom, 3);
+    EXPECT_EQ(Sheet().selections.data[Sheet().selections.count - 1].bottom, 5);
+    for (int tick = 0; tick < 20; ++tick)
+        Send(WM_TIMER, 1, 0);
+    EXPECT_EQ(Sheet().CursorPos.y, 25);
+    EXPECT_GT(Sheet().firstCellY, 1);
     Send(WM_LBUTTONUP, 0, MAKELPARAM(p.x, 340));
     EXPECT_FALSE(Sheet().MouseButtonDown);
 }
@@ -907,13 +913,15 @@ TEST_F(TVGridTest, AListerSwitchesPagesAndEitherGridMayGoFirst)
     again->hCreatePage(nullptr);
 }
 
-// A picture of a listed grid with numerators and sort buttons under a lister showing its sheets.
+// A picture of a listed grid with row numbers and sort buttons above a lister showing its sheets.
 TEST_F(TVGridTest, Screenshot)
 {
     grid->CreateSheet("Prices", false);
     vCellEngine& sheet = Sheet();
+    const char* const heads[] = {"Item", "Price", "Count", "Sum", "Note"};
+    for (int c = 1; c <= 5; ++c)
+        SetText(sheet, c, 0, heads[c - 1]);
     sheet.SetLeftNumerate(true, 1);
-    sheet.SetTopNumerate(true, 1);
     sheet.CreateVSortButtons(1, 6);
     sheet.selections.SetSize(0);
     sheet.selections.Add({2, 3, 4, 6});

@@ -747,3 +747,89 @@ void TVGrid::SetScrollBarVert(TScrollBar* const& bar)
 {
     ReplaceScrollBar(*this, scrollBarVert, scrollBarHorz, bar, true);
 }
+
+// --- The table the component stream writes and reads the grid by ---
+
+const TPublishedTable& TVGrid::ClassPublished()
+{
+    using P = TPublish<TVGrid>;
+    static const char* const borderStyleNames[] = {"bsNone",   "bsSingle",     "bsSizeable",
+                                                   "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+    static const TPublishedProp props[] = {
+        // The grid's shape before what lies in it: a reader then puts the current cell and the origin
+        // into a grid of the size written, and the last column is stretched over columns of their size.
+        P::Int<&TVGrid::GetColCount, &TVGrid::SetColCount>("ColCount").Default(10),
+        P::Int<&TVGrid::GetRowCount, &TVGrid::SetRowCount>("RowCount").Default(10),
+        P::Int<&TVGrid::GetFixedCols, &TVGrid::SetFixedCols>("FixedCols").Default(0),
+        P::Int<&TVGrid::GetFixedRows, &TVGrid::SetFixedRows>("FixedRows").Default(0),
+        P::Int<&TVGrid::GetDefaultCellH, &TVGrid::SetDefaultCellH>("DefaultCellH").Default(16),
+        P::Int<&TVGrid::GetDefaultCellW, &TVGrid::SetDefaultCellW>("DefaultCellW").Default(20),
+        P::Bool<&TVGrid::GetLeftNumerate, &TVGrid::SetLeftNumerate>("LeftNumerate").Default(false),
+        P::Bool<&TVGrid::GetTopNumerate, &TVGrid::SetTopNumerate>("TopNumerate").Default(false),
+        P::Bool<&TVGrid::GetNeedHGrid, &TVGrid::SetNeedHGrid>("NeedHGrid").Default(true),
+        P::Bool<&TVGrid::GetNeedVGrid, &TVGrid::SetNeedVGrid>("NeedVGrid").Default(true),
+        P::Int<&TVGrid::GetYPosOfMarkedLine, &TVGrid::SetYPosOfMarkedLine>("YPosOfMarkedLine").Default(-1),
+        P::Bool<&TVGrid::GetLineSelect, &TVGrid::SetLineSelect>("LineSelect").Default(false),
+        P::Bool<&TVGrid::GetAutoResizeLastColumn, &TVGrid::SetAutoResizeLastColumn>("AutoResizeLastColumn")
+            .Default(false),
+        P::Bool<&TVGrid::GetAllowSelect, &TVGrid::SetAllowSelect>("AllowSelect").Default(true),
+        P::Bool<&TVGrid::GetAllowMultiSelect, &TVGrid::SetAllowMultiSelect>("AllowMultiSelect").Default(true),
+        P::Bool<&TVGrid::GetAllowVertMoving, &TVGrid::SetAllowVertMoving>("AllowVertMoving").Default(false),
+        P::Bool<&TVGrid::GetAllowHorzMoving, &TVGrid::SetAllowHorzMoving>("AllowHorzMoving").Default(false),
+        P::Bool<&TVGrid::GetAllowFixedLProect, &TVGrid::SetAllowFixedLProect>("AllowFixedLProect")
+            .Default(true),
+        P::Bool<&TVGrid::GetAllowFixedTProect, &TVGrid::SetAllowFixedTProect>("AllowFixedTProect")
+            .Default(true),
+        P::Bool<&TVGrid::GetAllowFixedCLProect, &TVGrid::SetAllowFixedCLProect>("AllowFixedCLProect")
+            .Default(true),
+        P::Bool<&TVGrid::GetAllowFixedCTProect, &TVGrid::SetAllowFixedCTProect>("AllowFixedCTProect")
+            .Default(true),
+        P::Bool<&TVGrid::GetAllowFixedSelect, &TVGrid::SetAllowFixedSelect>("AllowFixedSelect").Default(true),
+        P::Bool<&TVGrid::GetAllowEdit, &TVGrid::SetAllowEdit>("AllowEdit").Default(true),
+        P::Bool<&TVGrid::GetAllowMoveSelectionWithMouseDown, &TVGrid::SetAllowMoveSelectionWithMouseDown>(
+            "AllowMoveSelectionWithMouseDown")
+            .Default(true),
+        P::Bool<&TVGrid::GetAllowF2Edit, &TVGrid::SetAllowF2Edit>("AllowF2Edit").Default(true),
+        P::Bool<&TVGrid::GetAllowKeybClipboard, &TVGrid::SetAllowKeybClipboard>("AllowKeybClipboard")
+            .Default(true),
+        P::Bool<&TVGrid::GetAllowColSizing, &TVGrid::SetAllowColSizing>("AllowColSizing").Default(true),
+        P::Bool<&TVGrid::GetAllowRowSizing, &TVGrid::SetAllowRowSizing>("AllowRowSizing").Default(true),
+        P::Bool<&TVGrid::GetNotifyClpPasteCell, &TVGrid::SetNotifyClpPasteCell>("NotifyClpPasteCell")
+            .Default(true),
+        P::Bool<&TVGrid::GetAllowVSort, &TVGrid::SetAllowVSort>("AllowVSort").Default(false),
+        P::Bool<&TVGrid::GetAllowParser, &TVGrid::SetAllowParser>("AllowParser").Default(true),
+        // The current cell, then the origin the grid was left at.
+        P::Int<&TVGrid::GetXPos, &TVGrid::SetXPos>("XPos").Default(1),
+        P::Int<&TVGrid::GetYPos, &TVGrid::SetYPos>("YPos").Default(1),
+        P::Int<&TVGrid::GetLeftCol, &TVGrid::SetLeftCol>("LeftCol").Default(0),
+        P::Int<&TVGrid::GetTopRow, &TVGrid::SetTopRow>("TopRow").Default(0),
+        // The fonts and colours have no value of the constructor's: they come from the system.
+        P::Object<&TVGrid::GetFontOfFixNormal>("FontOfFixNormal", TFont::ClassPublished()),
+        P::Object<&TVGrid::GetFontOfFixBold>("FontOfFixBold", TFont::ClassPublished()),
+        P::Object<&TVGrid::GetFontOfFixInvBold>("FontOfFixInvBold", TFont::ClassPublished()),
+        P::Object<&TVGrid::GetFontOfDefault>("FontOfDefault", TFont::ClassPublished()),
+        P::Object<&TVGrid::GetFontOfSelected>("FontOfSelected", TFont::ClassPublished()),
+        P::Object<&TVGrid::GetFontOfSelectedFocused>("FontOfSelectedFocused", TFont::ClassPublished()),
+        P::Int<&TVGrid::GetColorOfSelection, &TVGrid::SetColorOfSelection>("ColorOfSelection")
+            .Idents(ColorIdents()),
+        P::Int<&TVGrid::GetColorOfFocus, &TVGrid::SetColorOfFocus>("ColorOfFocus").Idents(ColorIdents()),
+        P::Int<&TVGrid::GetColorOfOutBk, &TVGrid::SetColorOfOutBk>("ColorOfOutBk").Idents(ColorIdents()),
+        P::Int<&TVGrid::GetColorOfBk, &TVGrid::SetColorOfBk>("ColorOfBk").Idents(ColorIdents()),
+        P::Int<&TVGrid::GetColorOfVGrid, &TVGrid::SetColorOfVGrid>("ColorOfVGrid").Idents(ColorIdents()),
+        P::Int<&TVGrid::GetColorOfHGrid, &TVGrid::SetColorOfHGrid>("ColorOfHGrid").Idents(ColorIdents()),
+        P::Ref<&TVGrid::GetPopupedMenu>("PopupedMenu"),
+        P::Ref<&TVGrid::GetScrollBarHorz>("ScrollBarHorz"),
+        P::Ref<&TVGrid::GetScrollBarVert>("ScrollBarVert"),
+        P::Ref<&TVGrid::GetSheetLister>("SheetLister"),
+        P::Enum<&TCustomPanel::GetBorderStyle, &TCustomPanel::SetBorderStyle>("BorderStyle", borderStyleNames)
+            .Default(bsNone),
+        // A grid left at the normal cursor shows its cross, a number of this run's cursor table: neither
+        // is written.
+        P::StoredWhen<[](TVGrid& g) { return g.GetCursor() != g.crossCursor; }>(
+            P::Int<&TControl::GetCursor, &TControl::SetCursor>("Cursor")
+                .Idents(CursorIdents())
+                .Default(crDefault)),
+    };
+    static const TPublishedTable table{"TVGrid", &TCustomPanel::ClassPublished, props};
+    return table;
+}

@@ -168,9 +168,6 @@ public:
     // The published properties (Vgridprops_win.cpp).
     static const TPublishedTable& ClassPublished();
     const TPublishedTable& Published() const override { return ClassPublished(); }
-    // The published properties (Vgridprops_win.cpp).
-    static const TPublishedTable& ClassPublished();
-    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     // Links the workbook to the window (handle, size), the fonts to the driver's presets, the cursor.
     void Loaded() override;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 // ---- the lock ---------------------------------------------------------------------------------
 // The counters count the holders and those on their way in; other threads change them at the same
@@ -68,6 +69,9 @@ bool SameText(const kl& a, const AnsiString& b)
 
 // The word the default sheet names start with, in code page 1251.
 constexpr const char* defaultSheetWord = "\xCB\xE8\xF1\xF2";
+
+// The most sheets a stored workbook may name.
+constexpr size_t maxStoredSheets = 1000;
 
 } // namespace
 
@@ -142,11 +146,24 @@ void DeleteSheetNode(vBookEngine& book, FOBJLIST<vCellEngine>::Node* node)
     book.sheets.DeleteCurrent();
 }
 
+// A new sheet of the workbook, not yet in its list. A sheet made to be loaded gets the host's
+// informed object only when it joins the list, so the host is not asked about the cells it loads.
+std::unique_ptr<vCellEngine> NewSheet(vBookEngine& book, const AnsiString& name, bool withHost = true)
+{
+    auto made = std::make_unique<vCellEngine>();
+    made->Name = name;
+    made->editSettings = book.editSettings;
+    if (withHost)
+        made->SetInformedObject(book.informedObject);
+    return made;
+}
+
 // CreateSheet's steps. search: look for a sheet of the name first (the caller may know there is
 // none); checkLister: bring the lister up to date at the end (a caller adding many sheets does it
-// once afterwards).
+// once afterwards); prepared: the sheet to add when one is added (a new one is made without it).
 vCellEngine* AddSheet(vBookEngine& book, const AnsiString& name, bool activate, bool quietLister,
-                      bool insertAfterActive, bool replaceExisting, bool search, bool checkLister)
+                      bool insertAfterActive, bool replaceExisting, bool search, bool checkLister,
+                      std::unique_ptr<vCellEngine> prepared = nullptr)
 {
     int32_t position = -1;
     auto* existing = search ? FindSheetNode(book.sheets, name, position) : nullptr;
@@ -156,9 +173,7 @@ vCellEngine* AddSheet(vBookEngine& book, const AnsiString& name, bool activate, 
     }
     vCellEngine* sheet = existing ? existing->Item : nullptr;
     if (!sheet) {
-        auto made = std::make_unique<vCellEngine>();
-        made->Name = name;
-        made->editSettings = book.editSettings;
+        std::unique_ptr<vCellEngine> made = prepared ? std::move(prepared) : NewSheet(book, name);
         made->SetInformedObject(book.informedObject);
         sheet = made.get();
         int32_t activePosition = -1;
@@ -213,7 +228,8 @@ vCellEngine* vBookEngine::CreateSheetCopy(const AnsiString& name, bool activate,
         return nullptr;
     FPACK pack;
     pack.UseMemoryFile();
-    pack.Open("sheetcopy", nullptr, 10000, false);
+    if (!pack.Open("sheetcopy", nullptr, 10000, false))
+        return nullptr;
     {
         // The stored objects carry the new name; the source gets its own back on every way out.
         vCellEngine* source = activeSheet;
@@ -224,13 +240,23 @@ vCellEngine* vBookEngine::CreateSheetCopy(const AnsiString& name, bool activate,
             ~NameBack() { sheet->Name = name; }
         } back{source, own};
         source->Name = name;
-        source->SaveTo(pack, true);
+        if (!source->SaveTo(pack, true))
+            return nullptr;
     }
-    vCellEngine* sheet = CreateSheet(name, activate, quietLister, insertAfterActive, replaceExisting);
-    if (sheet)
-        sheet->LoadFrom(pack, true);
-    pack.Free();
-    return sheet;
+    // A sheet of the name that stays takes the copy in; otherwise the copy is made whole before it
+    // joins the list. A copy that does not load changes nothing.
+    vCellEngine* existing = replaceExisting ? nullptr : FindSheet(name);
+    std::unique_ptr<vCellEngine> copy;
+    if (existing) {
+        if (!existing->LoadFrom(pack, true))
+            return nullptr;
+    } else {
+        copy = NewSheet(*this, name, false);
+        if (!copy->LoadFrom(pack, true))
+            return nullptr;
+    }
+    return AddSheet(*this, name, activate, quietLister, insertAfterActive, replaceExisting, true, true,
+                    std::move(copy));
 }
 
 void vBookEngine::DeleteSheet(const kl& name)
@@ -337,18 +363,24 @@ void vBookEngine::SizeChanged(int32_t newWidth, int32_t newHeight)
 
 bool vBookEngine::SaveTo(FPACK& pack, bool flag)
 {
-    pack.DeleteObjects("*", false);
+    if (!pack.IsOpen())
+        return false;
+    bool ok = pack.DeleteObjects("*", false);
     for (auto* node = sheets.Head; node; node = node->Next)
         if (node->Item)
-            node->Item->SaveTo(pack, flag);
+            ok = node->Item->SaveTo(pack, flag) && ok;
     const AnsiString list = sheets.Join(";");
-    pack.UpdateVarByTextValue("sheetsList", list.c_str(), -1, false, false);
-    return true;
+    return pack.UpdateVarByTextValue("sheetsList", list.c_str(), -1, false, false) && ok;
 }
 
 bool vBookEngine::LoadFrom(FPACK& pack, bool flag)
 {
+    if (!pack.IsOpen())
+        return false;
+    const uint32_t failuresBefore = pack.Failures;
     kl text = pack.GetStringValue("sheetsList", nullptr, false);
+    if (pack.Failures != failuresBefore)
+        return false;
     if (text.count <= 1)
         return true;
     FOBJLIST<kl> pieces;
@@ -361,6 +393,17 @@ bool vBookEngine::LoadFrom(FPACK& pack, bool flag)
             names.push_back(node->Item->ToAnsiString());
     if (names.empty())
         return true;
+    if (names.size() > maxStoredSheets)
+        return false;
+
+    // Every sheet is loaded before the workbook changes: one that fails leaves the workbook as it was.
+    std::vector<std::unique_ptr<vCellEngine>> loaded;
+    loaded.reserve(names.size());
+    for (const AnsiString& name : names) {
+        loaded.push_back(NewSheet(*this, name, false));
+        if (!loaded.back()->LoadFrom(pack, flag))
+            return false;
+    }
 
     activeSheet = nullptr;
     activeName = kl();
@@ -368,10 +411,10 @@ bool vBookEngine::LoadFrom(FPACK& pack, bool flag)
         driver->AttachedEngine = nullptr;
     sheets.Clear();
     // The names are distinct and the list starts empty: no sheet needs looking for, and the lister is
-    // brought up to date once, after the last sheet.
-    for (const AnsiString& name : names) {
-        vCellEngine* sheet = AddSheet(*this, name, false, false, false, true, false, false);
-        sheet->LoadFrom(pack, flag);
+    // brought up to date once, after the last sheet. The first sheet becomes active.
+    for (std::unique_ptr<vCellEngine>& sheet : loaded) {
+        const AnsiString name = sheet->Name;
+        AddSheet(*this, name, false, false, false, true, false, false, std::move(sheet));
     }
     CheckBookProp(false);
     if (activeSheet)

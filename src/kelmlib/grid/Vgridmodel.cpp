@@ -10,6 +10,8 @@
 #include "kelmlib/grid/Vgrid.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -134,6 +136,107 @@ void ReserveRows(vCellEngine& sheet, int32_t count)
     for (int32_t c = 0; c < sheet.cells.rows.count; ++c)
         more(sheet.cells.rows.data[c]);
 }
+
+// The 35 settings in the order in which they are applied, recorded and stored. Each key's current
+// value is what a holder that lacks it keeps; the defaults are the texts given after a comma when
+// the settings are reset.
+struct ConfigKey {
+    enum Id : uint8_t {
+        plainFlag, // a flag stored as it is read
+        fixXCount,
+        fixYCount,
+        firstCellX,
+        firstCellY,
+        leftNumerate,
+        topNumerate,
+        allowVertMoving,
+        allowHorzMoving,
+        allowParser,
+        rowCount,
+        colCount,
+        defaultCellH,
+        defaultCellW,
+        xPos,
+        yPos,
+    };
+    const char* name;
+    Id id;
+    bool isBool;
+    const char* byDefault;
+    int32_t (*current)(const vCellEngine&);
+    bool vCellEngine::*flag; // plainFlag only
+};
+
+template <bool vCellEngine::*member>
+int32_t FlagOf(const vCellEngine& sheet)
+{
+    return sheet.*member ? 1 : 0;
+}
+
+int32_t HeightNow(const vCellEngine& sheet)
+{
+    const int16_t* height = sheet.rowHeights.GetClearingValue();
+    return height ? *height : 16;
+}
+
+int32_t WidthNow(const vCellEngine& sheet)
+{
+    const int16_t* width = sheet.colWidths.GetClearingValue();
+    return width ? *width : 20;
+}
+
+// A flag stored as it is read.
+template <bool vCellEngine::*member>
+constexpr ConfigKey Flag(const char* name, const char* byDefault)
+{
+    return {name, ConfigKey::plainFlag, true, byDefault, &FlagOf<member>, member};
+}
+
+constexpr ConfigKey configKeys[] = {
+    {"fixXCount", ConfigKey::fixXCount, false, "0", [](const vCellEngine& s) { return s.fixXCount; },
+     nullptr},
+    {"fixYCount", ConfigKey::fixYCount, false, "0", [](const vCellEngine& s) { return s.fixYCount; },
+     nullptr},
+    {"firstCellX", ConfigKey::firstCellX, false, "0", [](const vCellEngine& s) { return s.firstCellX; },
+     nullptr},
+    {"firstCellY", ConfigKey::firstCellY, false, "0", [](const vCellEngine& s) { return s.firstCellY; },
+     nullptr},
+    {"leftNumerate", ConfigKey::leftNumerate, true, "false", &FlagOf<&vCellEngine::leftNumerate>, nullptr},
+    {"topNumerate", ConfigKey::topNumerate, true, "false", &FlagOf<&vCellEngine::topNumerate>, nullptr},
+    Flag<&vCellEngine::needHGrid>("needHGrid", "true"),
+    Flag<&vCellEngine::needVGrid>("needVGrid", "true"),
+    {"allowVertMoving", ConfigKey::allowVertMoving, true, "false", &FlagOf<&vCellEngine::allowVertMoving>,
+     nullptr},
+    {"allowHorzMoving", ConfigKey::allowHorzMoving, true, "false", &FlagOf<&vCellEngine::allowHorzMoving>,
+     nullptr},
+    Flag<&vCellEngine::allowFixedSelect>("allowFixedSelect", "true"),
+    Flag<&vCellEngine::allowFixedLProect>("allowFixedLProect", "true"),
+    Flag<&vCellEngine::allowFixedTProect>("allowFixedTProect", "true"),
+    Flag<&vCellEngine::allowFixedCLProect>("allowFixedCLProect", "true"),
+    Flag<&vCellEngine::allowFixedCTProect>("allowFixedCTProect", "true"),
+    Flag<&vCellEngine::allowColSizing>("allowColSizing", "true"),
+    Flag<&vCellEngine::allowRowSizing>("allowRowSizing", "true"),
+    Flag<&vCellEngine::allowVSort>("allowVSort", "false"),
+    {"allowParser", ConfigKey::allowParser, true, "true",
+     [](const vCellEngine& s) { return s.parser ? 1 : 0; }, nullptr},
+    Flag<&vCellEngine::allowSelect>("allowSelect", "true"),
+    Flag<&vCellEngine::autoResizeLastColumn>("autoResizeLastColumn", "false"),
+    Flag<&vCellEngine::allowMultiSelect>("allowMultiSelect", "true"),
+    Flag<&vCellEngine::allowMoveSelectionWithMouseDown>("allowMoveSelectionWithMouseDown", "true"),
+    Flag<&vCellEngine::notifyClpPasteCell>("notifyClpPasteCell", "true"),
+    Flag<&vCellEngine::allowTabGoing>("allowTabGoing", "true"),
+    Flag<&vCellEngine::allowEdit>("allowEdit", "true"),
+    Flag<&vCellEngine::allowF2Edit>("allowF2Edit", "true"),
+    Flag<&vCellEngine::allowKeybClipboard>("allowKeybClipboard", "true"),
+    Flag<&vCellEngine::lineSelect>("lineSelect", "false"),
+    {"rowCount", ConfigKey::rowCount, false, "10", [](const vCellEngine& s) { return s.rowCount; }, nullptr},
+    {"colCount", ConfigKey::colCount, false, "10", [](const vCellEngine& s) { return s.colCount; }, nullptr},
+    {"defaultCellH", ConfigKey::defaultCellH, false, "16", &HeightNow, nullptr},
+    {"defaultCellW", ConfigKey::defaultCellW, false, "20", &WidthNow, nullptr},
+    {"xPos", ConfigKey::xPos, false, "1", [](const vCellEngine& s) { return s.CursorPos.x; }, nullptr},
+    {"yPos", ConfigKey::yPos, false, "1", [](const vCellEngine& s) { return s.CursorPos.y; }, nullptr},
+};
+static_assert(std::size(configKeys) == 35);
 
 } // namespace
 
@@ -435,71 +538,75 @@ void vCellEngine::RenewGrid()
 
 void vCellEngine::ConfigureFrom(OBJEQU_HOLDER& holder, bool defaults)
 {
-    const AnsiString sTrue = defaults ? ",true" : "";
-    const AnsiString sFalse = defaults ? ",false" : "";
-    const AnsiString s0 = defaults ? ",0" : "";
-    const AnsiString s10 = defaults ? ",10" : "";
-    const AnsiString s20 = defaults ? ",20" : "";
-    const AnsiString s16 = defaults ? ",16" : "";
-    const AnsiString s1 = defaults ? ",1" : "";
-
-    auto loadInt = [&holder](const char* name, const AnsiString& suffix, int32_t current) {
-        return holder.LoadAsInt(AnsiString(name) + suffix, current);
-    };
-    auto loadBool = [&holder](const char* name, const AnsiString& suffix, bool current) {
-        return holder.LoadAsBool(AnsiString(name) + suffix, current);
-    };
-
-    fixXCount = Clamp(loadInt("fixXCount", s0, fixXCount), 0, maxConfiguredCols);
-    fixYCount = Clamp(loadInt("fixYCount", s0, fixYCount), 0, maxConfiguredRows);
-    firstCellX = Clamp(loadInt("firstCellX", s0, firstCellX), 0, maxConfiguredCols);
-    firstCellY = Clamp(loadInt("firstCellY", s0, firstCellY), 0, maxConfiguredRows);
-    SetLeftNumerate(loadBool("leftNumerate", sFalse, leftNumerate), 0);
-    SetTopNumerate(loadBool("topNumerate", sFalse, topNumerate), 0);
-    needHGrid = loadBool("needHGrid", sTrue, needHGrid);
-    needVGrid = loadBool("needVGrid", sTrue, needVGrid);
-    allowVertMoving = loadBool("allowVertMoving", sFalse, allowVertMoving);
-    InitVertMovingSystem(allowVertMoving);
-    allowHorzMoving = loadBool("allowHorzMoving", sFalse, allowHorzMoving);
-    InitHorzMovingSystem(allowHorzMoving);
-    allowFixedSelect = loadBool("allowFixedSelect", sTrue, allowFixedSelect);
-    allowFixedLProect = loadBool("allowFixedLProect", sTrue, allowFixedLProect);
-    allowFixedTProect = loadBool("allowFixedTProect", sTrue, allowFixedTProect);
-    allowFixedCLProect = loadBool("allowFixedCLProect", sTrue, allowFixedCLProect);
-    allowFixedCTProect = loadBool("allowFixedCTProect", sTrue, allowFixedCTProect);
-    allowColSizing = loadBool("allowColSizing", sTrue, allowColSizing);
-    allowRowSizing = loadBool("allowRowSizing", sTrue, allowRowSizing);
-    allowVSort = loadBool("allowVSort", sFalse, allowVSort);
-    if (loadBool("allowParser", sTrue, parser != nullptr))
-        CreateParser();
-    else
-        DeleteParser();
-    allowSelect = loadBool("allowSelect", sTrue, allowSelect);
-    autoResizeLastColumn = loadBool("autoResizeLastColumn", sFalse, autoResizeLastColumn);
-    allowMultiSelect = loadBool("allowMultiSelect", sTrue, allowMultiSelect);
-    allowMoveSelectionWithMouseDown =
-        loadBool("allowMoveSelectionWithMouseDown", sTrue, allowMoveSelectionWithMouseDown);
-    notifyClpPasteCell = loadBool("notifyClpPasteCell", sTrue, notifyClpPasteCell);
-    allowTabGoing = loadBool("allowTabGoing", sTrue, allowTabGoing);
-    allowEdit = loadBool("allowEdit", sTrue, allowEdit);
-    allowF2Edit = loadBool("allowF2Edit", sTrue, allowF2Edit);
-    allowKeybClipboard = loadBool("allowKeybClipboard", sTrue, allowKeybClipboard);
-    lineSelect = loadBool("lineSelect", sFalse, lineSelect);
-
-    const int32_t rows = Clamp(loadInt("rowCount", s10, rowCount), 0, maxConfiguredRows);
-    const int32_t columns = Clamp(loadInt("colCount", s10, colCount), 0, maxConfiguredCols);
-    // The cells too: a wide sheet gets fewer rows.
-    const int32_t rowsHeld = int32_t(std::min<int64_t>(rows, maxConfiguredCells / std::max(columns, 1)));
-    SetGridSize(columns, rowsHeld);
-
-    const int16_t* heightNow = rowHeights.GetClearingValue();
-    const int16_t* widthNow = colWidths.GetClearingValue();
-    const int32_t height = Clamp(loadInt("defaultCellH", s16, heightNow ? *heightNow : 16), 0, maxCellSize);
-    const int32_t width = Clamp(loadInt("defaultCellW", s20, widthNow ? *widthNow : 20), 0, maxCellSize);
-    SetDefaultCellSize(width, height);
-
-    CursorPos.x = loadInt("xPos", s1, CursorPos.x);
-    CursorPos.y = loadInt("yPos", s1, CursorPos.y);
+    int32_t rows = rowCount;
+    int32_t height = 16;
+    for (const ConfigKey& key : configKeys) {
+        const AnsiString keyText = defaults
+                                       ? AnsiString(key.name) + AnsiString(",") + AnsiString(key.byDefault)
+                                       : AnsiString(key.name);
+        const int32_t now = key.current(*this);
+        const int32_t value =
+            key.isBool ? int32_t(holder.LoadAsBool(keyText, now != 0)) : holder.LoadAsInt(keyText, now);
+        const bool on = value != 0;
+        switch (key.id) {
+        case ConfigKey::fixXCount:
+            fixXCount = Clamp(value, 0, maxConfiguredCols);
+            break;
+        case ConfigKey::fixYCount:
+            fixYCount = Clamp(value, 0, maxConfiguredRows);
+            break;
+        case ConfigKey::firstCellX:
+            firstCellX = Clamp(value, 0, maxConfiguredCols);
+            break;
+        case ConfigKey::firstCellY:
+            firstCellY = Clamp(value, 0, maxConfiguredRows);
+            break;
+        case ConfigKey::leftNumerate:
+            SetLeftNumerate(on, 0);
+            break;
+        case ConfigKey::topNumerate:
+            SetTopNumerate(on, 0);
+            break;
+        case ConfigKey::allowVertMoving:
+            allowVertMoving = on;
+            InitVertMovingSystem(on);
+            break;
+        case ConfigKey::allowHorzMoving:
+            allowHorzMoving = on;
+            InitHorzMovingSystem(on);
+            break;
+        case ConfigKey::allowParser:
+            if (on)
+                CreateParser();
+            else
+                DeleteParser();
+            break;
+        case ConfigKey::rowCount:
+            rows = Clamp(value, 0, maxConfiguredRows);
+            break;
+        case ConfigKey::colCount: {
+            const int32_t columns = Clamp(value, 0, maxConfiguredCols);
+            // The cells too: a wide sheet gets fewer rows.
+            SetGridSize(columns, int32_t(std::min<int64_t>(rows, maxConfiguredCells / std::max(columns, 1))));
+            break;
+        }
+        case ConfigKey::defaultCellH:
+            height = Clamp(value, 0, maxCellSize);
+            break;
+        case ConfigKey::defaultCellW:
+            SetDefaultCellSize(Clamp(value, 0, maxCellSize), height);
+            break;
+        case ConfigKey::xPos:
+            CursorPos.x = value;
+            break;
+        case ConfigKey::yPos:
+            CursorPos.y = value;
+            break;
+        case ConfigKey::plainFlag:
+            this->*key.flag = on;
+            break;
+        }
+    }
 
     // Positions back inside the grid as it now is.
     fixXCount = Clamp(fixXCount, 0, colCount);
@@ -508,6 +615,15 @@ void vCellEngine::ConfigureFrom(OBJEQU_HOLDER& holder, bool defaults)
     firstCellY = Clamp(firstCellY, 0, std::max(rowCount - 1, 0));
     CursorPos.x = Clamp(CursorPos.x, 0, std::max(colCount - 1, 0));
     CursorPos.y = Clamp(CursorPos.y, 0, std::max(rowCount - 1, 0));
+}
+
+void vCellEngine::RecordConfiguration(OBJEQU_HOLDER& holder)
+{
+    for (const ConfigKey& key : configKeys) {
+        const int32_t now = key.current(*this);
+        holder.AddEntry(AnsiString(key.name),
+                        key.isBool ? AnsiString(now ? "true" : "false") : AnsiString(std::to_string(now)));
+    }
 }
 
 void vCellEngine::ShrinkSelectionSizes(ObjArray<vRect<int32_t>>& list, int32_t cols, int32_t rows)

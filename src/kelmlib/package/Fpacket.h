@@ -170,6 +170,10 @@ public:
     // The last object added, read, updated or deleted; -1 none.
     int32_t LastObject = -1;
     bool Changed = false;
+    // Operations that failed since the package was made: a write (add, update, delete of an object
+    // that exists) refused or not done, an existing object's body that could not be read. A caller
+    // compares it before and after a run of operations whose single results it does not look at.
+    uint32_t Failures = 0;
     bool TrackChanges = false;
     // The name last handed to GetPacket.
     AnsiString LastPacketName;

@@ -15,6 +15,23 @@ using I = FpackInternals;
 
 namespace {
 
+// Counts the operation in FPACK::Failures unless it was marked done before it ends.
+struct FailureCount {
+    FPACK& pack;
+    bool done = false;
+    ~FailureCount()
+    {
+        if (!done)
+            ++pack.Failures;
+    }
+    // The result, which marks the operation done when true.
+    bool Result(bool result)
+    {
+        done = done || result;
+        return result;
+    }
+};
+
 // The number after a prefix, read as atoi reads (white space, a sign, digits), without overflow.
 int32_t NumberAfter(std::string_view text)
 {
@@ -172,6 +189,7 @@ void FPACK::CreateListOfObjects(const char* mask, FOBJLIST<kl>& list)
 bool FPACK::AddObject(const AnsiString& name, const void* body, int32_t size, int32_t type,
                       const char* packer)
 {
+    FailureCount count{*this};
     if (!I::Ready(*this))
         return false;
     LastError = packOk;
@@ -225,17 +243,19 @@ bool FPACK::AddObject(const AnsiString& name, const void* body, int32_t size, in
     LastObject = at;
     I::Indexed(*this, at);
     I::Touch(*this);
-    return true;
+    return count.Result(true);
 }
 
 bool FPACK::GetObjectA(const AnsiString& name, void* buffer, int32_t bufferSize, bool* checksumOk)
 {
+    FailureCount count{*this};
     if (!I::Ready(*this) || buffer == nullptr)
         return false;
     LastError = packOk;
     const int32_t i = GetNumObjectByName(name);
     if (i < 0) {
         LastError = packNotFound;
+        count.done = true;
         return false;
     }
     LastObject = i;
@@ -258,18 +278,21 @@ bool FPACK::GetObjectA(const AnsiString& name, void* buffer, int32_t bufferSize,
         }
         *checksumOk = ok;
     }
-    return true;
+    return count.Result(true);
 }
 
 bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size, int32_t type,
                          const char* packer)
 {
+    FailureCount count{*this};
     if (!I::Ready(*this))
         return false;
     LastError = packOk;
     const int32_t i = GetNumObjectByName(name);
-    if (i < 0)
+    if (i < 0) {
+        count.done = true;
         return AddObject(name, body, size, type, packer);
+    }
     const ONEOBJECTDESCRIPTOR old = objects_[size_t(i)];
     if (old.readOnly == 1) {
         LastError = packReadOnly;
@@ -323,7 +346,7 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
         }
         if (r.checksum != old.checksum)
             I::Touch(*this);
-        return true;
+        return count.Result(true);
     }
 
     // Replacing: a new file holds every live record but this one, in order, then the new body at
@@ -349,7 +372,7 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
     }
     LastObject = Header.count - 1;
     I::Touch(*this);
-    return true;
+    return count.Result(true);
 }
 
 bool FPACK::DeleteObject(const AnsiString& name)
@@ -359,6 +382,7 @@ bool FPACK::DeleteObject(const AnsiString& name)
     const int32_t i = GetNumObjectByName(name);
     if (i < 0)
         return false;
+    FailureCount count{*this};
     if (objects_[size_t(i)].readOnly == 1) {
         I::Report(*this, "[DeleteObject]:Невозможно удалить readonly объект");
         return false;
@@ -370,7 +394,7 @@ bool FPACK::DeleteObject(const AnsiString& name)
         return false;
     LastObject = i;
     I::Touch(*this);
-    return true;
+    return count.Result(true);
 }
 
 bool FPACK::DeleteObjects(const char* mask, bool keepMarks)

@@ -231,6 +231,7 @@ kl FPACK::GetStringValue(const AnsiString& name, const char* format, bool swap)
     ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
     if (!FpackInternals::Readable(*this, r)) {
         LastError = packReadFailed;
+        ++Failures;
         return kl();
     }
     std::vector<uint8_t> body;
@@ -238,6 +239,7 @@ kl FPACK::GetStringValue(const AnsiString& name, const char* format, bool swap)
         body.assign(size_t(r.size) + 1, 0);
     } catch (const std::bad_alloc&) {
         LastError = packReadFailed;
+        ++Failures;
         return kl();
     }
     if (!GetObjectA(name, body.data(), -1, nullptr))
@@ -353,6 +355,7 @@ long double FPACK::GetFloatValue(const AnsiString& name)
     const ONEOBJECTDESCRIPTOR r = objects_[size_t(i)];
     if (!FpackInternals::Readable(*this, r)) {
         LastError = packReadFailed;
+        ++Failures;
         return 0;
     }
     // Zero-filled to the type's width at least: a short body reads as if padded with zeros.
@@ -361,6 +364,7 @@ long double FPACK::GetFloatValue(const AnsiString& name)
         body.assign(size_t(std::max(r.size, WidthOf(r.type))) + 1, 0);
     } catch (const std::bad_alloc&) {
         LastError = packReadFailed;
+        ++Failures;
         return 0;
     }
     if (!GetObjectA(name, body.data(), -1, nullptr))

@@ -1,0 +1,193 @@
+// A workbook in a file package and the copy of a sheet: a round trip keeps every sheet as it was; a
+// copy equals its source and leaves the source as it was; a load that fails keeps the workbook's
+// sheets; a save that fails says so.
+#include "SheetStorage.h"
+#include "SheetText.h"
+
+#include "kelmlib/formula/Cparser.h"
+#include "kelmlib/grid/Vbook.h"
+#include "kelmlib/grid/Vcellkinds.h"
+
+#include "support/RecordingInformer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using sheetstorage::MemoryPackage;
+using sheetstorage::Picture;
+using sheettext::SetText;
+using sheettext::TextAt;
+
+namespace {
+
+std::vector<std::string> Names(vBookEngine& book)
+{
+    std::vector<std::string> names;
+    for (auto* node = book.sheets.Head; node; node = node->Next)
+        names.push_back(node->Item->Name.c_str());
+    return names;
+}
+
+std::vector<std::string> Pictures(vBookEngine& book)
+{
+    std::vector<std::string> pictures;
+    for (auto* node = book.sheets.Head; node; node = node->Next)
+        pictures.push_back(Picture(*node->Item));
+    return pictures;
+}
+
+void Configure(vCellEngine& sheet, const char* settings)
+{
+    OBJEQU_HOLDER holder;
+    holder.AddBreaked(std::string_view(settings));
+    sheet.ConfigureFrom(holder, false);
+}
+
+// Sheets "A" (settings, sizes, flags, texts, a formula, an object, rows sorted through their tables)
+// and "B" (one text), "A" active.
+void Fill(vBookEngine& book)
+{
+    vCellEngine* a = book.CreateSheet("A", true, false, false, false);
+    Configure(*a, "fixXCount=1;fixYCount=1;rowCount=5;colCount=4;allowHorzMoving=true;allowEdit=false");
+    a->colWidths.data[2] = 51;
+    a->colHidden.data[3] = true;
+    SetText(*a, 1, 1, "pear");
+    SetText(*a, 1, 2, "apple");
+    SetText(*a, 1, 3, "fig");
+    SetText(*a, 1, 4, "date");
+    SetText(*a, 2, 2, "=3*4");
+    a->rowHeights.ItemAt(3) = 27;
+    a->VSort(1, vsoAscending);
+    auto* button = new vCellButtonObject;
+    button->Name = "btn";
+    button->rect = {2, 0, 2, 0};
+    button->owner = a;
+    a->PlaceObject(button);
+    vCellEngine* b = book.CreateSheet("B", false, false, false, false);
+    SetText(*b, 0, 0, "bee");
+}
+
+} // namespace
+
+// Saved and loaded into another workbook, the sheets come back in order with the first active and
+// showing what they showed: sizes, flags, settings, texts, formulas and objects.
+TEST(BookStorage, RoundTripKeepsEverySheet)
+{
+    vBookEngine book;
+    Fill(book);
+    MemoryPackage m;
+    ASSERT_TRUE(book.SaveTo(m.pack, true));
+    EXPECT_EQ(sheetstorage::Body(m.pack, "sheetsList"), "A;B");
+
+    vBookEngine loaded;
+    loaded.CreateSheet("old", true, false, false, false);
+    ASSERT_TRUE(loaded.LoadFrom(m.pack, true));
+    EXPECT_EQ(Names(loaded), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Pictures(loaded), Pictures(book));
+    ASSERT_NE(loaded.activeSheet, nullptr);
+    EXPECT_EQ(std::string(loaded.activeSheet->Name.c_str()), "A");
+    EXPECT_EQ(TextAt(*loaded.activeSheet, 2, 1), "=3*4");
+    kl value = loaded.activeSheet->GetValue(2, 1, nullptr);
+    EXPECT_STREQ(value.data, "12");
+}
+
+// A copy shows what its source shows; the source keeps its name, settings, order, selection, own
+// clipboard and parser with its variables.
+TEST(BookStorage, SheetCopyEqualsItsSourceAndLeavesItAsItWas)
+{
+    vBookEngine book;
+    testsupport::RecordingInformer host;
+    book.informedObject = &host;
+    Fill(book);
+    vCellEngine* source = book.FindSheet(kl("A"));
+    book.activeName = kl("A");
+    book.activeSheet = source;
+    EXPECT_STREQ(source->GetValue(2, 1, nullptr).data, "12");
+    MATHENGINE* parser = source->parser;
+    source->selections.SetSize(0);
+    source->selections.Add(vRect<int32_t>{1, 1, 2, 2});
+    source->RememberMultiSelectionText(false, kl(), 0, false);
+    const int32_t clipboardRow = source->ownClipboard.data[0].row;
+    const auto* table = source->rowHeights.CurrentTable();
+    ASSERT_NE(table, nullptr);
+    const std::vector<unsigned> order(table->data, table->data + table->count);
+    const std::string before = Picture(*source);
+
+    vCellEngine* copy = book.CreateSheetCopy("A copy", false, false, true, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(Names(book), (std::vector<std::string>{"A", "A copy", "B"}));
+    EXPECT_EQ(Picture(*copy), before);
+    EXPECT_EQ(copy->InformedObject, &host);
+
+    EXPECT_EQ(std::string(source->Name.c_str()), "A");
+    EXPECT_EQ(Picture(*source), before);
+    EXPECT_EQ(source->parser, parser);
+    VARCONTAINER variable;
+    EXPECT_GE(source->parser->GetNumValueByName("x2y1", variable), 0);
+    ASSERT_EQ(source->selections.count, 1);
+    EXPECT_EQ(source->selections.data[0], (vRect<int32_t>{1, 1, 2, 2}));
+    ASSERT_EQ(source->ownClipboard.count, 1);
+    EXPECT_EQ(source->ownClipboard.data[0].row, clipboardRow);
+    table = source->rowHeights.CurrentTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(std::vector<unsigned>(table->data, table->data + table->count), order);
+}
+
+// A load that fails leaves the workbook's sheets (the same objects) and its active sheet.
+TEST(BookStorage, FailedLoadKeepsTheSheets)
+{
+    struct Case {
+        const char* what;
+        void (*damage)(FPACK&);
+    };
+    const Case cases[] = {
+        {"a damaged second sheet",
+         [](FPACK& p) {
+             const uint8_t negative[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+             p.UpdateObject("B.colW.cnt", negative, 4, KL::INT32, "");
+         }},
+        {"more sheets than a workbook takes",
+         [](FPACK& p) {
+             std::string list;
+             for (int i = 0; i < 1001; ++i)
+                 list += "s" + std::to_string(i) + ";";
+             p.UpdateVarByTextValue("sheetsList", list.c_str(), -1, false, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vBookEngine stored;
+        Fill(stored);
+        MemoryPackage m;
+        ASSERT_TRUE(stored.SaveTo(m.pack, true));
+        c.damage(m.pack);
+
+        vBookEngine book;
+        vCellEngine* mine = book.CreateSheet("mine", true, false, false, false);
+        SetText(*mine, 0, 0, "kept");
+        const std::string picture = Picture(*mine);
+        EXPECT_FALSE(book.LoadFrom(m.pack, true));
+        EXPECT_EQ(Names(book), (std::vector<std::string>{"mine"}));
+        EXPECT_EQ(book.activeSheet, mine);
+        EXPECT_EQ(Picture(*mine), picture);
+    }
+}
+
+// A workbook whose package fails its writes, or is not open, says so.
+TEST(BookStorage, FailedSaveGivesFalse)
+{
+    vBookEngine book;
+    Fill(book);
+    MemoryPackage m;
+    ASSERT_TRUE(book.SaveTo(m.pack, true));
+    m.file.failWrites = true;
+    EXPECT_FALSE(book.SaveTo(m.pack, true));
+    m.file.failWrites = false;
+    m.pack.Free();
+    EXPECT_FALSE(book.SaveTo(m.pack, true));
+    EXPECT_FALSE(book.LoadFrom(m.pack, true));
+    EXPECT_EQ(Names(book), (std::vector<std::string>{"A", "B"}));
+}

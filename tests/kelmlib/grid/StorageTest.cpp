@@ -1,0 +1,501 @@
+// A sheet in a file package: the stored objects byte for byte, a round trip, a save that changes
+// nothing in the sheet, the loads that keep parts of the sheet, damaged stored sheets refused whole,
+// failed writes and reads reported, and the file forms.
+#include "SheetStorage.h"
+#include "SheetText.h"
+
+#include "kelmlib/formula/Cparser.h"
+#include "kelmlib/grid/Vcellarray.h"
+#include "kelmlib/grid/Vcellkinds.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+using sheetstorage::Body;
+using sheetstorage::MemoryPackage;
+using sheetstorage::ObjectNames;
+using sheetstorage::Picture;
+using sheettext::SetText;
+using sheettext::TextAt;
+
+namespace {
+
+// A button object over one cell.
+vCellObject* Button(const char* name, int32_t col, int32_t row)
+{
+    auto* button = new vCellButtonObject;
+    button->Name = name;
+    button->rect = {col, row, col, row};
+    return button;
+}
+
+void Place(vCellEngine& sheet, vCellObject* object)
+{
+    object->owner = &sheet;
+    sheet.PlaceObject(object);
+}
+
+// Removes the object of the name from the sheet's list.
+void Unplace(vCellEngine& sheet, const char* name)
+{
+    for (auto* node = sheet.objects.Head; node; node = node->Next)
+        if (node->Item && node->Item->Name == AnsiString(name)) {
+            sheet.objects.Current = node;
+            sheet.objects.DeleteCurrent();
+            break;
+        }
+    sheet.objects.RebuildIndex();
+}
+
+std::string Text(const kl& text)
+{
+    return text.count > 1 ? std::string(text.data) : std::string();
+}
+
+void Configure(vCellEngine& sheet, const char* settings)
+{
+    OBJEQU_HOLDER holder;
+    holder.AddBreaked(std::string_view(settings));
+    sheet.ConfigureFrom(holder, false);
+}
+
+// A sheet with something of everything: settings, sizes, hidden lines, texts, a formula and objects.
+void Fill(vCellEngine& sheet)
+{
+    Configure(sheet, "fixXCount=1;fixYCount=1;rowCount=6;colCount=4;allowVSort=true;needVGrid=false;"
+                     "defaultCellH=18;xPos=2;yPos=3");
+    sheet.rowHeights.data[2] = 30;
+    sheet.colWidths.data[3] = 44;
+    sheet.rowHidden.data[4] = true;
+    sheet.colHidden.data[1] = true;
+    SetText(sheet, 1, 1, "one");
+    SetText(sheet, 2, 1, "=2*3");
+    SetText(sheet, 3, 4, "hidden row");
+    SetText(sheet, 0, 5, "fixed");
+    Place(sheet, Button("btnA", 1, 0));
+    Place(sheet, Button("btnB", 2, 0));
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string Settings(vCellEngine& sheet)
+{
+    OBJEQU_HOLDER holder;
+    sheet.RecordConfiguration(holder);
+    return holder.GetAllAsText(AnsiString("="), AnsiString(";")).c_str();
+}
+
+} // namespace
+
+// The stored form of a small sheet: exactly the sheet's objects, with their types, packers and bytes.
+TEST(Storage, SmallSheetByteForByte)
+{
+    vCellEngine sheet;
+    sheet.Name = "S";
+    Configure(sheet, "rowCount=2;colCount=3");
+    sheet.colWidths.data[1] = 0x123;
+    sheet.rowHidden.data[1] = true;
+    SetText(sheet, 0, 0, "a");
+    SetText(sheet, 1, 0, "=1+2");
+    SetText(sheet, 2, 1, "z");
+    Place(sheet, Button("btnToLeft", 0, 0));
+    Place(sheet, Button("btnToRight", 1, 0));
+    MemoryPackage m;
+    ASSERT_TRUE(sheet.SaveTo(m.pack, true));
+
+    struct Stored {
+        const char* name;
+        int16_t type;
+        const char* packer;
+        std::string hex;
+    };
+    const std::string settings =
+        "fixXCount=0;fixYCount=0;firstCellX=0;firstCellY=0;leftNumerate=false;topNumerate=false;"
+        "needHGrid=true;needVGrid=true;allowVertMoving=false;allowHorzMoving=false;allowFixedSelect=true;"
+        "allowFixedLProect=true;allowFixedTProect=true;allowFixedCLProect=true;allowFixedCTProect=true;"
+        "allowColSizing=true;allowRowSizing=true;allowVSort=false;allowParser=true;allowSelect=true;"
+        "autoResizeLastColumn=false;allowMultiSelect=true;allowMoveSelectionWithMouseDown=true;"
+        "notifyClpPasteCell=true;allowTabGoing=true;allowEdit=true;allowF2Edit=true;allowKeybClipboard=true;"
+        "lineSelect=false;rowCount=2;colCount=3;defaultCellH=16;defaultCellW=20;xPos=1;yPos=1;";
+    const Stored expected[] = {
+        {"S.rowH.szf", KL::INT32, "", "02000000"},
+        {"S.rowH.cnt", KL::INT32, "", "02000000"},
+        {"S.rowH", KL::STRING, "", "10001000"},
+        {"S.rowH.cv", KL::STRING, "", "1000"},
+        {"S.colW.szf", KL::INT32, "", "02000000"},
+        {"S.colW.cnt", KL::INT32, "", "03000000"},
+        {"S.colW", KL::STRING, "", "140023011400"},
+        {"S.colW.cv", KL::STRING, "", "1400"},
+        {"S.rIsHd.szf", KL::INT32, "", "01000000"},
+        {"S.rIsHd.cnt", KL::INT32, "", "02000000"},
+        {"S.rIsHd", KL::STRING, "", "0001"},
+        {"S.rIsHd.cv", KL::STRING, "", "00"},
+        {"S.cIsHd.szf", KL::INT32, "", "01000000"},
+        {"S.cIsHd.cnt", KL::INT32, "", "03000000"},
+        {"S.cIsHd", KL::STRING, "", "000000"},
+        {"S.cIsHd.cv", KL::STRING, "", "00"},
+        {"S.setData", KL::STRING, "zlib_best", Hex(settings + '\0')},
+        {"S.clipData", KL::STRING, "zlib_best", Hex(std::string("a\t=1+2\t\r\n\t\tz\r\n") + '\0')},
+        {"S.ObjLst", KL::STRING, "", Hex("btnToLeft;btnToRight")},
+    };
+    std::set<std::string> sheetNames;
+    for (const Stored& e : expected) {
+        SCOPED_TRACE(e.name);
+        sheetNames.insert(e.name);
+        const ONEOBJECTDESCRIPTOR* record = m.pack.GetObjectRecByName(e.name);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->type, e.type);
+        EXPECT_STREQ(record->packer, e.packer);
+        EXPECT_EQ(Hex(Body(m.pack, e.name)), e.hex);
+    }
+    EXPECT_EQ(Body(m.pack, "S.ObjLst").size(), 20u);
+    // Everything else belongs to the two objects, each with its registered type.
+    for (const std::string& name : ObjectNames(m.pack))
+        if (!sheetNames.count(name))
+            EXPECT_TRUE(name.rfind("S.btnToLeft.", 0) == 0 || name.rfind("S.btnToRight.", 0) == 0) << name;
+    EXPECT_EQ(Body(m.pack, "S.btnToRight.type"), "vCellButtonObject");
+}
+
+// A sheet saved and loaded into a new sheet of the same name shows the same, and the other way.
+TEST(Storage, RoundTripIntoANewSheet)
+{
+    for (const bool withObjects : {false, true}) {
+        SCOPED_TRACE(withObjects);
+        vCellEngine sheet;
+        sheet.Name = "T";
+        Fill(sheet);
+        if (!withObjects)
+            sheet.objects.Clear();
+        MemoryPackage m;
+        ASSERT_TRUE(sheet.SaveTo(m.pack, true));
+        vCellEngine loaded;
+        loaded.Name = "T";
+        ASSERT_TRUE(loaded.LoadFrom(m.pack, true));
+        EXPECT_EQ(Picture(loaded), Picture(sheet));
+        // The formula is stored as written and still computes.
+        EXPECT_EQ(TextAt(loaded, 2, 1), "=2*3");
+        EXPECT_EQ(Text(loaded.GetValue(2, 1, nullptr)), "6");
+        if (!withObjects)
+            EXPECT_EQ(Body(m.pack, "T.ObjLst"), "");
+    }
+}
+
+// Saving changes nothing in the sheet: the order made by a sort over row tables, the selection, the
+// own clipboard, the parser and its variables, the numerators' start and every setting stay; the
+// stored sheet shows the order shown.
+TEST(Storage, SavingChangesNothingInTheSheet)
+{
+    vCellEngine sheet;
+    sheet.Name = "U";
+    Configure(sheet, "allowHorzMoving=true;fixYCount=1;rowCount=4");
+    SetText(sheet, 1, 1, "c");
+    SetText(sheet, 1, 2, "a");
+    SetText(sheet, 1, 3, "b");
+    SetText(sheet, 2, 2, "=5+5");
+    sheet.rowHeights.ItemAt(2) = 25;
+    sheet.VSort(1, vsoAscending);
+    ASSERT_EQ(TextAt(sheet, 1, 1), "a");
+    EXPECT_EQ(Text(sheet.GetValue(2, 1, nullptr)), "10");
+    MATHENGINE* parser = sheet.parser;
+    sheet.selections.SetSize(0);
+    sheet.selections.Add(vRect<int32_t>{1, 1, 2, 3});
+    sheet.RememberMultiSelectionText(false, kl(), 0, false);
+    const std::string clipboard = Text(sheet.RememberMultiSelectionText(false, kl(), 0, false));
+    const std::vector<unsigned> order(sheet.rowHeights.CurrentTable()->data,
+                                      sheet.rowHeights.CurrentTable()->data +
+                                          sheet.rowHeights.CurrentTable()->count);
+    const std::string before = Picture(sheet);
+
+    MemoryPackage m;
+    ASSERT_TRUE(sheet.SaveTo(m.pack, true));
+
+    EXPECT_EQ(Picture(sheet), before);
+    EXPECT_EQ(sheet.parser, parser);
+    VARCONTAINER value;
+    EXPECT_GE(sheet.parser->GetNumValueByName("x2y1", value), 0);
+    ASSERT_EQ(sheet.selections.count, 1);
+    EXPECT_EQ(sheet.selections.data[0], (vRect<int32_t>{1, 1, 2, 3}));
+    ASSERT_EQ(sheet.ownClipboard.count, 1);
+    EXPECT_EQ(sheet.ownClipboard.data[0].row, 1);
+    ASSERT_NE(sheet.rowHeights.CurrentTable(), nullptr);
+    EXPECT_EQ(
+        std::vector<unsigned>(sheet.rowHeights.CurrentTable()->data,
+                              sheet.rowHeights.CurrentTable()->data + sheet.rowHeights.CurrentTable()->count),
+        order);
+    EXPECT_EQ(clipboard, "a\t10\r\nb\t\r\nc\t\r\n");
+    mFile& copied = *sheet.ownClipboard.data[0].text;
+    std::string held(size_t(copied.GetSize()), '\0');
+    copied.Rewind();
+    held.resize(copied.Read(held.data(), 1, unsigned(held.size())));
+    EXPECT_EQ(held, clipboard);
+
+    vCellEngine loaded;
+    loaded.Name = "U";
+    ASSERT_TRUE(loaded.LoadFrom(m.pack, true));
+    EXPECT_EQ(Picture(loaded), before);
+}
+
+// Loads that keep parts of the sheet, and what a stored sheet brings to a sheet that has objects.
+TEST(Storage, LoadsKeepWhatThePackageLacks)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FPACK&)> change;       // applied to the stored sheet
+        bool withCells;                           // of the load
+        std::function<void(vCellEngine&)> expect; // on the loaded sheet (filled like the stored one first
+                                                  // differs only where said)
+    };
+    const Case cases[] = {
+        {"no settings keep every setting", [](FPACK& p) { p.DeleteObject("V.setData"); }, true,
+         [](vCellEngine& s) {
+             EXPECT_EQ(s.rowCount, 3);
+             EXPECT_FALSE(s.needHGrid);
+         }},
+        {"another element size leaves the row heights",
+         [](FPACK& p) {
+             const uint8_t four[4] = {4, 0, 0, 0};
+             p.UpdateObject("V.rowH.szf", four, 4, KL::INT32, "");
+         },
+         true, [](vCellEngine& s) { EXPECT_EQ(s.rowHeights.data[0], 7); }},
+        {"twelve stored rows into ten",
+         [](FPACK& p) {
+             std::string table;
+             for (int r = 0; r < 12; ++r)
+                 table += "r" + std::to_string(r) + "\r\n";
+             p.UpdateObject("V.clipData", table.c_str(), int32_t(table.size() + 1), KL::STRING, "zlib_best");
+             const std::string settings = "rowCount=10;colCount=2;";
+             p.UpdateObject("V.setData", settings.c_str(), int32_t(settings.size() + 1), KL::STRING,
+                            "zlib_best");
+         },
+         true,
+         [](vCellEngine& s) {
+             EXPECT_EQ(s.rowCount, 10);
+             EXPECT_EQ(TextAt(s, 0, 9), "r9");
+             EXPECT_EQ(s.rowHeights.count, 10);
+         }},
+        {"a load without cells keeps the texts", [](FPACK&) {}, false,
+         [](vCellEngine& s) { EXPECT_EQ(TextAt(s, 0, 0), "mine"); }},
+        {"an object whose type is missing is skipped", [](FPACK& p) { p.DeleteObject("V.stored.type"); },
+         true,
+         [](vCellEngine& s) {
+             ASSERT_EQ(s.objects.Index.count, 2);
+             EXPECT_EQ(std::string(s.objects.Index.data[1]->Name.c_str()), "extra");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vCellEngine stored;
+        stored.Name = "V";
+        Configure(stored, "rowCount=5;colCount=2;needHGrid=true");
+        SetText(stored, 0, 0, "theirs");
+        Place(stored, Button("stored", 1, 2));
+        MemoryPackage m;
+        ASSERT_TRUE(stored.SaveTo(m.pack, true));
+        c.change(m.pack);
+
+        vCellEngine sheet;
+        sheet.Name = "V";
+        Configure(sheet, "rowCount=3;colCount=2;needHGrid=false;defaultCellH=7");
+        for (int32_t r = 0; r < 3; ++r)
+            sheet.rowHeights.data[r] = 7;
+        SetText(sheet, 0, 0, "mine");
+        Place(sheet, Button("stored", 0, 0));
+        Place(sheet, Button("extra", 0, 1));
+        ASSERT_TRUE(sheet.LoadFrom(m.pack, c.withCells));
+        c.expect(sheet);
+    }
+}
+
+// An object of the sheet named like a stored one is replaced by it; an extra one survives; objects
+// named in the list but stored no more are skipped, and rectangles come back inside the grid.
+TEST(Storage, StoredObjectsReplaceTheirNamesakes)
+{
+    vCellEngine stored;
+    stored.Name = "W";
+    Place(stored, Button("same", 3, 4));
+    vCellObject* wide = Button("wide", 2, 2);
+    wide->rect = {2, 2, 500, 900};
+    Place(stored, wide);
+    MemoryPackage m;
+    ASSERT_TRUE(stored.SaveTo(m.pack, false));
+    EXPECT_EQ(Body(m.pack, "W.clipData"), "<missing>");
+
+    vCellEngine sheet;
+    sheet.Name = "W";
+    Place(sheet, Button("same", 0, 0));
+    Place(sheet, Button("extra", 1, 1));
+    ASSERT_TRUE(sheet.LoadFrom(m.pack, true));
+    const std::string picture = Picture(sheet);
+    EXPECT_NE(picture.find("object extra vCellButtonObject 1,1-1,1\nobject same vCellButtonObject 3,4-3,4\n"
+                           "object wide vCellButtonObject 2,2-9,9"),
+              std::string::npos)
+        << picture;
+
+    // Removed from the sheet after a save: gone from the list, its own objects stay unread.
+    Unplace(stored, "same");
+    ASSERT_TRUE(stored.SaveTo(m.pack, false));
+    EXPECT_EQ(Body(m.pack, "W.ObjLst"), "wide");
+    EXPECT_EQ(Body(m.pack, "W.same.type"), "vCellButtonObject");
+}
+
+namespace {
+
+void PutNumber(FPACK& pack, const char* name, int32_t value)
+{
+    uint8_t bytes[4];
+    for (int k = 0; k < 4; ++k)
+        bytes[k] = uint8_t(uint32_t(value) >> (8 * k));
+    pack.UpdateObject(name, bytes, 4, KL::INT32, "");
+}
+
+ONEOBJECTDESCRIPTOR* Record(FPACK& pack, const char* name)
+{
+    return pack.GetObjectRecByNum(pack.GetNumObjectByName(name));
+}
+
+} // namespace
+
+// A damaged stored sheet is refused whole: the load answers false and the sheet keeps what it had.
+TEST(Storage, DamagedStoredSheetIsRefusedWhole)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MemoryPackage&)> damage;
+    };
+    const Case cases[] = {
+        {"negative count", [](MemoryPackage& m) { PutNumber(m.pack, "D.rowH.cnt", -1); }},
+        {"count over the cap", [](MemoryPackage& m) { PutNumber(m.pack, "D.colW.cnt", 200000); }},
+        {"huge count", [](MemoryPackage& m) { PutNumber(m.pack, "D.rIsHd.cnt", 0x7FFFFFFF); }},
+        {"a body that does not unpack",
+         [](MemoryPackage& m) { std::strcpy(Record(m.pack, "D.rowH")->packer, "zlib"); }},
+        {"settings that do not unpack",
+         [](MemoryPackage& m) {
+             ONEOBJECTDESCRIPTOR* r = Record(m.pack, "D.setData");
+             r->size += 5;
+         }},
+        {"an object that refuses its definition",
+         [](MemoryPackage& m) {
+             const char definition[] = "type=NOSUCHTYPE;size=2";
+             m.pack.UpdateObject("D.arr.aParams", definition, sizeof definition, KL::STRING, "zlib_best");
+         }},
+        {"reads that fail", [](MemoryPackage& m) { m.file.failReads = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vCellEngine stored;
+        stored.Name = "D";
+        Fill(stored);
+        auto* array = new vCellCrArrayObject;
+        array->Name = "arr";
+        array->rect = {1, 1, 2, 2};
+        Place(stored, array);
+        MemoryPackage m;
+        ASSERT_TRUE(stored.SaveTo(m.pack, true));
+        c.damage(m);
+
+        vCellEngine sheet;
+        sheet.Name = "D";
+        Configure(sheet, "rowCount=4;colCount=3;allowHorzMoving=true");
+        SetText(sheet, 1, 1, "kept");
+        Place(sheet, Button("own", 0, 0));
+        const std::string before = Picture(sheet);
+        EXPECT_FALSE(sheet.LoadFrom(m.pack, true));
+        EXPECT_EQ(Picture(sheet), before);
+    }
+}
+
+// A write the package refuses or cannot make gives false; the other objects are still written.
+TEST(Storage, FailedWritesGiveFalse)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        bool withObject;
+        std::function<void(MemoryPackage&, vCellEngine&)> before; // after a first save
+    };
+    const std::string name54(54, 'n'), name47(47, 'm');
+    const Case cases[] = {
+        {"a read-only object", "R", false,
+         [](MemoryPackage& m, vCellEngine&) { Record(m.pack, "R.setData")->readOnly = 1; }},
+        {"a sheet name that makes a 64-character name", name54, false, nullptr},
+        {"the same inside a cell object", name47, true, nullptr},
+        {"writes that fail", "F", true, [](MemoryPackage& m, vCellEngine&) { m.file.failWrites = true; }},
+        {"a closed package", "C", false, [](MemoryPackage& m, vCellEngine&) { m.pack.Free(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vCellEngine sheet;
+        sheet.Name = c.name.c_str();
+        if (c.withObject)
+            Place(sheet, Button("btnToLeft", 0, 0));
+        MemoryPackage m;
+        if (c.before) {
+            ASSERT_TRUE(sheet.SaveTo(m.pack, true));
+            c.before(m, sheet);
+        }
+        SetText(sheet, 2, 2, "later");
+        const std::string before = Picture(sheet);
+        EXPECT_FALSE(sheet.SaveTo(m.pack, true));
+        EXPECT_EQ(Picture(sheet), before);
+        if (std::string(c.what) == "a read-only object")
+            EXPECT_NE(Body(m.pack, "R.clipData").find("later"), std::string::npos);
+    }
+}
+
+// The file forms: a round trip through a file; a load creates no file and writes into none; a file
+// that is not a package is never written.
+TEST(Storage, FileForms)
+{
+    TempFolder folder;
+    vCellEngine sheet;
+    sheet.Name = "Disk";
+    Fill(sheet);
+    const AnsiString file = folder.Name("sheet.pak");
+    ASSERT_TRUE(sheet.SaveTo(file, true));
+    vCellEngine loaded;
+    loaded.Name = "Disk";
+    ASSERT_TRUE(loaded.LoadFrom(file));
+    EXPECT_EQ(Picture(loaded), Picture(sheet));
+
+    const auto read = [](const AnsiString& name) {
+        std::ifstream in(name.c_str(), std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("<none>");
+    };
+    const AnsiString missing = folder.Name("missing.pak");
+    const std::string before = Picture(loaded);
+    EXPECT_FALSE(loaded.LoadFrom(missing));
+    EXPECT_EQ(read(missing), "<none>");
+    const AnsiString empty = folder.Name("empty.pak");
+    std::ofstream(empty.c_str(), std::ios::binary).close();
+    EXPECT_FALSE(loaded.LoadFrom(empty));
+    EXPECT_EQ(read(empty), "");
+    EXPECT_EQ(Picture(loaded), before);
+
+    const AnsiString other = folder.Name("other.bin");
+    std::string bytes;
+    for (int i = 0; i < 400; ++i)
+        bytes += char(i * 7 + 3);
+    std::ofstream(other.c_str(), std::ios::binary) << bytes;
+    EXPECT_FALSE(sheet.SaveTo(other, true));
+    EXPECT_FALSE(loaded.LoadFrom(other));
+    EXPECT_EQ(read(other), bytes);
+}

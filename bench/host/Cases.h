@@ -27,6 +27,8 @@ void RunEditOpsCases();
 void RunGridCases();
 // 17 the cell grid's sort and its text tables through the clipboard.
 void RunGridSortCases();
+// 18 a workbook saved into and loaded from a package file.
+void RunBookCases(const TempDir& dir);
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

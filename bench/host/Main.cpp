@@ -34,6 +34,7 @@ int main(int argc, char** argv)
         bench::RunEditOpsCases();
         bench::RunGridCases();
         bench::RunGridSortCases();
+        bench::RunBookCases(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

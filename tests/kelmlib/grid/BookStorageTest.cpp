@@ -136,6 +136,20 @@ TEST(BookStorage, SheetCopyEqualsItsSourceAndLeavesItAsItWas)
     EXPECT_EQ(std::vector<unsigned>(table->data, table->data + table->count), order);
 }
 
+// A copy that cannot be stored (its name makes object names too long) makes nothing and leaves the
+// source with its own name.
+TEST(BookStorage, FailedCopyMakesNothing)
+{
+    vBookEngine book;
+    Fill(book);
+    vCellEngine* source = book.activeSheet;
+    const std::string before = Picture(*source);
+    EXPECT_EQ(book.CreateSheetCopy(std::string(60, 'x').c_str(), true, false, true, false), nullptr);
+    EXPECT_EQ(Names(book), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(book.activeSheet, source);
+    EXPECT_EQ(Picture(*source), before);
+}
+
 // A load that fails leaves the workbook's sheets (the same objects) and its active sheet.
 TEST(BookStorage, FailedLoadKeepsTheSheets)
 {

@@ -338,6 +338,14 @@ TEST(Storage, StoredObjectsReplaceTheirNamesakes)
     MemoryPackage m;
     ASSERT_TRUE(stored.SaveTo(m.pack, false));
     EXPECT_EQ(Body(m.pack, "W.clipData"), "<missing>");
+    // A save without cells leaves an older table as it was.
+    SetText(stored, 0, 0, "old");
+    ASSERT_TRUE(stored.SaveTo(m.pack, true));
+    SetText(stored, 0, 0, "new");
+    ASSERT_TRUE(stored.SaveTo(m.pack, false));
+    EXPECT_EQ(Body(m.pack, "W.clipData").substr(0, 4), "old\t");
+    SetText(stored, 0, 0, "");
+    ASSERT_TRUE(stored.SaveTo(m.pack, true));
 
     vCellEngine sheet;
     sheet.Name = "W";

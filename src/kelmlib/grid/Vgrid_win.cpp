@@ -591,6 +591,8 @@ void TVGrid::WMSetFocus(TMessage& message)
         BookLock lock(book, true);
         sheet->SetFocus(true);
     }
+    // The class library fires OnEnter and OnExit from the focus messages.
+    DoEnter();
 }
 
 void TVGrid::WMKillFocus(TMessage& message)
@@ -602,6 +604,7 @@ void TVGrid::WMKillFocus(TMessage& message)
         BookLock lock(book, true);
         sheet->SetFocus(false);
     }
+    DoExit();
 }
 
 void TVGrid::WMKeyDown(TMessage& message)

@@ -781,6 +781,21 @@ TEST_F(TVGridTest, ADragOutOfTheWindowScrollsByTheTimer)
     EXPECT_FALSE(Sheet().MouseButtonDown);
 }
 
+// Focus: the sheet shows it, and OnEnter and OnExit fire.
+TEST_F(TVGridTest, TheSheetFollowsTheFocus)
+{
+    auto* other = new TScrollBar(&form);
+    other->SetParent(&form);
+    other->SetBounds(10, 330, 100, 16);
+    grid->OnEnter = [this](TObject*) { log.push_back("OnEnter"); };
+    grid->OnExit = [this](TObject*) { log.push_back("OnExit"); };
+    grid->SetFocus();
+    EXPECT_TRUE(Sheet().Focused);
+    other->SetFocus();
+    EXPECT_FALSE(Sheet().Focused);
+    EXPECT_EQ(log, (std::vector<std::string>{"OnEnter", "OnExit"}));
+}
+
 // The cursor follows the sheet's cursor kind; the grid wants the keys it handles itself.
 TEST_F(TVGridTest, TheCursorFollowsTheSheetAndTheGridWantsItsKeys)
 {

@@ -729,8 +729,15 @@ void TVGrid::WMTimer(TMessage& message)
     POINT point{};
     ::GetCursorPos(&point);
     ::ScreenToClient(GetHandle(), &point);
-    TMessage move{WM_MOUSEMOVE, WPARAM(sheet->MouseButtonDown ? MK_LBUTTON : 0),
-                  MAKELPARAM(uint16_t(int16_t(point.x)), uint16_t(int16_t(point.y))), 0};
+    const LPARAM at = MAKELPARAM(uint16_t(int16_t(point.x)), uint16_t(int16_t(point.y)));
+    // Outside the window the release may have gone to another window: the press ends here then,
+    // or the selection would run on after it.
+    if (sheet->MouseButtonDown && ::GetAsyncKeyState(VK_LBUTTON) >= 0) {
+        TMessage up{WM_LBUTTONUP, 0, at, 0};
+        WMMouseUp(up);
+        return;
+    }
+    TMessage move{WM_MOUSEMOVE, WPARAM(sheet->MouseButtonDown ? MK_LBUTTON : 0), at, 0};
     WMMouseMove(move);
 }
 

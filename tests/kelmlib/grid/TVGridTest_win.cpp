@@ -11,6 +11,7 @@
 #include "support/ClipboardBytes_win.h"
 #include "support/GdiObjects_win.h"
 #include "support/MenuCloser_win.h"
+#include "support/MouseDrag_win.h"
 #include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
@@ -21,6 +22,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -752,33 +754,36 @@ TEST_F(TVGridTest, TheTenPopupCommandsActOnTheSheetAndTheListedWorkbook)
     EXPECT_TRUE(other->OnClick);
 }
 
-// A press dragged out of the window: the leave starts the auto-scroll timer, whose ticks extend the
-// selection towards the pointer; other timers do nothing here; the release ends it.
+// A press dragged out of the window (real input): the leave starts the auto-scroll timer, whose
+// ticks extend the selection towards the pointer and scroll; other timers do nothing here; a release
+// outside the window, which the grid never gets, still ends the press at the next tick.
 TEST_F(TVGridTest, ADragOutOfTheWindowScrollsByTheTimer)
 {
-    const POINT p = Middle(2, 3);
-    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    ASSERT_TRUE(Sheet().MouseButtonDown);
+    POINT p = Middle(2, 3);
+    ClientToScreen(window, &p);
+    ASSERT_TRUE(PlacePointer(p.x, p.y));
+    SendButton(MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(PumpUntil([&] { return Sheet().MouseButtonDown; }));
     RECT frame{};
     GetWindowRect(window, &frame);
-    ASSERT_TRUE(PlacePointer(frame.left + p.x, frame.bottom + 40));
-    Send(CM_MOUSELEAVE, 0, MAKELPARAM(p.x, 340));
+    PointerTo({p.x, frame.bottom + 60});
     // Another timer moves nothing.
+    const int row = Sheet().CursorPos.y;
     Send(WM_TIMER, 7, 0);
-    EXPECT_EQ(Sheet().CursorPos.y, 3);
-    // Each tick steps the current cell towards the pointer, the selection with it, and past the last
-    // row shown the sheet scrolls.
-    Send(WM_TIMER, 1, 0);
-    Send(WM_TIMER, 1, 0);
-    EXPECT_EQ(Sheet().CursorPos.y, 5);
+    EXPECT_EQ(Sheet().CursorPos.y, row);
+    // The ticks step the current cell down, the selection with it, and scroll past the last row shown.
+    EXPECT_TRUE(PumpUntil([&] { return Sheet().CursorPos.y >= 22; }));
     ASSERT_GT(Sheet().selections.count, 0);
-    EXPECT_EQ(Sheet().selections.data[Sheet().selections.count - 1].bottom, 5);
-    for (int tick = 0; tick < 20; ++tick)
-        Send(WM_TIMER, 1, 0);
-    EXPECT_EQ(Sheet().CursorPos.y, 25);
+    const vRect<int32_t>& selected = Sheet().selections.data[Sheet().selections.count - 1];
+    EXPECT_EQ(std::min(selected.top, selected.bottom), 3);
+    EXPECT_GE(std::max(selected.top, selected.bottom), 22);
     EXPECT_GT(Sheet().firstCellY, 1);
-    Send(WM_LBUTTONUP, 0, MAKELPARAM(p.x, 340));
-    EXPECT_FALSE(Sheet().MouseButtonDown);
+    // Released outside the window.
+    SendButton(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(PumpUntil([&] { return !Sheet().MouseButtonDown; }, 2000));
+    const int stopped = Sheet().CursorPos.y;
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Sheet().CursorPos.y, stopped);
 }
 
 // Focus: the sheet shows it, and OnEnter and OnExit fire.

@@ -815,6 +815,14 @@ TEST_F(TVGridTest, TheCursorFollowsTheSheetAndTheGridWantsItsKeys)
         grid->CheckCursor();
         EXPECT_EQ(grid->GetCursor(), cursor) << int(kind);
     }
+    // Moves over a column border in the header and back over a cell.
+    vRect<int32_t> header;
+    ASSERT_TRUE(Sheet().Cell2Rect2(2, 0, header));
+    Post(WM_MOUSEMOVE, 0, MAKELPARAM(header.right, (header.top + header.bottom) / 2));
+    EXPECT_EQ(grid->GetCursor(), crHSplit);
+    const POINT cell = Middle(3, 3);
+    Post(WM_MOUSEMOVE, 0, MAKELPARAM(cell.x, cell.y));
+    EXPECT_EQ(grid->GetCursor(), grid->crossCursor);
     for (int key = 0; key < 256; ++key) {
         const bool wanted = key == VK_BACK || key == VK_TAB || key == VK_MENU ||
                             (key >= VK_LEFT && key <= VK_DOWN) || key == VK_DELETE;

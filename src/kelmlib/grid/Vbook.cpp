@@ -70,8 +70,10 @@ bool SameText(const kl& a, const AnsiString& b)
 // The word the default sheet names start with, in code page 1251.
 constexpr const char* defaultSheetWord = "\xCB\xE8\xF1\xF2";
 
-// The most sheets a stored workbook may name.
+// The most sheets a stored workbook may name, and the most cells they may hold together (a few
+// sheets at the largest size one sheet may take).
 constexpr size_t maxStoredSheets = 1000;
+constexpr int64_t maxStoredCells = 8000000;
 
 } // namespace
 
@@ -399,9 +401,14 @@ bool vBookEngine::LoadFrom(FPACK& pack, bool flag)
     // Every sheet is loaded before the workbook changes: one that fails leaves the workbook as it was.
     std::vector<std::unique_ptr<vCellEngine>> loaded;
     loaded.reserve(names.size());
+    int64_t cells = 0;
     for (const AnsiString& name : names) {
         loaded.push_back(NewSheet(*this, name, false));
-        if (!loaded.back()->LoadFrom(pack, flag))
+        vCellEngine& sheet = *loaded.back();
+        if (!sheet.LoadFrom(pack, flag))
+            return false;
+        cells += int64_t(sheet.rowCount) * sheet.colCount;
+        if (cells > maxStoredCells)
             return false;
     }
 

@@ -170,6 +170,17 @@ TEST(BookStorage, FailedLoadKeepsTheSheets)
                  list += "s" + std::to_string(i) + ";";
              p.UpdateVarByTextValue("sheetsList", list.c_str(), -1, false, false);
          }},
+        {"more cells than a workbook takes: five sheets of the largest size",
+         [](FPACK& p) {
+             std::string list;
+             for (int i = 0; i < 5; ++i) {
+                 const std::string name = "big" + std::to_string(i);
+                 const char settings[] = "rowCount=20000;colCount=100;";
+                 p.UpdateObject((name + ".setData").c_str(), settings, sizeof settings, KL::STRING, "");
+                 list += name + ";";
+             }
+             p.UpdateVarByTextValue("sheetsList", list.c_str(), -1, false, false);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -268,8 +268,10 @@ TEST(Functions, FillFuncsForRegistersTwentyOneOnce)
         EXPECT_EQ(t.IndexOf(names[i]), i) << names[i];
     EXPECT_EQ(Evaluated(project, "max(1,2)").number, 2);
     EXPECT_EQ(Evaluated(project, "min(1,2)").number, 1);
-    // The library's tan hides the built-in one.
-    EXPECT_EQ(Evaluated(project, "tan(1)").number, std::tan(1.0L));
+    // The library's tan hides the built-in one. Its value is the run-time one (the processor's
+    // tangent may differ in the last place from the compiler's constant).
+    volatile long double one = 1;
+    EXPECT_EQ(Evaluated(project, "tan(1)").number, std::tan(static_cast<long double>(one)));
     // pi is the double-precision value, a variable of the project.
     VARCONTAINER pi;
     ASSERT_GE(project.GetNumValueByName("pi", pi), 0);

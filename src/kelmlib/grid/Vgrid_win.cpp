@@ -584,27 +584,30 @@ void TVGrid::WMSize(TMessage& message)
         OnResize(this);
 }
 
+void TVGrid::FocusChanged(bool focused)
+{
+    if (vCellEngine* sheet = ActiveSheet()) {
+        BookLock lock(book, true);
+        sheet->SetFocus(focused);
+    }
+    // The class library fires OnEnter and OnExit from the focus messages.
+    if (focused)
+        DoEnter();
+    else
+        DoExit();
+}
+
 void TVGrid::WMSetFocus(TMessage& message)
 {
     message.Result = 0;
-    if (vCellEngine* sheet = ActiveSheet()) {
-        BookLock lock(book, true);
-        sheet->SetFocus(true);
-    }
-    // The class library fires OnEnter and OnExit from the focus messages.
-    DoEnter();
+    FocusChanged(true);
 }
 
 void TVGrid::WMKillFocus(TMessage& message)
 {
     message.Result = 0;
-    if (Destroying())
-        return;
-    if (vCellEngine* sheet = ActiveSheet()) {
-        BookLock lock(book, true);
-        sheet->SetFocus(false);
-    }
-    DoExit();
+    if (!Destroying())
+        FocusChanged(false);
 }
 
 void TVGrid::WMKeyDown(TMessage& message)

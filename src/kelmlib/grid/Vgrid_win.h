@@ -439,6 +439,8 @@ private:
 
     // The workbook's active sheet; null without a workbook or a sheet.
     vCellEngine* ActiveSheet() const;
+    // The focus gained or lost: the sheet told under the write lock, then OnEnter or OnExit.
+    void FocusChanged(bool focused);
     // Each font member with the number of its preset of the sheet's display driver.
     std::array<std::pair<TFont**, int>, 6> FontPresets();
     // A key press or release to the sheet in a change cycle (not while a mouse press is held), then

@@ -37,7 +37,7 @@ bool Same(const kl& a, const kl& b)
     return View(a) == View(b);
 }
 
-// A width field of a column spec, truncated; what lies outside the int range is held at its bound,
+// A width field of a column definition, truncated; what lies outside the int range is held at its bound,
 // a text that is no number reads as 0.
 int32_t WidthOf(const kl& field)
 {
@@ -75,14 +75,15 @@ void vCellEngine::CreateHeadedColumns(const kl& description, bool reset, int32_t
     // The headers are measured.
     vGridPaintBracket bracket(*this);
 
-    FOBJLIST<kl> specs;
+    FOBJLIST<kl> columnDefs;
     kl text = description;
-    text.Split(specs, '|', false);
-    if (specs.Count == 0)
-        specs.Add(kl("-;10;100"));
+    text.Split(columnDefs, '|', false);
+    if (columnDefs.Count == 0)
+        columnDefs.Add(kl("-;10;100"));
 
-    // A description never grows the sheet beyond what it may hold; the specs past that are dropped.
-    int64_t n = specs.Count;
+    // A description never grows the sheet beyond what it may hold; the column definitions past that are
+    // dropped.
+    int64_t n = columnDefs.Count;
     int32_t first = 0;
     if (reset) {
         n = std::min<int64_t>(n, maxHeldCols);
@@ -102,10 +103,10 @@ void vCellEngine::CreateHeadedColumns(const kl& description, bool reset, int32_t
 
     int32_t c = first;
     int64_t taken = 0;
-    for (auto* node = specs.Head; node && taken < n; node = node->Next, ++taken) {
+    for (auto* node = columnDefs.Head; node && taken < n; node = node->Next, ++taken) {
         FOBJLIST<kl> fields;
         node->Item->Split(fields, ';', true);
-        // Only a spec of five fields makes a column.
+        // Only a column definition of five fields makes a column.
         if (fields.Count != 5)
             continue;
         const kl& header = *fields.GetAt(0);

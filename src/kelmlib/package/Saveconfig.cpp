@@ -13,7 +13,7 @@
 
 bool SimpleSaveConfig::OneComponent::Mode(AnsiString& mode) const
 {
-    const std::string& text = Specification.str();
+    const std::string& text = ModeText.str();
     const size_t bar = text.find('|');
     if (bar != std::string::npos && text.find('|', bar + 1) != std::string::npos)
         return false;
@@ -22,9 +22,9 @@ bool SimpleSaveConfig::OneComponent::Mode(AnsiString& mode) const
 }
 
 SimpleSaveConfig::OneComponent* SimpleSaveConfig::AddComponent(TComponent* component,
-                                                               const AnsiString& specification)
+                                                               const AnsiString& modeText)
 {
-    auto* entry = new OneComponent(component, specification);
+    auto* entry = new OneComponent(component, modeText);
     Components.Add(entry);
     return entry;
 }

@@ -1,7 +1,7 @@
 // The component configuration store: the state of chosen components of a form, and a set of named
 // texts, kept in one file package and put back.
 //
-// Each component entry names its mode after a bar in its specification text ("caption|SizePos"):
+// Each component entry names its mode after a bar in its mode text ("caption|SizePos"):
 //   "Full" or empty  the component's published properties as a component stream (object N), and
 //                    for a combo box its item index (N.ii)
 //   "SizePos"        N.Left, N.Top, N.Width, N.Height as decimal texts
@@ -33,10 +33,11 @@ public:
     public:
         // Not owned.
         TComponent* Component;
-        AnsiString Specification;
+        // A free text, a bar and the mode ("caption|SizePos"); only the mode is read.
+        AnsiString ModeText;
 
-        OneComponent(TComponent* component, const AnsiString& specification)
-            : Component(component), Specification(specification)
+        OneComponent(TComponent* component, const AnsiString& modeText)
+            : Component(component), ModeText(modeText)
         {
         }
         virtual ~OneComponent() = default;
@@ -70,7 +71,7 @@ public:
     virtual ~SimpleSaveConfig() = default;
 
     // Appends an entry; the list owns it.
-    OneComponent* AddComponent(TComponent* component, const AnsiString& specification);
+    OneComponent* AddComponent(TComponent* component, const AnsiString& modeText);
     OneValue* AddValue(const AnsiString& objectName, const AnsiString& pocketName,
                        const AnsiString& packerName, const AnsiString& value);
 

@@ -133,7 +133,7 @@ TEST_F(HeadedColumns, WithoutResetTheColumnsAreAppended)
     EXPECT_EQ(sheet.CursorPos.y, 2);
 }
 
-// Only specs of five fields make a column; the others use none up.
+// Only column definitions of five fields make a column; the others use none up.
 TEST_F(HeadedColumns, SpecsOfOtherFieldCountsAreSkipped)
 {
     struct Case {
@@ -157,12 +157,12 @@ TEST_F(HeadedColumns, SpecsOfOtherFieldCountsAreSkipped)
     }
 }
 
-// A column narrower than its header widens to it, held between the spec's bounds, whatever numbers
-// the spec holds; the sizes never wrap.
+// A column narrower than its header widens to it, held between the definition's bounds, whatever numbers
+// the definition holds; the sizes never wrap.
 TEST_F(HeadedColumns, HeaderWidthsAreHeldBetweenTheBounds)
 {
     struct Case {
-        const char* spec;
+        const char* columnDef;
         int32_t width;
     };
     const Case cases[] = {
@@ -175,10 +175,10 @@ TEST_F(HeadedColumns, HeaderWidthsAreHeldBetweenTheBounds)
         {";60;300;;", 20}, // an empty header fits the column as it is
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.columnDef);
         sheet.SetGridSize(1, 1);
         sheet.colWidths.ItemAt(0) = 20;
-        sheet.CreateHeadedColumns(kl(c.spec), true, 0);
+        sheet.CreateHeadedColumns(kl(c.columnDef), true, 0);
         EXPECT_EQ(sheet.colWidths.ItemAt(0), c.width);
     }
 }

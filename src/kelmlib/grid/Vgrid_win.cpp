@@ -584,6 +584,15 @@ void TVGrid::WMSize(TMessage& message)
         OnResize(this);
 }
 
+template <class Operation>
+void TVGrid::InChangeCycle(vCellEngine& sheet, const Operation& operation)
+{
+    BookLock lock(book, true);
+    BeforeChanges();
+    operation(sheet);
+    CheckChanges();
+}
+
 void TVGrid::FocusChanged(bool focused)
 {
     if (vCellEngine* sheet = ActiveSheet()) {
@@ -755,11 +764,8 @@ void TVGrid::WMMouseLeave(TMessage& message)
         ::SetTimer(GetHandle(), kAutoScrollTimer, kLeaveScrollDelay, nullptr);
         return;
     }
-    BookLock lock(book, true);
     vShiftState none;
-    BeforeChanges();
-    sheet->MouseLeave(MessageX(message), MessageY(message), none);
-    CheckChanges();
+    InChangeCycle(*sheet, [&](vCellEngine& s) { s.MouseLeave(MessageX(message), MessageY(message), none); });
 }
 
 void TVGrid::TakeFocusForSheet()
@@ -784,9 +790,7 @@ void TVGrid::WMMouseDown(TMessage& message)
     {
         BookLock lock(book, true);
         TakeFocusForSheet();
-        BeforeChanges();
-        sheet->MouseDown(x, y, shift);
-        CheckChanges();
+        InChangeCycle(*sheet, [&](vCellEngine& s) { s.MouseDown(x, y, shift); });
     }
     sheet = ActiveSheet();
     TPopupMenu* menu = GetPopupMenu();
@@ -810,10 +814,7 @@ void TVGrid::WMMouseUp(TMessage& message)
     vShiftState shift = ShiftOfKeyFlags(message.WParam);
     if (sheet->MouseButtonDown)
         SetMouseCapture(false);
-    BookLock lock(book, true);
-    BeforeChanges();
-    sheet->MouseUp(MessageX(message), MessageY(message), shift);
-    CheckChanges();
+    InChangeCycle(*sheet, [&](vCellEngine& s) { s.MouseUp(MessageX(message), MessageY(message), shift); });
 }
 
 void TVGrid::WMMouseDblClick(TMessage& message)
@@ -825,9 +826,8 @@ void TVGrid::WMMouseDblClick(TMessage& message)
     vShiftState shift = ShiftOfKeyFlags(message.WParam);
     BookLock lock(book, true);
     TakeFocusForSheet();
-    BeforeChanges();
-    sheet->MouseDblClick(MessageX(message), MessageY(message), shift);
-    CheckChanges();
+    InChangeCycle(*sheet,
+                  [&](vCellEngine& s) { s.MouseDblClick(MessageX(message), MessageY(message), shift); });
 }
 
 void TVGrid::CMWantSpecialKey(TMessage& message)
@@ -853,15 +853,14 @@ void TVGrid::DoMouseClick(int x, int y, vShiftState& shift, bool dbl)
     vCellEngine* sheet = ActiveSheet();
     if (!sheet)
         return;
-    BookLock lock(book, true);
-    BeforeChanges();
-    if (dbl) {
-        sheet->MouseDblClick(x, y, shift);
-    } else {
-        sheet->MouseDown(x, y, shift);
-        sheet->MouseUp(x, y, shift);
-    }
-    CheckChanges();
+    InChangeCycle(*sheet, [&](vCellEngine& s) {
+        if (dbl) {
+            s.MouseDblClick(x, y, shift);
+        } else {
+            s.MouseDown(x, y, shift);
+            s.MouseUp(x, y, shift);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

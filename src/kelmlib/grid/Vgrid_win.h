@@ -441,6 +441,9 @@ private:
     vCellEngine* ActiveSheet() const;
     // The focus gained or lost: the sheet told under the write lock, then OnEnter or OnExit.
     void FocusChanged(bool focused);
+    // Runs the operation on the active sheet in a change cycle under the workbook's write lock.
+    template <class Operation>
+    void InChangeCycle(vCellEngine& sheet, const Operation& operation);
     // Each font member with the number of its preset of the sheet's display driver.
     std::array<std::pair<TFont**, int>, 6> FontPresets();
     // A key press or release to the sheet in a change cycle (not while a mouse press is held), then

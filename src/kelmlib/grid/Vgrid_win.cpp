@@ -127,13 +127,14 @@ void SetFirstRect(ObjArray<vRect<int32_t>>& list, const vRect<int32_t>& rect)
 TVGrid::TVGrid(TComponent* owner) : TCustomPanel(owner)
 {
     book = nullptr;
+    // First: a missing cursor resource fails the construction before anything is made.
+    crossCursor = VLoadCursor("EXCELCROSS");
     CreateBookEngine();
     if (auto* images = dynamic_cast<vNamedImageSource*>(book->images))
         images->Folder = ProgramFolder();
     scrollBarHorz = nullptr;
     scrollBarVert = nullptr;
     sheetLister = nullptr;
-    crossCursor = VLoadCursor("EXCELCROSS");
     // The fonts start as the presets they stand for, so that linking them to the driver keeps the
     // sheet's look (bold and white headers, white text on the focused selection).
     for (auto [font, preset] : FontPresets()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <dirent.h>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace platform {
@@ -20,7 +21,8 @@ bool Stat(const std::string& path, struct stat& st)
     return ::stat(Native(path).c_str(), &st) == 0;
 }
 
-// Windows wildcard matching: * any run, ? any one character, letters without case.
+// Windows wildcard matching: * any run, ? any one character, letters without case. A mask ending in
+// ".*" also takes a name without a dot there, as Windows takes "*.*" for every name.
 bool Matches(const char* name, const char* mask)
 {
     const char* starMask = nullptr;
@@ -42,7 +44,7 @@ bool Matches(const char* name, const char* mask)
     }
     while (*mask == '*')
         ++mask;
-    return *mask == 0;
+    return *mask == 0 || std::string_view(mask) == ".*";
 }
 
 } // namespace

@@ -43,6 +43,8 @@ TEST(FileSys, FindListsFoldersOnlyWhenAsked)
     EXPECT_EQ(Found(dir.Name("*.txt"), faArchive), (std::set<std::string>{"a.txt", "B.TXT"}));
     EXPECT_EQ(Found(dir.Name("*.txt"), faDirectory), (std::set<std::string>{"a.txt", "B.TXT", "d.txt"}));
     EXPECT_EQ(Found(dir.Name("?.log"), faAnyFile), (std::set<std::string>{"c.log"}));
+    std::ofstream(dir.Name("plain").c_str()) << "x";
+    EXPECT_EQ(Found(dir.Name("*.*"), faArchive), (std::set<std::string>{"a.txt", "B.TXT", "c.log", "plain"}));
     EXPECT_TRUE(Found(dir.Name("*.none"), faAnyFile).empty());
     TSearchRec rec;
     EXPECT_NE(FindFirst(dir.Name("missing") + "\\*", faAnyFile, rec), 0);

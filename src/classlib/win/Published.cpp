@@ -104,6 +104,7 @@ const char* const bevelNames[] = {"bvNone", "bvLowered", "bvRaised"};
 const char* const borderStyleNames[] = {"bsNone",   "bsSingle",     "bsSizeable",
                                         "bsDialog", "bsToolWindow", "bsSizeToolWin"};
 const char* const comboStyleNames[] = {"csDropDown", "csDropDownList", "csOwnerDrawFixed"};
+const char* const listStyleNames[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"};
 const char* const scrollKindNames[] = {"sbHorizontal", "sbVertical"};
 const char* const layoutNames[] = {"tlTop", "tlCenter", "tlBottom"};
 const char* const fontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
@@ -258,6 +259,12 @@ const TPublishedTable& TCustomListBox::ClassPublished()
         P::Bool<[](TCustomListBox& c) { return c.MultiSelect; },
                 [](TCustomListBox& c, bool v) { c.MultiSelect = v; }>("MultiSelect")
             .Default(false),
+        P::Enum<[](TCustomListBox& c) { return c.Style; },
+                [](TCustomListBox& c, TListBoxStyle v) { c.Style = v; }>("Style", listStyleNames)
+            .Default(lbStandard),
+        P::Int<[](TCustomListBox& c) { return c.ItemHeight; },
+               [](TCustomListBox& c, int v) { c.ItemHeight = v; }>("ItemHeight")
+            .Default(16),
         P::Strings<[](TCustomListBox& c) { return c.Items; }>("Items"),
     };
     static const TPublishedTable table{"TCustomListBox", &TWinControl::ClassPublished, props};

@@ -10,10 +10,12 @@
 namespace {
 
 const TCustomListControl::ItemMessages listBoxMessages{
-    LB_GETCOUNT, LB_GETTEXT, LB_GETTEXTLEN, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_ERR,
+    LB_GETCOUNT,     LB_GETTEXT,     LB_GETTEXTLEN,  LB_INSERTSTRING, LB_DELETESTRING,
+    LB_RESETCONTENT, LB_GETITEMDATA, LB_SETITEMDATA, LB_ERR,
 };
 const TCustomListControl::ItemMessages comboBoxMessages{
-    CB_GETCOUNT, CB_GETLBTEXT, CB_GETLBTEXTLEN, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_ERR,
+    CB_GETCOUNT,     CB_GETLBTEXT,   CB_GETLBTEXTLEN, CB_INSERTSTRING, CB_DELETESTRING,
+    CB_RESETCONTENT, CB_GETITEMDATA, CB_SETITEMDATA,  CB_ERR,
 };
 
 // A window of a system class, with the class's styles and a caption.
@@ -27,10 +29,17 @@ void SystemWindow(TCreateParams& params, const wchar_t* className, DWORD style, 
 
 } // namespace
 
-// The items of a list or combo box, read from and written to its window. Until the control has a
-// window they are kept here, with the selection, and given to the window when it is made: filling a
-// control on a hidden page makes no windows.
-class TListControlStrings : public TStrings {
+int TListControlItems::AddObject(const AnsiString& text, TObject* object)
+{
+    const int index = Add(text);
+    PutItemObject(index, object);
+    return index;
+}
+
+// The items of a list or combo box, read from and written to its window (an item's object is its item
+// data). Until the control has a window they are kept here, with the selection, and given to the
+// window when it is made: filling a control on a hidden page makes no windows.
+class TListControlStrings : public TListControlItems {
 public:
     TListControlStrings(TCustomListControl* control, const TCustomListControl::ItemMessages& messages)
         : control_(control), m_(messages)
@@ -41,7 +50,7 @@ public:
     {
         CheckIndex(index, GetCount());
         if (!control_->HandleAllocated())
-            return pending_[size_t(index)];
+            return pending_[size_t(index)].text;
         HWND window = control_->GetHandle();
         LRESULT length = SendMessageW(window, m_.getTextLen, WPARAM(index), 0);
         if (length == m_.error || length <= 0)
@@ -59,10 +68,31 @@ public:
     {
         CheckIndex(index, GetCount());
         int selected = control_->GetItemIndex();
+        TObject* object = GetItemObject(index);
         Delete(index);
         Insert(index, value);
+        PutItemObject(index, object);
         if (selected == index)
             control_->SetItemIndex(index);
+    }
+
+    TObject* GetItemObject(int index) const override
+    {
+        CheckIndex(index, GetCount());
+        if (!control_->HandleAllocated())
+            return pending_[size_t(index)].object;
+        LRESULT data = SendMessageW(control_->GetHandle(), m_.getItemData, WPARAM(index), 0);
+        return data == m_.error ? nullptr : reinterpret_cast<TObject*>(data);
+    }
+
+    void PutItemObject(int index, TObject* object) override
+    {
+        CheckIndex(index, GetCount());
+        if (!control_->HandleAllocated())
+            pending_[size_t(index)].object = object;
+        else
+            SendMessageW(control_->GetHandle(), m_.setItemData, WPARAM(index),
+                         reinterpret_cast<LPARAM>(object));
     }
 
     int GetCount() const override
@@ -78,7 +108,7 @@ public:
         int count = GetCount();
         CheckIndex(index, count + 1);
         if (!control_->HandleAllocated()) {
-            pending_.insert(pending_.begin() + index, value);
+            pending_.insert(pending_.begin() + index, PendingItem{value, nullptr});
             if (selected_ >= index)
                 ++selected_;
             return;
@@ -124,9 +154,12 @@ public:
     int GiveToWindow()
     {
         HWND window = control_->GetHandle();
-        for (const AnsiString& item : pending_) {
-            std::wstring w = WideText(item);
-            SendMessageW(window, m_.insertString, WPARAM(-1), reinterpret_cast<LPARAM>(w.c_str()));
+        for (const PendingItem& item : pending_) {
+            std::wstring w = WideText(item.text);
+            LRESULT at =
+                SendMessageW(window, m_.insertString, WPARAM(-1), reinterpret_cast<LPARAM>(w.c_str()));
+            if (item.object && at >= 0)
+                SendMessageW(window, m_.setItemData, WPARAM(at), reinterpret_cast<LPARAM>(item.object));
         }
         pending_.clear();
         const int selected = selected_;
@@ -137,7 +170,11 @@ public:
 private:
     TCustomListControl* control_;
     TCustomListControl::ItemMessages m_;
-    std::vector<AnsiString> pending_;
+    struct PendingItem {
+        AnsiString text;
+        TObject* object;
+    };
+    std::vector<PendingItem> pending_;
     int selected_ = -1;
 
     static void CheckIndex(int index, int limit)
@@ -151,7 +188,8 @@ private:
 // TCustomListControl
 
 TCustomListControl::TCustomListControl(TComponent* owner, const ItemMessages& messages)
-    : TWinControl(owner), Items(new TListControlStrings(this, messages)), items_(Items)
+    : TWinControl(owner), Items(new TListControlStrings(this, messages)), Canvas(new TCanvas()),
+      items_(Items), canvas_(Canvas)
 {
     Color = clWindow;
 }
@@ -179,6 +217,61 @@ void TCustomListControl::HandleCreated()
         SetItemIndex(selected);
 }
 
+void TCustomListControl::ReflectedMessage(TMessage& message)
+{
+    if (message.Msg == CN_MEASUREITEM) {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
+        int height = ItemHeight;
+        // A combo box's edit field (item -1) and the items of a fixed height take ItemHeight.
+        if (VariableItemHeights() && measure->itemID != UINT(-1))
+            MeasureItem(int(measure->itemID), height);
+        measure->itemHeight = UINT(std::clamp(height, 1, 255));
+        message.Result = TRUE;
+        return;
+    }
+    if (message.Msg == CN_DRAWITEM) {
+        const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+        TOwnerDrawState state;
+        if (draw->itemState & ODS_SELECTED)
+            state << odSelected;
+        if (draw->itemState & ODS_FOCUS)
+            state << odFocused;
+        controls_private::PaintOnCanvas(Canvas, draw->hDC, this, [&] {
+            if (state.Contains(odSelected)) {
+                Canvas->Brush->Color = clHighlight;
+                Canvas->Font->Color = clHighlightText;
+            }
+            const TRect rect = draw->rcItem;
+            // An empty list with the focus draws no item, only the focus rectangle.
+            if (int(draw->itemID) >= 0)
+                DrawItem(int(draw->itemID), rect, state);
+            else
+                Canvas->FillRect(rect);
+            if (state.Contains(odFocused))
+                DrawFocusRect(draw->hDC, &draw->rcItem);
+        });
+        message.Result = TRUE;
+        return;
+    }
+    TWinControl::ReflectedMessage(message);
+}
+
+void TCustomListControl::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State)
+{
+    if (OnDrawItem) {
+        OnDrawItem(this, Index, Rect, State);
+        return;
+    }
+    Canvas->FillRect(Rect);
+    if (Index < Items->Count)
+        Canvas->TextOutA(Rect.left + 2, Rect.top, Items->Get(Index));
+}
+
+void TCustomListControl::MeasureItem(int Index, int& Height)
+{
+    controls_private::Fire(OnMeasureItem, this, Index, Height);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TCustomListBox
 
@@ -195,6 +288,28 @@ void TCustomListBox::CreateParams(TCreateParams& params)
     params.Style |= WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT;
     if (MultiSelect)
         params.Style |= LBS_EXTENDEDSEL;
+    if (Style == lbOwnerDrawFixed)
+        params.Style |= LBS_OWNERDRAWFIXED;
+    else if (Style == lbOwnerDrawVariable)
+        params.Style |= LBS_OWNERDRAWVARIABLE;
+}
+
+void TCustomListBox::HandleCreated()
+{
+    if (Style == lbOwnerDrawFixed)
+        SendMessageW(GetHandle(), LB_SETITEMHEIGHT, 0, std::clamp(ItemHeight, 1, 255));
+    TCustomListControl::HandleCreated();
+}
+
+TRect TCustomListBox::ItemRect(int index)
+{
+    RECT r{};
+    // The system answers some indexes outside the items too.
+    if (index < 0 || index >= Items->Count)
+        return TRect();
+    if (SendMessageW(GetHandle(), LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+        return TRect();
+    return r;
 }
 
 int TCustomListBox::GetItemIndex()
@@ -227,8 +342,7 @@ void TCustomListBox::SetItemIndex(const int& index)
 // ---------------------------------------------------------------------------------------------
 // TCustomComboBox
 
-TCustomComboBox::TCustomComboBox(TComponent* owner)
-    : TCustomListControl(owner, comboBoxMessages), Canvas(new TCanvas()), canvas_(Canvas)
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, comboBoxMessages)
 {
     SetBounds(0, 0, 145, 200); // with the drop-down list
 }
@@ -273,23 +387,7 @@ void TCustomComboBox::ReflectedMessage(TMessage& message)
         message.Result = 0;
         return;
     }
-    if (message.Msg == CN_DRAWITEM) {
-        const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
-        TOwnerDrawState state;
-        if (draw->itemState & ODS_SELECTED)
-            state << odSelected;
-        if (draw->itemState & ODS_FOCUS)
-            state << odFocused;
-        controls_private::PaintOnCanvas(Canvas, draw->hDC, this, [&] {
-            if (OnDrawItem)
-                OnDrawItem(this, int(draw->itemID), draw->rcItem, state);
-            else
-                Canvas->FillRect(draw->rcItem);
-        });
-        message.Result = TRUE;
-        return;
-    }
-    TWinControl::ReflectedMessage(message);
+    TCustomListControl::ReflectedMessage(message);
 }
 
 int TCustomComboBox::GetItemIndex()

@@ -12,7 +12,51 @@
 #include <memory>
 #include <vector>
 
-// The common part of list and combo boxes: the items and the selected item's index.
+// The items of a list or combo box: each a text with an object of the program's beside it (none
+// until one is given), which the list keeps and never owns.
+class TListControlItems : public TStrings {
+public:
+    // An index outside 0..Count-1 raises EStringListError.
+    virtual TObject* GetItemObject(int index) const = 0;
+    virtual void PutItemObject(int index, TObject* object) = 0;
+    // Appends the text with its object; answers the item's index.
+    int AddObject(const AnsiString& text, TObject* object);
+
+    // Objects[i]: the object of one item, read and written.
+    class TObjectRef {
+    public:
+        TObjectRef(TListControlItems* owner, int index) : owner_(owner), index_(index) {}
+        operator TObject*() const { return owner_->GetItemObject(index_); }
+        TObjectRef& operator=(TObject* object)
+        {
+            owner_->PutItemObject(index_, object);
+            return *this;
+        }
+
+    private:
+        TListControlItems* owner_;
+        int index_;
+    };
+    class TObjectsIndexer {
+    public:
+        explicit TObjectsIndexer(TListControlItems* owner) : owner_(owner) {}
+        TObjectsIndexer(const TObjectsIndexer&) = delete;
+        TObjectRef operator[](int index) const { return TObjectRef(owner_, index); }
+
+    private:
+        TListControlItems* owner_;
+    };
+    TObjectsIndexer Objects{this};
+};
+
+// State holds odSelected for the highlighted item and odFocused for the focused one.
+using TDrawItemEvent =
+    std::function<void(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State)>;
+// Height comes with the control's ItemHeight; the handler gives the item's own.
+using TMeasureItemEvent = std::function<void(TWinControl* Control, int Index, int& Height)>;
+
+// The common part of list and combo boxes: the items, the selected item's index and the drawing of
+// owner-drawn items.
 class TCustomListControl : public TWinControl {
 public:
     ~TCustomListControl() override;
@@ -26,11 +70,23 @@ public:
         ItemIndex{this};
 
     // Kept by the object until the window is made, then read from and written to the window.
-    TStrings* const Items;
+    TListControlItems* const Items;
+
+    // The height of owner-drawn items (each item's own height starts from it); takes effect when the
+    // window is made; 16 to start with.
+    int ItemHeight = 16;
+    // Draws an owner-drawn item while it is being drawn, with the control's Font and a brush of its
+    // Color (clHighlightText on clHighlight for a selected item).
+    TCanvas* const Canvas;
+    // Draws the owner-drawn items in place of the control's own drawing.
+    TDrawItemEvent OnDrawItem;
+    // Gives each item of a list box of lbOwnerDrawVariable its height.
+    TMeasureItemEvent OnMeasureItem;
 
     // The messages of the window class that Items sends.
     struct ItemMessages {
-        UINT getCount, getText, getTextLen, insertString, deleteString, resetContent;
+        UINT getCount, getText, getTextLen, insertString, deleteString, resetContent, getItemData,
+            setItemData;
         LRESULT error;
     };
 
@@ -41,10 +97,22 @@ protected:
     // Without a window: the selection kept for it, and keeping one (true when kept).
     int PendingSelection() const;
     bool KeepSelection(int index);
+    // CN_DRAWITEM and CN_MEASUREITEM.
+    void ReflectedMessage(TMessage& message) override;
+    // Fires OnDrawItem; without one, fills the rectangle and writes the item's text in it.
+    virtual void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
+    // Fires OnMeasureItem; asked only when VariableItemHeights.
+    virtual void MeasureItem(int Index, int& Height);
+    virtual bool VariableItemHeights() const { return false; }
 
 private:
-    std::unique_ptr<TStrings> items_;
+    std::unique_ptr<TListControlItems> items_;
+    std::unique_ptr<TCanvas> canvas_;
 };
+
+// How a list box shows its items: itself, or as items OnDrawItem draws, all ItemHeight pixels high
+// or each as high as OnMeasureItem says.
+enum TListBoxStyle : uint8_t { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 
 class TCustomListBox : public TCustomListControl {
 public:
@@ -57,12 +125,19 @@ public:
     // Takes effect when the window is made: a list box with several selected items, whose
     // ItemIndex is then the item with the focus rectangle.
     bool MultiSelect = false;
+    // Takes effect when the window is made; lbStandard to start with.
+    TListBoxStyle Style = lbStandard;
 
     int GetItemIndex() override;
     void SetItemIndex(const int& index) override;
+    // Where the item stands in the client area (the window is made for it); an empty rectangle for an
+    // index outside the items.
+    TRect ItemRect(int index);
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    bool VariableItemHeights() const override { return Style == lbOwnerDrawVariable; }
 };
 
 class TListBox : public TCustomListBox {
@@ -74,10 +149,6 @@ public:
 // How a combo box shows its items: with an edit field, as a list only, or as a list whose items
 // OnDrawItem draws, all ItemHeight pixels high.
 enum TComboBoxStyle : uint8_t { csDropDown, csDropDownList, csOwnerDrawFixed };
-
-// State holds odSelected for the highlighted item and odFocused for the focused one.
-using TDrawItemEvent =
-    std::function<void(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State)>;
 
 class TCustomComboBox : public TCustomListControl {
 public:
@@ -94,26 +165,18 @@ public:
     // The text in the combo box's edit field.
     TProperty<TWinControl, AnsiString, &TWinControl::GetText, &TWinControl::SetText> Text{this};
 
-    // Take effect when the window is made; csDropDown and 16 to start with. The list drops down as
-    // far as the control's Height reaches.
+    // Takes effect when the window is made; csDropDown to start with. The list drops down as far as
+    // the control's Height reaches.
     TComboBoxStyle Style = csDropDown;
-    int ItemHeight = 16;
 
-    // Draws an owner-drawn item while OnDrawItem runs, with the control's Font and a brush of its
-    // Color.
-    TCanvas* const Canvas;
-    TDrawItemEvent OnDrawItem;
     // The user selected another item.
     TNotifyEvent OnChange;
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void HandleCreated() override;
-    // CN_COMMAND (CBN_SELCHANGE) and CN_DRAWITEM.
+    // CN_COMMAND (CBN_SELCHANGE).
     void ReflectedMessage(TMessage& message) override;
-
-private:
-    std::unique_ptr<TCanvas> canvas_;
 };
 
 class TComboBox : public TCustomComboBox {

@@ -173,23 +173,40 @@ TEST(Edit, ChangeAndTextOutsideTheCodePage)
     EXPECT_EQ(AnsiString(edit->Text), AnsiString("xy"));
 }
 
+namespace {
+
+// A combo box and a list box on a page of the form that is not shown yet.
+struct HiddenListControls {
+    TPanel* page;
+    TComboBox* combo;
+    TListBox* list;
+
+    explicit HiddenListControls(TWinControl* form)
+        : page(new TPanel(form)), combo(new TComboBox(form)), list(new TListBox(form))
+    {
+        page->Visible = false;
+        page->Parent = form;
+        combo->Parent = page;
+        list->Parent = page;
+    }
+    std::vector<TCustomListControl*> Both() const { return {combo, list}; }
+};
+
+} // namespace
+
 // Filling controls on a hidden page makes no windows; the windows, made when the page shows, get
 // the items, the selection and the text that were set.
 TEST(ListControls, ItemsSelectionAndTextWaitForTheWindow)
 {
     ShownForm form;
-    auto* page = new TPanel(&form);
-    page->Visible = false;
-    page->Parent = &form;
-    auto* combo = new TComboBox(&form);
-    combo->Parent = page;
-    auto* list = new TListBox(&form);
-    list->Parent = page;
+    HiddenListControls hidden(&form);
+    TPanel* page = hidden.page;
+    TComboBox* combo = hidden.combo;
+    TListBox* list = hidden.list;
     auto* edit = new TEdit(&form);
     edit->Parent = page;
 
-    for (TCustomListControl* control :
-         {static_cast<TCustomListControl*>(combo), static_cast<TCustomListControl*>(list)}) {
+    for (TCustomListControl* control : hidden.Both()) {
         for (const char* item : {"one", "two", "four"})
             control->Items->Add(AnsiString(item));
         control->Items->Insert(2, "three");
@@ -224,6 +241,134 @@ TEST(ListControls, ItemsSelectionAndTextWaitForTheWindow)
     combo->Items->Clear();
     EXPECT_EQ(SendMessageW(combo->Handle, CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(int(combo->ItemIndex), -1);
+}
+
+// Each item's object stays beside its text: kept while there is no window, given to the window with
+// the items, and kept when the item's text is replaced.
+TEST(ListControls, ItemObjectsFollowTheirItems)
+{
+    ShownForm form;
+    HiddenListControls hidden(&form);
+    TObject first, second;
+    for (TCustomListControl* control : hidden.Both()) {
+        control->Items->AddObject("first", &first);
+        control->Items->Add("plain");
+        control->Items->Insert(0, "top");
+        control->Items->Objects[2] = &second;
+    }
+    hidden.page->Visible = true;
+    for (TCustomListControl* control : hidden.Both()) {
+        ASSERT_TRUE(control->HandleAllocated());
+        EXPECT_EQ(static_cast<TObject*>(control->Items->Objects[0]), nullptr);
+        EXPECT_EQ(static_cast<TObject*>(control->Items->Objects[1]), &first);
+        EXPECT_EQ(static_cast<TObject*>(control->Items->Objects[2]), &second);
+        control->Items->Strings[1] = "renamed";
+        EXPECT_EQ(static_cast<TObject*>(control->Items->Objects[1]), &first);
+        EXPECT_EQ(control->Items->AddObject("last", &second), 3);
+        EXPECT_EQ(static_cast<TObject*>(control->Items->Objects[3]), &second);
+        EXPECT_THROW((void)static_cast<TObject*>(control->Items->Objects[4]), EStringListError);
+    }
+}
+
+namespace {
+
+struct DrawnItem {
+    int index;
+    TRect rect;
+    TOwnerDrawState state;
+};
+
+// An owner-drawn list box of three items on a shown form.
+TListBox* OwnerDrawnList(TWinControl* parent, TListBoxStyle style)
+{
+    auto* list = new TListBox(parent);
+    list->Style = style;
+    list->ItemHeight = 20;
+    list->SetBounds(10, 10, 150, 120);
+    for (const char* item : {"alpha", "beta", "gamma"})
+        list->Items->Add(item);
+    return list;
+}
+
+} // namespace
+
+// OnDrawItem draws each item in the rectangle ItemRect gives, and the selected one knows it.
+TEST(ListBox, OwnerDrawnItemsAreDrawnByOnDrawItem)
+{
+    ShownForm form;
+    TListBox* list = OwnerDrawnList(&form, lbOwnerDrawFixed);
+    const COLORREF colours[] = {red, green, blue};
+    std::vector<DrawnItem> drawn;
+    list->OnDrawItem = [&](TWinControl* control, int index, const TRect& rect, TOwnerDrawState state) {
+        EXPECT_EQ(control, list);
+        drawn.push_back({index, rect, state});
+        list->Canvas->Brush->Color = TColor(colours[index]);
+        list->Canvas->FillRect(rect);
+    };
+    list->ItemIndex = 1;
+    list->Parent = &form;
+    HWND window = list->Handle;
+    for (int i = 0; i < 3; ++i) {
+        const TRect r = list->ItemRect(i);
+        EXPECT_EQ(r.top, 20 * i);
+        EXPECT_EQ(r.Height(), 20);
+        ASSERT_TRUE(PumpUntil([&] { return PixelOf(window, r.right - 2, r.top + 10) == colours[i]; }))
+            << "item " << i;
+        auto it = std::find_if(drawn.begin(), drawn.end(), [i](const DrawnItem& d) { return d.index == i; });
+        ASSERT_NE(it, drawn.end());
+        EXPECT_EQ(it->rect.top, r.top);
+        EXPECT_EQ(it->rect.bottom, r.bottom);
+        EXPECT_EQ(it->state.Contains(odSelected), i == 1);
+    }
+    EXPECT_EQ(list->ItemRect(3).Height(), 0) << "past the items";
+    EXPECT_EQ(list->ItemRect(-1).Height(), 0);
+}
+
+// Without OnDrawItem the list box draws the item's text on its colour, the selected item on the
+// highlight colour.
+TEST(ListBox, OwnerDrawnItemsWithoutAHandlerShowTheirTexts)
+{
+    ShownForm form;
+    TListBox* list = OwnerDrawnList(&form, lbOwnerDrawFixed);
+    list->Color = TColor(green);
+    list->Font->Color = TColor(blue);
+    list->ItemIndex = 2;
+    list->Parent = &form;
+    HWND window = list->Handle;
+    const TRect plain = list->ItemRect(0), selected = list->ItemRect(2);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    ASSERT_TRUE(
+        PumpUntil([&] { return PixelOf(window, selected.right - 3, selected.top + 10) == highlight; }));
+    EXPECT_EQ(PixelOf(window, plain.right - 3, plain.top + 10), green);
+    const TRect text = PixelsOfColour(window, plain, blue);
+    EXPECT_GT(text.Width(), 10) << "the item's text";
+    EXPECT_LE(text.left - plain.left, 4);
+}
+
+// A list of lbOwnerDrawVariable asks OnMeasureItem for each item's height; a fixed one never asks.
+TEST(ListBox, OnMeasureItemGivesTheHeightsOfAVariableList)
+{
+    for (TListBoxStyle style : {lbOwnerDrawVariable, lbOwnerDrawFixed}) {
+        ShownForm form;
+        TListBox* list = OwnerDrawnList(&form, style);
+        std::vector<int> asked;
+        list->OnMeasureItem = [&](TWinControl* control, int index, int& height) {
+            EXPECT_EQ(control, list);
+            EXPECT_EQ(height, 20);
+            asked.push_back(index);
+            height = 12 + 10 * index;
+        };
+        list->Parent = &form;
+        list->Items->Add("delta"); // measured when it comes, too
+        for (int i = 0; i < 4; ++i) {
+            const int expected = style == lbOwnerDrawVariable ? 12 + 10 * i : 20;
+            EXPECT_EQ(list->ItemRect(i).Height(), expected) << "style " << int(style) << " item " << i;
+        }
+        if (style == lbOwnerDrawVariable)
+            EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
+        else
+            EXPECT_TRUE(asked.empty());
+    }
 }
 
 TEST(CheckBox, ClickAndProgramChangeFireOnClick)

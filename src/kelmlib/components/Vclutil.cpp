@@ -183,16 +183,18 @@ void vDirResorter::Resort(const AnsiString& orderFile, bool scan)
         if (ReadOrderFile(orderFile, order) && !order.IsEmpty())
             SplitToFileRecs(kl(order), SortList, "\r\n", false, true);
 
-        // Every name is looked up in an index made once, so the merge costs one step per record.
+        // Every name is looked up in an index made once, so the merge costs one step per record. The
+        // order file is none of the ordered files: a line that names it has no file.
+        const AnsiString self = LowerLeafName(orderFile);
         std::unordered_map<std::string_view, vFileRec*> files;
         for (auto* node = FileList.Head; node; node = node->Next)
-            files.emplace(View(node->Item->LowerName), node->Item); // the first of a name wins
+            if (node->Item->LowerName != self)
+                files.emplace(View(node->Item->LowerName), node->Item); // the first of a name wins
         std::unordered_set<std::string_view> listed;
         for (auto* node = SortList.Head; node; node = node->Next)
             listed.insert(View(node->Item->LowerName));
 
-        // New files go last, in the order found; the order file never lists itself.
-        const AnsiString self = LowerLeafName(orderFile);
+        // New files go last, in the order found.
         for (auto* node = FileList.Head; node; node = node->Next) {
             const vFileRec& file = *node->Item;
             if (file.LowerName == self || listed.count(View(file.LowerName)))

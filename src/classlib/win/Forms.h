@@ -1,10 +1,13 @@
-// The class library's application object and forms.
+// The class library's application object, forms and scroll box.
 //
 // Application exists in every process the library is linked into, the launcher and every foreign
 // process the hooks reach alike; there it has no main form and runs no message loop of its own.
 #pragma once
 
 #include "classlib/win/Controls.h"
+
+#include <cstdint>
+#include <memory>
 
 // The frame of a form: none, a thin or a sizing border with a caption, a dialog's frame, or a tool
 // window's small caption with a thin or a sizing border.
@@ -63,6 +66,130 @@ private:
     bool destroyFired_ = false;
 
     void AdjustSize();
+};
+
+class TScrollBox;
+
+// One of a scroll box's two bars: the box's own window scroll bar (WS_HSCROLL or WS_VSCROLL) and the
+// scrolled distance along its axis. Belongs to its box and goes with it.
+class TControlScrollBar {
+public:
+    TControlScrollBar(TScrollBox& box, bool vertical);
+    TControlScrollBar(const TControlScrollBar&) = delete;
+    TControlScrollBar& operator=(const TControlScrollBar&) = delete;
+
+    bool IsVertical() const { return vertical_; }
+
+    // How far the box's controls are scrolled: from 0 to the range less the box's client size, a
+    // value outside taken as the nearer end. Setting it moves the controls.
+    int GetPosition() const { return position_; }
+    void SetPosition(const int& value);
+    TProperty<TControlScrollBar, int, &TControlScrollBar::GetPosition, &TControlScrollBar::SetPosition>
+        Position{this};
+    // The size of what is scrolled over; 0 (to start with) takes it from the far edge of the box's
+    // controls while the box scrolls automatically. Negative values are taken as 0.
+    int GetRange() const { return range_; }
+    void SetRange(const int& value);
+    TProperty<TControlScrollBar, int, &TControlScrollBar::GetRange, &TControlScrollBar::SetRange> Range{this};
+    // The size scrolled over now: Range, or the one taken from the controls; 0 while the bar is hidden.
+    int ScrollRange() const;
+    // What one press of an arrow of the bar scrolls; 8 to start with, never below 1.
+    int GetIncrement() const { return increment_; }
+    void SetIncrement(const int& value);
+    TProperty<TControlScrollBar, int, &TControlScrollBar::GetIncrement, &TControlScrollBar::SetIncrement>
+        Increment{this};
+    // A hidden bar (true to start with) scrolls nothing: its position goes back to 0.
+    bool GetVisible() const { return visible_; }
+    void SetVisible(const bool& value);
+    TProperty<TControlScrollBar, bool, &TControlScrollBar::GetVisible, &TControlScrollBar::SetVisible>
+        Visible{this};
+    // The controls follow the bar's thumb while it is dragged, not only when it is let go; false to
+    // start with.
+    bool GetTracking() const { return tracking_; }
+    void SetTracking(const bool& value) { tracking_ = value; }
+    TProperty<TControlScrollBar, bool, &TControlScrollBar::GetTracking, &TControlScrollBar::SetTracking>
+        Tracking{this};
+
+    // Increment, Range, Tracking, Visible and Position, for the component stream (Published.h).
+    static const TPublishedTable& ClassPublished();
+
+private:
+    friend class TScrollBox;
+    TScrollBox& box_;
+    const bool vertical_;
+    int position_ = 0;
+    int range_ = 0;
+    int increment_ = 8;
+    bool visible_ = true;
+    bool tracking_ = false;
+
+    // The box's client size along the bar.
+    int Page() const;
+    // The position clamped to what the range and the page allow now.
+    int Clamped(int64_t position) const;
+    // Moves to the position (clamped), the controls with it, and shows the bar.
+    void MoveTo(int64_t position);
+    // The window's bar shows the range, the page and the position (shown only when there is
+    // something to scroll).
+    void Show();
+    // WM_HSCROLL or WM_VSCROLL of the box's own bar.
+    void ScrollMessage(WPARAM wParam);
+};
+
+// A windowed control whose controls scroll inside it: each bar's range follows the far edge of the
+// controls (or its own Range), and the bars show only when the controls reach past the client area.
+// Scrolling moves the controls, so their Left and Top are always where they stand in the box's client
+// area.
+class TScrollBox : public TWinControl {
+    TControlScrollBar* GetHorzScrollBar() const { return horz_.get(); }
+    TControlScrollBar* GetVertScrollBar() const { return vert_.get(); }
+
+public:
+    explicit TScrollBox(TComponent* owner);
+    ~TScrollBox() override;
+
+    const char* ClassName() const override { return "TScrollBox"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
+
+    TObjectProperty<TScrollBox, TControlScrollBar, &TScrollBox::GetHorzScrollBar> HorzScrollBar{this};
+    TObjectProperty<TScrollBox, TControlScrollBar, &TScrollBox::GetVertScrollBar> VertScrollBar{this};
+
+    // The ranges of bars without a Range of their own follow the controls; true to start with. Without
+    // it such a bar has nothing to scroll.
+    bool GetAutoScroll() const { return autoScroll_; }
+    void SetAutoScroll(const bool& value);
+    TProperty<TScrollBox, bool, &TScrollBox::GetAutoScroll, &TScrollBox::SetAutoScroll> AutoScroll{this};
+    // bsSingle (a sunken edge) to start with, or bsNone; the styles beyond bsSingle are taken as it.
+    TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(const TFormBorderStyle& value);
+    TProperty<TScrollBox, TFormBorderStyle, &TScrollBox::GetBorderStyle, &TScrollBox::SetBorderStyle>
+        BorderStyle{this};
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    // WM_HSCROLL and WM_VSCROLL of the box's own bars; a child's go to the child.
+    void NotifyMessage(TMessage& message) override;
+    void ControlChanged(TControl* control) override;
+    void Resize() override;
+
+private:
+    friend class TControlScrollBar;
+    std::unique_ptr<TControlScrollBar> horz_;
+    std::unique_ptr<TControlScrollBar> vert_;
+    bool autoScroll_ = true;
+    TFormBorderStyle borderStyle_ = bsSingle;
+    bool scrolling_ = false; // the box is moving its controls
+    bool updating_ = false;  // the bars are being brought up to date
+
+    // The far edges of the visible controls without alignment, in scrolled coordinates (0, 0 with
+    // none).
+    TPoint ControlExtent();
+    // Moves every control by the distance.
+    void ScrollControls(int dx, int dy);
+    // Clamps both positions to their ranges and shows the bars, until the client size stays.
+    void UpdateScrollBars();
 };
 
 class TApplication : public TComponent {

@@ -29,6 +29,8 @@ void RunGridCases();
 void RunGridSortCases();
 // 18 a workbook saved into and loaded from a package file.
 void RunBookCases(const TempDir& dir);
+// 19 a folder listed and its files ordered by an order file.
+void RunFolderCases(const TempDir& dir);
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

@@ -35,6 +35,7 @@ int main(int argc, char** argv)
         bench::RunGridCases();
         bench::RunGridSortCases();
         bench::RunBookCases(dir);
+        bench::RunFolderCases(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

@@ -105,6 +105,7 @@ const char* const borderStyleNames[] = {"bsNone",   "bsSingle",     "bsSizeable"
                                         "bsDialog", "bsToolWindow", "bsSizeToolWin"};
 const char* const comboStyleNames[] = {"csDropDown", "csDropDownList", "csOwnerDrawFixed"};
 const char* const listStyleNames[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"};
+const char* const charCaseNames[] = {"ecNormal", "ecUpperCase", "ecLowerCase"};
 const char* const scrollKindNames[] = {"sbHorizontal", "sbVertical"};
 const char* const layoutNames[] = {"tlTop", "tlCenter", "tlBottom"};
 const char* const fontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
@@ -265,6 +266,9 @@ const TPublishedTable& TCustomListBox::ClassPublished()
         P::Int<[](TCustomListBox& c) { return c.ItemHeight; },
                [](TCustomListBox& c, int v) { c.ItemHeight = v; }>("ItemHeight")
             .Default(16),
+        P::Bool<[](TCustomListBox& c) { return c.Sorted; }, [](TCustomListBox& c, bool v) { c.Sorted = v; }>(
+            "Sorted")
+            .Default(false),
         P::Strings<[](TCustomListBox& c) { return c.Items; }>("Items"),
     };
     static const TPublishedTable table{"TCustomListBox", &TWinControl::ClassPublished, props};
@@ -286,6 +290,16 @@ const TPublishedTable& TCustomComboBox::ClassPublished()
         P::Int<[](TCustomComboBox& c) { return c.ItemHeight; },
                [](TCustomComboBox& c, int v) { c.ItemHeight = v; }>("ItemHeight")
             .Default(16),
+        P::Int<[](TCustomComboBox& c) { return c.DropDownCount; },
+               [](TCustomComboBox& c, int v) { c.DropDownCount = v; }>("DropDownCount")
+            .Default(8),
+        P::Int<&TCustomComboBox::GetMaxLength, &TCustomComboBox::SetMaxLength>("MaxLength").Default(0),
+        P::Enum<&TCustomComboBox::GetCharCase, &TCustomComboBox::SetCharCase>("CharCase", charCaseNames)
+            .Default(ecNormal),
+        // Before the items, which it keeps in order.
+        P::Bool<[](TCustomComboBox& c) { return c.Sorted; },
+                [](TCustomComboBox& c, bool v) { c.Sorted = v; }>("Sorted")
+            .Default(false),
         P::Strings<[](TCustomComboBox& c) { return c.Items; }>("Items"),
         // After the items (the text of a list without an edit field is one of them); what the user
         // typed or chose: always written.

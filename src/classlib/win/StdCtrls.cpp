@@ -10,12 +10,12 @@
 namespace {
 
 const TCustomListControl::ItemMessages listBoxMessages{
-    LB_GETCOUNT,     LB_GETTEXT,     LB_GETTEXTLEN,  LB_INSERTSTRING, LB_DELETESTRING,
-    LB_RESETCONTENT, LB_GETITEMDATA, LB_SETITEMDATA, LB_ERR,
+    LB_GETCOUNT,     LB_GETTEXT,      LB_GETTEXTLEN,  LB_ADDSTRING,   LB_INSERTSTRING,
+    LB_DELETESTRING, LB_RESETCONTENT, LB_GETITEMDATA, LB_SETITEMDATA, LB_ERR,
 };
 const TCustomListControl::ItemMessages comboBoxMessages{
-    CB_GETCOUNT,     CB_GETLBTEXT,   CB_GETLBTEXTLEN, CB_INSERTSTRING, CB_DELETESTRING,
-    CB_RESETCONTENT, CB_GETITEMDATA, CB_SETITEMDATA,  CB_ERR,
+    CB_GETCOUNT,     CB_GETLBTEXT,    CB_GETLBTEXTLEN, CB_ADDSTRING,   CB_INSERTSTRING,
+    CB_DELETESTRING, CB_RESETCONTENT, CB_GETITEMDATA,  CB_SETITEMDATA, CB_ERR,
 };
 
 // A window of a system class, with the class's styles and a caption.
@@ -101,6 +101,26 @@ public:
             return int(pending_.size());
         LRESULT n = SendMessageW(control_->GetHandle(), m_.getCount, 0, 0);
         return n == m_.error || n < 0 ? 0 : int(n);
+    }
+
+    int Add(const AnsiString& value) override
+    {
+        if (!control_->Sorted)
+            return TStrings::Add(value);
+        if (control_->HandleAllocated()) {
+            std::wstring w = WideText(value);
+            LRESULT at =
+                SendMessageW(control_->GetHandle(), m_.addString, 0, reinterpret_cast<LPARAM>(w.c_str()));
+            return at < 0 ? -1 : int(at);
+        }
+        // After the items that sort equal, as the window puts it.
+        auto place = std::upper_bound(pending_.begin(), pending_.end(), value,
+                                      [this](const AnsiString& text, const PendingItem& item) {
+                                          return CompareStrings(text, item.text) < 0;
+                                      });
+        const int index = int(place - pending_.begin());
+        Insert(index, value);
+        return index;
     }
 
     void Insert(int index, const AnsiString& value) override
@@ -288,6 +308,8 @@ void TCustomListBox::CreateParams(TCreateParams& params)
     params.Style |= WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT;
     if (MultiSelect)
         params.Style |= LBS_EXTENDEDSEL;
+    if (Sorted)
+        params.Style |= LBS_SORT;
     if (Style == lbOwnerDrawFixed)
         params.Style |= LBS_OWNERDRAWFIXED;
     else if (Style == lbOwnerDrawVariable)
@@ -367,6 +389,8 @@ void TCustomComboBox::CreateParams(TCreateParams& params)
         params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
         break;
     }
+    if (Sorted)
+        params.Style |= CBS_SORT;
 }
 
 void TCustomComboBox::HandleCreated()
@@ -378,16 +402,142 @@ void TCustomComboBox::HandleCreated()
         SendMessageW(GetHandle(), CB_SETITEMHEIGHT, 0, ItemHeight);
     }
     TCustomListControl::HandleCreated();
+    PushEditSettings();
 }
 
 void TCustomComboBox::ReflectedMessage(TMessage& message)
 {
-    if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == CBN_SELCHANGE) {
-        controls_private::Fire(OnChange, this);
-        message.Result = 0;
+    if (message.Msg != CN_COMMAND) {
+        TCustomListControl::ReflectedMessage(message);
         return;
     }
-    TCustomListControl::ReflectedMessage(message);
+    message.Result = 0;
+    switch (HIWORD(message.WParam)) {
+    case CBN_SELCHANGE: {
+        // The system puts the picked item's text into the edit field only after telling of the pick:
+        // the handlers see it already.
+        const int index = GetItemIndex();
+        if (Style == csDropDown && index >= 0) {
+            showingPick_ = true;
+            controls_private::AtExit done([this] { showingPick_ = false; });
+            SetText(Items->Get(index));
+        }
+        Change();
+        break;
+    }
+    case CBN_EDITCHANGE:
+        if (!showingPick_)
+            Change();
+        break;
+    case CBN_DROPDOWN:
+        controls_private::Fire(OnDropDown, this);
+        FitDropDown();
+        break;
+    default:
+        TCustomListControl::ReflectedMessage(message);
+        break;
+    }
+}
+
+void TCustomComboBox::Change()
+{
+    controls_private::Fire(OnChange, this);
+}
+
+void TCustomComboBox::FitDropDown()
+{
+    // The system drops the list as far as the window's height reaches (and no further than its
+    // items go): the height is made to hold DropDownCount items.
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetComboBoxInfo(Handle, &info))
+        return;
+    const LRESULT itemHeight = SendMessageW(Handle, CB_GETITEMHEIGHT, 0, 0);
+    if (itemHeight <= 0)
+        return;
+    const int closed = int(info.rcItem.bottom + info.rcItem.top); // the edit field and its frame
+    const int rows = std::max(DropDownCount, 1);
+    const int height = int(std::min<int64_t>(closed + int64_t(rows) * itemHeight + 2, 32767));
+    RECT r;
+    GetWindowRect(Handle, &r);
+    SetWindowPos(Handle, nullptr, 0, 0, r.right - r.left, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+bool TCustomComboBox::GetDroppedDown()
+{
+    return HandleAllocated() && SendMessageW(Handle, CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
+void TCustomComboBox::SetDroppedDown(const bool& value)
+{
+    SendMessageW(Handle, CB_SHOWDROPDOWN, value, 0);
+}
+
+HWND TCustomComboBox::EditWindow()
+{
+    if (!HandleAllocated())
+        return nullptr;
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetComboBoxInfo(Handle, &info) || info.hwndItem == Handle)
+        return nullptr;
+    return info.hwndItem;
+}
+
+void TCustomComboBox::PushEditSettings()
+{
+    if (!HandleAllocated())
+        return;
+    SendMessageW(Handle, CB_LIMITTEXT, WPARAM(maxLength_), 0);
+    if (HWND edit = EditWindow()) {
+        LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE) & ~LONG_PTR(ES_UPPERCASE | ES_LOWERCASE);
+        if (charCase_ == ecUpperCase)
+            style |= ES_UPPERCASE;
+        else if (charCase_ == ecLowerCase)
+            style |= ES_LOWERCASE;
+        SetWindowLongPtrW(edit, GWL_STYLE, style);
+    }
+}
+
+void TCustomComboBox::SetMaxLength(const int& value)
+{
+    maxLength_ = std::max(value, 0);
+    PushEditSettings();
+}
+
+void TCustomComboBox::SetCharCase(const TEditCharCase& value)
+{
+    charCase_ = value;
+    PushEditSettings();
+}
+
+int TCustomComboBox::GetSelStart()
+{
+    DWORD start = 0;
+    if (HandleAllocated())
+        SendMessageW(Handle, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), 0);
+    return int(start);
+}
+
+int TCustomComboBox::GetSelLength()
+{
+    DWORD start = 0, end = 0;
+    if (HandleAllocated())
+        SendMessageW(Handle, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return int(end - start);
+}
+
+void TCustomComboBox::SetSelStart(const int& value)
+{
+    // As in an edit field: the selection shrinks to the caret at the new start.
+    SendMessageW(Handle, CB_SETEDITSEL, 0, MAKELPARAM(value, value));
+}
+
+void TCustomComboBox::SetSelLength(const int& value)
+{
+    const int start = GetSelStart();
+    SendMessageW(Handle, CB_SETEDITSEL, 0, MAKELPARAM(start, start + std::max(value, 0)));
 }
 
 int TCustomComboBox::GetItemIndex()

@@ -71,6 +71,9 @@ public:
 
     // Kept by the object until the window is made, then read from and written to the window.
     TListControlItems* const Items;
+    // The items kept in alphabetical order (letters of either case): Add puts an item in its place.
+    // Takes effect when the window is made; false to start with.
+    bool Sorted = false;
 
     // The height of owner-drawn items (each item's own height starts from it); takes effect when the
     // window is made; 16 to start with.
@@ -85,7 +88,7 @@ public:
 
     // The messages of the window class that Items sends.
     struct ItemMessages {
-        UINT getCount, getText, getTextLen, insertString, deleteString, resetContent, getItemData,
+        UINT getCount, getText, getTextLen, addString, insertString, deleteString, resetContent, getItemData,
             setItemData;
         LRESULT error;
     };
@@ -149,6 +152,8 @@ public:
 // How a combo box shows its items: with an edit field, as a list only, or as a list whose items
 // OnDrawItem draws, all ItemHeight pixels high.
 enum TComboBoxStyle : uint8_t { csDropDown, csDropDownList, csOwnerDrawFixed };
+// How the letters typed into an edit field are kept.
+enum TEditCharCase : uint8_t { ecNormal, ecUpperCase, ecLowerCase };
 
 class TCustomComboBox : public TCustomListControl {
 public:
@@ -165,18 +170,57 @@ public:
     // The text in the combo box's edit field.
     TProperty<TWinControl, AnsiString, &TWinControl::GetText, &TWinControl::SetText> Text{this};
 
-    // Takes effect when the window is made; csDropDown to start with. The list drops down as far as
-    // the control's Height reaches.
+    // Takes effect when the window is made; csDropDown to start with.
     TComboBoxStyle Style = csDropDown;
+    // The list drops down with room for this many items (fewer when there are fewer); 8 to start with.
+    int DropDownCount = 8;
+    // Whether the list is dropped down; setting it drops the list or closes it.
+    bool GetDroppedDown();
+    void SetDroppedDown(const bool& value);
+    TProperty<TCustomComboBox, bool, &TCustomComboBox::GetDroppedDown, &TCustomComboBox::SetDroppedDown>
+        DroppedDown{this};
+    // The most characters the user may type into the edit field; 0 (no limit of ours) to start with.
+    int GetMaxLength() const { return maxLength_; }
+    void SetMaxLength(const int& value);
+    TProperty<TCustomComboBox, int, &TCustomComboBox::GetMaxLength, &TCustomComboBox::SetMaxLength> MaxLength{
+        this};
+    // The selected part of the edit field's text: where it starts and how long it is (0 without a
+    // window).
+    int GetSelStart();
+    void SetSelStart(const int& value);
+    int GetSelLength();
+    void SetSelLength(const int& value);
+    TProperty<TCustomComboBox, int, &TCustomComboBox::GetSelStart, &TCustomComboBox::SetSelStart> SelStart{
+        this};
+    TProperty<TCustomComboBox, int, &TCustomComboBox::GetSelLength, &TCustomComboBox::SetSelLength> SelLength{
+        this};
+    // The letters the user types become capitals or small letters; ecNormal to start with.
+    TEditCharCase GetCharCase() const { return charCase_; }
+    void SetCharCase(const TEditCharCase& value);
+    TProperty<TCustomComboBox, TEditCharCase, &TCustomComboBox::GetCharCase, &TCustomComboBox::SetCharCase>
+        CharCase{this};
 
-    // The user selected another item.
+    // The user picked another item or changed the text in the edit field.
     TNotifyEvent OnChange;
+    // The list is about to drop down.
+    TNotifyEvent OnDropDown;
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void HandleCreated() override;
-    // CN_COMMAND (CBN_SELCHANGE).
+    // CN_COMMAND: CBN_SELCHANGE and CBN_EDITCHANGE call Change, CBN_DROPDOWN fires OnDropDown.
     void ReflectedMessage(TMessage& message) override;
+    // Fires OnChange.
+    virtual void Change();
+
+private:
+    int maxLength_ = 0;
+    TEditCharCase charCase_ = ecNormal;
+    bool showingPick_ = false; // the picked item's text goes into the edit field
+
+    HWND EditWindow();
+    void PushEditSettings();
+    void FitDropDown();
 };
 
 class TComboBox : public TCustomComboBox {

@@ -1,5 +1,6 @@
 #include "classlib/win/StdCtrls.h"
 
+#include "classlib/core/SysUtils.h"
 #include "classlib/win/Buttons.h"
 #include "classlib/win/ExtCtrls.h"
 
@@ -611,4 +612,137 @@ TEST(ScrollBar, DraggingTheBoxReportsTrackPositions)
     EXPECT_EQ(events[events.size() - 2].code, scPosition);
     EXPECT_EQ(events[events.size() - 2].scrollPos, tracks.back());
     EXPECT_EQ(bar->Position, tracks.back());
+}
+
+namespace {
+
+TComboBox* ComboOn(TWinControl* parent, std::initializer_list<const char*> items)
+{
+    auto* combo = new TComboBox(parent);
+    combo->SetBounds(10, 10, 120, 150);
+    for (const char* item : items)
+        combo->Items->Add(item);
+    return combo;
+}
+
+} // namespace
+
+// What the user does with a combo box comes as OnChange (a pick in the list, with the picked text
+// already in the edit field, and typing there) and OnDropDown; the program's own selection is no
+// change. (Under Wine the pick is told before the edit field shows it, and typing keeps the index.)
+TEST(ComboBox, PickingAndTypingCallChange)
+{
+    ShownForm form;
+    TComboBox* combo = ComboOn(&form, {"alpha", "beta", "gamma"});
+    combo->Parent = &form;
+    std::vector<std::string> events;
+    combo->OnChange = [&](TObject* sender) {
+        EXPECT_EQ(sender, combo);
+        events.push_back("change " + std::to_string(int(combo->ItemIndex)) + " " + combo->GetText().c_str());
+    };
+    combo->OnDropDown = [&](TObject*) { events.push_back("drop"); };
+
+    combo->ItemIndex = 1;
+    EXPECT_TRUE(events.empty());
+    combo->SetFocus();
+    PumpPending();
+    TypeKey(VK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return events.size() == 1; }, 2000));
+    EXPECT_EQ(events[0], "change 2 gamma");
+    TypeKey('X');
+    ASSERT_TRUE(PumpUntil([&] { return events.size() == 2; }, 2000));
+    EXPECT_EQ(events[1], "change 2 x");
+
+    combo->ItemIndex = 2;
+    combo->DroppedDown = true;
+    EXPECT_TRUE(combo->DroppedDown);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2], "drop");
+    TypeKey(VK_UP);
+    TypeKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !combo->DroppedDown && events.size() >= 4; }, 2000));
+    EXPECT_EQ(events.back(), "change 1 beta");
+    PumpPending();
+    EXPECT_EQ(combo->GetText(), AnsiString("beta"));
+}
+
+// The edit field's settings: the typed letters' case, the length limit and the selection.
+TEST(ComboBox, EditFieldSettings)
+{
+    const struct {
+        TEditCharCase charCase;
+        int maxLength;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {ecNormal, 0, "Ab", "Ab"},
+        {ecUpperCase, 0, "Ab", "AB"},
+        {ecLowerCase, 3, "AbCd", "abc"},
+    };
+    for (const auto& c : cases) {
+        ShownForm form;
+        TComboBox* combo = ComboOn(&form, {"one"});
+        combo->CharCase = c.charCase; // kept for the window
+        combo->Parent = &form;
+        combo->MaxLength = c.maxLength;
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(combo->Handle, &info));
+        for (const char* p = c.typed; *p; ++p)
+            SendMessageW(info.hwndItem, WM_CHAR, WPARAM(*p), 1);
+        EXPECT_EQ(combo->GetText(), AnsiString(c.kept)) << c.typed;
+    }
+    ShownForm form;
+    TComboBox* combo = ComboOn(&form, {});
+    EXPECT_EQ(int(combo->SelStart), 0) << "no window";
+    combo->Parent = &form;
+    combo->Text = "abcdef";
+    combo->SelStart = 2;
+    combo->SelLength = 3;
+    EXPECT_EQ(int(combo->SelStart), 2);
+    EXPECT_EQ(int(combo->SelLength), 3);
+    DWORD start = 0, end = 0;
+    SendMessageW(combo->Handle, CB_GETEDITSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(end, 5u);
+}
+
+// The dropped list holds DropDownCount items, fewer when there are fewer.
+TEST(ComboBox, DropDownCountSetsTheDroppedListsHeight)
+{
+    for (int count : {3, 8}) {
+        ShownForm form(100, 100, 300, 500);
+        TComboBox* combo = ComboOn(&form, {});
+        combo->SetBounds(10, 10, 120, 400);
+        for (int i = 0; i < 20; ++i)
+            combo->Items->Add(IntToStr(i));
+        combo->DropDownCount = count;
+        combo->Parent = &form;
+        combo->DroppedDown = true;
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(combo->Handle, &info));
+        RECT client;
+        GetClientRect(info.hwndList, &client);
+        const LRESULT itemHeight = SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0);
+        EXPECT_EQ(client.bottom / itemHeight, count) << "client height " << client.bottom;
+        combo->DroppedDown = false;
+    }
+}
+
+// A sorted list keeps its items in order, given before the window and after.
+TEST(ListControls, SortedItemsStayInOrder)
+{
+    ShownForm form;
+    HiddenListControls hidden(&form);
+    for (TCustomListControl* control : hidden.Both()) {
+        control->Sorted = true;
+        for (const char* item : {"pear", "Apple", "fig"})
+            control->Items->Add(item);
+    }
+    hidden.page->Visible = true;
+    for (TCustomListControl* control : hidden.Both()) {
+        EXPECT_EQ(control->Items->Add("kiwi"), 2);
+        EXPECT_EQ(control->Items->Text, AnsiString("Apple\r\nfig\r\nkiwi\r\npear\r\n"));
+    }
 }

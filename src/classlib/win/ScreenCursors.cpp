@@ -1,5 +1,6 @@
 #include "classlib/win/ScreenCursors.h"
 
+#include <atomic>
 #include <map>
 
 namespace {
@@ -14,6 +15,12 @@ CursorTable& Table()
 {
     static CursorTable table;
     return table;
+}
+
+std::atomic<TCursor>& ScreenCursor()
+{
+    static std::atomic<TCursor> cursor{crDefault};
+    return cursor;
 }
 
 HCURSOR Arrow()
@@ -50,4 +57,28 @@ TScreenCursors& ScreenCursors()
 {
     static TScreenCursors cursors;
     return cursors;
+}
+
+void SetScreenCursor(TCursor cursor)
+{
+    ScreenCursor().store(cursor);
+    if (cursor != crDefault) {
+        ::SetCursor(CursorHandle(cursor));
+        return;
+    }
+    // The window under the pointer sets its own cursor, as it does when the pointer moves; only one
+    // of this thread's is asked, so that no other thread is waited for.
+    POINT screen{};
+    if (!GetCursorPos(&screen))
+        return;
+    HWND under = WindowFromPoint(screen);
+    if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId())
+        return;
+    const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    SendMessageW(under, WM_SETCURSOR, WPARAM(under), MAKELPARAM(LOWORD(hit), WM_MOUSEMOVE));
+}
+
+TCursor GetScreenCursor()
+{
+    return ScreenCursor().load();
 }

@@ -23,3 +23,14 @@ public:
 
 // The one table of the process; every thread reaches the same one.
 TScreenCursors& ScreenCursors();
+
+// The handle shown for a cursor number: the system's cursors, the drag cursor, a program's own from
+// the table; null for crNone (no pointer).
+HCURSOR CursorHandle(TCursor cursor);
+
+// The screen cursor: while it is other than crDefault, every window of ours in the process shows it
+// in its client area instead of its controls' cursors. One for the whole process, as the pointer is
+// one. Setting it shows it at once on the calling thread; setting crDefault gives the window of the
+// calling thread under the pointer its own cursor back at once.
+void SetScreenCursor(TCursor cursor);
+TCursor GetScreenCursor();

@@ -165,6 +165,8 @@ HCURSOR DragCursor()
     return cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW);
 }
 
+} // namespace
+
 HCURSOR CursorHandle(TCursor cursor)
 {
     struct Entry {
@@ -190,8 +192,6 @@ HCURSOR CursorHandle(TCursor cursor)
             return LoadCursorA(nullptr, e.id);
     return LoadCursorA(nullptr, IDC_ARROW);
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TWinControl
@@ -1321,7 +1321,9 @@ void TWinControl::CursorMessage(TMessage& message)
         POINT screen{};
         GetCursorPos(&screen);
         TControl* under = captureControl_ ? captureControl_ : ControlAtPos(ScreenToClient(screen), false);
-        const TCursor cursor = under && under->GetCursor() != crDefault ? under->GetCursor() : GetCursor();
+        TCursor cursor = GetScreenCursor();
+        if (cursor == crDefault)
+            cursor = under && under->GetCursor() != crDefault ? under->GetCursor() : GetCursor();
         if (cursor != crDefault) {
             ::SetCursor(CursorHandle(cursor));
             message.Result = TRUE;

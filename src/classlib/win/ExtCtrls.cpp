@@ -178,6 +178,26 @@ void TImage::SetPicture(TPicture* const& picture)
     picture_->Assign(picture);
 }
 
+void TImage::CopyPicturePart(TCanvas* canvas, const TRect& dest, const TRect& source)
+{
+    TGraphic* graphic = picture_->Graphic;
+    auto* bitmap = dynamic_cast<TBitmap*>(graphic);
+    if (!canvas || !bitmap || bitmap->Empty || source.Width() <= 0 || source.Height() <= 0)
+        return;
+    if (!transparent_) {
+        canvas->CopyRect(dest, bitmap->Canvas, source);
+        return;
+    }
+    // The part as a bitmap of its own that leaves out the whole picture's transparent colour (its own
+    // bottom left pixel may be another).
+    TBitmap part;
+    part.SetSize(source.Width(), source.Height());
+    part.Canvas->CopyRect(TRect(0, 0, source.Width(), source.Height()), bitmap->Canvas, source);
+    part.TransparentColor = TColor(bitmap->TransparentColor);
+    part.Transparent = true;
+    canvas->StretchDraw(dest, &part);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TTimer
 

@@ -101,9 +101,20 @@ public:
 
     // The image's own picture; setting one copies the given picture into it.
     TObjectProperty<TImage, TPicture, &TImage::GetPicture, &TImage::SetPicture> Picture{this};
+    // Whether the picture's bitmap is copied with its TransparentColor left out; false to start with.
+    bool GetTransparent() const { return transparent_; }
+    void SetTransparent(const bool& value) { transparent_ = value; }
+    TProperty<TImage, bool, &TImage::GetTransparent, &TImage::SetTransparent> Transparent{this};
+
+    // Copies the source rectangle of the picture's bitmap onto dest of the canvas (stretched when the
+    // sizes differ). A Transparent image leaves the canvas's pixels where the bitmap has its
+    // TransparentColor (that of the whole bitmap); another is copied as it is. Nothing for a picture
+    // that holds no bitmap or an empty rectangle.
+    void CopyPicturePart(TCanvas* canvas, const TRect& dest, const TRect& source);
 
 private:
     TPicture* picture_;
+    bool transparent_ = false;
 };
 
 // The system would not give a resource (a timer).

@@ -227,3 +227,69 @@ TEST(Panel, BevelsAndBorderNarrowTheAlignedControlsAndArePainted)
     for (int x = 8; x < 30; ++x)
         EXPECT_NE(PixelOfWindow(window, x, middle), text) << x;
 }
+
+namespace {
+
+// A 4 x 1 picture, magenta, red, magenta, green; its bottom left pixel, the transparent colour unless
+// one is set, is magenta.
+void FillStripe(TImage& image)
+{
+    TBitmap* bitmap = image.Picture->Bitmap;
+    bitmap->SetSize(4, 1);
+    const TColor colours[] = {clFuchsia, clRed, clFuchsia, clLime};
+    for (int x = 0; x < 4; ++x) {
+        bitmap->Canvas->Brush->Color = colours[x];
+        bitmap->Canvas->FillRect(Rect(x, 0, x + 1, 1));
+    }
+}
+
+} // namespace
+
+TEST(Image, CopiesAPartOfItsPictureWithOrWithoutTheTransparentColour)
+{
+    TImage image(nullptr);
+    EXPECT_FALSE(image.Transparent);
+    FillStripe(image);
+    const COLORREF blue = RGB(0, 0, 255), red = RGB(255, 0, 0), magenta = RGB(255, 0, 255),
+                   green = RGB(0, 255, 0);
+    struct Case {
+        bool transparent;
+        TColor transparentColor;
+        COLORREF expected[3];
+    } cases[] = {
+        // The part (red, magenta, green) begins with red: the whole picture's colour is the one left out.
+        {false, clDefault, {red, magenta, green}},
+        {true, clDefault, {red, blue, green}},
+        {true, clLime, {red, magenta, blue}},
+    };
+    for (const Case& c : cases) {
+        image.Transparent = c.transparent;
+        image.Picture->Bitmap->TransparentColor = c.transparentColor;
+        TBitmap target;
+        target.SetSize(3, 1);
+        target.Canvas->Brush->Color = clBlue;
+        target.Canvas->FillRect(Rect(0, 0, 3, 1));
+        image.CopyPicturePart(target.Canvas, Rect(0, 0, 3, 1), Rect(1, 0, 4, 1));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(GetPixel(target.Canvas->Handle, x, 0), c.expected[x])
+                << "transparent " << c.transparent << " pixel " << x;
+    }
+}
+
+TEST(Image, CopiesNothingWithoutABitmapOrFromAnEmptyRectangle)
+{
+    TBitmap target;
+    target.SetSize(2, 1);
+    target.Canvas->Brush->Color = clBlue;
+    target.Canvas->FillRect(Rect(0, 0, 2, 1));
+    TImage empty(nullptr);
+    empty.Transparent = true;
+    empty.CopyPicturePart(target.Canvas, Rect(0, 0, 2, 1), Rect(0, 0, 2, 1));
+    EXPECT_EQ(static_cast<TGraphic*>(empty.Picture->Graphic), nullptr); // no bitmap made by asking
+    TImage image(nullptr);
+    FillStripe(image);
+    image.CopyPicturePart(target.Canvas, Rect(0, 0, 2, 1), Rect(1, 0, 1, 1));
+    image.CopyPicturePart(nullptr, Rect(0, 0, 2, 1), Rect(0, 0, 2, 1));
+    EXPECT_EQ(GetPixel(target.Canvas->Handle, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(target.Canvas->Handle, 1, 0), RGB(0, 0, 255));
+}

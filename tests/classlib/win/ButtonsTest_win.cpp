@@ -148,3 +148,69 @@ TEST(SpeedButton, AFlatButtonsFrameComesWithThePointerAndGoes)
     MovePointer(away.x, away.y);
     EXPECT_TRUE(PumpUntil([&] { return corners() == std::pair(green, green); }));
 }
+
+namespace {
+
+// Takes over a button's click, runs the handler it had after its own, and gives it back; forgets
+// the button when it goes.
+class ClickTaker : public TComponent {
+public:
+    TSpeedButton* button = nullptr;
+    TNotifyEvent saved;
+    std::vector<std::string>* log = nullptr;
+
+    ClickTaker() : TComponent(nullptr) {}
+    void Take(TSpeedButton* b)
+    {
+        button = b;
+        saved = b->OnClick;
+        b->OnClick = [this](TObject* sender) {
+            log->push_back("taker");
+            if (saved)
+                saved(sender);
+        };
+        b->FreeNotification(this);
+    }
+    void GiveBack()
+    {
+        button->OnClick = saved;
+        button->RemoveFreeNotification(this);
+        button = nullptr;
+    }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove && component == button)
+            button = nullptr;
+    }
+};
+
+} // namespace
+
+// A button's OnClick can be read, replaced by one that runs it after its own, and put back; a
+// button that goes tells a component that asked for it.
+TEST(SpeedButton, ClickHandlersChainAndTheButtonsRemovalIsTold)
+{
+    ShownForm form;
+    TSpeedButton* button = ButtonOn(&form, 10, 0);
+    std::vector<std::string> log;
+    button->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, button);
+        log.push_back("own");
+    };
+    ClickTaker taker;
+    taker.log = &log;
+    taker.Take(button);
+    ClickAt(&form, 15, 20);
+    EXPECT_EQ(log, (std::vector<std::string>{"taker", "own"}));
+    taker.GiveBack();
+    log.clear();
+    ClickAt(&form, 15, 20);
+    EXPECT_EQ(log, (std::vector<std::string>{"own"}));
+
+    taker.Take(button);
+    delete button;
+    EXPECT_EQ(taker.button, nullptr);
+}

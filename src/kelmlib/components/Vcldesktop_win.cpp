@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 void vShiftStateToVCL(const vShiftState& set, TMouseButton& button, TShiftState& shift)
 {
@@ -28,6 +29,23 @@ void vShiftStateToVCL(const vShiftState& set, TMouseButton& button, TShiftState&
         shift << ssAlt;
     if (set.Contains(vssCtrl))
         shift << ssCtrl;
+}
+
+TShiftState vMouseKeysToVCL(WPARAM keys)
+{
+    static const std::pair<WPARAM, V_Classes__1> members[] = {{MK_SHIFT, vssShift},
+                                                              {MK_CONTROL, vssCtrl},
+                                                              {MK_LBUTTON, vssLeftButton},
+                                                              {MK_RBUTTON, vssRightButton},
+                                                              {MK_MBUTTON, vssMiddleButton}};
+    vShiftState set;
+    for (const auto& [flag, member] : members)
+        if (keys & flag)
+            set.Include(member);
+    TMouseButton button = mbLeft;
+    TShiftState shift;
+    vShiftStateToVCL(set, button, shift);
+    return shift;
 }
 
 namespace {

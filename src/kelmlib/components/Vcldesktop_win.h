@@ -19,6 +19,9 @@
 // Shift and Ctrl and members 8 and 11 are not read, ssDouble is never added. Nothing is taken out of
 // shift.
 void vShiftStateToVCL(const vShiftState& set, TMouseButton& button, TShiftState& shift);
+// The shift state of a mouse message's MK_ key flags, read as the library's shift state and given
+// through vShiftStateToVCL: Shift, Ctrl and the first of the buttons held.
+TShiftState vMouseKeysToVCL(WPARAM keys);
 
 // The first parts of the file version of the running program's executable (not of the library: in a
 // foreign process the host's file), as FirstVersionParts cuts them; empty when there is none.

@@ -1,11 +1,17 @@
 // The class library's list view over the system's SysListView32 window (report view), whose items
-// keep their caption and sub-items and write every change into the window at once, and the page
-// control over the system's tab control, whose sheets are windows of ours on it.
+// keep their caption and sub-items and write every change into the window at once, the page
+// control over the system's tab control, whose sheets are windows of ours on it, and the tree view
+// over the system's tree-view control, whose nodes live in the object and are given to the window
+// when it is made.
 #pragma once
 
 #include "classlib/win/Controls.h"
+#include "classlib/win/ExtCtrls.h"
 #include "classlib/win/ImgList.h"
 
+#include <commctrl.h>
+
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -244,4 +250,398 @@ private:
     void ShowActivePage();
     int TabIndexOf(const TTabSheet* page) const;
     TTabSheet* PageOfTab(int tabIndex) const;
+};
+
+class TTreeNode;
+class TTreeNodes;
+class TTreeView;
+
+// The order the tree keeps its nodes in among their siblings: as added, by Data (as a number), by
+// text (letters of either case alike), or by text and then by Data.
+enum TSortType : uint8_t { stNone, stData, stText, stBoth };
+// When a custom-draw event runs: before or after the system draws (the erase stages are never
+// reported by the tree-view control).
+enum TCustomDrawStage : uint8_t { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+// The state of a node being drawn, from the custom-draw notification's item state.
+enum TCustomDrawStateItem : uint8_t {
+    cdsSelected,
+    cdsGrayed,
+    cdsDisabled,
+    cdsChecked,
+    cdsFocused,
+    cdsDefault,
+    cdsHot,
+    cdsMarked,
+    cdsIndeterminate
+};
+using TCustomDrawState = TSmallSet<TCustomDrawStateItem>;
+
+// The tree's events; the sender is the tree. Clearing an Allow... flag refuses the change.
+using TTVChangingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowChange)>;
+using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
+using TTVExpandingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
+using TTVCollapsingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
+using TTVExpandedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
+using TTVEditingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowEdit)>;
+// S holds the text typed; the handler may change it. The node takes S.
+using TTVEditedEvent = std::function<void(TObject* Sender, TTreeNode* Node, AnsiString& S)>;
+// Custom drawing, on the tree's Canvas (its device context the system's, during the event only).
+// DefaultDraw cleared: the system draws nothing of the tree (OnCustomDraw) or of the node (the
+// item events, before painting). PaintImages is passed along and not read.
+using TTVCustomDrawEvent = std::function<void(TObject* Sender, const TRect& ARect, bool& DefaultDraw)>;
+using TTVCustomDrawItemEvent =
+    std::function<void(TObject* Sender, TTreeNode* Node, TCustomDrawState State, bool& DefaultDraw)>;
+using TTVAdvancedCustomDrawItemEvent =
+    std::function<void(TObject* Sender, TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage,
+                       bool& PaintImages, bool& DefaultDraw)>;
+
+// node[i] through a member function of the owner.
+template <class Owner, TTreeNode* (Owner::*Get)(int) const>
+class TNodeIndexer {
+public:
+    explicit TNodeIndexer(const Owner* owner) : owner_(owner) {}
+    TNodeIndexer(const TNodeIndexer&) = delete;
+    TTreeNode* operator[](int index) const { return (owner_->*Get)(index); }
+
+private:
+    const Owner* owner_;
+};
+
+// One node of a tree: its text, data and pictures, its children in their order. A node knows its
+// place among its siblings, so walking children by index or by sibling costs nothing per step. While
+// the tree has its window, each change is written to the window's item at once.
+class TTreeNode {
+public:
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+    ~TTreeNode();
+
+    AnsiString GetText() const { return text_; }
+    void SetText(const AnsiString& value);
+    TProperty<TTreeNode, AnsiString, &TTreeNode::GetText, &TTreeNode::SetText> Text{this};
+    // The program's own pointer, null to start with.
+    void* GetData() const { return data_; }
+    void SetData(void* const& value);
+    TProperty<TTreeNode, void*, &TTreeNode::GetData, &TTreeNode::SetData> Data{this};
+    // Pictures in the tree's Images (shown unselected and selected, 0 to start with) and in its
+    // StateImages (-1, none, to start with).
+    int GetImageIndex() const { return imageIndex_; }
+    void SetImageIndex(const int& value);
+    TProperty<TTreeNode, int, &TTreeNode::GetImageIndex, &TTreeNode::SetImageIndex> ImageIndex{this};
+    int GetSelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(const int& value);
+    TProperty<TTreeNode, int, &TTreeNode::GetSelectedIndex, &TTreeNode::SetSelectedIndex> SelectedIndex{this};
+    int GetStateIndex() const { return stateIndex_; }
+    void SetStateIndex(const int& value);
+    TProperty<TTreeNode, int, &TTreeNode::GetStateIndex, &TTreeNode::SetStateIndex> StateIndex{this};
+
+    // Null for a node at the top.
+    TTreeNode* GetParent() const;
+    TProperty<TTreeNode, TTreeNode*, &TTreeNode::GetParent> Parent{this};
+    // The children.
+    int GetCount() const { return int(children_.size()); }
+    TProperty<TTreeNode, int, &TTreeNode::GetCount> Count{this};
+    // An index outside 0..Count-1 raises EListError.
+    TTreeNode* GetItem(int index) const;
+    const TNodeIndexer<TTreeNode, &TTreeNode::GetItem> Item{this};
+    // Null where there is none.
+    TTreeNode* getFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
+    TTreeNode* getNextSibling() const;
+    TTreeNode* getPrevSibling() const;
+    // The next node of the whole tree, parents before their children.
+    TTreeNode* GetNext() const;
+    // The place among the siblings, from 0.
+    int GetIndex() const { return index_; }
+    TProperty<TTreeNode, int, &TTreeNode::GetIndex> Index{this};
+    // 0 for a node at the top.
+    int GetLevel() const;
+    TProperty<TTreeNode, int, &TTreeNode::GetLevel> Level{this};
+    // The node shows a button: it has children, or the program said so (so that OnExpanding can fill
+    // it when it is first opened).
+    bool GetHasChildren() const { return hasChildren_ || !children_.empty(); }
+    void SetHasChildren(const bool& value);
+    TProperty<TTreeNode, bool, &TTreeNode::GetHasChildren, &TTreeNode::SetHasChildren> HasChildren{this};
+
+    // Whether the children show. Opening and closing by the program fire OnExpanding and OnExpanded
+    // (OnCollapsing, OnCollapsed) as the user's do, with or without the window; a node without
+    // children stays closed.
+    bool GetExpanded() const { return expanded_; }
+    void SetExpanded(const bool& value);
+    TProperty<TTreeNode, bool, &TTreeNode::GetExpanded, &TTreeNode::SetExpanded> Expanded{this};
+    // Opens or closes the node, and with recurse every node below it.
+    void Expand(bool recurse);
+    void Collapse(bool recurse);
+    // The tree's selected node is this one; setting it selects the node (firing OnChanging and
+    // OnChange), clearing it leaves the tree without a selection.
+    bool GetSelected() const;
+    void SetSelected(const bool& value);
+    TProperty<TTreeNode, bool, &TTreeNode::GetSelected, &TTreeNode::SetSelected> Selected{this};
+    // The node is drawn with the focus rectangle; kept by the node and given to the window.
+    bool GetFocused() const { return focused_; }
+    void SetFocused(const bool& value);
+    TProperty<TTreeNode, bool, &TTreeNode::GetFocused, &TTreeNode::SetFocused> Focused{this};
+
+    // Removes the node and those below it (OnDeletion for each, children first) and frees them.
+    void Delete();
+    void DeleteChildren();
+
+    TTreeNodes* GetOwner() const { return owner_; }
+    TProperty<TTreeNode, TTreeNodes*, &TTreeNode::GetOwner> Owner{this};
+    TTreeView* GetTreeView() const;
+    TProperty<TTreeNode, TTreeView*, &TTreeNode::GetTreeView> TreeView{this};
+    // The tree's window (made when there is none yet) and the node's item in it (null while the tree
+    // has no window).
+    HWND GetHandle() const;
+    TProperty<TTreeNode, HWND, &TTreeNode::GetHandle> Handle{this};
+    HTREEITEM GetItemId() const { return item_; }
+    TProperty<TTreeNode, HTREEITEM, &TTreeNode::GetItemId> ItemId{this};
+
+private:
+    friend class TTreeNodes;
+    friend class TTreeView;
+    TTreeNode(TTreeNodes* owner, TTreeNode* parent, const AnsiString& text);
+
+    TTreeNodes* owner_;
+    TTreeNode* parent_; // the nodes' hidden root for a node at the top
+    std::vector<std::unique_ptr<TTreeNode>> children_;
+    int index_ = 0;
+    AnsiString text_;
+    void* data_ = nullptr;
+    int imageIndex_ = 0;
+    int selectedIndex_ = 0;
+    int stateIndex_ = -1;
+    bool hasChildren_ = false;
+    bool expanded_ = false;
+    bool focused_ = false;
+    HTREEITEM item_ = nullptr;
+
+    // Opens or closes this node only, with its events; false when refused or nothing changed.
+    bool ChangeExpanded(bool expand);
+    // Writes the fields of the mask (TVIF_*) to the window's item.
+    void WriteItem(UINT mask);
+};
+
+// The nodes of a tree, in one order: the nodes at the top and, after each, those below it. Adding
+// and deleting work with or without the tree's window.
+class TTreeNodes {
+public:
+    explicit TTreeNodes(TTreeView* owner);
+    TTreeNodes(const TTreeNodes&) = delete;
+    TTreeNodes& operator=(const TTreeNodes&) = delete;
+    ~TTreeNodes();
+
+    // A node after the last sibling of sibling (at the top for null).
+    TTreeNode* Add(TTreeNode* sibling, const AnsiString& s);
+    // A node before the first sibling of sibling (at the top for null).
+    TTreeNode* AddFirst(TTreeNode* sibling, const AnsiString& s);
+    // A node right before sibling (the last at the top for null).
+    TTreeNode* Insert(TTreeNode* sibling, const AnsiString& s);
+    // A node after the last child of parent (at the top for null).
+    TTreeNode* AddChild(TTreeNode* parent, const AnsiString& s);
+    // A node before the first child of parent (at the top for null).
+    TTreeNode* AddChildFirst(TTreeNode* parent, const AnsiString& s);
+    // With a sort order other than stNone every new node goes to its sorted place among its siblings.
+
+    void Delete(TTreeNode* node);
+    // Every node goes, OnDeletion for each.
+    void Clear();
+
+    // All nodes of the tree.
+    int GetCount() const { return count_; }
+    TProperty<TTreeNodes, int, &TTreeNodes::GetCount> Count{this};
+    // The node at that place of the whole tree's order; an index outside 0..Count-1 raises EListError.
+    TTreeNode* GetItem(int index) const;
+    TTreeNode* operator[](int index) const { return GetItem(index); }
+    const TNodeIndexer<TTreeNodes, &TTreeNodes::GetItem> Item{this};
+    TTreeNode* GetFirstNode() const { return root_->getFirstChild(); }
+
+    // While updates are open the window does not repaint; they nest.
+    void BeginUpdate();
+    void EndUpdate();
+
+    TTreeView* GetOwner() const { return owner_; }
+    TProperty<TTreeNodes, TTreeView*, &TTreeNodes::GetOwner> Owner{this};
+
+private:
+    friend class TTreeNode;
+    friend class TTreeView;
+    TTreeView* owner_;
+    std::unique_ptr<TTreeNode> root_;
+    int count_ = 0;
+    int updates_ = 0;
+    bool deleting_ = false; // OnDeletion runs
+    // The whole tree's order, made again when asked after a change.
+    mutable std::vector<TTreeNode*> order_;
+    mutable bool orderValid_ = true;
+
+    TTreeNode* InsertNode(TTreeNode* parent, int index, const AnsiString& s);
+    void RemoveNode(TTreeNode* node);
+};
+
+// The system's tree view. What lives in the window (nodes, pictures, what is open, the selection,
+// the top node) is kept by the object too, so the tree can be filled before its window is made, and
+// is given to the window when it is.
+//
+// The user's changes come back as notifications: selecting (OnChanging, then OnChange), opening
+// and closing (OnExpanding, OnExpanded, OnCollapsing, OnCollapsed) and label editing (OnEditing,
+// OnEdited). The program's changes fire the same events.
+class TTreeView : public TWinControl {
+public:
+    explicit TTreeView(TComponent* owner);
+    ~TTreeView() override;
+
+    const char* ClassName() const override { return "TTreeView"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
+
+    TTreeNodes* const Items;
+
+    // Window styles, given to the window when they change. True to start with: ShowButtons,
+    // ShowLines, ShowRoot; false: AutoExpand (opening a node closes the others), ReadOnly (the labels
+    // cannot be edited), RowSelect (the selection spans the row; the system shows it without lines),
+    // RightClickSelect (a right click selects the node under the pointer).
+    bool GetShowButtons() const { return showButtons_; }
+    void SetShowButtons(const bool& value) { SetStyleFlag(showButtons_, value); }
+    TProperty<TTreeView, bool, &TTreeView::GetShowButtons, &TTreeView::SetShowButtons> ShowButtons{this};
+    bool GetShowLines() const { return showLines_; }
+    void SetShowLines(const bool& value) { SetStyleFlag(showLines_, value); }
+    TProperty<TTreeView, bool, &TTreeView::GetShowLines, &TTreeView::SetShowLines> ShowLines{this};
+    bool GetShowRoot() const { return showRoot_; }
+    void SetShowRoot(const bool& value) { SetStyleFlag(showRoot_, value); }
+    TProperty<TTreeView, bool, &TTreeView::GetShowRoot, &TTreeView::SetShowRoot> ShowRoot{this};
+    bool GetAutoExpand() const { return autoExpand_; }
+    void SetAutoExpand(const bool& value) { SetStyleFlag(autoExpand_, value); }
+    TProperty<TTreeView, bool, &TTreeView::GetAutoExpand, &TTreeView::SetAutoExpand> AutoExpand{this};
+    bool GetReadOnly() const { return readOnly_; }
+    void SetReadOnly(const bool& value) { SetStyleFlag(readOnly_, value); }
+    TProperty<TTreeView, bool, &TTreeView::GetReadOnly, &TTreeView::SetReadOnly> ReadOnly{this};
+    bool GetRowSelect() const { return rowSelect_; }
+    void SetRowSelect(const bool& value) { SetStyleFlag(rowSelect_, value); }
+    TProperty<TTreeView, bool, &TTreeView::GetRowSelect, &TTreeView::SetRowSelect> RowSelect{this};
+    bool GetRightClickSelect() const { return rightClickSelect_; }
+    void SetRightClickSelect(const bool& value) { rightClickSelect_ = value; }
+    TProperty<TTreeView, bool, &TTreeView::GetRightClickSelect, &TTreeView::SetRightClickSelect>
+        RightClickSelect{this};
+    // bsSingle (a sunken edge) to start with; the styles beyond bsSingle are taken as bsSingle.
+    TBorderStyle GetBorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(const TBorderStyle& value);
+    TProperty<TTreeView, TBorderStyle, &TTreeView::GetBorderStyle, &TTreeView::SetBorderStyle> BorderStyle{
+        this};
+    // The indent of each level in pixels; 19 to start with.
+    int GetIndent() const { return indent_; }
+    void SetIndent(const int& value);
+    TProperty<TTreeView, int, &TTreeView::GetIndent, &TTreeView::SetIndent> Indent{this};
+    // Milliseconds between the user's selection and OnChange, so that moving through nodes with the
+    // keys fires it once at the end; 0 (at once) to start with. The program's selection fires at once.
+    int GetChangeDelay() const { return changeDelay_; }
+    void SetChangeDelay(const int& value) { changeDelay_ = value < 0 ? 0 : value; }
+    TProperty<TTreeView, int, &TTreeView::GetChangeDelay, &TTreeView::SetChangeDelay> ChangeDelay{this};
+    // Setting it sorts every level now; stNone to start with.
+    TSortType GetSortType() const { return sortType_; }
+    void SetSortType(const TSortType& value);
+    TProperty<TTreeView, TSortType, &TTreeView::GetSortType, &TTreeView::SetSortType> SortType{this};
+    // The pictures of the nodes and of their states; not owned, forgotten when they go.
+    TImageList* GetImages() const { return images_; }
+    void SetImages(TImageList* const& value);
+    TProperty<TTreeView, TImageList*, &TTreeView::GetImages, &TTreeView::SetImages> Images{this};
+    TImageList* GetStateImages() const { return stateImages_; }
+    void SetStateImages(TImageList* const& value);
+    TProperty<TTreeView, TImageList*, &TTreeView::GetStateImages, &TTreeView::SetStateImages> StateImages{
+        this};
+
+    // The selected node, null for none; setting it fires OnChanging (which may refuse) and OnChange.
+    TTreeNode* GetSelected() const { return selected_; }
+    void SetSelected(TTreeNode* const& node);
+    TProperty<TTreeView, TTreeNode*, &TTreeView::GetSelected, &TTreeView::SetSelected> Selected{this};
+    // The node shown at the top; without a window, the one that will be.
+    TTreeNode* GetTopItem() const;
+    void SetTopItem(TTreeNode* const& node);
+    TProperty<TTreeView, TTreeNode*, &TTreeView::GetTopItem, &TTreeView::SetTopItem> TopItem{this};
+
+    // The node whose picture or label is at the client point; null elsewhere and without a window.
+    TTreeNode* GetNodeAt(int x, int y);
+
+    // Draws during the custom-draw events.
+    TCanvas* const Canvas;
+
+    TTVChangingEvent OnChanging;
+    TTVChangedEvent OnChange;
+    TTVExpandingEvent OnExpanding;
+    TTVExpandedEvent OnExpanded;
+    TTVCollapsingEvent OnCollapsing;
+    TTVExpandedEvent OnCollapsed;
+    TTVEditingEvent OnEditing;
+    TTVEditedEvent OnEdited;
+    // A node is going, while it still has its text and data; not fired when the tree itself goes.
+    TTVExpandedEvent OnDeletion;
+    TTVCustomDrawEvent OnCustomDraw;
+    TTVCustomDrawItemEvent OnCustomDrawItem;
+    TTVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    // The nodes, what is open, the selection and the top node into the new window.
+    void HandleCreated() override;
+    void WndProc(TMessage& message) override;
+    // CN_NOTIFY: selection, opening and closing, label editing, right click, custom drawing.
+    void ReflectedMessage(TMessage& message) override;
+    // The delayed OnChange.
+    void TimerMessage(TMessage& message) override;
+
+    virtual bool CanChange(TTreeNode* node);
+    virtual void Change(TTreeNode* node);
+    virtual bool CanExpand(TTreeNode* node);
+    virtual void Expand(TTreeNode* node);
+    virtual bool CanCollapse(TTreeNode* node);
+    virtual void Collapse(TTreeNode* node);
+    virtual void Delete(TTreeNode* node);
+
+private:
+    friend class TTreeNode;
+    friend class TTreeNodes;
+    std::unique_ptr<TTreeNodes> items_;
+    std::unique_ptr<TStrings> lines_; // Items as an outline, for the component stream
+    bool showButtons_ = true;
+    bool showLines_ = true;
+    bool showRoot_ = true;
+    bool autoExpand_ = false;
+    bool readOnly_ = false;
+    bool rowSelect_ = false;
+    bool rightClickSelect_ = false;
+    TBorderStyle borderStyle_ = bsSingle;
+    int indent_ = 19;
+    int changeDelay_ = 0;
+    TSortType sortType_ = stNone;
+    TImageList* images_ = nullptr;
+    TImageList* stateImages_ = nullptr;
+    TTreeNode* selected_ = nullptr;
+    TTreeNode* topItem_ = nullptr; // kept while there is no window
+    // The window's notifications of what the program does itself are not the user's.
+    int programSelects_ = 0;
+    int programExpands_ = 0;
+    bool building_ = false;   // the nodes are being given to a new window
+    bool caretCheck_ = false; // the user closed a node: the caret may have moved
+    int depth_ = 0;           // messages of the window being handled, one inside another
+
+    void SetStyleFlag(bool& flag, bool value);
+    DWORD TreeStyle() const;
+    void PushImageList(int kind, TImageList* list);
+    // The node into the window (after after among its siblings), and those below it.
+    void InsertItem(TTreeNode* node, HTREEITEM after);
+    // The parent's children in the sort order, in the object and in the window.
+    void SortChildren(TTreeNode* parent);
+    bool SortsBefore(const TTreeNode* a, const TTreeNode* b) const;
+    // What the window changed on its own: its caret item as the selection, its open nodes.
+    void ReadSelection();
+    void ReadExpanded();
+    // The window moved its caret without a word (Wine does, when closing a node hides it): the
+    // selection follows, with OnChange.
+    void FollowCaret();
+    // TVN_ITEMEXPANDING (done false: the answer in result) and TVN_ITEMEXPANDED of the user.
+    void UserExpands(TTreeNode* node, UINT action, bool done, LRESULT& result);
+    void EndEdit(LPARAM param, bool wide);
+    LRESULT CustomDraw(NMTVCUSTOMDRAW& draw);
+    static TTreeNode* NodeOf(LPARAM param) { return reinterpret_cast<TTreeNode*>(param); }
 };

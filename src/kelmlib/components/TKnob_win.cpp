@@ -538,7 +538,16 @@ void TKnob::DrawTrack(const TRect& rect)
 
 void TKnob::DrawFrame(TCanvas* canvas)
 {
-    if (!curStrip_ || !strip_.HasFrames() || !knobVal_->HasRect())
+    if (!knobVal_->HasRect())
+        return;
+    if (!curStrip_ && kind_ != knbtpeSlider) {
+        // The strip went: the handle shows nothing (the slider's track is drawn anew anyway).
+        canvas->Brush->Color = Color;
+        canvas->Brush->Style = bsSolid;
+        canvas->FillRect(HolderRect(*knobVal_));
+        return;
+    }
+    if (!curStrip_ || !strip_.HasFrames())
         return;
     CopyPicture(canvas, HolderRect(*knobVal_), curStrip_, ToTRect(KnobFrameInStrip(strip_, knobIndex_)));
 }
@@ -621,8 +630,9 @@ void TKnob::ShowBuffer(const TRect& rect)
 void TKnob::DrawKnobAtNewPos()
 {
     if (!prepared_) {
-        Invalidate();
-        return;
+        if (!HandleAllocated())
+            return;
+        ApplyNewImages();
     }
     const bool whole = !bufferCurrent_;
     const TRect old = HolderRect(*knobVal_);
@@ -769,6 +779,9 @@ void TKnob::ComponentMessage(TMessage& message)
 void TKnob::MouseMessage(TMessage& message)
 {
     const int x = GET_X_LPARAM(message.LParam), y = GET_Y_LPARAM(message.LParam);
+    // The handles' rectangles are placed when the pictures are prepared.
+    if (!prepared_)
+        ApplyNewImages();
     switch (message.Msg) {
     case WM_MOUSEWHEEL:
         Wheel(x, y, GET_WHEEL_DELTA_WPARAM(message.WParam));

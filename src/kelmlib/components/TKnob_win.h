@@ -131,8 +131,8 @@ public:
     TObjectProperty<TKnob, TPen, &TKnob::GetPen, &TKnob::SetPen> Pen{this};
     TObjectProperty<TKnob, TBrush, &TKnob::GetBrush, &TKnob::SetBrush> Brush{this};
     // The knob (a slider's thumb) and the track.
-    TProperty<TKnob, TKnobParamValueHolder*, &TKnob::GetKnobVal> KnobVal{this};
-    TProperty<TKnob, TKnobParamValueHolder*, &TKnob::GetTrackVal> TrackVal{this};
+    TObjectProperty<TKnob, TKnobParamValueHolder, &TKnob::GetKnobVal> KnobVal{this};
+    TObjectProperty<TKnob, TKnobParamValueHolder, &TKnob::GetTrackVal> TrackVal{this};
 
     // The cursor numbers of "UPDOWNTUNE" and "LEFTRIGHTTUNE" (the control does not use them).
     TCursor UpDownCursor() const { return upDownCursor_; }

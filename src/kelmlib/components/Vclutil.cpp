@@ -7,7 +7,10 @@
 #include "platform/Filemove.h"
 #include "platform/Localtime.h"
 
-#include <cstring>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -40,18 +43,31 @@ AnsiString LowerLeafName(const AnsiString& path)
     return leaf.LowerName;
 }
 
-// The whole file as text; false when it cannot be read whole or holds a zero byte (no text file of
-// names does).
+// The whole file as text; false when it cannot be read whole, is too long for a text, or holds a
+// zero byte (no text of names does).
 bool ReadOrderFile(const AnsiString& fileName, AnsiString& text)
 {
-    TMEM block(-1);
-    if (!block.LoadFrom(fileName, false))
+    std::FILE* file = platform::OpenFile(fileName.str(), "rb");
+    if (!file)
         return false;
-    const char* bytes = reinterpret_cast<const char*>(block.data);
-    const size_t size = block.data && block.size > 0 ? size_t(block.size) : 0;
-    if (size > 0 && std::memchr(bytes, 0, size))
+    std::string bytes;
+    bool whole = true;
+    try {
+        // In pieces until the end: no size is taken from the file first.
+        char piece[16384];
+        for (size_t n; whole && (n = std::fread(piece, 1, sizeof piece, file)) > 0;) {
+            whole = bytes.size() + n < size_t(INT32_MAX);
+            if (whole)
+                bytes.append(piece, n);
+        }
+        whole = whole && !std::ferror(file);
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    }
+    std::fclose(file);
+    if (!whole || bytes.find('\0') != std::string::npos)
         return false;
-    text = AnsiString(std::string(bytes ? bytes : "", size));
+    text = AnsiString(bytes);
     return true;
 }
 
@@ -175,12 +191,14 @@ void vDirResorter::Resort(const AnsiString& orderFile, bool scan)
                             true);
 
     AnsiString order;
+    bool readable = true;
     if (!FileExists(orderFile)) {
         for (auto* node = FileList.Head; node; node = node->Next)
             AddCopy(SortList, *node->Item);
     } else {
         // A file that cannot be read whole counts as empty, as does an empty one: no names.
-        if (ReadOrderFile(orderFile, order) && !order.IsEmpty())
+        readable = ReadOrderFile(orderFile, order);
+        if (!order.IsEmpty())
             SplitToFileRecs(kl(order), SortList, "\r\n", false, true);
 
         // Every name is looked up in an index made once, so the merge costs one step per record. The
@@ -223,6 +241,9 @@ void vDirResorter::Resort(const AnsiString& orderFile, bool scan)
         }
     }
 
+    // The user's order is never written over with what its failed read left.
+    if (!readable)
+        return;
     const AnsiString folder = GetFilePathPart(orderFile, 0);
     if (!folder.IsEmpty())
         ForceDirs(kl(folder));

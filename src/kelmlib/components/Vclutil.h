@@ -112,6 +112,7 @@ public:
     // by the found files it does not name make SortList; names without a file move to LostList and
     // the others take the file's spelling and fields. Without an order file SortList gets the found
     // files in the order found. Then the order file is written anew from SortList (it never names
-    // itself) through a new file that replaces the old one; a failed write is not reported.
+    // itself) through a new file that replaces the old one; a failed write is not reported. An order
+    // file that cannot be read whole (or holds a zero byte) gives no names and is left as it is.
     void Resort(const AnsiString& orderFile, bool scan);
 };

@@ -296,7 +296,7 @@ TEST(Resort, MergesTheOrderFileWithTheFilesFound)
          "z\r\no'neil\r\nit's"},
         {"names itself", {"a"}, "list.lst\r\na", {"a"}, {"list.lst"}, "a"},
         {"empty", {"a"}, "", {"a"}, {}, "a"},
-        {"damaged", {"a"}, std::string("a\r\nb\0c", 6), {"a"}, {}, "a"},
+        {"damaged, kept", {"a"}, std::string("a\r\nb\0c", 6), {"a"}, {}, std::string("a\r\nb\0c", 6)},
         {"no files", {}, "a\r\nb", {}, {"a", "b"}, ""},
     };
     for (const Case& c : cases) {

@@ -27,51 +27,12 @@ TBitmap* BitmapOf(TImage* image)
     return bitmap && !bitmap->Empty && bitmap->Width > 0 && bitmap->Height > 0 ? bitmap : nullptr;
 }
 
-bool IsTransparent(TImage* image)
-{
-    return static_cast<bool>(BitmapOf(image)->Transparent);
-}
-
-// The source rectangle of the image's bitmap onto the destination rectangle of the canvas (stretched
-// when the sizes differ); a transparent image leaves its bitmap's transparent colour out.
+// The source rectangle of the image's picture onto the destination rectangle of the canvas
+// (stretched when the sizes differ), without the transparent colour of a Transparent image.
 void CopyPicture(TCanvas* canvas, const TRect& dest, TImage* image, const TRect& source)
 {
-    TBitmap* bitmap = BitmapOf(image);
-    if (!bitmap || dest.Width() <= 0 || dest.Height() <= 0 || source.Width() <= 0 || source.Height() <= 0)
-        return;
-    if (!IsTransparent(image)) {
-        canvas->CopyRect(dest, bitmap->Canvas, source);
-        return;
-    }
-    const COLORREF key = ColorToRGB(bitmap->TransparentColor);
-    HDC from = bitmap->Canvas->Handle;
-    HDC to = canvas->Handle;
-    if (!from || !to)
-        return;
-    const int w = source.Width(), h = source.Height();
-    // The mask is white where the source has the transparent colour: the target there goes through
-    // two inversions with the source unchanged, and is replaced by the source elsewhere.
-    HDC maskDC = CreateCompatibleDC(nullptr);
-    HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
-    if (maskDC && mask) {
-        HGDIOBJ oldMask = SelectObject(maskDC, mask);
-        const COLORREF fromBk = SetBkColor(from, key);
-        BitBlt(maskDC, 0, 0, w, h, from, source.left, source.top, SRCCOPY);
-        SetBkColor(from, fromBk);
-        const COLORREF toBk = SetBkColor(to, RGB(255, 255, 255));
-        const COLORREF toText = SetTextColor(to, RGB(0, 0, 0));
-        const int dw = dest.Width(), dh = dest.Height();
-        StretchBlt(to, dest.left, dest.top, dw, dh, from, source.left, source.top, w, h, SRCINVERT);
-        StretchBlt(to, dest.left, dest.top, dw, dh, maskDC, 0, 0, w, h, SRCAND);
-        StretchBlt(to, dest.left, dest.top, dw, dh, from, source.left, source.top, w, h, SRCINVERT);
-        SetBkColor(to, toBk);
-        SetTextColor(to, toText);
-        SelectObject(maskDC, oldMask);
-    }
-    if (mask)
-        DeleteObject(mask);
-    if (maskDC)
-        DeleteDC(maskDC);
+    if (BitmapOf(image) && dest.Width() > 0 && dest.Height() > 0)
+        image->CopyPicturePart(canvas, dest, source);
 }
 
 TRect ToTRect(const KNOBRECT& r)
@@ -218,8 +179,11 @@ void TKnob::SetStrip(TImage*& field, TImage* value)
 {
     if (field == value)
         return;
-    if (field && field != value)
+    if (field)
         field->RemoveFreeNotification(this);
+    // The strip shown now is replaced by the new one of its state.
+    if (curStrip_ && curStrip_ == field && field != trackImage_)
+        curStrip_ = value;
     field = value;
     if (value)
         value->FreeNotification(this);
@@ -352,6 +316,9 @@ void TKnob::HolderRedraw()
 void TKnob::HolderValueChanged(TKnobParamValueHolder&)
 {
     DrawKnobAtNewPos();
+    // A drag shows its hint in the hint window; the control's own follows once it ends.
+    if (autoHint_ && !dragHolder_)
+        CalcCurrentHint(true);
 }
 
 void TKnob::HolderPicturesChanged()
@@ -954,7 +921,7 @@ void TKnob::ButtonUp(int x, int y, WPARAM keys, bool fromMessage)
     if (dragHolder_ || GetScreenCursor() != crDefault)
         SetScreenCursor(crDefault);
     if (autoHint_)
-        ShowHint = true;
+        CalcCurrentHint(true);
     if (hiddenPointer_.x != INT_MAX) {
         if (TKnobParamValueHolder* holder = dragHolder_; holder && holder->HasRect()) {
             const TRect r = HolderRect(*holder);

@@ -282,6 +282,11 @@ TEST_F(DragFixture, HomeTwiceGoesToTheMaximumThenTheMiddle)
         EXPECT_EQ(double(knob->KnobVal->Value), c.value) << c.key;
     }
     EXPECT_EQ(keys.size(), 8u);
+    // The control's hint follows the value.
+    EXPECT_EQ(AnsiString(knob->Hint), "Mid");
+    EXPECT_TRUE(bool(knob->ShowHint));
+    Send(knob, WM_KEYDOWN, VK_PRIOR, 0, 0);
+    EXPECT_EQ(AnsiString(knob->Hint), "51");
 }
 
 TEST_F(KnobFixture, TheWheelChangesAHolderOnlyWhileThePointerIsOverIt)
@@ -488,6 +493,25 @@ TEST_F(SliderFixture, TheThumbStandsOnTheTrackSplittingItsTwoPictures)
     PumpPending();
     EXPECT_EQ(PixelOf(slider, 10, 20), red);
     EXPECT_EQ(PixelOf(slider, 10, 50), blue);
+}
+
+TEST_F(SliderFixture, ATransparentThumbLeavesTheTrackSeenThroughIt)
+{
+    // A red frame with a hole in the transparent colour.
+    const COLORREF key = RGB(255, 0, 255);
+    auto* thumb = new TImage(&form);
+    TBitmap bitmap;
+    bitmap.SetSize(10, 10);
+    Fill(bitmap, TRect(0, 0, 10, 10), red);
+    Fill(bitmap, TRect(3, 3, 7, 7), key);
+    bitmap.TransparentColor = TColor(key);
+    thumb->Picture->Graphic = &bitmap;
+    thumb->Transparent = true;
+    slider->KnobImages = thumb;
+    PumpPending();
+    EXPECT_EQ(PixelOf(slider, 6, 46), red);
+    EXPECT_EQ(PixelOf(slider, 10, 51), blue); // the track after the thumb's centre
+    EXPECT_EQ(PixelOf(slider, 10, 48), green);
 }
 
 TEST_F(SliderFixture, OffsetsThatLeaveNoTrackKeepTheValueAndTheThumb)

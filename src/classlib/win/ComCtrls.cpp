@@ -741,6 +741,7 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const AnsiString
     for (size_t i = size_t(index); i < siblings.size(); ++i)
         siblings[i]->index_ = int(i);
     ++count_;
+    ++changes_;
     orderValid_ = false;
     if (owner_->HandleAllocated() && !owner_->building_ && (parent == root_.get() || parent->item_)) {
         owner_->InsertItem(node, index == 0 ? TVI_FIRST : siblings[size_t(index) - 1]->item_);
@@ -802,8 +803,11 @@ void TTreeNodes::RemoveNode(TTreeNode* node)
         // Children before their parents: the reverse of the tree's order.
         for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
             tree->Delete(*it);
-        count_ -= int(subtree.size());
     }
+    // Counted after the events: a handler may have added below the node.
+    for (TTreeNode* n = node; n && (n == node || IsWithin(n, node)); n = n->GetNext())
+        --count_;
+    ++changes_;
     const bool selectionGoes = IsWithin(tree->selected_, node);
     if (node->item_ && tree->HandleAllocated())
         SendMessageW(tree->Handle, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node->item_));
@@ -839,6 +843,14 @@ void TTreeNodes::Clear()
     }
 }
 
+TTreeNode* TTreeNodes::LastNode() const
+{
+    TTreeNode* last = nullptr;
+    for (const TTreeNode* n = root_.get(); !n->children_.empty(); n = last)
+        last = n->children_.back().get();
+    return last;
+}
+
 TTreeNode* TTreeNodes::GetItem(int index) const
 {
     CheckNodeIndex(index, count_);
@@ -869,8 +881,6 @@ void TTreeNodes::EndUpdate()
 // ---------------------------------------------------------------------------------------------
 // TTreeView
 
-namespace {
-
 // The nodes as lines, each after one tab per level: how the component stream keeps a tree's nodes.
 // A line added at the end goes below the last node whose level is less than its own (at the top for
 // none); one inserted elsewhere goes before the node at its place, as its sibling.
@@ -898,10 +908,13 @@ public:
             nodes_->Insert(nodes_->GetItem(index), text);
             return;
         }
-        TTreeNode* parent = GetCount() ? nodes_->GetItem(GetCount() - 1) : nullptr;
-        while (parent && parent->GetLevel() >= level)
+        // Below the line before (the node it added, wherever a sort order put it).
+        TTreeNode* parent = lastAdded_ && seenChanges_ == nodes_->changes_ ? lastAdded_ : nodes_->LastNode();
+        for (int parentLevel = parent ? parent->GetLevel() : -1; parent && parentLevel >= level;
+             --parentLevel)
             parent = parent->GetParent();
-        nodes_->AddChild(parent, text);
+        lastAdded_ = nodes_->AddChild(parent, text);
+        seenChanges_ = nodes_->changes_;
     }
     void Delete(int index) override
     {
@@ -912,6 +925,8 @@ public:
 
 private:
     TTreeNodes* nodes_;
+    TTreeNode* lastAdded_ = nullptr;
+    unsigned seenChanges_ = 0; // the nodes' changes when it was added: it is there while they are these
 
     static std::pair<int, AnsiString> Split(const AnsiString& line)
     {
@@ -926,6 +941,8 @@ private:
             throw EStringListError(AnsiString().sprintf("List index out of bounds (%d)", index));
     }
 };
+
+namespace {
 
 constexpr UINT_PTR changeTimerId = 0x7C01;
 
@@ -1264,13 +1281,9 @@ void TTreeView::ReflectedMessage(TMessage& message)
         EndEdit(message.LParam, header->code == TVN_ENDLABELEDITW);
         return;
     case NM_RCLICK:
-        if (rightClickSelect_) {
-            POINT at{};
-            GetCursorPos(&at);
-            ::ScreenToClient(Handle, &at);
-            if (TTreeNode* node = GetNodeAt(at.x, at.y))
+        if (rightClickSelect_)
+            if (TTreeNode* node = GetNodeAt(rightPress_.x, rightPress_.y))
                 SetSelected(node);
-        }
         return;
     case NM_CUSTOMDRAW:
         message.Result = CustomDraw(*reinterpret_cast<NMTVCUSTOMDRAW*>(message.LParam));
@@ -1279,6 +1292,13 @@ void TTreeView::ReflectedMessage(TMessage& message)
         // Deletions among them: the nodes tell of their own.
         return;
     }
+}
+
+void TTreeView::MouseMessage(TMessage& message)
+{
+    if (message.Msg == WM_RBUTTONDOWN)
+        rightPress_ = controls_private::ParamPoint(message.LParam);
+    TWinControl::MouseMessage(message);
 }
 
 void TTreeView::UserExpands(TTreeNode* node, UINT action, bool done, LRESULT& result)

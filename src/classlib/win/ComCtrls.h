@@ -255,6 +255,7 @@ private:
 class TTreeNode;
 class TTreeNodes;
 class TTreeView;
+class TTreeLines;
 
 // The order the tree keeps its nodes in among their siblings: as added, by Data (as a number), by
 // text (letters of either case alike), or by text and then by Data.
@@ -465,16 +466,20 @@ public:
 private:
     friend class TTreeNode;
     friend class TTreeView;
+    friend class TTreeLines;
     TTreeView* owner_;
     std::unique_ptr<TTreeNode> root_;
     int count_ = 0;
     int updates_ = 0;
     bool deleting_ = false; // OnDeletion runs
+    unsigned changes_ = 0;  // nodes added and removed
     // The whole tree's order, made again when asked after a change.
     mutable std::vector<TTreeNode*> order_;
     mutable bool orderValid_ = true;
 
     TTreeNode* InsertNode(TTreeNode* parent, int index, const AnsiString& s);
+    // The last node of the tree's order; null for none.
+    TTreeNode* LastNode() const;
     void RemoveNode(TTreeNode* node);
 };
 
@@ -589,6 +594,8 @@ protected:
     void ReflectedMessage(TMessage& message) override;
     // The delayed OnChange.
     void TimerMessage(TMessage& message) override;
+    // Where the right button went down, for RightClickSelect.
+    void MouseMessage(TMessage& message) override;
 
     virtual bool CanChange(TTreeNode* node);
     virtual void Change(TTreeNode* node);
@@ -624,6 +631,7 @@ private:
     bool building_ = false;   // the nodes are being given to a new window
     bool caretCheck_ = false; // the user closed a node: the caret may have moved
     int depth_ = 0;           // messages of the window being handled, one inside another
+    TPoint rightPress_;       // the client point of the last right-button press
 
     void SetStyleFlag(bool& flag, bool value);
     DWORD TreeStyle() const;

@@ -1,6 +1,7 @@
 #include "classlib/win/ComCtrls.h"
 
 #include "classlib/win/Compstream.h"
+#include "classlib/win/Published.h"
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 #include "support/WindowPixels_win.h"
@@ -536,4 +537,88 @@ TEST(TreeView, ThePublishedPropertiesAndNodesGoThroughTheStream)
     EXPECT_TRUE(copy.RowSelect);
     EXPECT_EQ(copy.BorderStyle, bsNone);
     EXPECT_EQ(copy.SortType, stText);
+
+    // The outline as the stream reader gives it, line by line: each line goes below the nearest line
+    // before it of a lower level, wherever the sort order put that one.
+    TTreeView outline(nullptr);
+    outline.SortType = stText;
+    TStrings* lines = nullptr;
+    const TPublishedTable& table = TTreeView::ClassPublished();
+    for (int i = 0; i < table.Count; ++i)
+        if (std::string(table.Props[i].Name) == "Items")
+            lines = static_cast<TStrings*>(table.Props[i].GetObj(static_cast<TComponent*>(&outline)));
+    ASSERT_NE(lines, nullptr);
+    for (const char* line : {"Z", "\tz2", "\tz1", "\t\t\t\tdeep", "\tz0", "B"})
+        lines->Add(line);
+    EXPECT_EQ(NodeOutline(&outline), "B|Z|\tz0|\tz1|\t\tdeep|\tz2|");
+    EXPECT_EQ(lines->Count, 6);
+    EXPECT_EQ(lines->Strings[4], "\t\tdeep");
+    lines->Delete(2);
+    EXPECT_EQ(NodeOutline(&outline), "B|Z|\tz1|\t\tdeep|\tz2|");
+}
+
+TEST(TreeView, RightClickSelectsOnlyWhenAsked)
+{
+    for (bool rightClickSelect : {false, true}) {
+        SCOPED_TRACE(rightClickSelect ? "RightClickSelect" : "plain");
+        TreeOnForm f(true);
+        f.tree->RightClickSelect = rightClickSelect;
+        f.tree->Selected = f.a;
+        const POINT b = f.LabelCentre(f.b);
+        PostMessageW(f.Window(), WM_RBUTTONDOWN, MK_RBUTTON, At(b.x, b.y));
+        PostMessageW(f.Window(), WM_RBUTTONUP, 0, At(b.x, b.y));
+        PumpPending();
+        EXPECT_EQ(f.tree->Selected, rightClickSelect ? f.b : f.a);
+        EXPECT_EQ(f.Caret(), f.tree->GetSelected()->GetItemId());
+    }
+}
+
+TEST(TreeView, StylePropertiesReachTheWindow)
+{
+    struct Case {
+        const char* name;
+        void (*set)(TTreeView&, bool);
+        DWORD style; // the window's style while the property is true
+        bool inverted;
+    };
+    const Case cases[] = {
+        {"ShowButtons", [](TTreeView& t, bool v) { t.ShowButtons = v; }, TVS_HASBUTTONS, false},
+        {"ShowLines", [](TTreeView& t, bool v) { t.ShowLines = v; }, TVS_HASLINES, false},
+        {"ShowRoot", [](TTreeView& t, bool v) { t.ShowRoot = v; }, TVS_LINESATROOT, false},
+        {"AutoExpand", [](TTreeView& t, bool v) { t.AutoExpand = v; }, TVS_SINGLEEXPAND, false},
+        {"RowSelect", [](TTreeView& t, bool v) { t.RowSelect = v; }, TVS_FULLROWSELECT, false},
+        {"ReadOnly", [](TTreeView& t, bool v) { t.ReadOnly = v; }, TVS_EDITLABELS, true},
+    };
+    TreeOnForm f(true);
+    auto style = [&] { return DWORD(GetWindowLongPtrW(f.Window(), GWL_STYLE)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool value : {true, false, true}) {
+            c.set(*f.tree, value);
+            EXPECT_EQ((style() & c.style) != 0, value != c.inverted);
+            EXPECT_TRUE(style() & WS_TABSTOP); // the other styles stay
+        }
+    }
+    EXPECT_TRUE(GetWindowLongPtrW(f.Window(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    f.tree->BorderStyle = bsNone;
+    EXPECT_FALSE(GetWindowLongPtrW(f.Window(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    f.tree->BorderStyle = bsDialog; // more than a line is a line
+    EXPECT_EQ(f.tree->BorderStyle, bsSingle);
+    f.tree->Indent = 31;
+    EXPECT_EQ(SendMessageW(f.Window(), TVM_GETINDENT, 0, 0), 31);
+}
+
+TEST(TreeView, TopItemIsKeptUntilTheWindowIsMade)
+{
+    TreeOnForm f;
+    std::vector<TTreeNode*> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(f.tree->Items->Add(nullptr, AnsiString().sprintf("n%d", i)));
+    f.tree->TopItem = many[20];
+    EXPECT_EQ(f.tree->TopItem, many[20]);
+    f.Show();
+    EXPECT_EQ(f.tree->TopItem, many[20]);
+    f.tree->TopItem = many[5];
+    EXPECT_EQ(f.tree->TopItem, many[5]);
+    EXPECT_EQ(f.tree->GetNodeAt(f.LabelCentre(many[5]).x, f.LabelCentre(many[5]).y), many[5]);
 }

@@ -2,8 +2,10 @@
 
 #include "classlib/win/Compstream.h"
 #include "classlib/win/Forms.h"
+#include "classlib/win/Menus.h"
 
 #include "support/GdiObjects_win.h"
+#include "support/MenuCloser_win.h"
 #include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
@@ -342,6 +344,108 @@ TEST_F(DragFixture, CursorNoneHidesThePointerAndPutsItBackOnTheHandle)
     const TPoint bottom = knob->ClientToScreen(TPoint(0, 63));
     EXPECT_EQ(at.x, start.x);  // where it was hidden
     EXPECT_EQ(at.y, bottom.y); // the current height held to the handle
+}
+
+TEST_F(DragFixture, ARightClickThatStartsNoDragOpensTheHoldersMenu)
+{
+    auto* menu = new TPopupMenu(&form);
+    int shown = 0;
+    menu->OnPopup = [&](TObject*) { ++shown; };
+    knob->KnobVal->PopupMenu = menu;
+    WithMenuClosed([&] { Send(knob, WM_RBUTTONDOWN, MK_RBUTTON, 32, 32); });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(knob->KnobVal->GetState(), kpsNormal); // released before the menu
+    // A right press that starts a drag opens nothing.
+    knob->KnobVal->ShiftStateToChange = KnobShiftBits({ssRight});
+    WithMenuClosed([&] { Send(knob, WM_RBUTTONDOWN, MK_RBUTTON, 32, 32); });
+    Send(knob, WM_RBUTTONUP, 0, 32, 32);
+    EXPECT_EQ(shown, 1);
+    delete menu;
+    EXPECT_EQ(knob->KnobVal->GetPopupMenu(), nullptr);
+}
+
+TEST_F(DragFixture, TheHoldersCursorWhileThePointerIsOverIt)
+{
+    knob->Cursor = crCross;
+    knob->KnobVal->Cursor = crHandPoint;
+    Send(knob, WM_MOUSEMOVE, 0, 32, 32);
+    EXPECT_EQ(TCursor(knob->Cursor), crHandPoint);
+    EXPECT_EQ(knob->KnobVal->GetState(), kpsHotTracked);
+    Send(knob, CM_MOUSELEAVE, 0, 70, 32);
+    EXPECT_EQ(TCursor(knob->Cursor), crCross);
+    Send(knob, WM_MOUSEMOVE, 0, 32, 32);
+    Send(knob, WM_MOUSEMOVE, 0, -3, 32);
+    EXPECT_EQ(TCursor(knob->Cursor), crCross);
+    EXPECT_EQ(knob->KnobVal->GetState(), kpsNormal);
+}
+
+TEST_F(KnobFixture, StripsOfTheHandlesLook)
+{
+    TKnob* knob = AddKnob(form, 10, 10, 32, 32);
+    knob->NeedFocusRect = false;
+    knob->KnobImages = Strip(&form, 1, 32, 32, [](int) { return blue; });
+    knob->KnobImagesHotTracked = Strip(&form, 1, 32, 32, [](int) { return green; });
+    knob->KnobVal->ShiftStateToChange = KnobShiftBits({ssLeft});
+    PumpPending();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        COLORREF shown;
+    } steps[] = {
+        {"hovered", [&] { Send(knob, WM_MOUSEMOVE, 0, 16, 16); }, green},
+        {"pressed without a pressed strip", [&] { Send(knob, WM_LBUTTONDOWN, MK_LBUTTON, 16, 16); }, green},
+        {"released", [&] { Send(knob, WM_LBUTTONUP, 0, 16, 16); }, blue},
+        {"hovered again", [&] { Send(knob, WM_MOUSEMOVE, 0, 16, 16); }, green},
+        {"left", [&] { Send(knob, WM_MOUSEMOVE, 0, -5, 16); }, blue},
+        {"no hot look allowed",
+         [&] {
+             knob->KnobVal->AllowHilightHotTrack = false;
+             Send(knob, WM_MOUSEMOVE, 0, 16, 16);
+         },
+         blue},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        PumpPending();
+        EXPECT_EQ(PixelOf(knob, 16, 16), step.shown) << step.what;
+    }
+}
+
+TEST_F(KnobFixture, MutedDisabledAndAutomatedOverlays)
+{
+    TKnob* slider = AddKnob(form, 10, 10, 40, 100);
+    slider->Kind = knbtpeSlider;
+    slider->NeedFocusRect = false;
+    slider->BkColor = TColor(blue);
+    slider->KnobImages = Strip(&form, 1, 20, 20, [](int) { return red; });
+    slider->MuteUpdrawImage = Strip(&form, 1, 6, 6, [](int) { return green; });
+    slider->DisableUpdrawImage = Strip(&form, 1, 6, 6, [](int) { return RGB(255, 255, 0); });
+    slider->TrackVal->Value = 50; // the thumb's frame: (10, 40) to (30, 60)
+    PumpPending();
+    EXPECT_EQ(PixelOf(slider, 20, 50), red);
+    slider->KnobVal->StateType = knobMuted;
+    slider->TrackVal->StateType = knobDisabled;
+    slider->TrackVal->IsAutomated = true;
+    PumpPending();
+    EXPECT_EQ(PixelOf(slider, 20, 50), green);          // centred on the thumb
+    EXPECT_EQ(PixelOf(slider, 12, 50), red);            // the rest of the thumb
+    EXPECT_EQ(PixelOf(slider, 3, 3), RGB(255, 255, 0)); // the track's, at its corner
+    EXPECT_EQ(PixelOf(slider, 1, 30), green);           // the automation frame
+    EXPECT_EQ(PixelOf(slider, 0, 30), blue);
+    EXPECT_EQ(PixelOf(slider, 3, 30), blue);
+}
+
+TEST_F(KnobFixture, AutoSizeTakesTheFrameSize)
+{
+    TKnob* knob = AddKnob(form, 10, 10, 20, 20);
+    knob->KnobImages = Strip(&form, 20, 48, 48);
+    knob->AutoSize = true;
+    EXPECT_EQ(knob->GetWidth(), 48);
+    EXPECT_EQ(knob->GetHeight(), 48);
+    knob->KnobImagesOrientation = orHorizontal;
+    knob->ForcedKnobCount = 40; // frames 24 wide
+    EXPECT_EQ(knob->GetWidth(), 24);
+    EXPECT_EQ(knob->GetHeight(), 48);
 }
 
 TEST_F(KnobFixture, TheStripImageDeletedWhileShown)

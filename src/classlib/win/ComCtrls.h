@@ -555,6 +555,8 @@ public:
         this};
 
     // The selected node, null for none; setting it fires OnChanging (which may refuse) and OnChange.
+    // With the window, selecting a node below closed ones opens them (the window does, without
+    // OnExpanding and OnExpanded).
     TTreeNode* GetSelected() const { return selected_; }
     void SetSelected(TTreeNode* const& node);
     TProperty<TTreeView, TTreeNode*, &TTreeView::GetSelected, &TTreeView::SetSelected> Selected{this};

@@ -399,6 +399,21 @@ TEST(TreeView, DeletingTheSelectedNode)
     EXPECT_EQ(f.Caret(), f.a->ItemId);
 }
 
+TEST(TreeView, DeletingFromOnDeletionIsIgnored)
+{
+    TreeOnForm f(true);
+    f.tree->OnDeletion = [&](TObject*, TTreeNode* n) {
+        f.tree->Items->Clear();
+        f.b->Delete();
+        f.events.push_back(n->GetText().c_str());
+    };
+    f.a2->Delete();
+    EXPECT_EQ(f.Take(), (std::vector<std::string>{"A2a", "A2"}));
+    EXPECT_EQ(NodeOutline(f.tree), "A|\tA1|B|");
+    EXPECT_EQ(f.tree->Items->Count, 3);
+    EXPECT_EQ(WindowOutline(f.Window()), NodeOutline(f.tree));
+}
+
 TEST(TreeView, AGoingTreeTellsNothing)
 {
     std::vector<std::string> events;
@@ -502,6 +517,16 @@ TEST(TreeView, CustomDrawItemSeesEveryShownNodeWithItsState)
     };
     RedrawWindow(f.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(drawn, (std::vector<std::string>{"A", "B*"}));
+
+    // The advanced event before and after the system draws each node.
+    drawn.clear();
+    f.tree->OnCustomDrawItem = nullptr;
+    f.tree->OnAdvancedCustomDrawItem = [&](TObject*, TTreeNode* n, TCustomDrawState, TCustomDrawStage stage,
+                                           bool&, bool&) {
+        drawn.push_back(std::string(n->GetText().c_str()) + (stage == cdPrePaint ? " pre" : " post"));
+    };
+    RedrawWindow(f.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"A pre", "A post", "B pre", "B post"}));
 
     // The whole tree left to the handler: the system draws no node.
     drawn.clear();

@@ -122,6 +122,8 @@ TKnob::~TKnob()
 {
     if (hiddenPointer_.x != INT_MAX)
         ShowCursor(TRUE);
+    if (dragHolder_ && GetScreenCursor() != crDefault)
+        SetScreenCursor(crDefault);
     pen_->OnChange = nullptr;
     brush_->OnChange = nullptr;
 }
@@ -310,7 +312,8 @@ void TKnob::Notification(TComponent* component, TOperation operation)
 
 void TKnob::HolderRedraw()
 {
-    RebuildAgain();
+    // A new range moves the frame and the thumb: they are placed again.
+    PrepareAgain();
 }
 
 void TKnob::HolderValueChanged(TKnobParamValueHolder&)

@@ -120,6 +120,10 @@ TEST_F(KnobFixture, ShowsTheFrameOfTheValue)
     knob->KnobVal->Inverted = true;
     PumpPending();
     EXPECT_EQ(PixelOf(knob, 32, 32), FrameColour(12)) << "inverted 37: trunc(20 - 7.4)";
+    knob->KnobVal->Inverted = false;
+    knob->KnobVal->Max = 50; // a new range shows the value's new frame
+    PumpPending();
+    EXPECT_EQ(PixelOf(knob, 32, 32), FrameColour(14));
 }
 
 struct CheckBoxFixture : KnobFixture {

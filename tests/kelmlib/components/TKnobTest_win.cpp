@@ -603,6 +603,22 @@ TEST_F(SliderFixture, TheThumbStandsOnTheTrackSplittingItsTwoPictures)
     EXPECT_EQ(PixelOf(slider, 10, 50), blue);
 }
 
+TEST_F(SliderFixture, AMovedThumbRedrawsOnlyTheStretchItCrossed)
+{
+    // A mark drawn on the window far from the thumb stays: only the changed stretch is copied.
+    HWND window = slider->Handle;
+    HDC dc = GetDC(window);
+    const RECT mark{0, 0, 20, 10};
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &mark, magenta);
+    DeleteObject(magenta);
+    ReleaseDC(window, dc);
+    slider->TrackVal->Value = 60;
+    EXPECT_EQ(PixelOf(slider, 10, 60), red);
+    EXPECT_EQ(PixelOf(slider, 10, 50), green);
+    EXPECT_EQ(PixelOf(slider, 10, 5), RGB(255, 0, 255));
+}
+
 TEST_F(SliderFixture, ATransparentThumbLeavesTheTrackSeenThroughIt)
 {
     // A red frame with a hole in the transparent colour.

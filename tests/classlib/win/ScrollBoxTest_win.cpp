@@ -65,8 +65,14 @@ TEST(ScrollBox, TheBarsShowOnlyWhileTheControlsReachPastTheClientArea)
     EXPECT_LT(b.box->ClientWidth, 200); // the vertical bar takes its room
     EXPECT_EQ(b.Info(SB_VERT).nMax, 799);
 
-    // Only as wide as the box: the horizontal bar goes, and with it the need of the vertical one's
-    // room does not bring it back.
+    // Only too wide, but the horizontal bar leaves too little height: the vertical bar comes too.
+    b.content->SetBounds(0, 0, 250, 140);
+    EXPECT_TRUE(b.BarShown(SB_HORZ));
+    EXPECT_TRUE(b.BarShown(SB_VERT));
+    EXPECT_EQ(int(b.Info(SB_VERT).nPage), b.box->ClientHeight);
+    EXPECT_EQ(int(b.Info(SB_HORZ).nPage), b.box->ClientWidth);
+
+    // Narrower than the box again: both bars go.
     b.content->SetBounds(0, 0, 150, 100);
     EXPECT_FALSE(b.BarShown(SB_HORZ));
     EXPECT_FALSE(b.BarShown(SB_VERT));

@@ -279,6 +279,7 @@ TEST(FlexPanel, WallPaperTilesCoverOnlyThePartInView)
     b.box->HorzScrollBar->Position = 100;
     ASSERT_EQ(b.box->Width, 200);
     ASSERT_EQ(b.box->HorzScrollBar->Position, 100);
+    // Painted whole into a surface of its own: a tile drawn outside the part in view shows there.
     DibSurface s(1000, 100);
     b.panel->PaintWindow(s.Dc());
     // Columns 2 to 6: x from 100 to 349; none before or after.

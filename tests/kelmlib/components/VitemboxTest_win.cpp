@@ -83,12 +83,13 @@ public:
     }
 };
 
-// A text drawn into a recorded drawing: the text, the rectangle it was clipped to and where it
-// started.
+// A text drawn into a recorded drawing: the text, the rectangle it was clipped to, where it started
+// and how.
 struct WrittenText {
     std::string text;
     RECT clip;
     POINT at;
+    DWORD options; // ETO_ flags
 };
 
 int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM out)
@@ -103,7 +104,7 @@ int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LP
     reinterpret_cast<std::vector<WrittenText>*>(out)->push_back(
         {std::string(wide.begin(), wide.end()), // the tests write ASCII
          RECT{clip.left, clip.top, clip.right, clip.bottom},
-         POINT{textOut->emrtext.ptlReference.x, textOut->emrtext.ptlReference.y}});
+         POINT{textOut->emrtext.ptlReference.x, textOut->emrtext.ptlReference.y}, textOut->emrtext.fOptions});
     return 1;
 }
 
@@ -151,6 +152,18 @@ bool Names(const std::string& bytes, const std::string& property)
 {
     return bytes.find(char(property.size()) + property) != std::string::npos;
 }
+
+// The decimal separator a point while it lives, whatever the user's settings.
+class PointAsDecimalSeparator {
+public:
+    PointAsDecimalSeparator() { DecimalSeparator = '.'; }
+    ~PointAsDecimalSeparator() { DecimalSeparator = saved_; }
+    PointAsDecimalSeparator(const PointAsDecimalSeparator&) = delete;
+    PointAsDecimalSeparator& operator=(const PointAsDecimalSeparator&) = delete;
+
+private:
+    char saved_ = DecimalSeparator;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Items
@@ -254,8 +267,8 @@ TEST(VItemBox, ItemsReloadedBeforeTheWindowReachIt)
 // The box hands each item to its manager with a copy of the item's rectangle and the item's object.
 TEST(VItemBox, TheManagerDrawsEachItem)
 {
+    RecordingManager manager; // outlives the box
     BoxOnForm f;
-    RecordingManager manager;
     f.box->Manager = &manager;
     f.box->ReloadItems();
     ASSERT_TRUE(PumpUntil([&] { return manager.drawnItems.size() >= 3; }));
@@ -275,8 +288,7 @@ TEST(VItemBox, TheManagerDrawsEachItem)
 // pixels, the size in 40 and the date in 60; the third text is not drawn.
 TEST(VFileBox, FieldsOfAn202PixelItem)
 {
-    const char separator = DecimalSeparator;
-    DecimalSeparator = '.';
+    const PointAsDecimalSeparator point;
     vFileBox files(nullptr);
     const TDateTime moment = EncodeDate(2024, 3, 5) + EncodeTime(14, 30, 0, 0);
     files.AddFile("report.txt", "second", "third", 1536, moment);
@@ -314,7 +326,6 @@ TEST(VFileBox, FieldsOfAn202PixelItem)
             EXPECT_EQ(written[i].clip.bottom, c.clips[i].bottom) << c.texts[i];
         }
     }
-    DecimalSeparator = separator;
 }
 
 // The name and the date start at their field's left edge, centred in the height; the third text and
@@ -339,6 +350,25 @@ TEST(VFileBox, TextsAlignedInTheirFields)
     EXPECT_EQ(size.at.y, 1);
     EXPECT_GT(third.at.x, 170); // its field runs from 101 to 201
     EXPECT_GT(size.at.x, 270);  // from 201 to 301
+}
+
+// In a box that reads right to left the name and the date are written in that reading order.
+TEST(VFileBox, ReadingOrderOfTheBox)
+{
+    std::unique_ptr<TVItemBox> box(new TVItemBox(nullptr));
+    box->FileBox->AddFile("name", "", "", 1536, EncodeDate(2024, 3, 5));
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        box->BiDiMode = mode;
+        const auto written = TextsDrawn([&](TCanvas* canvas) {
+            TRect rect(0, 0, 202, 20);
+            box->FileBox->DrawItem(canvas, 0, rect, box->FileBox->GetItemRef(0), TOwnerDrawState{});
+        });
+        ASSERT_EQ(written.size(), 3u);
+        const DWORD rtl = mode == bdRightToLeft ? ETO_RTLREADING : 0;
+        EXPECT_EQ(written[0].options & ETO_RTLREADING, rtl) << "name";
+        EXPECT_EQ(written[1].options & ETO_RTLREADING, 0u) << "size";
+        EXPECT_EQ(written[2].options & ETO_RTLREADING, rtl) << "date";
+    }
 }
 
 // Nothing but the fill for an item without an object, for an index past the entries (the entries
@@ -492,8 +522,8 @@ TEST(VItemBox, EraseFillsOnlyTheRoomBelowTheItems)
 
 TEST(VItemBox, FieldIndTellsTheManagerOfEachChange)
 {
-    BoxOnForm f;
     RecordingManager manager;
+    BoxOnForm f;
     f.box->Manager = &manager;
     f.box->FieldInd = 2;
     f.box->FieldInd = 2;

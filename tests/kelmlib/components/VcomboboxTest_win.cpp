@@ -2,9 +2,12 @@
 
 #include "kelmlib/base/Vmsgbox.h"
 
+#include "classlib/win/Compstream.h"
+
 #include "support/ShownForm_win.h"
 #include "support/TempFolder.h"
 #include "support/WindowInput_win.h"
+#include "support/WindowPixels_win.h"
 
 #include <gtest/gtest.h>
 
@@ -397,4 +400,51 @@ TEST_F(PresetBox, TheBackgroundIsNeverErased)
     HDC dc = GetDC(box->Handle);
     EXPECT_EQ(SendMessageW(box->Handle, WM_ERASEBKGND, WPARAM(dc), 0), 1);
     ReleaseDC(box->Handle, dc);
+}
+
+// An owner-drawn box draws its BkImage behind the items' texts; an image that goes is forgotten.
+TEST_F(PresetBox, TheBackgroundImageIsDrawnBehindTheItems)
+{
+    const COLORREF red = RGB(255, 0, 0);
+    auto* drawn = new TVComboBox(&form);
+    drawn->Style = csOwnerDrawFixed;
+    drawn->SetBounds(10, 60, 150, 150);
+    drawn->Items->Add("a");
+    drawn->ItemIndex = 0;
+    auto* image = new TImage(nullptr);
+    TBitmap* picture = image->Picture->Bitmap;
+    picture->SetSize(200, 40);
+    picture->Canvas->Brush->Color = TColor(red);
+    picture->Canvas->FillRect(TRect(0, 0, 200, 40));
+    drawn->BkImage = image;
+    drawn->Parent = &form;
+    HWND window = drawn->Handle;
+    EXPECT_TRUE(PumpUntil([&] { return PixelOf(window, 60, 8) == red; }));
+    delete image;
+    EXPECT_EQ(drawn->BkImage, nullptr);
+    InvalidateRect(window, nullptr, FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return PixelOf(window, 60, 8) != red; }));
+}
+
+TEST(VComboBox, PublishedPropertiesGoThroughTheStream)
+{
+    TVComboBox fresh(nullptr), source(nullptr), target(nullptr);
+    source.SortListFileName = "order.txt";
+    source.FilesExtension = ".ini";
+    source.ManageFiles = false;
+    source.AskDeleteFile = false;
+    source.DropDownCount = 12;
+    TMemoryStream defaults, changed;
+    WriteComponent(defaults, &fresh);
+    WriteComponent(changed, &source);
+    const std::string freshBytes(static_cast<const char*>(defaults.GetMemory()), size_t(defaults.GetSize()));
+    EXPECT_EQ(freshBytes.find("SortListFileName"), std::string::npos);
+    EXPECT_EQ(freshBytes.find("DropDownCount"), std::string::npos);
+    changed.Position = 0;
+    ReadComponent(changed, &target);
+    EXPECT_EQ(target.SortListFileName, AnsiString("order.txt"));
+    EXPECT_EQ(target.FilesExtension, AnsiString(".ini"));
+    EXPECT_FALSE(target.ManageFiles);
+    EXPECT_FALSE(target.AskDeleteFile);
+    EXPECT_EQ(target.DropDownCount, 12);
 }

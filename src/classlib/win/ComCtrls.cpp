@@ -787,26 +787,18 @@ void TTreeNodes::Delete(TTreeNode* node)
 
 void TTreeNodes::RemoveNode(TTreeNode* node)
 {
-    // While OnDeletion runs the tree does not change under it.
+    // While nodes go (OnDeletion, and the window's news of its new selection) no other is taken away.
     if (!node || node->owner_ != this || node == root_.get() || deleting_)
         return;
+    deleting_ = true;
+    controls_private::AtExit done([this] { deleting_ = false; });
     TTreeView* tree = owner_;
-    {
-        deleting_ = true;
-        controls_private::AtExit done([this] { deleting_ = false; });
-        std::vector<TTreeNode*> subtree;
-        for (TTreeNode* n = node; n; n = n->GetNext()) {
-            if (n != node && !IsWithin(n, node))
-                break;
-            subtree.push_back(n);
-        }
-        // Children before their parents: the reverse of the tree's order.
-        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
-            tree->Delete(*it);
-    }
+    // Children before their parents.
+    const std::vector<TTreeNode*> subtree = Subtree(node);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+        tree->Delete(*it);
     // Counted after the events: a handler may have added below the node.
-    for (TTreeNode* n = node; n && (n == node || IsWithin(n, node)); n = n->GetNext())
-        --count_;
+    count_ -= int(Subtree(node).size());
     ++changes_;
     const bool selectionGoes = IsWithin(tree->selected_, node);
     if (node->item_ && tree->HandleAllocated())
@@ -829,6 +821,16 @@ void TTreeNodes::RemoveNode(TTreeNode* node)
         tree->ReadSelection();
     else if (selectionGoes)
         tree->selected_ = nullptr;
+}
+
+std::vector<TTreeNode*> TTreeNodes::Subtree(TTreeNode* node)
+{
+    // Level by level: every node comes after its parent.
+    std::vector<TTreeNode*> nodes{node};
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (const auto& child : nodes[i]->children_)
+            nodes.push_back(child.get());
+    return nodes;
 }
 
 void TTreeNodes::Clear()
@@ -1043,10 +1045,8 @@ void TTreeView::HandleCreated()
 void TTreeView::InsertItem(TTreeNode* node, HTREEITEM after)
 {
     HWND window = Handle;
-    // The node, then those below it in the tree's order, each after its previous sibling.
-    for (TTreeNode* n = node; n; n = n->GetNext()) {
-        if (n != node && !IsWithin(n, node))
-            break;
+    // The node, then those below it level by level, each after its previous sibling.
+    for (TTreeNode* n : TTreeNodes::Subtree(node)) {
         TVINSERTSTRUCTW insert{};
         const TTreeNode* parent = n->GetParent();
         insert.hParent = parent ? parent->item_ : TVI_ROOT;

@@ -383,6 +383,8 @@ public:
     TProperty<TTreeNode, bool, &TTreeNode::GetFocused, &TTreeNode::SetFocused> Focused{this};
 
     // Removes the node and those below it (OnDeletion for each, children first) and frees them.
+    // Asked while nodes are going (from OnDeletion, or from the events of the selection the window
+    // makes when the selected node goes) it does nothing.
     void Delete();
     void DeleteChildren();
 
@@ -478,6 +480,8 @@ private:
     mutable bool orderValid_ = true;
 
     TTreeNode* InsertNode(TTreeNode* parent, int index, const AnsiString& s);
+    // The node and those below it, each after its parent.
+    static std::vector<TTreeNode*> Subtree(TTreeNode* node);
     // The last node of the tree's order; null for none.
     TTreeNode* LastNode() const;
     void RemoveNode(TTreeNode* node);

@@ -91,17 +91,17 @@ TEST(GetProgramVersion, GivesNothingForAFileWithoutVersion)
 
 TEST(VLoadCursor, GivesTheSameNumberForTheSameCursor)
 {
-    const TCursor first = VLoadCursor("VTESTCURSOR");
+    const TCursor first = VLoadCursor("UPDOWNTUNE");
     EXPECT_GE(first, 1);
     EXPECT_LE(first, 254);
-    EXPECT_EQ(VLoadCursor("VTESTCURSOR"), first);
-    EXPECT_EQ(ScreenCursors().Get(first), LoadCursorA(GetModuleHandleA(nullptr), "VTESTCURSOR"));
+    EXPECT_EQ(VLoadCursor("UPDOWNTUNE"), first);
+    EXPECT_EQ(ScreenCursors().Get(first), LoadCursorA(GetModuleHandleA(nullptr), "UPDOWNTUNE"));
     EXPECT_NE(ScreenCursors().Get(first), ScreenCursors().Get(crArrow));
 }
 
 TEST(VLoadCursor, AControlShowsALoadedCursor)
 {
-    const TCursor number = VLoadCursor("VTESTCURSOR");
+    const TCursor number = VLoadCursor("UPDOWNTUNE");
     ShownForm form;
     form.Cursor = number;
     SendMessageW(form.Handle, WM_SETCURSOR, WPARAM(HWND(form.Handle)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
@@ -132,11 +132,11 @@ TEST(VLoadCursor, AnswersTheArrowWhenTheTableIsFull)
         if (table.Get(n) == table.Get(crArrow))
             table.Set(n, other);
     // The test cursor may hold a number already; take it out so that it must be added.
-    const HCURSOR mine = LoadCursorA(GetModuleHandleA(nullptr), "VTESTCURSOR");
+    const HCURSOR mine = LoadCursorA(GetModuleHandleA(nullptr), "UPDOWNTUNE");
     for (TCursor n = 1; n <= 254; ++n)
         if (table.Get(n) == mine)
             table.Set(n, other);
-    EXPECT_EQ(VLoadCursor("VTESTCURSOR"), crArrow);
+    EXPECT_EQ(VLoadCursor("UPDOWNTUNE"), crArrow);
     for (TCursor n = 1; n <= 254; ++n)
         table.Set(n, kept[size_t(n - 1)] == table.Get(crArrow) ? nullptr : kept[size_t(n - 1)]);
 }

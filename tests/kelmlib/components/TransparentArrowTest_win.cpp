@@ -377,15 +377,25 @@ TEST(TransparentArrow, PaintsTheBodyTheLineAndTheHandles)
     TTransparentArrow* arrow = AddArrow(form, 50, 40, 150, 40);
     arrow->Brush->Color = clBlue;
     arrow->Pen->Color = clYellow;
-    arrow->InternalLineWidth = 3;
-    arrow->InternalLineFocusedWidth = 3;
+    arrow->InternalLineWidth = 1;
+    arrow->InternalLineFocusedWidth = 5;
+    arrow->SetHotFocused(false);
     arrow->Repaint();
     HWND window = arrow->Handle;
     EXPECT_EQ(PixelOf(window, 57, 11), COLORREF(clYellow)); // the centre line
+    EXPECT_EQ(PixelOf(window, 57, 13), COLORREF(clBlue));   // beside the thin line
     EXPECT_EQ(PixelOf(window, 14, 18), COLORREF(clBlue));   // the barb
     EXPECT_EQ(PixelOf(window, 7, 11), green);               // inside the start handle
     EXPECT_EQ(PixelOf(window, 107, 11), red);               // inside the end handle
     EXPECT_EQ(PixelOf(window, 3, 7), RGB(0, 0, 0));         // the start handle's pen
+
+    // Hot, the line is wider; a hovered handle gets the focus pen.
+    arrow->SetHotFocused(true);
+    SendMessageW(window, WM_MOUSEMOVE, 0, At(107, 11));
+    arrow->Repaint();
+    EXPECT_EQ(PixelOf(window, 57, 13), COLORREF(clYellow));
+    EXPECT_EQ(PixelOf(window, 103, 7), RGB(255, 255, 255));
+    EXPECT_EQ(PixelOf(window, 3, 7), RGB(0, 0, 0));
 
     HDC dc = GetDC(window);
     EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, WPARAM(dc), 0), 0);
@@ -773,6 +783,12 @@ TEST(TransparentArrowScreenshot, HandlesFromAStripAndACentreImage)
     const TPoint end(arrow->x2 - arrow->Left + arrowShift, arrow->y2 - arrow->Top + arrowShift);
     EXPECT_EQ(PixelOf(window, start.x, start.y), RGB(0, 0, 255));
     EXPECT_EQ(PixelOf(window, end.x, end.y), RGB(128, 0, 128));
+    // Hovered: the cells 16 further on.
+    SendMessageW(window, WM_MOUSEMOVE, 0, At(start.x, start.y));
+    EXPECT_EQ(PixelOf(window, start.x, start.y), RGB(0, 255, 255));
+    SendMessageW(window, WM_MOUSEMOVE, 0, At(end.x, end.y));
+    EXPECT_EQ(PixelOf(window, start.x, start.y), RGB(0, 0, 255));
+    EXPECT_EQ(PixelOf(window, end.x, end.y), RGB(255, 255, 0));
     const RECT area = {form.Left, form.Top, form.Left + form.Width, form.Top + form.Height};
     SaveScreenshotIn(ScreenshotFolder(), "TransparentArrow", &area);
 }

@@ -15,6 +15,7 @@
 #include "kelmlib/components/Knobholder.h"
 #include "kelmlib/components/Knobmath.h"
 #include "kelmlib/components/Knobstrip.h"
+#include "kelmlib/components/Vbutton_win.h"
 
 #include <windows.h>
 

@@ -687,8 +687,10 @@ TEST_F(KnobFixture, PublishedPropertiesRoundTrip)
     EXPECT_EQ(TColor(target.Brush->Color), clRed);
 }
 
-TEST_F(KnobFixture, RegistersOnThePalette)
+TEST_F(KnobFixture, TheUnitOffersBothControlsOnThePalette)
 {
+    TVButton button(&form);
+    EXPECT_STREQ(button.ClassName(), "TVButton");
     Knob::Register();
     const auto names = RegisteredComponents("Kelm");
     for (const char* name : {"TKnob", "TVButton"})

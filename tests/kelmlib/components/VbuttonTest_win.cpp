@@ -1,5 +1,6 @@
 #include "kelmlib/components/Vbutton_win.h"
 
+#include "classlib/win/Compstream.h"
 #include "classlib/win/Forms.h"
 #include "classlib/win/Menus.h"
 
@@ -322,6 +323,42 @@ TEST_F(ButtonFixture, KeysReachTheKeyEventsWithTheShiftStateHeld)
     EXPECT_TRUE(downShift.Contains(ssShift));
     EXPECT_EQ(upKey, 'A');
     EXPECT_FALSE(upShift.Contains(ssShift));
+}
+
+TEST(VButtonProperties, StoredValuesComeBackFromTheComponentStream)
+{
+    auto write = [](TComponent* c) {
+        TMemoryStream stream;
+        WriteComponent(stream, c);
+        return std::string(static_cast<const char*>(stream.GetMemory()), size_t(stream.GetSize()));
+    };
+    TVButton fresh(nullptr);
+    const std::string defaults = write(&fresh);
+    for (const char* name : {"Kind", "ForcedKnobCount", "AllowHilightHotTrack", "BkColor", "Pen.Width"})
+        EXPECT_EQ(defaults.find(name), std::string::npos) << name;
+    TVButton source(nullptr);
+    source.Kind = vbkMultiSwitch;
+    source.KnobImagesOrientation = orVertical;
+    source.ForcedKnobCount = 4;
+    source.AllowHilightHotTrack = false;
+    source.NeedFocusRect = false;
+    source.BkColor = clRed;
+    source.Pen->Width = 3;
+    source.Brush->Color = clBlue;
+    const std::string bytes = write(&source);
+    TVButton target(nullptr);
+    TMemoryStream stream;
+    stream.Write(bytes.data(), int(bytes.size()));
+    stream.Position = 0;
+    ReadComponent(stream, &target);
+    EXPECT_EQ(VBUTTONKIND(target.Kind), vbkMultiSwitch);
+    EXPECT_EQ(ORIENTATION(target.KnobImagesOrientation), orVertical);
+    EXPECT_EQ(int16_t(target.ForcedKnobCount), 4);
+    EXPECT_FALSE(target.AllowHilightHotTrack);
+    EXPECT_FALSE(target.NeedFocusRect);
+    EXPECT_EQ(TColor(target.BkColor), clRed);
+    EXPECT_EQ(int(target.Pen->Width), 3);
+    EXPECT_EQ(TColor(target.Brush->Color), clBlue);
 }
 
 // Image buttons with a drawn look: a face with a frame, in three looks.

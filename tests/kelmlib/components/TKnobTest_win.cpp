@@ -237,6 +237,57 @@ TEST_F(DragFixture, MovementModeFollowsThePointerAtMostHalfTheSensibilityAtOnce)
     EXPECT_DOUBLE_EQ(double(knob->KnobVal->Value), 60);
 }
 
+TEST_F(DragFixture, APointerAtTheScreensEdgeIsPutBackInwardAndTheJumpDoesNotCount)
+{
+    knob->KnobVal->Value = 20;
+    knob->NeedHindWindow = false;
+    const TPoint origin = knob->ClientToScreen(TPoint(0, 0));
+    Send(knob, WM_LBUTTONDOWN, MK_LBUTTON, 32, 32);
+    Send(knob, WM_MOUSEMOVE, MK_LBUTTON, 32, -origin.y); // the top edge of the screen
+    EXPECT_DOUBLE_EQ(double(knob->KnobVal->Value), 70);  // at most 50 at once
+    POINT at;
+    GetCursorPos(&at);
+    EXPECT_EQ(at.y, 6);
+    Send(knob, WM_MOUSEMOVE, MK_LBUTTON, 32, 6 - origin.y); // where it was put: no movement
+    EXPECT_DOUBLE_EQ(double(knob->KnobVal->Value), 70);
+    Send(knob, WM_MOUSEMOVE, MK_LBUTTON, 32, 2 - origin.y);
+    EXPECT_DOUBLE_EQ(double(knob->KnobVal->Value), 74);
+    Send(knob, WM_LBUTTONUP, 0, 32, 2 - origin.y);
+}
+
+TEST_F(KnobFixture, AHorizontalSliderMovesItsThumbAcross)
+{
+    TKnob* slider = AddKnob(form, 10, 10, 100, 20);
+    slider->Kind = knbtpeSlider;
+    slider->NeedFocusRect = false;
+    slider->NeedHindWindow = false;
+    slider->TrackOrientation = orHorizontal;
+    slider->KnobImages = Strip(&form, 1, 10, 10, [](int) { return red; });
+    slider->TrackImage = Strip(&form, 1, 100, 40, [](int) { return green; }); // two variants stacked
+    {
+        TBitmap lower;
+        lower.Assign(slider->GetTrackImage()->Picture->Bitmap);
+        Fill(lower, TRect(0, 20, 100, 40), blue);
+        slider->GetTrackImage()->Picture->Graphic = &lower;
+    }
+    slider->DualTrackImage = true;
+    slider->TrackVal->ShiftStateToChange = KnobShiftBits({ssLeft});
+    slider->TrackVal->MouseXYDependency = mdX;
+    slider->TrackVal->Value = 30;
+    PumpPending();
+    EXPECT_EQ(slider->Thumb().x, 30);
+    EXPECT_EQ(slider->Thumb().y, 10);
+    EXPECT_EQ(PixelOf(slider, 30, 10), red);
+    EXPECT_EQ(PixelOf(slider, 10, 10), green);
+    EXPECT_EQ(PixelOf(slider, 60, 10), blue);
+    Send(slider, WM_LBUTTONDOWN, MK_LBUTTON, 80, 10);
+    Send(slider, WM_MOUSEMOVE, MK_LBUTTON, 80, 10);
+    Send(slider, WM_LBUTTONUP, 0, 80, 10);
+    EXPECT_DOUBLE_EQ(double(slider->TrackVal->Value), 80);
+    EXPECT_EQ(PixelOf(slider, 80, 10), red);
+    EXPECT_EQ(PixelOf(slider, 60, 10), green);
+}
+
 TEST_F(DragFixture, DirectModeOnAKnobGivesItsFirstValue)
 {
     knob->KnobVal->DirectMouseDepend = true;

@@ -366,3 +366,45 @@ private:
     template <class S>
     using SetElement = typename TSetElement<S>::type;
 };
+
+// The tables of a pen (Color, Style, Width) and a brush (Color, Style) that a component owns, whose
+// constructor gives it the colour Start (and leaves it solid, one unit wide).
+template <TColor Start>
+const TPublishedTable& PenPublished()
+{
+    using P = TPublish<TPen, TPen>;
+    static const char* const styleNames[] = {"psSolid",      "psDash",  "psDot",        "psDashDot",
+                                             "psDashDotDot", "psClear", "psInsideFrame"};
+    static const TPublishedProp props[] = {
+        P::template Int<[](TPen& p) { return TColor(p.Color); }, [](TPen& p, TColor v) { p.Color = v; }>(
+            "Color")
+            .Idents(ColorIdents())
+            .Default(Start),
+        P::template Enum<[](TPen& p) { return TPenStyle(p.Style); },
+                         [](TPen& p, TPenStyle v) { p.Style = v; }>("Style", styleNames)
+            .Default(psSolid),
+        P::template Int<[](TPen& p) { return int(p.Width); }, [](TPen& p, int v) { p.Width = v; }>("Width")
+            .Default(1),
+    };
+    static const TPublishedTable table{"TPen", nullptr, props};
+    return table;
+}
+
+template <TColor Start>
+const TPublishedTable& BrushPublished()
+{
+    using P = TPublish<TBrush, TBrush>;
+    static const char* const styleNames[] = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
+                                             "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
+    static const TPublishedProp props[] = {
+        P::template Int<[](TBrush& b) { return TColor(b.Color); }, [](TBrush& b, TColor v) { b.Color = v; }>(
+            "Color")
+            .Idents(ColorIdents())
+            .Default(Start),
+        P::template Enum<[](TBrush& b) { return TBrushStyle(b.Style); },
+                         [](TBrush& b, TBrushStyle v) { b.Style = v; }>("Style", styleNames)
+            .Default(bsSolid),
+    };
+    static const TPublishedTable table{"TBrush", nullptr, props};
+    return table;
+}

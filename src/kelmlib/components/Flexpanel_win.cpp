@@ -25,25 +25,6 @@ TPoint CursorNow()
     return TPoint(at.x, at.y);
 }
 
-// A pen's colour, width and style, for the component stream.
-const TPublishedTable& PenPublished()
-{
-    using P = TPublish<TPen, TPen>;
-    static const char* const penStyleNames[] = {"psSolid",      "psDash",  "psDot",        "psDashDot",
-                                                "psDashDotDot", "psClear", "psInsideFrame"};
-    static const TPublishedProp props[] = {
-        P::Int<[](TPen& p) { return TColor(p.Color); }, [](TPen& p, TColor v) { p.Color = v; }>("Color")
-            .Idents(ColorIdents())
-            .Default(clBlack),
-        P::Enum<[](TPen& p) { return TPenStyle(p.Style); }, [](TPen& p, TPenStyle v) { p.Style = v; }>(
-            "Style", penStyleNames)
-            .Default(psSolid),
-        P::Int<[](TPen& p) { return int(p.Width); }, [](TPen& p, int v) { p.Width = v; }>("Width").Default(1),
-    };
-    static const TPublishedTable table{"TPen", nullptr, props};
-    return table;
-}
-
 } // namespace
 
 TFlexPanel::TFlexPanel(TComponent* owner)
@@ -289,8 +270,8 @@ const TPublishedTable& TFlexPanel::ClassPublished()
             .Default(bsNone),
         P::Str<&TCustomPanel::GetCaption, &TCustomPanel::SetCaption>("Caption").Default(""),
         P::Ref<&TControl::GetPopupMenu>("PopupMenu"),
-        P::Object<&TFlexPanel::GetSelectionPen, TPen>("SelectionPen", PenPublished()),
-        P::Object<&TFlexPanel::GetFocusedPen, TPen>("FocusedPen", PenPublished()),
+        P::Object<&TFlexPanel::GetSelectionPen, TPen>("SelectionPen", PenPublished<clBlack>()),
+        P::Object<&TFlexPanel::GetFocusedPen, TPen>("FocusedPen", PenPublished<clBlack>()),
         P::Ref<&TFlexPanel::GetWallPaper>("WallPaper"),
     };
     static const TPublishedTable table{"TFlexPanel", &TCustomPanel::ClassPublished, props};

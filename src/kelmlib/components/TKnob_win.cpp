@@ -40,25 +40,6 @@ TRect ToTRect(const KNOBRECT& r)
     return TRect(r.left, r.top, r.right, r.bottom);
 }
 
-// The library's shift state of the keyboard and the mouse buttons now.
-vShiftState ShiftStateNow()
-{
-    struct Key {
-        int vk;
-        V_Classes__1 member;
-    } const keys[] = {
-        {VK_SHIFT, vssShift},          {VK_MENU, vssAlt},           {VK_CONTROL, vssCtrl},
-        {VK_LSHIFT, vssLeftShift},     {VK_LCONTROL, vssLeftCtrl},  {VK_RSHIFT, vssRightShift},
-        {VK_RCONTROL, vssRightCtrl},   {VK_LBUTTON, vssLeftButton}, {VK_RBUTTON, vssRightButton},
-        {VK_MBUTTON, vssMiddleButton},
-    };
-    vShiftState state;
-    for (const Key& k : keys)
-        if (GetKeyState(k.vk) < 0)
-            state.Include(k.member);
-    return state;
-}
-
 // The MK_ flags of a holder's shift state (Alt has none).
 WPARAM KeyFlags(TKnobShiftBits bits)
 {
@@ -1016,7 +997,7 @@ void TKnob::KeyMessage(TMessage& message)
         message.Result = 0;
     TMouseButton button = mbLeft;
     TShiftState shift;
-    vShiftStateToVCL(ShiftStateNow(), button, shift);
+    vShiftStateToVCL(vShiftStateNow(), button, shift);
     const TKeyEvent& event = down ? OnKeyDown : OnKeyUp;
     if (event)
         event(this, key, shift);
@@ -1028,45 +1009,6 @@ void Knob::Register()
 {
     RegisterComponents("Kelm", {"TKnob", "TVButton"});
 }
-
-namespace {
-
-const TPublishedTable& PenPublished()
-{
-    using P = TPublish<TPen, TPen>;
-    static const char* const styleNames[] = {"psSolid",      "psDash",  "psDot",        "psDashDot",
-                                             "psDashDotDot", "psClear", "psInsideFrame"};
-    static const TPublishedProp props[] = {
-        P::Int<[](TPen& p) { return TColor(p.Color); }, [](TPen& p, TColor c) { p.Color = c; }>("Color")
-            .Idents(ColorIdents())
-            .Default(clBlack),
-        P::Enum<[](TPen& p) { return TPenStyle(p.Style); }, [](TPen& p, TPenStyle s) { p.Style = s; }>(
-            "Style", styleNames)
-            .Default(psSolid),
-        P::Int<[](TPen& p) { return int(p.Width); }, [](TPen& p, int w) { p.Width = w; }>("Width").Default(1),
-    };
-    static const TPublishedTable table{"TPen", nullptr, props};
-    return table;
-}
-
-const TPublishedTable& BrushPublished()
-{
-    using P = TPublish<TBrush, TBrush>;
-    static const char* const styleNames[] = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
-                                             "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
-    static const TPublishedProp props[] = {
-        P::Int<[](TBrush& b) { return TColor(b.Color); }, [](TBrush& b, TColor c) { b.Color = c; }>("Color")
-            .Idents(ColorIdents())
-            .Default(0xF0C20D),
-        P::Enum<[](TBrush& b) { return TBrushStyle(b.Style); },
-                [](TBrush& b, TBrushStyle s) { b.Style = s; }>("Style", styleNames)
-            .Default(bsSolid),
-    };
-    static const TPublishedTable table{"TBrush", nullptr, props};
-    return table;
-}
-
-} // namespace
 
 const TPublishedTable& TKnob::ClassPublished()
 {
@@ -1100,8 +1042,8 @@ const TPublishedTable& TKnob::ClassPublished()
         P::Bool<&TKnob::GetNeedHindWindow, &TKnob::SetNeedHindWindow>("NeedHindWindow").Default(true),
         P::Bool<&TKnob::GetNeedFocusRect, &TKnob::SetNeedFocusRect>("NeedFocusRect").Default(true),
         P::Bool<&TKnob::GetAutoHint, &TKnob::SetAutoHint>("AutoHint").Default(true),
-        P::Object<&TKnob::GetPen>("Pen", PenPublished()),
-        P::Object<&TKnob::GetBrush>("Brush", BrushPublished()),
+        P::Object<&TKnob::GetPen>("Pen", PenPublished<clBlack>()),
+        P::Object<&TKnob::GetBrush>("Brush", BrushPublished<TColor(0xF0C20D)>()),
         P::Object<&TKnob::GetKnobVal>("KnobVal", TKnobParamValueHolder::ClassPublished()),
         P::Object<&TKnob::GetTrackVal>("TrackVal", TKnobParamValueHolder::ClassPublished()),
     };

@@ -766,41 +766,6 @@ void TTransparentArrow::Notification(TComponent* component, TOperation operation
 
 // --- published properties -----------------------------------------------------------------------
 
-namespace {
-
-const TPublishedTable& PenPublished()
-{
-    using P = TPublish<TPen, TPen>;
-    static const TPublishedProp props[] = {
-        P::Int<[](TPen& p) { return int32_t(TColor(p.Color)); },
-               [](TPen& p, int32_t v) { p.Color = TColor(v); }>("Color")
-            .Idents(ColorIdents()),
-        P::Int<[](TPen& p) { return int(p.Width); }, [](TPen& p, int v) { p.Width = v; }>("Width").Default(1),
-        P::Int<[](TPen& p) { return int(TPenStyle(p.Style)); },
-               [](TPen& p, int v) { p.Style = TPenStyle(std::clamp(v, 0, int(psInsideFrame))); }>("Style")
-            .Default(int(psSolid)),
-    };
-    static const TPublishedTable table{"TPen", nullptr, props};
-    return table;
-}
-
-const TPublishedTable& BrushPublished()
-{
-    using P = TPublish<TBrush, TBrush>;
-    static const TPublishedProp props[] = {
-        P::Int<[](TBrush& b) { return int32_t(TColor(b.Color)); },
-               [](TBrush& b, int32_t v) { b.Color = TColor(v); }>("Color")
-            .Idents(ColorIdents()),
-        P::Int<[](TBrush& b) { return int(TBrushStyle(b.Style)); },
-               [](TBrush& b, int v) { b.Style = TBrushStyle(std::clamp(v, 0, int(bsDiagCross))); }>("Style")
-            .Default(int(bsSolid)),
-    };
-    static const TPublishedTable table{"TBrush", nullptr, props};
-    return table;
-}
-
-} // namespace
-
 const TPublishedTable& TTransparentArrow::ClassPublished()
 {
     using A = TTransparentArrow;
@@ -822,15 +787,15 @@ const TPublishedTable& TTransparentArrow::ClassPublished()
         P::Bool<&A::GetNeedCenter, &A::SetNeedCenter>("NeedCenter").Default(true),
         P::Bool<&A::GetMuted, &A::SetMuted>("Muted").Default(false),
         P::Bool<&A::GetAnimated, &A::SetAnimated>("Animated").Default(false),
-        P::Object<&A::GetPen>("Pen", PenPublished()),
-        P::Object<&A::GetBrush>("Brush", BrushPublished()),
-        P::Object<&A::GetPen1>("Pen1", PenPublished()),
-        P::Object<&A::GetBrush1>("Brush1", BrushPublished()),
-        P::Object<&A::GetPen2>("Pen2", PenPublished()),
-        P::Object<&A::GetBrush2>("Brush2", BrushPublished()),
-        P::Object<&A::GetPenFocus>("PenFocus", PenPublished()),
-        P::Object<&A::GetPenActivity>("PenActivity", PenPublished()),
-        P::Object<&A::GetPenPassivity>("PenPassivity", PenPublished()),
+        P::Object<&A::GetPen>("Pen", PenPublished<clBlack>()),
+        P::Object<&A::GetBrush>("Brush", BrushPublished<clSilver>()),
+        P::Object<&A::GetPen1>("Pen1", PenPublished<clBlack>()),
+        P::Object<&A::GetBrush1>("Brush1", BrushPublished<handleGreen>()),
+        P::Object<&A::GetPen2>("Pen2", PenPublished<clBlack>()),
+        P::Object<&A::GetBrush2>("Brush2", BrushPublished<handleRed>()),
+        P::Object<&A::GetPenFocus>("PenFocus", PenPublished<clWhite>()),
+        P::Object<&A::GetPenActivity>("PenActivity", PenPublished<TColor(0x00FFFF)>()),
+        P::Object<&A::GetPenPassivity>("PenPassivity", PenPublished<clBlack>()),
         P::Ref<&A::GetPopupMenu1>("PopupMenu1"),
         P::Ref<&A::GetPopupMenu2>("PopupMenu2"),
     };

@@ -5,24 +5,6 @@
 
 #include <windowsx.h>
 
-vShiftState vShiftStateNow()
-{
-    struct Key {
-        int vk;
-        V_Classes__1 member;
-    } const keys[] = {
-        {VK_SHIFT, vssShift},          {VK_MENU, vssAlt},           {VK_CONTROL, vssCtrl},
-        {VK_LSHIFT, vssLeftShift},     {VK_LCONTROL, vssLeftCtrl},  {VK_RSHIFT, vssRightShift},
-        {VK_RCONTROL, vssRightCtrl},   {VK_LBUTTON, vssLeftButton}, {VK_RBUTTON, vssRightButton},
-        {VK_MBUTTON, vssMiddleButton},
-    };
-    vShiftState state;
-    for (const Key& k : keys)
-        if (GetKeyState(k.vk) < 0)
-            state.Include(k.member);
-    return state;
-}
-
 TVButton::TVButton(TComponent* owner)
     : TCustomPanel(owner), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()),
       buffer_(std::make_unique<TBitmap>())
@@ -371,41 +353,6 @@ void TVButton::KeyMessage(TMessage& message)
 
 // ---- published
 
-const TPublishedTable& KnobPenPublished()
-{
-    using P = TPublish<TPen, TPen>;
-    static const char* const styleNames[] = {"psSolid",      "psDash",  "psDot",        "psDashDot",
-                                             "psDashDotDot", "psClear", "psInsideFrame"};
-    static const TPublishedProp props[] = {
-        P::Int<[](TPen& p) { return TColor(p.Color); }, [](TPen& p, TColor c) { p.Color = c; }>("Color")
-            .Idents(ColorIdents())
-            .Default(clBlack),
-        P::Enum<[](TPen& p) { return TPenStyle(p.Style); }, [](TPen& p, TPenStyle s) { p.Style = s; }>(
-            "Style", styleNames)
-            .Default(psSolid),
-        P::Int<[](TPen& p) { return int(p.Width); }, [](TPen& p, int w) { p.Width = w; }>("Width").Default(1),
-    };
-    static const TPublishedTable table{"TPen", nullptr, props};
-    return table;
-}
-
-const TPublishedTable& KnobBrushPublished()
-{
-    using P = TPublish<TBrush, TBrush>;
-    static const char* const styleNames[] = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
-                                             "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
-    static const TPublishedProp props[] = {
-        P::Int<[](TBrush& b) { return TColor(b.Color); }, [](TBrush& b, TColor c) { b.Color = c; }>("Color")
-            .Idents(ColorIdents())
-            .Default(0xF0C20D),
-        P::Enum<[](TBrush& b) { return TBrushStyle(b.Style); },
-                [](TBrush& b, TBrushStyle s) { b.Style = s; }>("Style", styleNames)
-            .Default(bsSolid),
-    };
-    static const TPublishedTable table{"TBrush", nullptr, props};
-    return table;
-}
-
 const TPublishedTable& TVButton::ClassPublished()
 {
     using P = TPublish<TVButton>;
@@ -428,8 +375,8 @@ const TPublishedTable& TVButton::ClassPublished()
             .Default(true),
         P::Bool<&TVButton::GetNeedFocusRect, &TVButton::SetNeedFocusRect>("NeedFocusRect").Default(true),
         P::Int<&TVButton::GetBkColor, &TVButton::SetBkColor>("BkColor").Idents(ColorIdents()).Default(0),
-        P::Object<&TVButton::GetPen>("Pen", KnobPenPublished()),
-        P::Object<&TVButton::GetBrush>("Brush", KnobBrushPublished()),
+        P::Object<&TVButton::GetPen>("Pen", PenPublished<clBlack>()),
+        P::Object<&TVButton::GetBrush>("Brush", BrushPublished<TColor(0xF0C20D)>()),
     };
     static const TPublishedTable table{"TVButton", &TCustomPanel::ClassPublished, props};
     return table;

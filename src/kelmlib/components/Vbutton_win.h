@@ -17,14 +17,6 @@
 
 enum VBUTTONKIND : uint8_t { vbkButton, vbkMultiSwitch };
 
-// The library's shift state of the keys and mouse buttons held now.
-vShiftState vShiftStateNow();
-
-// The published tables of a pen and a brush kept by the knob family (black solid pen of width 1;
-// brush 0xF0C20D, solid).
-const TPublishedTable& KnobPenPublished();
-const TPublishedTable& KnobBrushPublished();
-
 class TVButton : public TCustomPanel {
 public:
     // 32 x 32 without bevels.

@@ -31,6 +31,24 @@ void vShiftStateToVCL(const vShiftState& set, TMouseButton& button, TShiftState&
         shift << ssCtrl;
 }
 
+vShiftState vShiftStateNow()
+{
+    struct Key {
+        int vk;
+        V_Classes__1 member;
+    } const keys[] = {
+        {VK_SHIFT, vssShift},          {VK_MENU, vssAlt},           {VK_CONTROL, vssCtrl},
+        {VK_LSHIFT, vssLeftShift},     {VK_LCONTROL, vssLeftCtrl},  {VK_RSHIFT, vssRightShift},
+        {VK_RCONTROL, vssRightCtrl},   {VK_LBUTTON, vssLeftButton}, {VK_RBUTTON, vssRightButton},
+        {VK_MBUTTON, vssMiddleButton},
+    };
+    vShiftState state;
+    for (const Key& k : keys)
+        if (GetKeyState(k.vk) < 0)
+            state.Include(k.member);
+    return state;
+}
+
 TShiftState vMouseKeysToVCL(WPARAM keys)
 {
     static const std::pair<WPARAM, V_Classes__1> members[] = {{MK_SHIFT, vssShift},

@@ -22,6 +22,8 @@ void vShiftStateToVCL(const vShiftState& set, TMouseButton& button, TShiftState&
 // The shift state of a mouse message's MK_ key flags, read as the library's shift state and given
 // through vShiftStateToVCL: Shift, Ctrl and the first of the buttons held.
 TShiftState vMouseKeysToVCL(WPARAM keys);
+// The library's shift state of the keys and mouse buttons held now (both sides of Shift and Ctrl).
+vShiftState vShiftStateNow();
 
 // The first parts of the file version of the running program's executable (not of the library: in a
 // foreign process the host's file), as FirstVersionParts cuts them; empty when there is none.

@@ -557,21 +557,9 @@ void TVStringGrid::WndProc(TMessage& message)
 
 void TVStringGrid::ComponentMessage(TMessage& message)
 {
-    if (message.Msg == CM_MOUSELEAVE && OnMouseLeave) {
-        vShiftState keys;
-        const std::pair<WPARAM, V_Classes__1> map[] = {{MK_SHIFT, vssShift},
-                                                       {MK_CONTROL, vssCtrl},
-                                                       {MK_LBUTTON, vssLeftButton},
-                                                       {MK_RBUTTON, vssRightButton},
-                                                       {MK_MBUTTON, vssMiddleButton}};
-        for (const auto& [flag, member] : map)
-            if (message.WParam & flag)
-                keys.Include(member);
-        TMouseButton button = mbLeft;
-        TShiftState shift;
-        vShiftStateToVCL(keys, button, shift);
-        OnMouseLeave(this, shift, int16_t(LOWORD(message.LParam)), int16_t(HIWORD(message.LParam)));
-    }
+    if (message.Msg == CM_MOUSELEAVE && OnMouseLeave)
+        OnMouseLeave(this, vMouseKeysToVCL(message.WParam), int16_t(LOWORD(message.LParam)),
+                     int16_t(HIWORD(message.LParam)));
     TStringGrid::ComponentMessage(message);
 }
 

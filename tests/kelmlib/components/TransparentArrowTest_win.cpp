@@ -171,9 +171,11 @@ TEST(TransparentArrow, PublishedPropertiesGoThroughTheComponentStream)
     };
     TTransparentArrow fresh(nullptr);
     const std::string plain = written(&fresh);
-    for (const char* name : {"arrowWidth", "NeedCenter", "Muted", "FocusedPoint", "Pen.Width", "Brush.Style"})
+    // The pens and brushes start in colours of their own, which count as their defaults.
+    for (const char* name :
+         {"arrowWidth", "NeedCenter", "Muted", "FocusedPoint", "Pen.Width", "Brush.Style", "Brush.Color",
+          "Brush1.Color", "Brush2.Color", "PenFocus.Color", "PenActivity.Color"})
         EXPECT_EQ(plain.find(name), std::string::npos) << name;
-    EXPECT_NE(plain.find("Brush1.Color"), std::string::npos);
 
     TTransparentArrow arrow(nullptr);
     arrow.arrowWidth = 12;
@@ -181,6 +183,7 @@ TEST(TransparentArrow, PublishedPropertiesGoThroughTheComponentStream)
     arrow.InternalLineFocusedWidth = 6;
     arrow.Brush->Color = clNavy;
     arrow.PenActivity->Width = 2;
+    arrow.Brush2->Color = clGreen;
     arrow.x2 = 90;
     TMemoryStream stream;
     WriteComponent(stream, &arrow);
@@ -192,6 +195,7 @@ TEST(TransparentArrow, PublishedPropertiesGoThroughTheComponentStream)
     EXPECT_EQ(copy.InternalLineFocusedWidth, 6);
     EXPECT_EQ(TColor(copy.Brush->Color), clNavy);
     EXPECT_EQ(int(copy.PenActivity->Width), 2);
+    EXPECT_EQ(TColor(copy.Brush2->Color), clGreen);
     EXPECT_EQ(copy.x2, 90);
 
     TransparentArrow::Register();

@@ -513,8 +513,9 @@ TEST(VItemBox, EraseFillsOnlyTheRoomBelowTheItems)
         EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, WPARAM(dc), 0), 1);
         ReleaseDC(window, dc);
         const int below = items ? f.box->ItemRect(items - 1).bottom : 0;
-        if (items)
+        if (items) {
             EXPECT_EQ(PixelOf(window, 20, below - 2), red);
+        }
         EXPECT_EQ(PixelOf(window, 20, below), ColorToRGB(f.box->Color));
         EXPECT_EQ(PixelOf(window, client.right - 1, client.bottom - 1), ColorToRGB(f.box->Color));
     }

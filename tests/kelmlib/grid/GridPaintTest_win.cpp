@@ -257,8 +257,9 @@ TEST_F(GridPaintTest, IncrementalUpdatesEqualAFullRepaint)
         }
         AfterInput();
         // Now and then a few inputs pile up before the window is compared.
-        if (pick(0, 2) == 0 || step % 80 == 79)
+        if (pick(0, 2) == 0 || step % 80 == 79) {
             ASSERT_EQ(CompareWithFullRepaint(), "");
+        }
     }
 }
 
@@ -313,15 +314,18 @@ TEST_F(GridPaintTest, ScreenshotOfASheet)
     FullRepaint();
     // The window's own pixels, as the sheet painted them.
     const std::vector<uint32_t> pixels = Pixels();
-    if (!ScreenshotFolder().empty())
+    if (!ScreenshotFolder().empty()) {
         EXPECT_TRUE(SavePixels(ScreenshotFolder(), "GridPaintTest.Sheet", pixels, width, height));
+    }
     // The corner is the only cell left unfilled; everything else was painted.
     vRect<int32_t> corner;
     ASSERT_TRUE(sheet.Cell2Rect2(0, 0, corner));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (x > corner.right || y > corner.bottom)
+        for (int x = 0; x < width; ++x) {
+            if (x > corner.right || y > corner.bottom) {
                 ASSERT_NE(pixels[size_t(y * width + x)] & 0xFFFFFF, 0xFF00FFu) << x << "," << y;
+            }
+        }
 }
 
 // Painting, direct redraws and scrolling by moved pixels hold no GDI object: the count after 1,000

@@ -196,8 +196,9 @@ TEST_F(GridProps, EachPropertyReadsAndWritesTheActiveSheetAndRepaintsAsItsKindSa
         std::unique_ptr<TVGrid> fresh(NewGrid());
         grid = fresh.get();
         const int byDefault = c.get(*grid);
-        if (c.byDefault)
+        if (c.byDefault) {
             EXPECT_EQ(byDefault, *c.byDefault);
+        }
         EXPECT_EQ(c.field(Sheet()), byDefault);
 
         EXPECT_EQ(Repaints([&] { c.set(*grid, byDefault); }), c.repaint == Repaint::always);

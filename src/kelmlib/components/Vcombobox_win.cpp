@@ -37,6 +37,14 @@ bool IsPresetName(const AnsiString& name)
            text.find("..") == std::string::npos;
 }
 
+// A file's name without its extension, the part from its last dot: a name without a dot stays whole
+// and a name with several dots keeps all but the last part, so that the item names its file again.
+AnsiString NameWithoutExtension(const AnsiString& fileName)
+{
+    const std::string& name = fileName.str();
+    return AnsiString(name.substr(0, name.rfind('.')));
+}
+
 void RefuseName(const AnsiString& name)
 {
     StopMessage("Недопустимое имя набора '" + name + "': в имени не может быть \\, /, : и ..");
@@ -159,7 +167,7 @@ void TVComboBox::ReloadItems()
     const AnsiString name = GetCurrentObjectName();
     Items->Clear();
     for (auto* node = resorter_->SortList.Head; node; node = node->Next)
-        Items->Add(GetFilePathPart(node->Item->Name, 1));
+        Items->Add(NameWithoutExtension(node->Item->Name));
     if (!SelectComboBoxText(name, this))
         ItemIndex = index == -1 ? 0 : index;
 }
@@ -211,6 +219,9 @@ bool TVComboBox::MayTouch(const TVComboFileEvent& event, AnsiString& fileName, b
 {
     const AnsiString name = CurrentName(isNew);
     fileName = GetCurrentFileName(isNew);
+    // Before the first reload there is no folder yet: the name would stand at the drive's root.
+    if (PresetFolder.IsEmpty())
+        return false;
     if (!IsPresetName(name)) {
         RefuseName(name);
         return false;
@@ -238,7 +249,9 @@ void TVComboBox::hSavePress(TObject*)
             if (!saved)
                 StopMessage("Не удалось записать '" + fileName + "': файл остался прежним");
         }
-        if (allow && isNew)
+        // A failed save keeps the typed name in the box: a reload would pick another preset there,
+        // which the next click would overwrite.
+        if (allow && isNew && saved)
             ReloadItems();
     }
     if (allow && saved)

@@ -103,8 +103,9 @@ private:
     void EnableSaveButton(bool enabled);
     // The picked item's text; with none picked, the typed text (isNew then set).
     AnsiString CurrentName(bool& isNew);
-    // The current preset's file, and whether it may be written or deleted: its name stays inside the
-    // folder (a name that would not is refused in a box) and the host's event allows it.
+    // The current preset's file, and whether it may be written or deleted: the folder is known (the
+    // first reload settles it), the name stays inside it (a name that would not is refused in a box)
+    // and the host's event allows it.
     bool MayTouch(const TVComboFileEvent& event, AnsiString& fileName, bool& isNew);
 };
 

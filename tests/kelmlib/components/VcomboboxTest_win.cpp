@@ -244,6 +244,22 @@ TEST_F(PresetBox, AFailedSaveKeepsTheOldFileAndIsReported)
     }
 }
 
+// A new name whose save failed stays in the box, so that trying again saves it and no other preset.
+TEST_F(PresetBox, AFailedSaveOfANewNameKeepsTheName)
+{
+    ThreePresets();
+    TypeName("abc");
+    box->failWrites = true;
+    Click(save);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(int(box->ItemIndex), -1);
+    EXPECT_EQ(std::string(box->GetCurrentObjectName().c_str()), "abc");
+    box->failWrites = false;
+    Click(save);
+    EXPECT_EQ(Contents(folder / "abc.txt"), "new body");
+    EXPECT_EQ(Contents(folder / "a.txt"), "body a");
+}
+
 TEST_F(PresetBox, AnEmptyBodyLeavesThePresetAlone)
 {
     ThreePresets();
@@ -267,6 +283,48 @@ TEST_F(PresetBox, NamesOutsideTheFolderAreRefused)
         EXPECT_EQ(Contents(temp.Path() / "x.txt"), "outside") << name;
         EXPECT_TRUE(FilesInFolder().empty()) << name;
     }
+}
+
+// Before the first reload the box has no folder: nothing is offered to be saved or deleted (the file
+// would stand at the drive's root).
+TEST_F(PresetBox, NothingIsSavedOrDeletedBeforeTheFolderIsKnown)
+{
+    std::vector<std::string> offered;
+    const auto cancel = [&](TObject*, AnsiString& fileName, bool& allow) {
+        offered.push_back(fileName.c_str());
+        allow = false;
+    };
+    box->OnSave = cancel;
+    box->OnDelete = cancel;
+    box->PresetFolder = "";
+    TypeName("abc");
+    Click(save);
+    Click(remove);
+    EXPECT_TRUE(offered.empty()) << offered.front();
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The items are the files' names up to their last dot, so that picking one finds its file again.
+TEST_F(PresetBox, ItemsAreTheFileNamesUpToTheirLastDot)
+{
+    box->FilesExtension = "";
+    Write(folder / "list.lst", "plain\r\nv1.2.txt");
+    Write(folder / "plain", "body plain");
+    Write(folder / "v1.2.txt", "body v1.2");
+    box->ReloadItems();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"plain", "v1.2"}));
+    Pick(0);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"body plain"}));
+
+    box->FilesExtension = ".txt";
+    Pick(1);
+    EXPECT_EQ(loaded.back(), "body v1.2");
+    TypeName("v2.0");
+    save->Enabled = true; // the pick disabled it
+    Click(save);
+    EXPECT_EQ(Contents(folder / "v2.0.txt"), "new body");
+    EXPECT_EQ(std::string(box->Items->Get(box->ItemIndex).c_str()), "v2.0")
+        << "the saved name is picked again";
 }
 
 // After a reload the name that was in the box is picked again; "_first" and "_last" pick the ends;

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 // The sub-items of one list item: kept here and written into the item's columns after every change.
 class TListSubItems : public TStrings {
@@ -728,6 +729,9 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const AnsiString
 {
     if (parent->owner_ != this)
         throw EListError("The node belongs to another tree");
+    // A stream that failed left its nodes unsorted.
+    if (!owner_->ComponentState.Contains(csReading))
+        owner_->SortPending();
     auto& siblings = parent->children_;
     std::unique_ptr<TTreeNode> made(new TTreeNode(this, parent, s));
     TTreeNode* node = made.get();
@@ -805,6 +809,8 @@ void TTreeNodes::RemoveNode(TTreeNode* node)
         SendMessageW(tree->Handle, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node->item_));
     if (IsWithin(tree->topItem_, node))
         tree->topItem_ = nullptr;
+    if (IsWithin(tree->edited_, node))
+        tree->edited_ = nullptr;
     TTreeNode* parent = node->parent_;
     auto& siblings = parent->children_;
     const size_t index = size_t(node->index_);
@@ -915,6 +921,15 @@ public:
         for (int parentLevel = parent ? parent->GetLevel() : -1; parent && parentLevel >= level;
              --parentLevel)
             parent = parent->GetParent();
+        // While the stream is read the lines keep its order and are sorted once at the end: a place
+        // found for each among its sorted siblings would make an outline in reverse order quadratic.
+        TTreeView* tree = nodes_->owner_;
+        const TSortType sort = tree->sortType_;
+        if (sort != stNone && tree->ComponentState.Contains(csReading)) {
+            tree->sortType_ = stNone;
+            tree->sortPending_ = true;
+        }
+        controls_private::AtExit restore([tree, sort] { tree->sortType_ = sort; });
         lastAdded_ = nodes_->AddChild(parent, text);
         seenChanges_ = nodes_->changes_;
     }
@@ -1090,7 +1105,8 @@ void TTreeView::PushImageList(int kind, TImageList* list)
 
 void TTreeView::SetImages(TImageList* const& value)
 {
-    if (images_)
+    // One list may serve as both: the link stays while the other still holds it.
+    if (images_ && images_ != stateImages_)
         images_->RemoveFreeNotification(this);
     images_ = value;
     if (images_)
@@ -1100,7 +1116,7 @@ void TTreeView::SetImages(TImageList* const& value)
 
 void TTreeView::SetStateImages(TImageList* const& value)
 {
-    if (stateImages_)
+    if (stateImages_ && stateImages_ != images_)
         stateImages_->RemoveFreeNotification(this);
     stateImages_ = value;
     if (stateImages_)
@@ -1127,6 +1143,18 @@ bool TTreeView::SortsBefore(const TTreeNode* a, const TTreeNode* b) const
             return byText < 0;
     }
     return reinterpret_cast<uintptr_t>(a->data_) < reinterpret_cast<uintptr_t>(b->data_);
+}
+
+void TTreeView::Loaded()
+{
+    TWinControl::Loaded();
+    SortPending();
+}
+
+void TTreeView::SortPending()
+{
+    if (std::exchange(sortPending_, false))
+        SetSortType(sortType_);
 }
 
 void TTreeView::SetSortType(const TSortType& value)
@@ -1332,7 +1360,12 @@ void TTreeView::EndEdit(LPARAM param, bool wide)
     AnsiString text =
         wide ? AnsiString(platform::WideToAnsi(reinterpret_cast<const char16_t*>(item.pszText)).c_str())
              : AnsiString(reinterpret_cast<const char*>(item.pszText));
+    // The handler may delete the node: it is written only while it is still there.
+    edited_ = node;
+    controls_private::AtExit forget([this] { edited_ = nullptr; });
     Fire(OnEdited, this, node, text);
+    if (edited_ != node)
+        return;
     // The node writes its text itself; the window's own taking of the typed text is refused.
     node->SetText(text);
 }

@@ -590,6 +590,8 @@ public:
     TTVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
 
     void Notification(TComponent* component, TOperation operation) override;
+    // Sorts the nodes the component stream read in its own order.
+    void Loaded() override;
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -614,6 +616,7 @@ protected:
 private:
     friend class TTreeNode;
     friend class TTreeNodes;
+    friend class TTreeLines;
     std::unique_ptr<TTreeNodes> items_;
     std::unique_ptr<TStrings> lines_; // Items as an outline, for the component stream
     bool showButtons_ = true;
@@ -631,15 +634,19 @@ private:
     TImageList* stateImages_ = nullptr;
     TTreeNode* selected_ = nullptr;
     TTreeNode* topItem_ = nullptr; // kept while there is no window
+    TTreeNode* edited_ = nullptr;  // the node OnEdited is told of, until it goes
     // The window's notifications of what the program does itself are not the user's.
     int programSelects_ = 0;
     int programExpands_ = 0;
-    bool building_ = false;   // the nodes are being given to a new window
-    bool caretCheck_ = false; // the user closed a node: the caret may have moved
-    int depth_ = 0;           // messages of the window being handled, one inside another
-    TPoint rightPress_;       // the client point of the last right-button press
+    bool building_ = false;    // the nodes are being given to a new window
+    bool sortPending_ = false; // the stream's nodes wait for their sort
+    bool caretCheck_ = false;  // the user closed a node: the caret may have moved
+    int depth_ = 0;            // messages of the window being handled, one inside another
+    TPoint rightPress_;        // the client point of the last right-button press
 
     void SetStyleFlag(bool& flag, bool value);
+    // The sort the stream's nodes wait for, when they do.
+    void SortPending();
     DWORD TreeStyle() const;
     void PushImageList(int kind, TImageList* list);
     // The node into the window (after after among its siblings), and those below it.

@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -455,6 +456,29 @@ TEST(TreeView, ImageListsAreGivenAndForgotten)
     EXPECT_EQ(f.tree->StateImages, nullptr);
 }
 
+TEST(TreeView, OneImageListForBothIsForgottenWhenItGoesAfterTheOtherWasChanged)
+{
+    TreeOnForm f(true);
+    // Lists owned by none: only the tree's own link tells it of their going.
+    auto* shared = new TImageList(nullptr);
+    TImageList other(nullptr);
+    // Either property moved away from the shared list leaves the other still told of its going.
+    f.tree->Images = shared;
+    f.tree->StateImages = shared;
+    f.tree->Images = &other;
+    delete shared;
+    EXPECT_EQ(f.tree->StateImages, nullptr);
+    EXPECT_EQ(SendMessageW(f.Window(), TVM_GETIMAGELIST, TVSIL_STATE, 0), 0);
+
+    shared = new TImageList(nullptr);
+    f.tree->Images = shared;
+    f.tree->StateImages = shared;
+    f.tree->StateImages = nullptr;
+    delete shared;
+    EXPECT_EQ(f.tree->Images, nullptr);
+    EXPECT_EQ(SendMessageW(f.Window(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0), 0);
+}
+
 TEST(TreeView, GetNodeAtFindsTheLabelsOnly)
 {
     TreeOnForm f(true);
@@ -505,6 +529,33 @@ TEST(TreeView, LabelEditingAsksAndTakesTheHandlersText)
     f.tree->ReadOnly = true;
     f.tree->OnEditing = nullptr;
     EXPECT_EQ(SendMessageW(f.Window(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(f.b->GetItemId())), 0);
+}
+
+TEST(TreeView, ANodeDeletedByOnEditedIsNotWritten)
+{
+    TreeOnForm f(true);
+    // An emptied label's node makes way for another (which likely takes the freed memory); another
+    // label is kept.
+    f.tree->OnEdited = [&](TObject*, TTreeNode* n, AnsiString& s) {
+        if (s.IsEmpty()) {
+            n->Delete();
+            f.tree->Items->Add(nullptr, "C");
+        }
+    };
+    HWND edit = reinterpret_cast<HWND>(
+        SendMessageW(f.Window(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(f.b->GetItemId())));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"");
+    SendMessageW(f.Window(), TVM_ENDEDITLABELNOW, FALSE, 0);
+    EXPECT_EQ(WindowOutline(f.Window()), "A|\tA1|\tA2|\t\tA2a|C|");
+    EXPECT_EQ(NodeOutline(f.tree), WindowOutline(f.Window()));
+
+    edit = reinterpret_cast<HWND>(
+        SendMessageW(f.Window(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(f.a1->GetItemId())));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"kept");
+    SendMessageW(f.Window(), TVM_ENDEDITLABELNOW, FALSE, 0);
+    EXPECT_EQ(WindowOutline(f.Window()), "A+|\tkept|\tA2|\t\tA2a|C|");
 }
 
 TEST(TreeView, CustomDrawItemSeesEveryShownNodeWithItsState)
@@ -580,6 +631,52 @@ TEST(TreeView, ThePublishedPropertiesAndNodesGoThroughTheStream)
     EXPECT_EQ(lines->Strings[4], "\t\tdeep");
     lines->Delete(2);
     EXPECT_EQ(NodeOutline(&outline), "B|Z|\tz1|\t\tdeep|\tz2|");
+}
+
+TEST(TreeView, AStreamsOutlineInReverseOrderIsReadIntoASortedTreeInLinearTime)
+{
+    // An unsorted tree's outline in reverse order; read into a sorted tree, each line would otherwise
+    // find its place among the siblings before it.
+    auto reversed = [](int count, TMemoryStream& stream) {
+        TTreeView reverse(nullptr);
+        for (int i = count - 1; i >= 0; --i)
+            reverse.Items->AddChild(reverse.Items->Add(nullptr, AnsiString().sprintf("n%05d", i)), "c");
+        WriteComponent(stream, &reverse);
+        stream.Position = 0;
+    };
+    constexpr int count = 100000;
+    TMemoryStream stream;
+    reversed(count, stream);
+    // Against the same outline read into an unsorted tree.
+    auto readInto = [&stream](TTreeView& tree) {
+        stream.Position = 0;
+        const auto start = std::chrono::steady_clock::now();
+        ReadComponent(stream, &tree);
+        return std::chrono::steady_clock::now() - start;
+    };
+    TTreeView unsorted(nullptr);
+    const auto plain = readInto(unsorted);
+    TTreeView sorted(nullptr);
+    sorted.SortType = stText;
+    EXPECT_LT(readInto(sorted), 3 * plain + std::chrono::seconds(1));
+    ASSERT_EQ(sorted.Items->Count, 2 * count);
+    EXPECT_EQ(sorted.SortType, stText);
+    EXPECT_EQ(sorted.Items->Item[0]->Text, "n00000");
+    EXPECT_EQ(sorted.Items->Item[1]->Text, "c");
+    EXPECT_EQ(sorted.Items->Item[2]->Text, "n00001");
+    EXPECT_EQ(sorted.Items->Item[2]->GetIndex(), 1);
+    EXPECT_EQ(sorted.Items->Item[2 * count - 2]->Text, AnsiString().sprintf("n%05d", count - 1));
+    // Nodes added after the read go to their sorted places.
+    EXPECT_EQ(sorted.Items->Add(nullptr, "n00000a")->GetIndex(), 1);
+
+    // A tree with its window: the window takes the same order.
+    TreeOnForm f(true);
+    f.tree->SortType = stText;
+    TMemoryStream small;
+    reversed(4, small);
+    ReadComponent(small, f.tree);
+    EXPECT_EQ(NodeOutline(f.tree), "n00000|\tc|n00001|\tc|n00002|\tc|n00003|\tc|");
+    EXPECT_EQ(WindowOutline(f.Window()), NodeOutline(f.tree));
 }
 
 TEST(TreeView, RightClickSelectsOnlyWhenAsked)

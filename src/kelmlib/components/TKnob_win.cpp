@@ -9,6 +9,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -162,12 +163,10 @@ void TKnob::SetStrip(TImage*& field, TImage* value)
 {
     if (field == value)
         return;
-    if (field)
-        field->RemoveFreeNotification(this);
     // The strip shown now is replaced by the new one of its state.
     if (curStrip_ && curStrip_ == field && field != trackImage_)
         curStrip_ = value;
-    field = value;
+    Unlink(std::exchange(field, value));
     if (value)
         value->FreeNotification(this);
     measured_ = false;
@@ -179,12 +178,21 @@ void TKnob::SetOverlay(TImage*& field, TImage* value)
 {
     if (field == value)
         return;
-    if (field)
-        field->RemoveFreeNotification(this);
-    field = value;
+    Unlink(std::exchange(field, value));
     if (value)
         value->FreeNotification(this);
     RebuildAgain();
+}
+
+void TKnob::Unlink(TImage* old)
+{
+    // One image may stand in several places; the knob is told of its going while one holds it.
+    for (TImage* image : {knobImages_, knobImagesPressed_, knobImagesHotTracked_, trackImage_,
+                          muteUpdrawImage_, disableUpdrawImage_})
+        if (image == old)
+            return;
+    if (old)
+        old->RemoveFreeNotification(this);
 }
 
 void TKnob::SetTrackFraction(double& field, double value)
@@ -766,6 +774,18 @@ void TKnob::MouseMessage(TMessage& message)
         TCustomPanel::MouseMessage(message);
         PointerMove(x, y, message.WParam);
         return;
+    case WM_CAPTURECHANGED: {
+        TCustomPanel::MouseMessage(message);
+        // Another window took the mouse in the middle of a drag: the drag ends where it is, and its
+        // cursor and hidden pointer with it.
+        if (dragHolder_ && reinterpret_cast<HWND>(message.LParam) != Handle) {
+            POINT p;
+            GetCursorPos(&p);
+            const TPoint at = ScreenToClient(p);
+            ButtonUp(at.x, at.y, 0, false);
+        }
+        return;
+    }
     default:
         TCustomPanel::MouseMessage(message);
     }
@@ -894,6 +914,8 @@ void TKnob::ShowDragHint()
 
 void TKnob::ButtonUp(int x, int y, WPARAM keys, bool fromMessage)
 {
+    // Forgotten first: giving the capture back below must not end the drag a second time.
+    TKnobParamValueHolder* const drag = std::exchange(dragHolder_, nullptr);
     if (savedCursor_ != noSavedCursor) {
         Cursor = savedCursor_;
         savedCursor_ = noSavedCursor;
@@ -902,12 +924,12 @@ void TKnob::ButtonUp(int x, int y, WPARAM keys, bool fromMessage)
         ReleaseCapture();
     hintWindow_.reset();
     hintShown_ = AnsiString();
-    if (dragHolder_ || GetScreenCursor() != crDefault)
+    if (drag || GetScreenCursor() != crDefault)
         SetScreenCursor(crDefault);
     if (autoHint_)
         CalcCurrentHint(true);
     if (hiddenPointer_.x != INT_MAX) {
-        if (TKnobParamValueHolder* holder = dragHolder_; holder && holder->HasRect()) {
+        if (TKnobParamValueHolder* holder = drag; holder && holder->HasRect()) {
             const TRect r = HolderRect(*holder);
             const TPoint topLeft = ClientToScreen(TPoint(r.left, r.top));
             const TPoint bottomRight = ClientToScreen(TPoint(r.right - 1, r.bottom - 1));
@@ -923,7 +945,6 @@ void TKnob::ButtonUp(int x, int y, WPARAM keys, bool fromMessage)
     }
     if (lastPressed_)
         lastPressed_->SetState(kpsNormal);
-    dragHolder_ = nullptr;
     if (!fromMessage || !OnMouseUp)
         return;
     const WPARAM held = keys & buttonKeys;

@@ -253,6 +253,8 @@ private:
 
     void SetStrip(TImage*& field, TImage* value);
     void SetOverlay(TImage*& field, TImage* value);
+    // Drops the removal notice of an image that left one of the knob's places and holds no other.
+    void Unlink(TImage* old);
     void SetTrackFraction(double& field, double value);
     // Pictures prepared again and a repaint.
     void PrepareAgain();

@@ -102,6 +102,9 @@ TTransparentArrow::TTransparentArrow(TComponent* owner) : TCustomPanel(owner)
 
 TTransparentArrow::~TTransparentArrow()
 {
+    // A drag's cursor never outlives it.
+    if (dragging_)
+        SetScreenCursor(crDefault);
     DeleteRgnObject();
     for (auto& pen : pens_)
         pen->OnChange = nullptr;
@@ -683,6 +686,7 @@ void TTransparentArrow::MouseMessage(TMessage& message)
         if (dragging_ && !givingCaptureBack_) {
             dragging_ = false;
             previousCapture_ = nullptr;
+            SetScreenCursor(crDefault);
         }
         TCustomPanel::MouseMessage(message);
         return;

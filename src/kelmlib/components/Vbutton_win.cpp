@@ -132,13 +132,15 @@ void TVButton::Notification(TComponent* component, TOperation operation)
             strip = true;
         }
     }
-    if (!strip)
-        return;
-    if (curStrip_ == component) {
+    // The current strip may have left its place already (a setter does not change it).
+    if (curStrip_ && curStrip_ == component) {
         // Nothing is drawn from it, nor from another strip, until the look changes.
         curStrip_ = nullptr;
         stripLost_ = true;
+        strip = true;
     }
+    if (!strip)
+        return;
     StripChanged();
     if (autoSize_ && !knobImages_)
         AdjustSize();

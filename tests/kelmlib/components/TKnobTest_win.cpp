@@ -3,6 +3,7 @@
 #include "classlib/win/Compstream.h"
 #include "classlib/win/Forms.h"
 #include "classlib/win/Menus.h"
+#include "classlib/win/ScreenCursors.h"
 
 #include "support/GdiObjects_win.h"
 #include "support/MenuCloser_win.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -307,6 +309,35 @@ TEST_F(DragFixture, AMoveWithoutButtonsEndsTheDrag)
     EXPECT_DOUBLE_EQ(double(knob->KnobVal->Value), 0);
 }
 
+TEST_F(DragFixture, ADragCutShortGivesTheCursorAndThePointerBack)
+{
+    struct Ending {
+        const char* name;
+        TCursor cursor;
+        std::function<void()> cut;
+    } endings[] = {
+        {"capture taken, screen cursor", crHandPoint, [&] { SetCapture(form.Handle); }},
+        {"capture taken, hidden pointer", crNone, [&] { SetCapture(form.Handle); }},
+        {"knob freed", crHandPoint, [&] { delete std::exchange(knob, nullptr); }},
+    };
+    for (const Ending& ending : endings) {
+        knob->KnobVal->CursorForChange = ending.cursor;
+        const int shown = CursorShowCount();
+        Send(knob, WM_LBUTTONDOWN, MK_LBUTTON, 32, 32);
+        ASSERT_EQ(GetCapture(), knob->Handle) << ending.name;
+        ending.cut();
+        EXPECT_EQ(GetScreenCursor(), crDefault) << ending.name;
+        EXPECT_EQ(CursorShowCount(), shown) << ending.name;
+        ReleaseCapture();
+        if (knob) {
+            EXPECT_EQ(knob->KnobVal->GetState(), kpsNormal) << ending.name;
+            // Later moves with the button held are no drag.
+            Send(knob, WM_MOUSEMOVE, MK_LBUTTON, 32, 12);
+            EXPECT_DOUBLE_EQ(double(knob->KnobVal->Value), 0) << ending.name;
+        }
+    }
+}
+
 TEST_F(DragFixture, DisabledHolderTakesNoInput)
 {
     knob->KnobVal->StateType = knobDisabled;
@@ -532,6 +563,26 @@ TEST_F(KnobFixture, TheStripImageDeletedWhileShown)
     knob->Repaint();
     PumpPending();
     EXPECT_EQ(PixelOf(knob, 16, 16), ColorToRGB(knob->Color));
+}
+
+TEST_F(KnobFixture, AnImageInSeveralPlacesIsForgottenWhenItGoesAfterLeavingSome)
+{
+    TKnob* knob = AddKnob(form, 10, 10, 32, 32);
+    knob->NeedFocusRect = false;
+    knob->KnobImages = Strip(&form, 1, 32, 32, [](int) { return blue; });
+    // Owned by no one, so only the knob's own request tells it of the image's going.
+    TImage* shared = Strip(nullptr, 1, 32, 32, [](int) { return red; });
+    knob->KnobImagesPressed = shared;
+    knob->KnobImagesHotTracked = shared;
+    knob->MuteUpdrawImage = shared;
+    // It leaves a strip's place and an overlay's; the hot-tracked strip still holds it.
+    knob->KnobImagesPressed = Strip(&form, 1, 32, 32, [](int) { return green; });
+    knob->MuteUpdrawImage = nullptr;
+    delete shared;
+    EXPECT_EQ(knob->GetKnobImagesHotTracked(), nullptr);
+    knob->Repaint();
+    PumpPending();
+    EXPECT_EQ(PixelOf(knob, 16, 16), blue);
 }
 
 TEST_F(KnobFixture, ZeroDivisorsLeaveValueAndFrame)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,18 @@ std::unique_ptr<TImage> Picture(TComponent* owner, int width, int height, COLORR
     bitmap.Canvas->FillRect(Rect(0, 0, width, height));
     image->Picture->Graphic = &bitmap;
     return image;
+}
+
+// Presses the end handle and moves it by (6, 4) with the button held; the point reached, in the
+// arrow's client coordinates.
+TPoint DragEndBy6And4(TTransparentArrow* arrow)
+{
+    HWND window = arrow->Handle;
+    const int x = arrow->x2 - arrow->Left + arrowShift, y = arrow->y2 - arrow->Top + arrowShift;
+    SendMessageW(window, WM_MOUSEMOVE, 0, At(x, y));
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, At(x + 6, y + 4));
+    return TPoint(x + 6, y + 4);
 }
 
 } // namespace
@@ -642,13 +655,9 @@ TEST(TransparentArrow, TheDragShowsWhetherThePlacerWouldTakeTheEnd)
     for (const bool accept : {true, false}) {
         RecordingPlacer placer(accept);
         arrow->Placer = &placer;
-        HWND window = arrow->Handle;
-        const int x = arrow->x2 - arrow->Left + arrowShift, y = arrow->y2 - arrow->Top + arrowShift;
-        SendMessageW(window, WM_MOUSEMOVE, 0, At(x, y));
-        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
-        SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, At(x + 6, y + 4));
+        const TPoint at = DragEndBy6And4(arrow);
         EXPECT_EQ(GetScreenCursor(), accept ? TCursor(crDrag) : TCursor(crHandPoint)) << accept;
-        SendMessageW(window, WM_LBUTTONUP, 0, At(x + 6, y + 4));
+        SendMessageW(arrow->Handle, WM_LBUTTONUP, 0, At(at.x, at.y));
         EXPECT_EQ(GetScreenCursor(), crDefault) << accept;
         arrow->Placer = nullptr;
     }
@@ -661,6 +670,29 @@ TEST(TransparentArrow, TheDragShowsWhetherThePlacerWouldTakeTheEnd)
     EXPECT_EQ(GetScreenCursor(), TCursor(crHandPoint));
     SendMessageW(window, WM_LBUTTONUP, 0, At(x + 6, y + 4));
     EXPECT_EQ(GetScreenCursor(), crDefault);
+}
+
+TEST(TransparentArrow, ADragsCursorGoesWhenTheDragIsCutShort)
+{
+    ShownForm form{60, 60, 400, 300};
+    RecordingPlacer placer(true);
+    struct Ending {
+        const char* name;
+        std::function<void(TTransparentArrow*)> cut;
+    } endings[] = {
+        {"capture taken", [&](TTransparentArrow*) { SetCapture(form.Handle); }},
+        {"arrow freed", [](TTransparentArrow* arrow) { delete arrow; }},
+    };
+    for (const Ending& ending : endings) {
+        TTransparentArrow* arrow = AddArrow(form, 50, 40, 150, 40);
+        arrow->Placer = &placer;
+        DragEndBy6And4(arrow);
+        ASSERT_EQ(GetScreenCursor(), TCursor(crDrag)) << ending.name;
+        ending.cut(arrow);
+        EXPECT_EQ(GetScreenCursor(), crDefault) << ending.name;
+        ReleaseCapture();
+        SetScreenCursor(crDefault);
+    }
 }
 
 TEST(TransparentArrow, ADragStaysInsideTheParent)

@@ -246,6 +246,27 @@ TEST_F(ButtonFixture, TheStripDeletedWhileShownIsForgottenAndNothingIsDrawnUntil
     EXPECT_EQ(PixelAt(button, 20, 20), HotColour(0));
 }
 
+TEST_F(ButtonFixture, AReplacedStripStillShownIsForgottenWhenItIsDeleted)
+{
+    TVButton* button = AddButton(10, 10, 40, 40);
+    TImage* first = Strip(&form, 2, 20, 20, NormalColour);
+    button->KnobImages = first;
+    PumpPending();
+    ASSERT_EQ(PixelAt(button, 20, 20), NormalColour(0));
+
+    // A setter leaves the current strip as it is: the replaced one is still the one shown.
+    button->KnobImages = Strip(&form, 2, 20, 20, HotColour);
+    Resize(button);
+    ASSERT_EQ(button->CurrentStrip(), first);
+    delete first;
+    EXPECT_EQ(button->CurrentStrip(), nullptr);
+    Resize(button);
+    EXPECT_EQ(PixelAt(button, 20, 20), grey);
+    button->SetState(kpsNormal);
+    Resize(button);
+    EXPECT_EQ(PixelAt(button, 20, 20), HotColour(0));
+}
+
 TEST_F(ButtonFixture, PicturesWithoutAWholeFrameDrawNothingAndResizeNothing)
 {
     struct Case {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the components' cursors beside this script: a double arrow with a bar across its middle,
-upwards and downwards (Updowntune.cur) and to the left and right (Leftrighttune.cur); 32 x 32, one bit
-per pixel, white with a black outline, hot spot in the middle. Run it again after changing a picture."""
+"""Writes every cursor of the libraries beside this script: a double arrow with a bar across its middle,
+upwards and downwards (Updowntune.cur) and to the left and right (Leftrighttune.cur), and the grid's
+cross (Gridcross.cur); 32 x 32, one bit per pixel, white with a black outline, hot spot in the middle.
+Run it again after changing a picture."""
 import os
 import struct
 
@@ -20,15 +21,21 @@ def up_down_inside(x, y, grow):
     return shaft or head or bar
 
 
-def pixels(transposed):
+def cross_inside(x, y, grow):
+    """The grid's cross: two bars of three pixels, eleven pixels from the middle each way."""
+    dx, dy = abs(x - CENTRE), abs(y - CENTRE)
+    return (dx <= 1 + grow and dy <= 11 + grow) or (dy <= 1 + grow and dx <= 11 + grow)
+
+
+def pixels(inside, transposed=False):
     # 0 transparent, 1 black, 2 white.
     rows = [[0] * SIZE for _ in range(SIZE)]
     for y in range(SIZE):
         for x in range(SIZE):
             px, py = (y, x) if transposed else (x, y)
-            if up_down_inside(px, py, 0):
+            if inside(px, py, 0):
                 rows[y][x] = 2
-            elif up_down_inside(px, py, 1):
+            elif inside(px, py, 1):
                 rows[y][x] = 1
     return rows
 
@@ -58,9 +65,11 @@ def cursor_file(bits):
 
 
 def main():
-    for name, transposed in (("Updowntune", False), ("Leftrighttune", True)):
+    for name, picture in (("Updowntune", pixels(up_down_inside)),
+                          ("Leftrighttune", pixels(up_down_inside, transposed=True)),
+                          ("Gridcross", pixels(cross_inside))):
         with open(os.path.join(HERE, name + ".cur"), "wb") as out:
-            out.write(cursor_file(image(pixels(transposed))))
+            out.write(cursor_file(image(picture)))
 
 
 if __name__ == "__main__":

@@ -249,3 +249,18 @@ void vDirResorter::Resort(const AnsiString& orderFile, bool scan)
         ForceDirs(kl(folder));
     ReplaceFileText(orderFile, SortList.Join("\r\n"));
 }
+
+bool IsValidFileName(const kl& fileName)
+{
+    const std::string_view path = fileName.data && fileName.count > 1
+                                      ? std::string_view(fileName.data, size_t(fileName.count - 1))
+                                      : "";
+    // The whole last element: a name without a dot, or with several, is examined whole too.
+    const size_t slash = path.rfind('\\');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 32 ||
+            std::string_view("'\":<>/\\|?*").find(c) != std::string_view::npos)
+            return false;
+    return true;
+}

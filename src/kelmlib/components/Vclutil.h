@@ -116,3 +116,10 @@ public:
     // file that cannot be read whole (or holds a zero byte) gives no names and is left as it is.
     void Resort(const AnsiString& orderFile, bool scan);
 };
+
+// ---- File names -----------------------------------------------------------------------------------
+
+// Whether the name of the path (what follows its last backslash: name and extension) may be used as
+// a file name: it holds none of ' " : < > / \ | ? * and no character below 32. The folder part is
+// not examined, so a drive letter with its colon there is allowed.
+bool IsValidFileName(const kl& fileName);

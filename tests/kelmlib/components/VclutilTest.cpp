@@ -383,4 +383,39 @@ TEST(Resort, TheOldOrderFileStaysWholeUntilTheNewOneIsWritten)
     EXPECT_EQ(Read(run.orderFile), "b\r\na");
 }
 
+TEST(IsValidFileName, RefusesForbiddenCharactersOfTheNameAndLeavesTheFolderAlone)
+{
+    struct Case {
+        std::string path;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"C:\\data\\report.txt", true},     // a drive's colon in the folder part
+        {"C:\\it's\\report.txt", true},     // an apostrophe in the folder part
+        {"report", true},                   // no folder, no extension
+        {"archive.tar.gz", true},           // several dots
+        {"C:\\data\\", true},               // no name at all
+        {"\xcf\xe0\xef\xea\xe0.txt", true}, // letters of the code page above 127
+        {"C:\\data\\it's.txt", false},
+        {"C:\\data\\it's", false}, // no extension: the name is examined whole
+        {"a.b'.c", false},         // nor is a middle part skipped
+        {"say\"hi\".txt", false},
+        {"C:report.txt", false}, // a colon without a backslash is in the name
+        {"a<b.txt", false},
+        {"a>b.txt", false},
+        {"dir\\a/b.txt", false},
+        {"a|b.txt", false},
+        {"what?.txt", false},
+        {"all*.txt", false},
+        {"report.t*t", false}, // the extension too
+        {"tab\there.txt", false},
+        {std::string("nul\0.txt", 8), false}, // a zero byte inside the text
+        {"\x1f.txt", false},
+        {" .txt", true}, // a blank (32) is allowed
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsValidFileName(kl(AnsiString(c.path))), c.valid) << c.path;
+    }
+}
+
 } // namespace

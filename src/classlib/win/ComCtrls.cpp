@@ -1527,3 +1527,491 @@ const TPublishedTable& TTreeView::ClassPublished()
     static const TPublishedTable table{"TTreeView", &TWinControl::ClassPublished, props};
     return table;
 }
+
+// ---------------------------------------------------------------------------------------------
+// THeaderSection, THeaderSections
+
+using controls_private::AtExit;
+using controls_private::Fire;
+
+namespace {
+
+// The most a header section may be wide.
+const int headerMaxWidth = 10000;
+
+} // namespace
+
+void THeaderSection::SetText(const AnsiString& value)
+{
+    if (value == text_)
+        return;
+    text_ = value;
+    Changed();
+}
+
+void THeaderSection::ClampWidth(int value)
+{
+    const int width = std::clamp(value, minWidth_, maxWidth_);
+    if (width == width_)
+        return;
+    width_ = width;
+    Changed();
+}
+
+void THeaderSection::SetWidth(const int& value)
+{
+    ClampWidth(value);
+}
+
+void THeaderSection::SetMinWidth(const int& value)
+{
+    minWidth_ = std::clamp(value, 0, headerMaxWidth);
+    maxWidth_ = std::max(maxWidth_, minWidth_);
+    ClampWidth(width_);
+}
+
+void THeaderSection::SetMaxWidth(const int& value)
+{
+    maxWidth_ = std::clamp(value, minWidth_, headerMaxWidth);
+    ClampWidth(width_);
+}
+
+int THeaderSection::GetLeft() const
+{
+    int left = 0;
+    for (const auto& section : owner_->items_) {
+        if (section.get() == this)
+            break;
+        left += section->width_;
+    }
+    return left;
+}
+
+int THeaderSection::GetIndex() const
+{
+    return owner_->IndexOf(this);
+}
+
+void THeaderSection::SetIndex(const int& value)
+{
+    auto& items = owner_->items_;
+    const int from = GetIndex();
+    const int to = std::clamp(value, 0, int(items.size()) - 1);
+    if (to == from)
+        return;
+    std::unique_ptr<THeaderSection> self = std::move(items[size_t(from)]);
+    items.erase(items.begin() + from);
+    items.insert(items.begin() + to, std::move(self));
+    owner_->control_->RemoveSection(from);
+    owner_->control_->PushSection(to, true);
+}
+
+void THeaderSection::Changed()
+{
+    owner_->control_->PushSection(GetIndex(), false);
+}
+
+THeaderSections::~THeaderSections() = default;
+
+int THeaderSections::IndexOf(const THeaderSection* section) const
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == section)
+            return int(i);
+    return -1;
+}
+
+THeaderSection* THeaderSections::Add()
+{
+    items_.push_back(std::unique_ptr<THeaderSection>(new THeaderSection(this)));
+    control_->PushSection(GetCount() - 1, true);
+    return items_.back().get();
+}
+
+void THeaderSections::Clear()
+{
+    while (!items_.empty()) {
+        control_->RemoveSection(GetCount() - 1);
+        items_.pop_back();
+    }
+}
+
+void THeaderSections::Delete(int index)
+{
+    GetItem(index);
+    control_->RemoveSection(index);
+    items_.erase(items_.begin() + index);
+}
+
+THeaderSection* THeaderSections::GetItem(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        throw EListError(AnsiString().sprintf("List index out of bounds (%d)", index));
+    return items_[size_t(index)].get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// THeaderControl
+
+THeaderControl::THeaderControl(TComponent* owner)
+    : TWinControl(owner), Sections(new THeaderSections(this)), sections_(Sections)
+{
+    SetBounds(0, 0, 300, 17);
+    SetAlign(alTop);
+}
+
+THeaderControl::~THeaderControl()
+{
+    // The window goes while the sections it shows are still there.
+    DestroyHandle();
+}
+
+void THeaderControl::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    // The widths follow the pointer while a divider is dragged; the sections are buttons that click.
+    CommonControlWindow(params, ICC_WIN95_CLASSES, WC_HEADERW, HDS_HORZ | HDS_BUTTONS | HDS_FULLDRAG);
+}
+
+void THeaderControl::HandleCreated()
+{
+    TWinControl::HandleCreated();
+    for (int i = 0; i < sections_->GetCount(); ++i)
+        PushSection(i, true);
+}
+
+void THeaderControl::PushSection(int index, bool insert)
+{
+    if (!HandleAllocated())
+        return;
+    const THeaderSection* section = sections_->items_[size_t(index)].get();
+    std::wstring text = WideText(section->text_);
+    HDITEMW item{};
+    item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+    item.cxy = section->width_;
+    item.pszText = text.data();
+    item.fmt = HDF_LEFT | HDF_STRING;
+    ++programChanges_;
+    AtExit done([this] { --programChanges_; });
+    SendMessageW(Handle, insert ? HDM_INSERTITEMW : HDM_SETITEMW, WPARAM(index),
+                 reinterpret_cast<LPARAM>(&item));
+}
+
+void THeaderControl::RemoveSection(int index)
+{
+    if (!HandleAllocated())
+        return;
+    ++programChanges_;
+    AtExit done([this] { --programChanges_; });
+    SendMessageW(Handle, HDM_DELETEITEM, WPARAM(index), 0);
+}
+
+void THeaderControl::UserWidth(int index, int width)
+{
+    if (index < 0 || index >= sections_->GetCount())
+        return;
+    THeaderSection* section = sections_->items_[size_t(index)].get();
+    const int kept = std::clamp(width, section->minWidth_, section->maxWidth_);
+    if (kept == section->width_) {
+        if (kept != width)
+            PushSection(index, false); // the window's item back within the bounds
+        return;
+    }
+    section->width_ = kept;
+    if (kept != width)
+        PushSection(index, false);
+    SectionResize(section);
+}
+
+void THeaderControl::ReflectedMessage(TMessage& message)
+{
+    if (message.Msg != CN_NOTIFY) {
+        TWinControl::ReflectedMessage(message);
+        return;
+    }
+    // The A and W forms differ only in the item's text, which is not read here.
+    const auto* note = reinterpret_cast<const NMHEADERW*>(message.LParam);
+    message.Result = 0;
+    switch (note->hdr.code) {
+    case HDN_ITEMCHANGEDA:
+    case HDN_ITEMCHANGEDW:
+        if (programChanges_ == 0 && note->pitem && (note->pitem->mask & HDI_WIDTH))
+            UserWidth(note->iItem, note->pitem->cxy);
+        return;
+    case HDN_ITEMCLICKA:
+    case HDN_ITEMCLICKW:
+        if (note->iItem >= 0 && note->iItem < sections_->GetCount())
+            SectionClick(sections_->items_[size_t(note->iItem)].get());
+        return;
+    default:
+        TWinControl::ReflectedMessage(message);
+    }
+}
+
+void THeaderControl::SectionResize(THeaderSection* section)
+{
+    Fire(OnSectionResize, this, section);
+}
+
+void THeaderControl::SectionClick(THeaderSection* section)
+{
+    Fire(OnSectionClick, this, section);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TToolButton
+
+namespace {
+
+// The width a gap between tool buttons starts with.
+const int toolGapWidth = 8;
+
+} // namespace
+
+TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner)
+{
+    SetBounds(0, 0, 23, 22);
+}
+
+TToolButton::~TToolButton()
+{
+    // Its area is painted without it, and the bar forgets it.
+    SetParent(nullptr);
+}
+
+void TToolButton::SetParent(TWinControl* const& parent)
+{
+    if (parent == GetParent())
+        return;
+    if (bar_)
+        bar_->RemoveButton(this);
+    bar_ = nullptr;
+    TGraphicControl::SetParent(parent);
+    if (auto* bar = dynamic_cast<TToolBar*>(parent)) {
+        bar_ = bar;
+        bar->InsertButton(this);
+    }
+}
+
+void TToolButton::SetCaption(const AnsiString& value)
+{
+    if (value == caption_)
+        return;
+    caption_ = value;
+    Invalidate();
+}
+
+void TToolButton::SetImageIndex(const int& value)
+{
+    if (value == imageIndex_)
+        return;
+    imageIndex_ = value;
+    Invalidate();
+}
+
+void TToolButton::SetStyle(const TToolButtonStyle& value)
+{
+    if (value == style_)
+        return;
+    const bool wasGap = IsGap();
+    style_ = value;
+    if (style_ != tbsCheck)
+        down_ = false;
+    if (IsGap() && !wasGap)
+        SetWidth(toolGapWidth);
+    else if (bar_)
+        bar_->LayOut();
+    Invalidate();
+}
+
+void TToolButton::SetDown(const bool& value)
+{
+    if (value == down_ || (value && style_ != tbsCheck))
+        return;
+    down_ = value;
+    Invalidate();
+}
+
+void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft && GetEnabled() && !IsGap()) {
+        pressed_ = true;
+        shownPressed_ = true;
+        Invalidate();
+    }
+    TGraphicControl::MouseDown(button, shift, x, y);
+}
+
+void TToolButton::MouseMove(TShiftState shift, int x, int y)
+{
+    if (pressed_) {
+        const TRect client = GetClientRect();
+        const bool inside = PtInRect(&client, TPoint(x, y)) != FALSE;
+        if (inside != shownPressed_) {
+            shownPressed_ = inside;
+            Invalidate();
+        }
+    }
+    TGraphicControl::MouseMove(shift, x, y);
+}
+
+void TToolButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft && pressed_) {
+        pressed_ = false;
+        shownPressed_ = false;
+        Invalidate();
+    }
+    TGraphicControl::MouseUp(button, shift, x, y);
+}
+
+void TToolButton::Click()
+{
+    if (IsGap())
+        return;
+    if (style_ == tbsCheck)
+        SetDown(!down_);
+    TGraphicControl::Click();
+}
+
+void TToolButton::Paint()
+{
+    TRect rect(0, 0, GetWidth(), GetHeight());
+    HDC dc = Canvas->Handle;
+    if (style_ == tbsSeparator)
+        return;
+    if (style_ == tbsDivider) {
+        TRect line(rect.Width() / 2 - 1, 0, rect.Width() / 2 + 1, rect.Height());
+        DrawEdge(dc, &line, EDGE_ETCHED, BF_LEFT);
+        return;
+    }
+    // A flat face: sunk while pressed or down.
+    const bool sunk = shownPressed_ || down_;
+    if (sunk)
+        DrawEdge(dc, &rect, BDR_SUNKENOUTER, BF_RECT);
+    const int shift = sunk ? 1 : 0;
+    TImageList* images = bar_ ? bar_->images_ : nullptr;
+    const bool picture = images && imageIndex_ >= 0 && imageIndex_ < images->Count();
+    const bool caption = !caption_.IsEmpty() && (!picture || (bar_ && bar_->showCaptions_));
+    int textHeight = 0;
+    if (caption) {
+        Canvas->Brush->Style = bsClear;
+        Canvas->Font->Color = GetEnabled() ? GetFont()->Color : TColor(clGrayText);
+        textHeight = Canvas->TextHeight(caption_); // also puts the font into the device context
+    }
+    const int pictureHeight = picture ? images->GetHeight() : 0;
+    int y = std::max((rect.Height() - pictureHeight - textHeight) / 2, 0) + shift;
+    if (picture) {
+        images->Draw(Canvas, (rect.Width() - images->GetWidth()) / 2 + shift, y, imageIndex_);
+        y += pictureHeight;
+    }
+    if (caption) {
+        const std::wstring text = WideText(caption_);
+        RECT textRect{shift, y, rect.Width() + shift, y + textHeight};
+        DrawTextW(dc, text.c_str(), int(text.size()), &textRect, DT_SINGLELINE | DT_NOPREFIX | DT_CENTER);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TToolBar
+
+TToolBar::TToolBar(TComponent* owner) : TCustomControl(owner)
+{
+    SetBounds(0, 0, 150, 29);
+    SetAlign(alTop);
+}
+
+TToolBar::~TToolBar()
+{
+    // The buttons go with their owner, which may be another component: they leave the bar now.
+    for (TToolButton* button : std::vector<TToolButton*>(buttons_))
+        button->bar_ = nullptr;
+    buttons_.clear();
+}
+
+void TToolBar::InsertButton(TToolButton* button)
+{
+    buttons_.push_back(button);
+    LayOut();
+}
+
+void TToolBar::RemoveButton(TToolButton* button)
+{
+    std::erase(buttons_, button);
+    LayOut();
+}
+
+void TToolBar::SetButtonWidth(const int& value)
+{
+    const int width = std::max(value, 1);
+    if (width == buttonWidth_)
+        return;
+    buttonWidth_ = width;
+    LayOut();
+}
+
+void TToolBar::SetButtonHeight(const int& value)
+{
+    const int height = std::max(value, 1);
+    if (height == buttonHeight_)
+        return;
+    buttonHeight_ = height;
+    LayOut();
+}
+
+void TToolBar::SetImages(TImageList* const& value)
+{
+    if (value == images_)
+        return;
+    if (images_)
+        images_->RemoveFreeNotification(this);
+    images_ = value;
+    if (images_)
+        images_->FreeNotification(this);
+    Invalidate();
+}
+
+void TToolBar::SetShowCaptions(const bool& value)
+{
+    if (value == showCaptions_)
+        return;
+    showCaptions_ = value;
+    Invalidate();
+}
+
+void TToolBar::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == opRemove && component == images_) {
+        images_ = nullptr;
+        Invalidate();
+    }
+    TCustomControl::Notification(component, operation);
+}
+
+void TToolBar::ControlChanged(TControl* control)
+{
+    TCustomControl::ControlChanged(control);
+    if (dynamic_cast<TToolButton*>(control))
+        LayOut();
+}
+
+void TToolBar::LayOut()
+{
+    if (laying_)
+        return;
+    laying_ = true;
+    AtExit done([this] { laying_ = false; });
+    int x = 0;
+    for (TToolButton* button : buttons_) {
+        if (!button->GetVisible())
+            continue;
+        const int width = button->IsGap() ? button->GetWidth() : buttonWidth_;
+        button->SetBounds(x, 0, width, buttonHeight_);
+        x += width;
+    }
+}
+
+void TToolBar::Paint()
+{
+    Canvas->FillRect(GetClientRect());
+}

@@ -2,7 +2,8 @@
 // keep their caption and sub-items and write every change into the window at once, the page
 // control over the system's tab control, whose sheets are windows of ours on it, and the tree view
 // over the system's tree-view control, whose nodes live in the object and are given to the window
-// when it is made.
+// when it is made, the header control over the system's SysHeader32 window, whose sections are kept
+// the same way, and the tool bar, a control of ours that lays out and paints its buttons.
 #pragma once
 
 #include "classlib/win/Controls.h"
@@ -162,6 +163,8 @@ public:
     ~TTabSheet() override;
 
     const char* ClassName() const override { return "TTabSheet"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     void SetParent(TWinControl* const& parent) override;
     TPageControl* GetPageControl() const;
@@ -665,4 +668,268 @@ private:
     void EndEdit(LPARAM param, bool wide);
     LRESULT CustomDraw(NMTVCUSTOMDRAW& draw);
     static TTreeNode* NodeOf(LPARAM param) { return reinterpret_cast<TTreeNode*>(param); }
+};
+
+class THeaderControl;
+class THeaderSections;
+
+// One section of a header control: a caption over a column whose width stays between MinWidth and
+// MaxWidth. The section lives in the object; the control's window, when there is one, shows it.
+class THeaderSection {
+public:
+    THeaderSection(const THeaderSection&) = delete;
+    THeaderSection& operator=(const THeaderSection&) = delete;
+
+    AnsiString GetText() const { return text_; }
+    void SetText(const AnsiString& value);
+    TProperty<THeaderSection, AnsiString, &THeaderSection::GetText, &THeaderSection::SetText> Text{this};
+    // 50 to start with; a width outside MinWidth..MaxWidth is taken as the nearer end.
+    int GetWidth() const { return width_; }
+    void SetWidth(const int& value);
+    TProperty<THeaderSection, int, &THeaderSection::GetWidth, &THeaderSection::SetWidth> Width{this};
+    // 0 to start with, never below 0; a MinWidth above MaxWidth raises MaxWidth to it.
+    int GetMinWidth() const { return minWidth_; }
+    void SetMinWidth(const int& value);
+    TProperty<THeaderSection, int, &THeaderSection::GetMinWidth, &THeaderSection::SetMinWidth> MinWidth{this};
+    // 10000 to start with; kept between MinWidth and 10000.
+    int GetMaxWidth() const { return maxWidth_; }
+    void SetMaxWidth(const int& value);
+    TProperty<THeaderSection, int, &THeaderSection::GetMaxWidth, &THeaderSection::SetMaxWidth> MaxWidth{this};
+    // The section's edges in the control's client coordinates: the widths of the sections before it
+    // add up to Left.
+    int GetLeft() const;
+    int GetRight() const { return GetLeft() + width_; }
+    TProperty<THeaderSection, int, &THeaderSection::GetLeft> Left{this};
+    TProperty<THeaderSection, int, &THeaderSection::GetRight> Right{this};
+    // The place among the sections; setting it moves the section there (a place beyond either end is
+    // that end).
+    int GetIndex() const;
+    void SetIndex(const int& value);
+    TProperty<THeaderSection, int, &THeaderSection::GetIndex, &THeaderSection::SetIndex> Index{this};
+
+    // The sections this one belongs to.
+    THeaderSections* Collection() const { return owner_; }
+
+private:
+    friend class THeaderSections;
+    friend class THeaderControl;
+    explicit THeaderSection(THeaderSections* owner) : owner_(owner) {}
+
+    THeaderSections* owner_;
+    AnsiString text_;
+    int width_ = 50;
+    int minWidth_ = 0;
+    int maxWidth_ = 10000;
+
+    // The width within MinWidth..MaxWidth, written into the window when it changed.
+    void ClampWidth(int value);
+    void Changed();
+};
+
+// The sections of a header control, in their order from the left.
+class THeaderSections {
+public:
+    explicit THeaderSections(THeaderControl* control) : control_(control) {}
+    THeaderSections(const THeaderSections&) = delete;
+    THeaderSections& operator=(const THeaderSections&) = delete;
+    ~THeaderSections();
+
+    // A new section at the end.
+    THeaderSection* Add();
+    void Clear();
+    // An index outside 0..Count-1 raises EListError.
+    void Delete(int index);
+    int GetCount() const { return int(items_.size()); }
+    TProperty<THeaderSections, int, &THeaderSections::GetCount> Count{this};
+    // An index outside 0..Count-1 raises EListError.
+    THeaderSection* GetItem(int index) const;
+    THeaderSection* operator[](int index) const { return GetItem(index); }
+    class TItems {
+    public:
+        explicit TItems(const THeaderSections* owner) : owner_(owner) {}
+        TItems(const TItems&) = delete;
+        THeaderSection* operator[](int index) const { return owner_->GetItem(index); }
+
+    private:
+        const THeaderSections* owner_;
+    };
+    const TItems Items{this};
+
+    THeaderControl* Control() const { return control_; }
+
+private:
+    friend class THeaderSection;
+    friend class THeaderControl;
+    THeaderControl* control_;
+    std::vector<std::unique_ptr<THeaderSection>> items_;
+
+    int IndexOf(const THeaderSection* section) const;
+};
+
+using TSectionNotifyEvent = std::function<void(THeaderControl* HeaderControl, THeaderSection* Section)>;
+
+// The system's header control: a row of section captions over columns, whose dividers the user
+// drags. Aligned to the top of its parent to start with.
+class THeaderControl : public TWinControl {
+public:
+    explicit THeaderControl(TComponent* owner);
+    ~THeaderControl() override;
+
+    const char* ClassName() const override { return "THeaderControl"; }
+
+    THeaderSections* const Sections;
+
+    // The user dragged a divider: the section's Width has followed, within its MinWidth and MaxWidth.
+    TSectionNotifyEvent OnSectionResize;
+    // The user clicked a section.
+    TSectionNotifyEvent OnSectionClick;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void HandleCreated() override;
+    // CN_NOTIFY: the user's width changes and clicks.
+    void ReflectedMessage(TMessage& message) override;
+    // Fire OnSectionResize and OnSectionClick.
+    virtual void SectionResize(THeaderSection* section);
+    virtual void SectionClick(THeaderSection* section);
+
+private:
+    friend class THeaderSections;
+    friend class THeaderSection;
+    std::unique_ptr<THeaderSections> sections_;
+    int programChanges_ = 0; // the window's notifications of what the program changes are not the user's
+
+    // The section at the index into the window: inserted there, or its item there set.
+    void PushSection(int index, bool insert);
+    void RemoveSection(int index);
+    // The window's width of the user's change to the item, kept within the section's bounds.
+    void UserWidth(int index, int width);
+};
+
+class TToolBar;
+
+// What a tool button is: a push button, one that stays down until clicked again, one with a drop-down
+// arrow beside it, an empty gap or a gap with an etched line.
+enum TToolButtonStyle : uint8_t { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
+
+// A button of a tool bar: a control without a window that the bar places (Parent = the bar) and its
+// parent paints. Buttons of the push kinds take the bar's ButtonWidth; gaps keep their own Width.
+class TToolButton : public TGraphicControl {
+public:
+    explicit TToolButton(TComponent* owner);
+    ~TToolButton() override;
+
+    const char* ClassName() const override { return "TToolButton"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
+
+    // Placed on a tool bar, the button goes after the bar's last one.
+    void SetParent(TWinControl* const& parent) override;
+
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    TProperty<TToolButton, AnsiString, &TToolButton::GetCaption, &TToolButton::SetCaption> Caption{this};
+    // The picture in the bar's Images; -1 (none) to start with.
+    int GetImageIndex() const { return imageIndex_; }
+    void SetImageIndex(const int& value);
+    TProperty<TToolButton, int, &TToolButton::GetImageIndex, &TToolButton::SetImageIndex> ImageIndex{this};
+    // tbsButton to start with; a gap is 8 pixels wide to start with.
+    TToolButtonStyle GetStyle() const { return style_; }
+    void SetStyle(const TToolButtonStyle& value);
+    TProperty<TToolButton, TToolButtonStyle, &TToolButton::GetStyle, &TToolButton::SetStyle> Style{this};
+    // A tbsCheck button stays down after a click until the next; the program's change fires nothing.
+    bool GetDown() const { return down_; }
+    void SetDown(const bool& value);
+    TProperty<TToolButton, bool, &TToolButton::GetDown, &TToolButton::SetDown> Down{this};
+    // The bar the button is on, or null.
+    TToolBar* ToolBar() const { return bar_; }
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // A check button turns, then OnClick.
+    void Click() override;
+
+private:
+    friend class TToolBar;
+    TToolBar* bar_ = nullptr;
+    AnsiString caption_;
+    int imageIndex_ = -1;
+    TToolButtonStyle style_ = tbsButton;
+    bool down_ = false;
+    bool pressed_ = false; // the left button went down on it and is not up yet
+    bool shownPressed_ = false;
+
+    bool IsGap() const { return style_ == tbsSeparator || style_ == tbsDivider; }
+};
+
+// A row of tool buttons along the top of its parent. The bar is a control of ours, not the system's
+// tool bar: the system's keeps its buttons inside its window as numbered entries with their own
+// bitmaps, while ours are controls that the program places, reads and changes like any other, which
+// a bar that lays them out and paints them serves directly.
+class TToolBar : public TCustomControl {
+public:
+    explicit TToolBar(TComponent* owner);
+    ~TToolBar() override;
+
+    const char* ClassName() const override { return "TToolBar"; }
+
+    // The buttons placed on the bar, in their order from the left (hidden ones too).
+    int GetButtonCount() const { return int(buttons_.size()); }
+    TProperty<TToolBar, int, &TToolBar::GetButtonCount> ButtonCount{this};
+    // Null outside 0..ButtonCount-1.
+    TToolButton* GetButton(int index) const
+    {
+        return index >= 0 && index < GetButtonCount() ? buttons_[size_t(index)] : nullptr;
+    }
+    class TButtons {
+    public:
+        explicit TButtons(const TToolBar* owner) : owner_(owner) {}
+        TButtons(const TButtons&) = delete;
+        TToolButton* operator[](int index) const { return owner_->GetButton(index); }
+
+    private:
+        const TToolBar* owner_;
+    };
+    const TButtons Buttons{this};
+
+    // The size of the push buttons; 23 by 22 to start with, never below 1.
+    int GetButtonWidth() const { return buttonWidth_; }
+    void SetButtonWidth(const int& value);
+    int GetButtonHeight() const { return buttonHeight_; }
+    void SetButtonHeight(const int& value);
+    TProperty<TToolBar, int, &TToolBar::GetButtonWidth, &TToolBar::SetButtonWidth> ButtonWidth{this};
+    TProperty<TToolBar, int, &TToolBar::GetButtonHeight, &TToolBar::SetButtonHeight> ButtonHeight{this};
+    // The buttons' pictures; not owned, forgotten when it goes.
+    TImageList* GetImages() const { return images_; }
+    void SetImages(TImageList* const& value);
+    TProperty<TToolBar, TImageList*, &TToolBar::GetImages, &TToolBar::SetImages> Images{this};
+    // The buttons show their captions below their pictures; false to start with.
+    bool GetShowCaptions() const { return showCaptions_; }
+    void SetShowCaptions(const bool& value);
+    TProperty<TToolBar, bool, &TToolBar::GetShowCaptions, &TToolBar::SetShowCaptions> ShowCaptions{this};
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    // The bar's face; the buttons paint themselves after it.
+    void Paint() override;
+    // A button was resized, shown or hidden: the row is laid out again.
+    void ControlChanged(TControl* control) override;
+
+private:
+    friend class TToolButton;
+    std::vector<TToolButton*> buttons_;
+    int buttonWidth_ = 23;
+    int buttonHeight_ = 22;
+    TImageList* images_ = nullptr;
+    bool showCaptions_ = false;
+    bool laying_ = false;
+
+    void InsertButton(TToolButton* button);
+    void RemoveButton(TToolButton* button);
+    // The visible buttons side by side from the left edge, the push buttons ButtonWidth wide.
+    void LayOut();
 };

@@ -1,5 +1,7 @@
 #include "classlib/win/ExtCtrls.h"
 
+#include "classlib/win/ControlsPrivate.h"
+
 #include <algorithm>
 
 namespace {
@@ -269,4 +271,244 @@ void TTimer::Timer()
 {
     if (OnTimer)
         OnTimer(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSplitter
+
+TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner)
+{
+    SetAlign(alLeft);
+    SetBounds(0, 0, 3, 100);
+}
+
+bool TSplitter::Vertical() const
+{
+    return GetAlign() == alTop || GetAlign() == alBottom;
+}
+
+void TSplitter::SetBounds(int left, int top, int width, int height)
+{
+    SetCursor(Vertical() ? crVSplit : crHSplit);
+    TGraphicControl::SetBounds(left, top, width, height);
+}
+
+void TSplitter::SetMinSize(const int& value)
+{
+    minSize_ = std::max(value, 1);
+}
+
+void TSplitter::SetBeveled(const bool& value)
+{
+    if (value == beveled_)
+        return;
+    beveled_ = value;
+    Invalidate();
+}
+
+TControl* TSplitter::FindNeighbour() const
+{
+    TWinControl* parent = GetParent();
+    if (!parent)
+        return nullptr;
+    const TRect me = GetBoundsRect();
+    for (int i = 0; i < parent->GetControlCount(); ++i) {
+        TControl* c = parent->GetControl(i);
+        if (c == this || !c->GetVisible() || c->GetAlign() != GetAlign())
+            continue;
+        const TRect r = c->GetBoundsRect();
+        switch (GetAlign()) {
+        case alLeft:
+            if (r.right == me.left)
+                return c;
+            break;
+        case alRight:
+            if (r.left == me.right)
+                return c;
+            break;
+        case alTop:
+            if (r.bottom == me.top)
+                return c;
+            break;
+        case alBottom:
+            if (r.top == me.bottom)
+                return c;
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+int TSplitter::SizeOf(TControl* control) const
+{
+    return Vertical() ? control->GetHeight() : control->GetWidth();
+}
+
+int TSplitter::ParentPos(int x, int y) const
+{
+    return Vertical() ? GetTop() + y : GetLeft() + x;
+}
+
+void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TGraphicControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft || neighbour_)
+        return;
+    neighbour_ = FindNeighbour();
+    if (!neighbour_)
+        return;
+    // The room the drag may give the neighbour: what the controls aligned along this axis leave of
+    // the parent's client area, less the least the rest keeps.
+    TWinControl* parent = GetParent();
+    const TRect client = parent->GetClientRect();
+    int room = Vertical() ? client.Height() : client.Width();
+    for (int i = 0; i < parent->GetControlCount(); ++i) {
+        TControl* c = parent->GetControl(i);
+        const TAlign a = c->GetAlign();
+        const bool alongAxis = Vertical() ? a == alTop || a == alBottom : a == alLeft || a == alRight;
+        if (c->GetVisible() && alongAxis)
+            room -= SizeOf(c);
+    }
+    downAt_ = ParentPos(x, y);
+    startSize_ = SizeOf(neighbour_);
+    newSize_ = startSize_;
+    maxSize_ = std::max(startSize_ + room - minSize_, minSize_);
+    lineAt_ = INT_MIN;
+}
+
+void TSplitter::MouseMove(TShiftState shift, int x, int y)
+{
+    TGraphicControl::MouseMove(shift, x, y);
+    if (neighbour_)
+        UpdateSize(ParentPos(x, y));
+}
+
+void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft && neighbour_) {
+        UpdateSize(ParentPos(x, y));
+        EndDrag();
+    }
+    TGraphicControl::MouseUp(button, shift, x, y);
+}
+
+void TSplitter::UpdateSize(int pos)
+{
+    // The neighbour grows as the pointer moves away from it.
+    const int moved = pos - downAt_;
+    const bool before = GetAlign() == alLeft || GetAlign() == alTop;
+    const int size = std::clamp(startSize_ + (before ? moved : -moved), minSize_, maxSize_);
+    if (size == newSize_)
+        return;
+    newSize_ = size;
+    switch (resizeStyle_) {
+    case rsUpdate:
+        ApplySize();
+        break;
+    case rsLine:
+    case rsPattern:
+        ToggleLine(); // off where it was
+        ToggleLine(); // on where it goes
+        break;
+    case rsNone:
+        break;
+    }
+}
+
+void TSplitter::ApplySize()
+{
+    if (newSize_ == SizeOf(neighbour_))
+        return;
+    // The neighbour keeps its edge against the parent's side; the parent aligns its controls again.
+    const TRect r = neighbour_->GetBoundsRect();
+    switch (GetAlign()) {
+    case alLeft:
+        neighbour_->SetBounds(r.left, r.top, newSize_, r.Height());
+        break;
+    case alRight:
+        neighbour_->SetBounds(r.right - newSize_, r.top, newSize_, r.Height());
+        break;
+    case alTop:
+        neighbour_->SetBounds(r.left, r.top, r.Width(), newSize_);
+        break;
+    default:
+        neighbour_->SetBounds(r.left, r.bottom - newSize_, r.Width(), newSize_);
+        break;
+    }
+    Moved();
+}
+
+void TSplitter::ToggleLine()
+{
+    const bool shown = lineAt_ != INT_MIN;
+    if (!shown) {
+        // Where the splitter would stand with the neighbour at the new size.
+        const TRect r = neighbour_->GetBoundsRect();
+        switch (GetAlign()) {
+        case alLeft:
+            lineAt_ = r.left + newSize_;
+            break;
+        case alRight:
+            lineAt_ = r.right - newSize_ - GetWidth();
+            break;
+        case alTop:
+            lineAt_ = r.top + newSize_;
+            break;
+        default:
+            lineAt_ = r.bottom - newSize_ - GetHeight();
+            break;
+        }
+    }
+    const TRect line = Vertical() ? TRect(GetLeft(), lineAt_, GetLeft() + GetWidth(), lineAt_ + GetHeight())
+                                  : TRect(lineAt_, GetTop(), lineAt_ + GetWidth(), GetTop() + GetHeight());
+    if (shown)
+        lineAt_ = INT_MIN;
+    TWinControl* parent = GetParent();
+    if (!parent || !parent->HandleAllocated())
+        return;
+    const HWND window = parent->Handle;
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
+    if (!dc)
+        return;
+    if (resizeStyle_ == rsPattern) {
+        // Every other pixel inverted.
+        static const WORD dots[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+        HBITMAP bits = CreateBitmap(8, 8, 1, 1, dots);
+        HBRUSH brush = bits ? CreatePatternBrush(bits) : nullptr;
+        HGDIOBJ old = brush ? SelectObject(dc, brush) : nullptr;
+        PatBlt(dc, line.left, line.top, line.Width(), line.Height(), brush ? PATINVERT : DSTINVERT);
+        if (brush) {
+            SelectObject(dc, old);
+            DeleteObject(brush);
+        }
+        if (bits)
+            DeleteObject(bits);
+    } else {
+        PatBlt(dc, line.left, line.top, line.Width(), line.Height(), DSTINVERT);
+    }
+    ReleaseDC(window, dc);
+}
+
+void TSplitter::EndDrag()
+{
+    if (lineAt_ != INT_MIN)
+        ToggleLine();
+    ApplySize();
+    neighbour_ = nullptr;
+}
+
+void TSplitter::Moved()
+{
+    controls_private::Fire(OnMoved, this);
+}
+
+void TSplitter::Paint()
+{
+    TRect rect(0, 0, GetWidth(), GetHeight());
+    Canvas->FillRect(rect);
+    if (beveled_)
+        DrawEdge(Canvas->Handle, &rect, BDR_RAISEDINNER,
+                 Vertical() ? BF_TOP | BF_BOTTOM : BF_LEFT | BF_RIGHT);
 }

@@ -1,10 +1,11 @@
-// The class library's panel, image control (a control that holds a picture) and timer.
+// The class library's panel, image control (a control that holds a picture), timer and splitter.
 #pragma once
 
 #include "classlib/win/Controls.h"
 #include "classlib/win/Forms.h"
 #include "classlib/win/Graphics.h"
 
+#include <climits>
 #include <memory>
 
 // The bevels of a panel: none, sunk into or raised from the surface.
@@ -155,4 +156,75 @@ private:
     unsigned interval_ = 1000;
 
     void UpdateTimer();
+};
+
+// How a splitter shows a drag: not at all until the button is released, by an inverted line or a
+// pattern where the splitter would go, or by resizing its neighbour as the pointer moves.
+enum TResizeStyle : uint8_t { rsNone, rsLine, rsUpdate, rsPattern };
+
+// A bar without a window between aligned controls: the user drags it to resize the control before
+// it in its column (above an alTop splitter, below an alBottom one, left of an alLeft one, right of an
+// alRight one), and the parent aligns its controls again. Aligned alLeft, 3 by 100, to start with.
+class TSplitter : public TGraphicControl {
+public:
+    explicit TSplitter(TComponent* owner);
+
+    const char* ClassName() const override { return "TSplitter"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
+
+    // The pointer over the splitter shows crVSplit for a top or bottom one, crHSplit otherwise.
+    void SetBounds(int left, int top, int width, int height) override;
+
+    // The least size the drag leaves the neighbour, and the room beyond the column's controls (what the
+    // parent's client-aligned controls share); 30 to start with, never below 1.
+    int GetMinSize() const { return minSize_; }
+    void SetMinSize(const int& value);
+    TProperty<TSplitter, int, &TSplitter::GetMinSize, &TSplitter::SetMinSize> MinSize{this};
+    // A raised edge along the splitter; false (a flat face) to start with.
+    bool GetBeveled() const { return beveled_; }
+    void SetBeveled(const bool& value);
+    TProperty<TSplitter, bool, &TSplitter::GetBeveled, &TSplitter::SetBeveled> Beveled{this};
+    // rsPattern to start with.
+    TResizeStyle GetResizeStyle() const { return resizeStyle_; }
+    void SetResizeStyle(const TResizeStyle& value) { resizeStyle_ = value; }
+    TProperty<TSplitter, TResizeStyle, &TSplitter::GetResizeStyle, &TSplitter::SetResizeStyle> ResizeStyle{
+        this};
+
+    // A drag resized the neighbour (when the button is released, or at every step with rsUpdate).
+    TNotifyEvent OnMoved;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // Fires OnMoved.
+    virtual void Moved();
+
+private:
+    int minSize_ = 30;
+    bool beveled_ = false;
+    TResizeStyle resizeStyle_ = rsPattern;
+    // The drag: the neighbour, the pointer where it began (in the parent's client coordinates along
+    // the splitter's axis), the neighbour's size then, the largest it may take, the size the drag has
+    // reached and where the line is shown (INT_MIN: none).
+    TControl* neighbour_ = nullptr;
+    int downAt_ = 0;
+    int startSize_ = 0;
+    int maxSize_ = 0;
+    int newSize_ = 0;
+    int lineAt_ = INT_MIN;
+
+    bool Vertical() const; // a top or bottom splitter, dragged up and down
+    // The visible control aligned like the splitter whose edge touches it on the side it resizes.
+    TControl* FindNeighbour() const;
+    int SizeOf(TControl* control) const;
+    // The pointer's position along the axis in the parent's client coordinates.
+    int ParentPos(int x, int y) const;
+    void UpdateSize(int pos);
+    void ApplySize();
+    // The drag's line in the parent's window (inverted: drawn twice it is gone).
+    void ToggleLine();
+    void EndDrag();
 };

@@ -2,6 +2,7 @@
 // cursors.
 #include "classlib/win/Published.h"
 
+#include "classlib/win/ComCtrls.h"
 #include "classlib/win/ExtCtrls.h"
 #include "classlib/win/StdCtrls.h"
 
@@ -408,6 +409,86 @@ const TPublishedTable& TGroupBox::ClassPublished()
         ColorProp<TGroupBox>(clBtnFace),
     };
     static const TPublishedTable table{"TGroupBox", &TWinControl::ClassPublished, props};
+    return table;
+}
+
+const TPublishedTable& TRadioGroup::ClassPublished()
+{
+    using P = TPublish<TRadioGroup>;
+    static const TPublishedProp props[] = {
+        WidthProp<TRadioGroup>(185),
+        HeightProp<TRadioGroup>(105),
+        P::Str<&TRadioGroup::GetCaption, &TRadioGroup::SetCaption>("Caption").Default(""),
+        P::Int<&TRadioGroup::GetColumns, &TRadioGroup::SetColumns>("Columns").Default(1),
+        // The items before the choice among them.
+        P::Strings<[](TRadioGroup& g) { return g.Items; }>("Items"),
+        P::Int<&TRadioGroup::GetItemIndex, &TRadioGroup::SetItemIndex>("ItemIndex").Default(-1),
+    };
+    static const TPublishedTable table{"TRadioGroup", &TWinControl::ClassPublished, props};
+    return table;
+}
+
+const TPublishedTable& TButton::ClassPublished()
+{
+    using P = TPublish<TButton>;
+    static const TPublishedProp props[] = {
+        WidthProp<TButton>(75),
+        HeightProp<TButton>(25),
+        TabStopProp<TButton>(true),
+        P::Bool<&TButton::GetCancel, &TButton::SetCancel>("Cancel").Default(false),
+        P::Str<&TButton::GetCaption, &TButton::SetCaption>("Caption").Default(""),
+        P::Bool<&TButton::GetDefault, &TButton::SetDefault>("Default").Default(false),
+        P::Int<&TButton::GetModalResult, &TButton::SetModalResult>("ModalResult").Default(mrNone),
+    };
+    static const TPublishedTable table{"TButton", &TWinControl::ClassPublished, props};
+    return table;
+}
+
+const TPublishedTable& TTabSheet::ClassPublished()
+{
+    using P = TPublish<TTabSheet>;
+    static const TPublishedProp props[] = {
+        P::Str<&TTabSheet::GetCaption, &TTabSheet::SetCaption>("Caption").Default(""),
+        P::Int<&TTabSheet::GetImageIndex, &TTabSheet::SetImageIndex>("ImageIndex").Default(-1),
+        P::Bool<&TTabSheet::GetTabVisible, &TTabSheet::SetTabVisible>("TabVisible").Default(true),
+    };
+    static const TPublishedTable table{"TTabSheet", &TWinControl::ClassPublished, props};
+    return table;
+}
+
+const TPublishedTable& TToolButton::ClassPublished()
+{
+    using P = TPublish<TToolButton>;
+    static const char* const styleNames[] = {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator",
+                                             "tbsDivider"};
+    static const TPublishedProp props[] = {
+        WidthProp<TToolButton>(23),
+        HeightProp<TToolButton>(22),
+        P::Str<&TToolButton::GetCaption, &TToolButton::SetCaption>("Caption").Default(""),
+        P::Int<&TToolButton::GetImageIndex, &TToolButton::SetImageIndex>("ImageIndex").Default(-1),
+        P::Enum<&TToolButton::GetStyle, &TToolButton::SetStyle>("Style", styleNames).Default(tbsButton),
+        // After the style: only a check button stays down.
+        P::Bool<&TToolButton::GetDown, &TToolButton::SetDown>("Down").Default(false),
+    };
+    static const TPublishedTable table{"TToolButton", &TControl::ClassPublished, props};
+    return table;
+}
+
+const TPublishedTable& TSplitter::ClassPublished()
+{
+    using P = TPublish<TSplitter>;
+    static const char* const resizeStyleNames[] = {"rsNone", "rsLine", "rsUpdate", "rsPattern"};
+    static const TPublishedProp props[] = {
+        P::Enum<&TControl::GetAlign, &TControl::SetAlign>("Align", alignNames).Default(alLeft),
+        WidthProp<TSplitter>(3),
+        HeightProp<TSplitter>(100),
+        P::Int<&TControl::GetCursor, &TControl::SetCursor>("Cursor").Idents(CursorIdents()).Default(crHSplit),
+        P::Bool<&TSplitter::GetBeveled, &TSplitter::SetBeveled>("Beveled").Default(false),
+        P::Int<&TSplitter::GetMinSize, &TSplitter::SetMinSize>("MinSize").Default(30),
+        P::Enum<&TSplitter::GetResizeStyle, &TSplitter::SetResizeStyle>("ResizeStyle", resizeStyleNames)
+            .Default(rsPattern),
+    };
+    static const TPublishedTable table{"TSplitter", &TControl::ClassPublished, props};
     return table;
 }
 

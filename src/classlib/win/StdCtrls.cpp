@@ -1171,3 +1171,62 @@ void TGroupBox::AlignControls(TRect& rect)
     InflateRect(&rect, -2, -2);
     TCustomControl::AlignControls(rect);
 }
+
+// ---------------------------------------------------------------------------------------------
+// TButton
+
+TButton::TButton(TComponent* owner) : TWinControl(owner)
+{
+    SetBounds(0, 0, 75, 25);
+}
+
+void TButton::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    SystemWindow(params, L"BUTTON", WS_TABSTOP | (default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), caption_);
+}
+
+void TButton::SetCaption(const AnsiString& value)
+{
+    caption_ = value;
+    if (HandleAllocated())
+        SetText(value);
+}
+
+void TButton::SetDefault(const bool& value)
+{
+    if (value == default_)
+        return;
+    default_ = value;
+    if (HandleAllocated())
+        SendMessageW(Handle, BM_SETSTYLE, default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+void TButton::Click()
+{
+    // The base's own click of a press and release: the system tells the same click with BN_CLICKED.
+    if (inMouseMessage_ && !notified_)
+        return;
+    TWinControl::Click();
+}
+
+void TButton::MouseMessage(TMessage& message)
+{
+    const bool outer = inMouseMessage_;
+    inMouseMessage_ = true;
+    controls_private::AtExit done([this, outer] { inMouseMessage_ = outer; });
+    TWinControl::MouseMessage(message);
+}
+
+void TButton::ReflectedMessage(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == BN_CLICKED) {
+        const bool outer = notified_;
+        notified_ = true;
+        controls_private::AtExit done([this, outer] { notified_ = outer; });
+        Click();
+        message.Result = 0;
+        return;
+    }
+    TWinControl::ReflectedMessage(message);
+}

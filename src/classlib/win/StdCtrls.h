@@ -1,7 +1,8 @@
 // The class library's list box and combo box over the system's LISTBOX and COMBOBOX windows (their
 // items live in the window itself: Items reads and writes it through the control's messages), the
 // scroll bar over the system's SCROLLBAR window, the edit box and the check box over the system's
-// EDIT and BUTTON windows, the group of radio buttons, and the label, which has no window.
+// EDIT and BUTTON windows, the push button, the group of radio buttons, and the label, which has no
+// window.
 #pragma once
 
 #include "classlib/win/Controls.h"
@@ -487,6 +488,8 @@ public:
     ~TRadioGroup() override;
 
     const char* ClassName() const override { return "TRadioGroup"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     AnsiString GetCaption() const { return caption_; }
     void SetCaption(const AnsiString& value);
@@ -522,4 +525,63 @@ private:
     void MakeButtons();
     void ShowChecks();
     void ButtonClicked(TRadioGroupButton* button);
+};
+
+// The result a modal form ends with: none yet (the form stays), or the button the user chose.
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = IDOK;
+constexpr TModalResult mrCancel = IDCANCEL;
+constexpr TModalResult mrAbort = IDABORT;
+constexpr TModalResult mrRetry = IDRETRY;
+constexpr TModalResult mrIgnore = IDIGNORE;
+constexpr TModalResult mrYes = IDYES;
+constexpr TModalResult mrNo = IDNO;
+constexpr TModalResult mrAll = mrNo + 1;
+constexpr TModalResult mrNoToAll = mrAll + 1;
+constexpr TModalResult mrYesToAll = mrNoToAll + 1;
+
+// A push button: the system's BUTTON window. A click, the user's or Click's, fires OnClick.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+
+    const char* ClassName() const override { return "TButton"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
+
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    TProperty<TButton, AnsiString, &TButton::GetCaption, &TButton::SetCaption> Caption{this};
+    // The button the form's Enter key chooses, drawn with a heavier frame; false to start with.
+    bool GetDefault() const { return default_; }
+    void SetDefault(const bool& value);
+    TProperty<TButton, bool, &TButton::GetDefault, &TButton::SetDefault> Default{this};
+    // The button the form's Escape key chooses; false to start with.
+    bool GetCancel() const { return cancel_; }
+    void SetCancel(const bool& value) { cancel_ = value; }
+    TProperty<TButton, bool, &TButton::GetCancel, &TButton::SetCancel> Cancel{this};
+    // A click on a button with a result (not mrNone) in a modal form ends the form with it; mrNone to
+    // start with.
+    TModalResult GetModalResult() const { return modalResult_; }
+    void SetModalResult(const TModalResult& value) { modalResult_ = value; }
+    TProperty<TButton, TModalResult, &TButton::GetModalResult, &TButton::SetModalResult> ModalResult{this};
+
+    // As if the user had clicked the button.
+    void Click() override;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    // CN_COMMAND: BN_CLICKED.
+    void ReflectedMessage(TMessage& message) override;
+    // A click of the mouse is told by the system's BN_CLICKED, not by the base's press and release.
+    void MouseMessage(TMessage& message) override;
+
+private:
+    AnsiString caption_;
+    bool default_ = false;
+    bool cancel_ = false;
+    TModalResult modalResult_ = mrNone;
+    bool inMouseMessage_ = false;
+    bool notified_ = false;
 };

@@ -1,8 +1,8 @@
-// The component stream: "TPF0", the class name, the component name, the properties (each a name and
-// a value that starts with its type byte), a zero ending them and a zero ending the (here always
-// empty) list of owned components. Names are short strings: a length byte and the characters.
+// Writing a component's published properties into the class library's binary component stream, and
+// reading such a stream back into a component through the portable parse of Compreader.h.
 #include "classlib/win/Compstream.h"
 
+#include "classlib/core/Compreader.h"
 #include "classlib/win/Published.h"
 
 #include <cstring>
@@ -11,36 +11,6 @@
 #include <vector>
 
 namespace {
-
-// The value types of the class library's binary form.
-enum TValueType : uint8_t {
-    vaNull = 0,
-    vaList = 1,
-    vaInt8 = 2,
-    vaInt16 = 3,
-    vaInt32 = 4,
-    vaExtended = 5,
-    vaString = 6,
-    vaIdent = 7,
-    vaFalse = 8,
-    vaTrue = 9,
-    vaBinary = 10,
-    vaSet = 11,
-    vaLString = 12,
-    vaNil = 13,
-    vaCollection = 14,
-    vaSingle = 15,
-    vaCurrency = 16,
-    vaDate = 17,
-    vaWString = 18,
-    vaInt64 = 19,
-    vaUTF8String = 20,
-};
-
-constexpr char signature[4] = {'T', 'P', 'F', '0'};
-// Lists inside lists and owned components inside owned components deeper than this are refused as
-// damage (the writer makes none).
-constexpr int maxDepth = 64;
 
 char UpperChar(char c)
 {
@@ -86,9 +56,6 @@ std::vector<const TPublishedProp*> AllProps(const TPublishedTable& table)
         }
     return props;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Writing
 
 class Writer {
 public:
@@ -243,22 +210,10 @@ private:
     }
 };
 
-// ---------------------------------------------------------------------------------------------
-// Reading
-
 [[noreturn]] void Damaged(const char* what)
 {
     throw EReadError(AnsiString("Component stream damaged: ") + what);
 }
-
-// A value read from the stream, as far as a property can take it.
-struct Value {
-    uint8_t type = vaNull;
-    int64_t number = 0;             // the integer types
-    std::string text;               // strings and identifiers
-    std::vector<std::string> items; // a set's names, a list's strings
-    bool plainList = true;          // a list of strings only
-};
 
 // A value to set once the whole stream has been read.
 struct Assignment {
@@ -267,165 +222,6 @@ struct Assignment {
     int64_t number = 0;
     AnsiString text;
     std::vector<AnsiString> lines;
-};
-
-class Reader {
-public:
-    Reader(const uint8_t* data, int64_t size) : data_(data), size_(size) {}
-
-    int64_t Position() const { return pos_; }
-
-    void Expect(int64_t count)
-    {
-        if (count < 0 || count > size_ - pos_)
-            Damaged("a length beyond the end");
-    }
-    uint8_t Byte()
-    {
-        Expect(1);
-        return data_[pos_++];
-    }
-    uint64_t LittleEndian(int bytes)
-    {
-        Expect(bytes);
-        uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v |= uint64_t(data_[pos_ + i]) << (8 * i);
-        pos_ += bytes;
-        return v;
-    }
-    std::string Chars(int64_t count)
-    {
-        Expect(count);
-        std::string s(reinterpret_cast<const char*>(data_ + pos_), size_t(count));
-        pos_ += count;
-        return s;
-    }
-    std::string ShortString() { return Chars(Byte()); }
-    void Skip(int64_t count)
-    {
-        Expect(count);
-        pos_ += count;
-    }
-
-    // A value of any type, kept as far as a property can use it; lists and sets are read whole.
-    Value ReadValue(int depth)
-    {
-        if (depth > maxDepth)
-            Damaged("values nested too deep");
-        Value v;
-        v.type = Byte();
-        switch (v.type) {
-        case vaInt8:
-            v.number = int8_t(Byte());
-            break;
-        case vaInt16:
-            v.number = int16_t(LittleEndian(2));
-            break;
-        case vaInt32:
-            v.number = int32_t(LittleEndian(4));
-            break;
-        case vaInt64:
-            v.number = int64_t(LittleEndian(8));
-            break;
-        case vaString:
-        case vaIdent:
-            v.text = ShortString();
-            break;
-        case vaLString:
-        case vaUTF8String:
-            v.text = Chars(int64_t(int32_t(LittleEndian(4))));
-            break;
-        case vaWString:
-            Skip(int64_t(int32_t(LittleEndian(4))) * 2);
-            break;
-        case vaBinary:
-            Skip(int64_t(int32_t(LittleEndian(4))));
-            break;
-        case vaExtended:
-            Skip(10);
-            break;
-        case vaSingle:
-            Skip(4);
-            break;
-        case vaCurrency:
-        case vaDate:
-            Skip(8);
-            break;
-        case vaFalse:
-        case vaTrue:
-        case vaNil:
-            break;
-        case vaSet:
-            for (std::string name = ShortString(); !name.empty(); name = ShortString())
-                v.items.push_back(std::move(name));
-            break;
-        case vaList:
-            while (!EndOfList()) {
-                Value item = ReadValue(depth + 1);
-                if (item.type == vaString || item.type == vaLString)
-                    v.items.push_back(std::move(item.text));
-                else
-                    v.plainList = false;
-            }
-            break;
-        case vaCollection:
-            while (!EndOfList()) {
-                if (Peek() == vaInt8 || Peek() == vaInt16 || Peek() == vaInt32)
-                    ReadValue(depth + 1); // the item's order
-                if (Byte() != vaList)
-                    Damaged("a collection item without its list");
-                SkipProperties(depth + 1);
-            }
-            break;
-        default:
-            Damaged("an unknown value type");
-        }
-        return v;
-    }
-
-    // The properties of a component or collection item up to their end, all skipped.
-    void SkipProperties(int depth)
-    {
-        while (!EndOfList()) {
-            ShortString();
-            ReadValue(depth + 1);
-        }
-    }
-
-    // An owned component: its header, properties and own components, all skipped.
-    void SkipComponent(int depth)
-    {
-        if (depth > maxDepth)
-            Damaged("components nested too deep");
-        if ((Peek() & 0xF0) == 0xF0 && (Byte() & 0x02)) // filer flags; with a child position
-            ReadValue(depth + 1);
-        ShortString();
-        ShortString();
-        SkipProperties(depth);
-        while (!EndOfList())
-            SkipComponent(depth + 1);
-    }
-
-    // True (and past it) at the zero that ends a list.
-    bool EndOfList()
-    {
-        if (Peek() != vaNull)
-            return false;
-        ++pos_;
-        return true;
-    }
-
-private:
-    const uint8_t* data_;
-    int64_t size_;
-    int64_t pos_ = 0;
-
-    uint8_t Peek()
-    {
-        Expect(1);
-        return data_[pos_];
-    }
 };
 
 // The properties of a table by their upper-case names, made once per table a read meets.
@@ -448,7 +244,7 @@ private:
 
 // The ordinal a value gives the property, false when it gives none (a value of another type, an
 // unknown name, a number the property's type cannot hold).
-bool OrdinalOf(const TPublishedProp& p, const Value& v, int64_t& out)
+bool OrdinalOf(const TPublishedProp& p, const TStreamValue& v, int64_t& out)
 {
     const auto isInteger = [&] {
         return v.type == vaInt8 || v.type == vaInt16 || v.type == vaInt32 || v.type == vaInt64;
@@ -504,7 +300,7 @@ bool OrdinalOf(const TPublishedProp& p, const Value& v, int64_t& out)
 }
 
 // The assignment a property's value makes, false when the value is not one for it.
-bool Prepare(const TPublishedProp& p, void* object, const Value& v, bool listName, Assignment& a)
+bool Prepare(const TPublishedProp& p, void* object, const TStreamValue& v, bool listName, Assignment& a)
 {
     a.prop = &p;
     a.object = object;
@@ -559,7 +355,7 @@ void WriteComponent(TStream& stream, TComponent* component)
     component->ComponentState << csWriting;
     try {
         Writer w(stream);
-        w.Bytes(signature, sizeof signature);
+        w.Bytes(componentStreamSignature, sizeof componentStreamSignature);
         w.ShortString(component->ClassName());
         w.ShortString(component->Name.c_str());
         w.Properties(static_cast<TComponent*>(component), component->Published(), "");
@@ -576,7 +372,7 @@ void ReadComponent(TStream& stream, TComponent* component)
 {
     const int64_t start = stream.GetPosition();
     const int64_t available = stream.GetSize() - start;
-    if (available < int64_t(sizeof signature))
+    if (available < int64_t(sizeof componentStreamSignature))
         Damaged("no signature");
     if (uint64_t(available) > uint64_t(INT32_MAX))
         Damaged("a stream too long");
@@ -586,17 +382,15 @@ void ReadComponent(TStream& stream, TComponent* component)
         Damaged("a stream that cannot be read");
     }
 
-    Reader r(bytes.data(), available);
+    // The whole stream is parsed before anything is set; its names are then matched to the
+    // component's own table. The component keeps its own name.
+    TComponentStreamImage image;
     std::vector<Assignment> assignments;
     try {
-        if (r.Chars(4) != std::string(signature, sizeof signature))
-            Damaged("not a component stream");
-        r.ShortString(); // the class name
-        r.ShortString(); // the component name: the component keeps its own
+        image = ReadComponentStreamImage(bytes.data(), available);
         PropIndex index;
-        while (!r.EndOfList()) {
-            const std::string name = r.ShortString();
-            const Value value = r.ReadValue(0);
+        for (const TStreamProperty& property : image.properties) {
+            const std::string& name = property.name;
             // "Font.Name": the sub-object's property; "Items.Strings": a string list's lines.
             void* object = static_cast<TComponent*>(component);
             const TPublishedTable* table = &component->Published();
@@ -626,16 +420,14 @@ void ReadComponent(TStream& stream, TComponent* component)
                 table = prop->SubTable;
             }
             Assignment a;
-            if (prop && Prepare(*prop, object, value, listName, a))
+            if (prop && Prepare(*prop, object, property.value, listName, a))
                 assignments.push_back(std::move(a));
         }
-        while (!r.EndOfList())
-            r.SkipComponent(1); // owned components are not made here
     } catch (...) {
         stream.SetPosition(start);
         throw;
     }
-    stream.SetPosition(start + r.Position());
+    stream.SetPosition(start + image.length);
 
     component->ComponentState << csLoading << csReading;
     try {

@@ -1,0 +1,215 @@
+#include "classlib/win/Variant.h"
+
+#include "classlib/core/WideString.h"
+
+#include <new>
+#include <oleauto.h>
+#include <vector>
+
+namespace {
+
+BSTR NewBstr(const AnsiString& text)
+{
+    const WideString wide(text);
+    BSTR b = SysAllocStringLen(wide.c_bstr(), UINT(wide.Length()));
+    if (!b)
+        throw std::bad_alloc();
+    return b;
+}
+
+AnsiString FromBstr(BSTR text)
+{
+    if (!text)
+        return AnsiString();
+    return AnsiString(
+        WideString(std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text))));
+}
+
+// The text of a failed call: the object's own description when it gave one.
+[[noreturn]] void Failed(const AnsiString& name, HRESULT result, EXCEPINFO& info)
+{
+    if (result == DISP_E_EXCEPTION) {
+        if (info.pfnDeferredFillIn)
+            info.pfnDeferredFillIn(&info);
+        const AnsiString source = FromBstr(info.bstrSource);
+        AnsiString description = FromBstr(info.bstrDescription);
+        const HRESULT code = info.scode ? info.scode : HRESULT(info.wCode);
+        SysFreeString(info.bstrSource);
+        SysFreeString(info.bstrDescription);
+        SysFreeString(info.bstrHelpFile);
+        if (description.IsEmpty())
+            description = AnsiString("The automation object refused ") + name;
+        throw EOleException(description, code, source);
+    }
+    AnsiString message;
+    message.sprintf("Automation call %s failed (0x%08lX)", name.c_str(), static_cast<unsigned long>(result));
+    throw EOleSysError(message, result);
+}
+
+} // namespace
+
+Variant::Variant()
+{
+    VariantInit(&value_);
+}
+
+Variant::Variant(const Variant& other) : Variant()
+{
+    const HRESULT result = VariantCopy(&value_, const_cast<VARIANT*>(&other.value_));
+    if (FAILED(result))
+        throw EOleSysError("A variant could not be copied", result);
+}
+
+Variant::Variant(Variant&& other) noexcept : value_(other.value_)
+{
+    VariantInit(&other.value_);
+}
+
+Variant& Variant::operator=(const Variant& other)
+{
+    if (this != &other) {
+        Variant copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept
+{
+    if (this != &other) {
+        VariantClear(&value_);
+        value_ = other.value_;
+        VariantInit(&other.value_);
+    }
+    return *this;
+}
+
+Variant::~Variant()
+{
+    VariantClear(&value_);
+}
+
+Variant::Variant(int value) : Variant()
+{
+    value_.vt = VT_I4;
+    value_.lVal = value;
+}
+
+Variant::Variant(double value) : Variant()
+{
+    value_.vt = VT_R8;
+    value_.dblVal = value;
+}
+
+Variant::Variant(bool value) : Variant()
+{
+    value_.vt = VT_BOOL;
+    value_.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+Variant::Variant(const AnsiString& value) : Variant()
+{
+    value_.bstrVal = NewBstr(value);
+    value_.vt = VT_BSTR;
+}
+
+Variant::Variant(const char* value) : Variant(AnsiString(value ? value : "")) {}
+
+Variant::Variant(IDispatch* object) : Variant()
+{
+    value_.vt = VT_DISPATCH;
+    value_.pdispVal = object;
+    if (object)
+        object->AddRef();
+}
+
+Variant Variant::FromVARIANT(const VARIANT& value)
+{
+    Variant v;
+    const HRESULT result = VariantCopyInd(&v.value_, const_cast<VARIANT*>(&value));
+    if (FAILED(result))
+        throw EOleSysError("A variant could not be copied", result);
+    return v;
+}
+
+bool Variant::IsNothing() const
+{
+    return Dispatch() == nullptr;
+}
+
+IDispatch* Variant::Dispatch() const
+{
+    if (value_.vt == VT_DISPATCH)
+        return value_.pdispVal;
+    if (value_.vt == (VT_DISPATCH | VT_BYREF) && value_.ppdispVal)
+        return *value_.ppdispVal;
+    return nullptr;
+}
+
+AnsiString Variant::AsString() const
+{
+    if (value_.vt == VT_BSTR)
+        return FromBstr(value_.bstrVal);
+    VARIANT text;
+    VariantInit(&text);
+    const HRESULT result = VariantChangeType(&text, const_cast<VARIANT*>(&value_), 0, VT_BSTR);
+    if (FAILED(result))
+        throw EVariantError("The variant has no text");
+    const AnsiString s = FromBstr(text.bstrVal);
+    VariantClear(&text);
+    return s;
+}
+
+int Variant::AsInteger() const
+{
+    if (value_.vt == VT_I4)
+        return int(value_.lVal);
+    VARIANT number;
+    VariantInit(&number);
+    const HRESULT result = VariantChangeType(&number, const_cast<VARIANT*>(&value_), 0, VT_I4);
+    if (FAILED(result))
+        throw EVariantError("The variant has no integer value");
+    return int(number.lVal);
+}
+
+void Variant::Clear()
+{
+    VariantClear(&value_);
+}
+
+Variant Variant::Call(const AnsiString& name, WORD flags, std::initializer_list<Variant> args) const
+{
+    IDispatch* object = Dispatch();
+    if (!object)
+        throw EVariantError(AnsiString("No automation object to call ") + name);
+
+    const WideString wideName(name);
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(wideName.c_bstr())};
+    DISPID id = DISPID_UNKNOWN;
+    EXCEPINFO info{};
+    HRESULT result = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(result))
+        Failed(name, result, info);
+
+    // The arguments go last first; a property's new value is the named argument DISPID_PROPERTYPUT.
+    std::vector<VARIANTARG> reversed;
+    reversed.reserve(args.size());
+    for (auto it = args.end(); it != args.begin();)
+        reversed.push_back((--it)->Raw());
+    DISPID putId = DISPID_PROPERTYPUT;
+    DISPPARAMS params{reversed.data(), nullptr, UINT(reversed.size()), 0};
+    if (flags == DISPATCH_PROPERTYPUT) {
+        if (reversed.empty())
+            throw EVariantError(AnsiString("No value to set ") + name);
+        params.rgdispidNamedArgs = &putId;
+        params.cNamedArgs = 1;
+    }
+
+    Variant answer;
+    UINT argumentError = 0;
+    result = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                            flags == DISPATCH_PROPERTYPUT ? nullptr : &answer.value_, &info, &argumentError);
+    if (FAILED(result))
+        Failed(name, result, info);
+    return answer;
+}

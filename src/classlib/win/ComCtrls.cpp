@@ -1706,21 +1706,24 @@ void THeaderControl::RemoveSection(int index)
     SendMessageW(Handle, HDM_DELETEITEM, WPARAM(index), 0);
 }
 
-void THeaderControl::UserWidth(int index, int width)
+THeaderSection* THeaderControl::SectionAt(int index) const
 {
-    if (index < 0 || index >= sections_->GetCount())
-        return;
-    THeaderSection* section = sections_->items_[size_t(index)].get();
+    return index >= 0 && index < sections_->GetCount() ? sections_->items_[size_t(index)].get() : nullptr;
+}
+
+bool THeaderControl::UserWidth(int index, int width)
+{
+    THeaderSection* section = SectionAt(index);
+    if (!section)
+        return false;
     const int kept = std::clamp(width, section->minWidth_, section->maxWidth_);
-    if (kept == section->width_) {
-        if (kept != width)
-            PushSection(index, false); // the window's item back within the bounds
-        return;
-    }
+    const bool changed = kept != section->width_;
     section->width_ = kept;
     if (kept != width)
         PushSection(index, false);
-    SectionResize(section);
+    if (changed)
+        SectionResize(section);
+    return kept != width;
 }
 
 void THeaderControl::ReflectedMessage(TMessage& message)
@@ -1731,17 +1734,33 @@ void THeaderControl::ReflectedMessage(TMessage& message)
     }
     // The A and W forms differ only in the item's text, which is not read here.
     const auto* note = reinterpret_cast<const NMHEADERW*>(message.LParam);
+    const bool userWidth = programChanges_ == 0 && note->pitem && (note->pitem->mask & HDI_WIDTH);
     message.Result = 0;
     switch (note->hdr.code) {
+    // Measured under Wine: with HDS_FULLDRAG every movement of a dragged divider sends
+    // HDN_ITEMCHANGING and HDN_ITEMCHANGED with the width the pointer makes (the width at the start of
+    // the drag plus the movement, whatever the item was given in between), and the release sends
+    // HDN_ENDTRACK and the pair once more. A width outside the section's bounds is refused in
+    // HDN_ITEMCHANGING and the nearest allowed one given instead, so the window never shows it.
+    case HDN_ITEMCHANGINGA:
+    case HDN_ITEMCHANGINGW:
+        if (const THeaderSection* section = userWidth ? SectionAt(note->iItem) : nullptr) {
+            const int width = note->pitem->cxy;
+            if (width < section->minWidth_ || width > section->maxWidth_) {
+                UserWidth(note->iItem, width);
+                message.Result = TRUE;
+            }
+        }
+        return;
     case HDN_ITEMCHANGEDA:
     case HDN_ITEMCHANGEDW:
-        if (programChanges_ == 0 && note->pitem && (note->pitem->mask & HDI_WIDTH))
+        if (userWidth)
             UserWidth(note->iItem, note->pitem->cxy);
         return;
     case HDN_ITEMCLICKA:
     case HDN_ITEMCLICKW:
-        if (note->iItem >= 0 && note->iItem < sections_->GetCount())
-            SectionClick(sections_->items_[size_t(note->iItem)].get());
+        if (THeaderSection* section = SectionAt(note->iItem))
+            SectionClick(section);
         return;
     default:
         TWinControl::ReflectedMessage(message);

@@ -802,8 +802,11 @@ private:
     // The section at the index into the window: inserted there, or its item there set.
     void PushSection(int index, bool insert);
     void RemoveSection(int index);
-    // The window's width of the user's change to the item, kept within the section's bounds.
-    void UserWidth(int index, int width);
+    // Null outside the sections.
+    THeaderSection* SectionAt(int index) const;
+    // The user's width for the section at the index, kept within the section's bounds; true when it
+    // was outside them (the window's item has then been given the width kept).
+    bool UserWidth(int index, int width);
 };
 
 class TToolBar;

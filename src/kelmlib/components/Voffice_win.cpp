@@ -16,6 +16,9 @@ bool vExcel::OpenBook(const AnsiString& fileName, bool deleteFirst)
             book = books.OleFunction("Add");
             book.OleProcedure("SaveAs", fileName);
         }
+        // A program that answers with something else than a workbook has opened none.
+        if (book.IsNothing())
+            throw EVariantError("The program gave no workbook");
         return true;
     } catch (const Exception&) {
         if (messageSink)

@@ -2,16 +2,20 @@
 // sheets, cells and a range search that wraps round as the real program's does.
 #include "kelmlib/components/Voffice_win.h"
 
+#include "classlib/core/FileSys.h"
+#include "classlib/core/WideString.h"
 #include "support/FakeDispatch_win.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 using testsupport::FakeDispatch;
 using testsupport::FakeRefusal;
@@ -206,6 +210,10 @@ Variant NewProgram(const std::shared_ptr<Program>& program)
             const std::string file = Arg(args, 0).AsString().c_str();
             if (file.find("broken") != std::string::npos)
                 throw FakeRefusal{L"The file is damaged"};
+            if (file.find("number") != std::string::npos)
+                return Variant(5); // a program that answers with something else than a workbook
+            if (file.find("dies") != std::string::npos)
+                ExitProcess(3); // in the middle of the call
             program->opened.push_back(file);
             return AddBook(program, Wide(file.substr(file.find_last_of("\\/") + 1)));
         });
@@ -213,6 +221,17 @@ Variant NewProgram(const std::shared_ptr<Program>& program)
             return AddBook(program, L"Book" + std::to_wstring(++program->added));
         });
         return Hold(books);
+    });
+    // A collection whose count is no number.
+    app->Add(L"Junk", [](const std::vector<Variant>&, WORD) {
+        auto* junk = new FakeDispatch;
+        junk->Add(L"Count", [](const std::vector<Variant>&, WORD) { return Variant("many"); });
+        return Hold(junk);
+    });
+    // Ends the message loop of a program that serves another process.
+    app->Add(L"Quit", [](const std::vector<Variant>&, WORD) {
+        PostQuitMessage(0);
+        return Variant();
     });
     return Hold(app);
 }
@@ -384,4 +403,110 @@ TEST_F(VofficeTest, FindCellGivesBackOnlyWhatItIsAskedFor)
     EXPECT_TRUE(excel.FindCell("x", nullptr, nullptr, nullptr, "A1:C3"));
     EXPECT_TRUE(excel.FindCell("x", nullptr, nullptr, nullptr, "A1:C3"));
     EXPECT_FALSE(excel.FindCell("x", nullptr, nullptr, nullptr, "A1:C3"));
+}
+
+// The same program in a process of its own, as a spreadsheet program runs: its application object is
+// marshalled into a file that the test process unmarshals, and every call crosses the processes.
+namespace {
+
+const char serverTest[] = "VofficeServer.DISABLED_ServesItsApplicationObject";
+const wchar_t serverFileVariable[] = L"QLVN_FAKE_SPREADSHEET";
+
+} // namespace
+
+// Run by the test below in a second process: serves until its application object's Quit.
+TEST(VofficeServer, DISABLED_ServesItsApplicationObject)
+{
+    wchar_t file[MAX_PATH] = {};
+    ASSERT_NE(GetEnvironmentVariableW(serverFileVariable, file, MAX_PATH), 0u);
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        auto program = std::make_shared<Program>();
+        const Variant application = NewProgram(program);
+        IStream* stream = nullptr;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+        ASSERT_EQ(CoMarshalInterface(stream, IID_IDispatch, application.Dispatch(), MSHCTX_LOCAL, nullptr,
+                                     MSHLFLAGS_NORMAL),
+                  S_OK);
+        HGLOBAL memory = nullptr;
+        GetHGlobalFromStream(stream, &memory);
+        ULARGE_INTEGER size{};
+        const LARGE_INTEGER zero{};
+        stream->Seek(zero, STREAM_SEEK_CUR, &size);
+        {
+            const std::wstring partial = std::wstring(file) + L".part";
+            std::ofstream out(std::filesystem::path(partial), std::ios::binary);
+            out.write(static_cast<const char*>(GlobalLock(memory)), std::streamsize(size.QuadPart));
+            GlobalUnlock(memory);
+            out.close();
+            ASSERT_TRUE(MoveFileW(partial.c_str(), file));
+        }
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        stream->Release();
+    }
+    CoUninitialize();
+}
+
+TEST_F(VofficeTest, AProgramInAnotherProcessThatAnswersNonsenseOrDiesGivesErrorsNotCrashes)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    const AnsiString shared = folder.Name("server.bin");
+    SetEnvironmentVariableW(serverFileVariable, WideString(shared).c_bstr());
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) +
+                           L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
+                           std::wstring(serverTest, serverTest + sizeof serverTest - 1);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION server{};
+    ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &server));
+    for (int i = 0; i < 600 && !FileExists(shared); ++i)
+        Sleep(50);
+    ASSERT_TRUE(FileExists(shared));
+    {
+        const std::string bytes = Content(shared);
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        memcpy(GlobalLock(memory), bytes.data(), bytes.size());
+        GlobalUnlock(memory);
+        IStream* stream = nullptr;
+        ASSERT_EQ(CreateStreamOnHGlobal(memory, TRUE, &stream), S_OK);
+        IDispatch* remote = nullptr;
+        ASSERT_EQ(CoUnmarshalInterface(stream, IID_IDispatch, reinterpret_cast<void**>(&remote)), S_OK);
+        stream->Release();
+
+        vExcel other;
+        other.excel = Variant(remote);
+        remote->Release();
+        Messages messages;
+        other.messageSink = &messages;
+
+        // Across the processes: the other program makes and saves the workbook.
+        const AnsiString made = folder.Name("made.xls");
+        EXPECT_TRUE(other.OpenBook(made, false));
+        EXPECT_EQ(Content(made), "new workbook");
+        // A workbook that is no object is no success.
+        EXPECT_FALSE(other.OpenBook(FileWith("number.xls", "x"), false));
+        // A count that is no number raises to the caller.
+        EXPECT_THROW(other.FindObjectInCollection("excel", "Junk", "x"), EVariantError);
+        // The program dies in the middle of a call: an error, and so are the calls after it.
+        EXPECT_FALSE(other.OpenBook(FileWith("dies.xls", "x"), false));
+        EXPECT_EQ(WaitForSingleObject(server.hProcess, 30000), WAIT_OBJECT_0);
+        EXPECT_FALSE(other.OpenBook(made, false));
+        EXPECT_THROW(other.FindObjectInCollection("excel", "Workbooks", "Book1"), EOleSysError);
+        EXPECT_EQ(messages.texts.size(), 3u);
+    }
+    DWORD exitCode = 0;
+    if (WaitForSingleObject(server.hProcess, 30000) != WAIT_OBJECT_0)
+        TerminateProcess(server.hProcess, 1);
+    GetExitCodeProcess(server.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 3u);
+    CloseHandle(server.hThread);
+    CloseHandle(server.hProcess);
+    CoUninitialize();
 }

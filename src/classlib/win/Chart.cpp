@@ -704,6 +704,8 @@ int TChartAxis::CalcPosValue(double value) const
     if (range == 0 || !std::isfinite(range))
         return start;
     const double pos = start + (value - minimum) * length / range;
+    if (std::isnan(pos))
+        return start;
     // Far outside the area the pixel is held to what GDI still draws.
     return int(std::lround(std::clamp(pos, -1e6, 1e6)));
 }
@@ -1187,10 +1189,11 @@ void TChart::DrawAxis(TCanvas* canvas, TChartAxis* axis)
     for (double v : values)
         positions.push_back(axis->CalcPosValue(v));
     if (step > 0 && !values.empty()) {
-        // Minor places between the labels and before the first and after the last label.
-        for (double v = values.front() - step; v <= values.back() + step * 0.5; v += step)
+        // Minor places between the labels and before the first and after the last label, counted
+        // by label: where the step is lost against large values, a sum of steps would not move on.
+        for (int i = -1; i < int(values.size()); ++i)
             for (int k = 1; k <= minorTickCount; ++k) {
-                const double m = v + step * k / (minorTickCount + 1);
+                const double m = values.front() + step * (i + double(k) / (minorTickCount + 1));
                 if (m >= axis->GetMinimum() && m <= axis->GetMaximum())
                     minors.push_back(axis->CalcPosValue(m));
             }
@@ -1211,12 +1214,15 @@ void TChart::DrawAxis(TCanvas* canvas, TChartAxis* axis)
     }
     if (axis->Axis->GetVisible()) {
         UsePen(canvas, axis->Axis);
-        if (horizontal)
-            line(at, r.left, r.right + 1);
-        else
-            line(at, r.top, r.bottom + 1);
+        if (horizontal) {
+            canvas->MoveTo(r.left, at);
+            canvas->LineTo(r.right + 1, at);
+        } else {
+            canvas->MoveTo(at, r.top);
+            canvas->LineTo(at, r.bottom + 1);
+        }
     }
-    // Lines along the axis: the axis itself drawn above along its own direction.
+    // The ticks across the axis line, outwards (inwards for the inner ones).
     const auto tick = [&](const TChartPen* pen, const std::vector<int>& places, int length) {
         if (!pen->GetVisible())
             return;

@@ -73,6 +73,14 @@ TChartEditForm::TChartEditForm(TComponent* owner) : TForm(owner)
     SetBounds(200, 150, 470, 360);
     Caption = "Editing Chart";
 
+    PanelBottom = Make<TPanel>(this, this, "PanelBottom", 0, 0, 462, 36);
+    PanelBottom->Align = alBottom;
+    PanelBottom->BevelOuter = bvNone;
+    BClose = Make<TButton>(this, PanelBottom, "BClose", 372, 6, 80, 25);
+    BClose->Caption = "Close";
+    BClose->Anchors = TAnchors{akTop, akRight};
+    BClose->OnClick = [this](TObject*) { ModalResult = IDOK; };
+
     MainPage = new TPageControl(this);
     MainPage->Name = "MainPage";
     MainPage->Align = alClient;
@@ -83,7 +91,7 @@ TChartEditForm::TChartEditForm(TComponent* owner) : TForm(owner)
     TabTitle = MakePage(this, MainPage, "TabTitle", "Titles");
     TabLegend = MakePage(this, MainPage, "TabLegend", "Legend");
     // The pages' own size, so that the controls placed on them keep their anchors' distances.
-    MainPage->SetBounds(0, 0, 462, 330);
+    MainPage->SetBounds(0, 0, 462, 294);
 
     // Series.
     PanelSeriesButtons = Make<TPanel>(this, TabSeries, "PanelSeriesButtons", 0, 0, 90, 100);

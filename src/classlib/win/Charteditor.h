@@ -30,6 +30,9 @@ public:
     void EditTitle(TChartTitle* title);
     void EditAxis(TChartAxis* axis);
 
+    // The bottom row with the button that ends the editor (IDOK).
+    TPanel* PanelBottom;
+    TButton* BClose;
     TPageControl* MainPage;
     TTabSheet* TabSeries;
     TTabSheet* TabGeneral;

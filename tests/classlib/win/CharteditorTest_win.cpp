@@ -142,6 +142,12 @@ TEST(ChartEditor, TheLoopEndsOnTheWindowsCloseAndAThrowingHookLeavesNothingBehin
         EXPECT_FALSE(IsWindowVisible(form.Handle));
     }
     {
+        // The close button ends it with IDOK.
+        HookScope hook([](TChartEditForm* form) { form->BClose->Click(); });
+        TChartEditForm form(nullptr);
+        EXPECT_EQ(form.ShowModal(), IDOK);
+    }
+    {
         HookScope hook([](TChartEditForm*) { throw std::runtime_error("hook failed"); });
         EXPECT_THROW(EditChartLegend(nullptr, &chart), std::runtime_error);
         EXPECT_EQ(hookCalls, 1);

@@ -2,6 +2,7 @@
 
 #include "platform/Entryguard.h"
 #include "platform/Sync.h"
+#include "support/OwnTestProcess_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
@@ -561,16 +562,8 @@ TEST_F(DataObjectOnClipboard, AnotherProcessReadsTheFileList)
     ASSERT_EQ(OleSetClipboard(AsSystemInterface(data)), S_OK);
     data->Release();
 
-    wchar_t program[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(program) +
-                           L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
-                           std::wstring(childTest, childTest + sizeof childTest - 1);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &child));
+    ASSERT_TRUE(testsupport::StartOwnTest(childTest, child));
     // The clipboard's owner renders on this thread while the other process waits.
     const bool ended =
         PumpUntil([&] { return WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0; }, 60000);

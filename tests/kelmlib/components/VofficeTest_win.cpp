@@ -5,6 +5,7 @@
 #include "classlib/core/FileSys.h"
 #include "classlib/core/WideString.h"
 #include "support/FakeDispatch_win.h"
+#include "support/OwnTestProcess_win.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -456,16 +457,8 @@ TEST_F(VofficeTest, AProgramInAnotherProcessThatAnswersNonsenseOrDiesGivesErrors
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     const AnsiString shared = folder.Name("server.bin");
     SetEnvironmentVariableW(serverFileVariable, WideString(shared).c_bstr());
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) +
-                           L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
-                           std::wstring(serverTest, serverTest + sizeof serverTest - 1);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION server{};
-    ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &server));
+    ASSERT_TRUE(testsupport::StartOwnTest(serverTest, server));
     for (int i = 0; i < 600 && !FileExists(shared); ++i)
         Sleep(50);
     ASSERT_TRUE(FileExists(shared));

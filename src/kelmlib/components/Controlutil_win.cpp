@@ -2,12 +2,14 @@
 
 #include "classlib/win/Buttons.h"
 #include "classlib/win/ComCtrls.h"
+#include "classlib/win/ExtCtrls.h"
 #include "classlib/win/StdCtrls.h"
 #include "kelmlib/base/Vformat.h"
 #include "kelmlib/base/Vmsgbox.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -66,6 +68,22 @@ void RemoveSubItems(TMenuItem* item, const Pick& pick)
             ++i;
         }
     }
+}
+
+bool IsSplitter(TControl* control)
+{
+    return dynamic_cast<TSplitter*>(control) != nullptr;
+}
+
+// A column along the top or left edge, where a control's neighbour towards that edge comes before it
+// in the column's order; and one along the bottom or right edge, where it comes after.
+bool TowardsStart(TAlign align)
+{
+    return align == alTop || align == alLeft;
+}
+bool TowardsEnd(TAlign align)
+{
+    return align == alBottom || align == alRight;
 }
 
 } // namespace
@@ -145,12 +163,105 @@ TImage* FindImageByHint(TWinControl* parent, const kl& hint)
     return nullptr;
 }
 
+int GetMenubarSize(TToolBar* toolBar)
+{
+    if (!toolBar)
+        return 0;
+    int width = 0;
+    for (int i = 0; i < toolBar->ButtonCount; ++i)
+        if (TToolButton* button = toolBar->Buttons[i]; button && button->Visible)
+            width += button->Width;
+    return width;
+}
+
 void vControlList::AddControl(TControl* control)
 {
     // A node that does not own its element: the list never deletes the control.
     Node* node = new Node;
     node->Item = control;
     LinkAfter(nullptr, node, node, 1);
+}
+
+TControl* vAlignedPanelHider::VisibleNeighbour(int index, int step)
+{
+    for (int i = index + step; i >= 0 && i < Controls.Count; i += step)
+        if (TControl* c = Controls.GetAt(i); c && c->Visible)
+            return c;
+    return nullptr;
+}
+
+bool vAlignedPanelHider::CheckSplitterHide(int index, TAlign align, bool invert)
+{
+    if (!TowardsStart(align) && !TowardsEnd(align))
+        return true;
+    bool needed = false;
+    if (TControl* before = VisibleNeighbour(index, -1); before && !IsSplitter(before)) {
+        TControl* after = VisibleNeighbour(index, 1);
+        needed = after && !IsSplitter(after);
+    }
+    const bool hide = invert ? needed : !needed;
+    if (hide)
+        if (TControl* splitter = Controls.GetAt(index))
+            splitter->Visible = false;
+    return hide;
+}
+
+void vAlignedPanelHider::CheckSplitters(TAlign align, bool invert, bool backward)
+{
+    const int count = Controls.Count;
+    for (int k = 0; k < count; ++k) {
+        const int i = backward ? count - 1 - k : k;
+        TControl* c = Controls.GetAt(i);
+        if (IsSplitter(c) && CheckSplitterHide(i, align, invert) && invert)
+            Show(c, true, true);
+    }
+}
+
+void vAlignedPanelHider::Show(TControl* control, bool show, bool leaveSplitters)
+{
+    const bool towardsStart = TowardsStart(Align);
+    if (!control || (!towardsStart && !TowardsEnd(Align)))
+        return;
+    int index = -1;
+    for (int i = 0; i < Controls.Count && index < 0; ++i)
+        if (Controls.GetAt(i) == control)
+            index = i;
+    const TAlign own = control->Align;
+    const bool splitters = ManageSplitters && !leaveSplitters;
+    if (!show) {
+        control->Visible = false;
+        if (splitters)
+            CheckSplitters(Align, false, !towardsStart);
+        return;
+    }
+    // A place just inside the visible neighbour on the column's side (or at the parent's edge without
+    // one). The parent's alignment orders the controls of a side by their places, the near edge for a
+    // top or left column and the far edge for a bottom or right one (TWinControl::AlignControls), so
+    // the control is set 4 pixels into the neighbour: its near edge before the neighbour's far edge,
+    // or its far edge past the neighbour's near edge, whatever the control's own size. A neighbour no
+    // more than 4 thick (a splitter is 3) is entered less deep, so that the place stays inside it.
+    const bool across = Align == alLeft || Align == alRight;
+    auto nearEdge = [across](TControl* c) { return across ? c->Left : c->Top; };
+    auto thickness = [across](TControl* c) { return across ? c->Width : c->Height; };
+    auto depth = [&](TControl* c) { return std::clamp(thickness(c) - 1, 0, 4); };
+    int place = 0;
+    if (towardsStart) {
+        if (TControl* n = VisibleNeighbour(index, -1))
+            place = nearEdge(n) + thickness(n) - depth(n);
+    } else if (TControl* n = VisibleNeighbour(index, 1)) {
+        place = nearEdge(n) + depth(n) - thickness(control);
+    } else if (TWinControl* parent = control->Parent) {
+        place = across ? parent->Width : parent->Height;
+    }
+    control->Align = alNone;
+    if (across)
+        control->Left = place;
+    else
+        control->Top = place;
+    control->Align = own;
+    control->Visible = true;
+    if (splitters)
+        CheckSplitters(Align, true, !towardsStart);
 }
 
 void vActionItem::Apply(bool state)

@@ -61,7 +61,8 @@ public:
     TAlign Align = alNone;
     // Splitters are hidden and shown along with the panels.
     bool ManageSplitters = true;
-    // The column's controls, panels and splitters, in the column's order from the side it is aligned to.
+    // The column's controls, panels and splitters, in the column's order: top to bottom, or left to
+    // right. The list does not own them.
     vControlList Controls;
 
     // Hides or shows a control of the column. Hiding: the splitters of the column that no longer sit

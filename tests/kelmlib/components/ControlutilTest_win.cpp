@@ -8,6 +8,7 @@
 #include "classlib/win/StdCtrls.h"
 
 #include "support/ShownForm_win.h"
+#include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
 
@@ -433,4 +434,250 @@ TEST(SelectXOrYViewOnMenu, TicksTheItemsOfTheViewAmongThoseOfTag256)
     for (int i = 0; i < root.Count; ++i)
         EXPECT_EQ(root.GetItem(i)->Checked, cases[i].checkedAfter) << cases[i].caption << " " << cases[i].tag;
     SelectXOrYViewOnMenu(nullptr, "list");
+}
+
+TEST(GetMenubarSize, AddsTheWidthsOfTheVisibleButtonsOnly)
+{
+    ShownForm form;
+    auto* bar = Placed<TToolBar>(&form, &form, "Bar");
+    auto add = [&](TToolButtonStyle style, bool visible) {
+        auto* button = new TToolButton(&form);
+        button->Style = style;
+        button->Parent = bar;
+        button->Visible = visible;
+    };
+    EXPECT_EQ(GetMenubarSize(bar), 0);
+    add(tbsButton, true);
+    add(tbsSeparator, true); // a gap keeps its own width, 8
+    add(tbsCheck, false);
+    add(tbsDropDown, true);
+    add(tbsDivider, false);
+    bar->ButtonWidth = 30;
+    EXPECT_EQ(GetMenubarSize(bar), 30 + 8 + 30);
+    EXPECT_EQ(GetMenubarSize(nullptr), 0);
+}
+
+namespace {
+
+// The splitter decisions over a column written as letters: P a panel, S a splitter, lower case for
+// a hidden one.
+class Column {
+public:
+    TPanel parent{nullptr};
+    vAlignedPanelHider hider;
+
+    explicit Column(const char* layout, TAlign align = alTop)
+    {
+        hider.Align = align;
+        for (const char* p = layout; *p; ++p) {
+            TControl* c = *p == 'S' || *p == 's' ? static_cast<TControl*>(new TSplitter(&parent))
+                                                 : static_cast<TControl*>(new TPanel(&parent));
+            c->Align = align;
+            c->Parent = &parent;
+            c->Visible = *p == 'P' || *p == 'S';
+            hider.Controls.AddControl(c);
+        }
+    }
+
+    std::string Layout()
+    {
+        std::string s;
+        for (TControl* c = hider.Controls.GetFirst(); c; c = hider.Controls.GetNext()) {
+            const char letter = dynamic_cast<TSplitter*>(c) ? 'S' : 'P';
+            s += c->Visible ? letter : char(letter - 'A' + 'a');
+        }
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(AlignedPanelHider, ASplitterIsNeededOnlyBetweenTwoVisiblePanels)
+{
+    struct Case {
+        const char* layout;
+        int index;
+        bool invert;
+        TAlign align;
+        bool hide;
+        const char* after;
+    } const cases[] = {
+        {"PSP", 1, false, alTop, false, "PSP"},       // between visible panels: kept
+        {"PSp", 1, false, alTop, true, "Psp"},        // next to a hidden panel, nothing beyond: hidden
+        {"pSP", 1, false, alBottom, true, "psP"},     // nothing visible before it
+        {"PSpP", 1, false, alLeft, false, "PSpP"},    // a hidden panel is passed over
+        {"PsSpP", 2, false, alRight, false, "PsSpP"}, // so is a hidden splitter
+        {"PSSP", 1, false, alTop, true, "PsSP"},      // a visible splitter next to it
+        {"PSSP", 2, false, alTop, true, "PSsP"},
+        {"SP", 0, false, alTop, true, "sP"},
+        {"PS", 1, false, alTop, true, "Ps"},
+        {"PSP", 1, true, alTop, true, "PsP"},  // inverted: a needed splitter is the one hidden
+        {"PSp", 1, true, alTop, false, "PSp"}, // and one not needed stays as it is
+        {"PsP", 1, true, alRight, true, "PsP"},
+        {"PSp", 1, false, alClient, true, "PSp"}, // another align: nothing changes
+        {"PSp", 1, false, alNone, true, "PSp"},
+        {"PSp", 5, false, alTop, true, "PSp"}, // no control at the index
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " at " + std::to_string(c.index) +
+                     (c.invert ? " inverted" : ""));
+        Column column(c.layout, c.align == alClient || c.align == alNone ? alTop : c.align);
+        EXPECT_EQ(column.hider.CheckSplitterHide(c.index, c.align, c.invert), c.hide);
+        EXPECT_EQ(column.Layout(), c.after);
+    }
+}
+
+namespace {
+
+// A control that logs its place along the column's axis whenever it is shown, before the parent
+// aligns it: "name:place", the place counted from the column's side (from the far edge of the
+// parent's client area for a bottom or right column, "edge" for the parent's outer edge).
+template <class Base>
+class TLogged : public Base {
+public:
+    TLogged(TComponent* owner, std::vector<std::string>& log, TAlign align)
+        : Base(owner), log_(log), align_(align)
+    {
+    }
+    void SetVisible(const bool& value) override
+    {
+        if (value && !this->GetVisible())
+            log_.push_back(std::string(this->Name.c_str()) + ":" + Place());
+        Base::SetVisible(value);
+    }
+
+private:
+    std::vector<std::string>& log_;
+    TAlign align_;
+
+    std::string Place()
+    {
+        const bool across = align_ == alLeft || align_ == alRight;
+        const int place = across ? this->GetLeft() : this->GetTop();
+        if (align_ == alTop || align_ == alLeft)
+            return std::to_string(place);
+        TWinControl* parent = this->GetParent();
+        if (place == (across ? parent->GetWidth() : parent->GetHeight()))
+            return "edge";
+        return std::to_string((across ? parent->ClientWidth : parent->ClientHeight) - place);
+    }
+};
+
+// A column P1 S1 P2 S2 P3 on a form whose client area is 300 by 300: panels 50 thick, splitters 3.
+class PanelColumn {
+public:
+    ShownForm form{100, 100, 400, 400};
+    vAlignedPanelHider hider;
+    std::vector<std::string> log;
+    std::vector<TControl*> controls;
+
+    explicit PanelColumn(TAlign align)
+    {
+        form.ClientWidth = 300;
+        form.ClientHeight = 300;
+        hider.Align = align;
+        const bool across = align == alLeft || align == alRight;
+        int at = 0;
+        for (const char* name : {"P1", "S1", "P2", "S2", "P3"}) {
+            const bool splitter = name[0] == 'S';
+            TControl* c = splitter ? static_cast<TControl*>(new TLogged<TSplitter>(&form, log, align))
+                                   : static_cast<TControl*>(new TLogged<TPanel>(&form, log, align));
+            c->Name = name;
+            c->Align = alNone;
+            c->Parent = &form;
+            const int size = splitter ? 3 : 50;
+            if (across)
+                c->SetBounds(at, 0, size, 300);
+            else
+                c->SetBounds(0, at, 300, size);
+            at += size;
+            hider.Controls.AddControl(c);
+            controls.push_back(c);
+        }
+        // Aligned from the column's side on, so that the alignment keeps the column's order.
+        const bool towardsStart = align == alTop || align == alLeft;
+        for (size_t i = 0; i < controls.size(); ++i)
+            controls[towardsStart ? i : controls.size() - 1 - i]->Align = align;
+        PumpPending();
+        start = Places();
+    }
+
+    // Each control's place along the axis and whether it is visible.
+    std::string Places() const
+    {
+        std::string s;
+        for (TControl* c : controls) {
+            const bool across = hider.Align == alLeft || hider.Align == alRight;
+            s += std::string(c->Name.c_str()) + (c->Visible ? "@" : "-") +
+                 std::to_string(across ? c->Left : c->Top) + " ";
+        }
+        return s;
+    }
+    // The names of the visible controls, "-" for a hidden one.
+    std::string Visibility() const
+    {
+        std::string s;
+        for (TControl* c : controls)
+            s += (s.empty() ? "" : " ") + std::string(c->Visible ? c->Name.c_str() : "-");
+        return s;
+    }
+    std::string Log()
+    {
+        std::string s;
+        for (const std::string& entry : log)
+            s += (s.empty() ? "" : " ") + entry;
+        log.clear();
+        return s;
+    }
+
+    std::string start;
+};
+
+} // namespace
+
+TEST(AlignedPanelHider, ShowPutsAPanelBackInItsPlaceWithTheSplittersAroundIt)
+{
+    struct Case {
+        int panel;               // P1, P2 or P3
+        bool leave, manage;      // the splitters' handling
+        const char* hiddenStart; // the column once the panel is hidden, top or left column
+        const char* hiddenEnd;   // the same, bottom or right column
+        const char* shownStart;  // places as the panel and the splitters are shown, top or left column
+        const char* shownEnd;    // the same, bottom or right column
+    } const cases[] = {
+        {2, false, true, "P1 - - S2 P3", "P1 S1 - - P3", "P2:46 S1:46 S2:99", "P2:96 S2:49 S1:102"},
+        {0, false, true, "- - P2 S2 P3", "- - P2 S2 P3", "P1:0 S1:46 S2:99", "P1:149 S2:49 S1:102"},
+        {4, false, true, "P1 S1 P2 - -", "P1 S1 P2 - -", "P3:99 S1:46 S2:99", "P3:edge S2:49 S1:102"},
+        {2, true, true, "P1 S1 - S2 P3", "P1 S1 - S2 P3", "P2:51", "P2:101"}, // next to a splitter
+        {2, false, false, "P1 S1 - S2 P3", "P1 S1 - S2 P3", "P2:51", "P2:101"},
+    };
+    for (TAlign align : {alTop, alLeft, alBottom, alRight}) {
+        PanelColumn column(align);
+        const bool towardsStart = align == alTop || align == alLeft;
+        ASSERT_EQ(column.start,
+                  towardsStart ? "P1@0 S1@50 P2@53 S2@103 P3@106 " : "P1@144 S1@194 P2@197 S2@247 P3@250 ");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(int(align)) + ": panel " + std::to_string(c.panel) +
+                         (c.leave ? " leaving splitters" : "") + (c.manage ? "" : " unmanaged"));
+            column.hider.ManageSplitters = c.manage;
+            TControl* panel = column.controls[size_t(c.panel)];
+            column.hider.Show(panel, false, c.leave);
+            EXPECT_EQ(column.Visibility(), towardsStart ? c.hiddenStart : c.hiddenEnd);
+            column.Log();
+            column.hider.Show(panel, true, c.leave);
+            EXPECT_EQ(column.Log(), towardsStart ? c.shownStart : c.shownEnd);
+            // Once aligned, every control is back where it was.
+            EXPECT_EQ(column.Places(), column.start);
+        }
+    }
+}
+
+TEST(AlignedPanelHider, ShowDoesNothingForAnotherAlignOrNoControl)
+{
+    Column column("PSP");
+    column.hider.Align = alClient;
+    column.hider.Show(column.hider.Controls.GetAt(0), false, false);
+    column.hider.Align = alTop;
+    column.hider.Show(nullptr, false, false);
+    EXPECT_EQ(column.Layout(), "PSP");
 }

@@ -84,6 +84,7 @@ TEST(DisableElements, HidesSpeedButtonsOfEitherNameAtAnyDepthAndNothingElse)
         {Named<TSpeedButton>(level2, "BAdd"), false},    // two levels below the root
         {Named<TSpeedButton>(&root, "BDelete"), false},  // the second name, directly owned
         {Named<TSpeedButton>(level1, "BAdd"), false},    // the same name again elsewhere
+        {Named<TButton>(level2, "BAdd"), true},          // a normal button of that name stays
         {Named<TPanel>(level2, "BAdd"), true},           // another kind of control of that name
         {Named<TCheckBox>(&root, "BDelete"), true},      // likewise
         {Named<TSpeedButton>(level2, "badd"), true},     // names are compared exactly

@@ -187,6 +187,8 @@ TEST(DrawSmallCross, XorTicksAtTheEdgesVanishWhenDrawnAgain)
 
     const COLORREF given = RGB(200, 30, 60);
     DrawSmallCross(shown.chart, x, y, TColor(given), psSolid);
+    // Under Wine the window's own device context shows the ticks at once (GetPixel), but a capture
+    // of the screen shows them only after the drawing is flushed and the messages are pumped.
     GdiFlush();
     PumpPending();
     RECT onScreen;

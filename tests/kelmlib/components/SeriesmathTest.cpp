@@ -73,12 +73,14 @@ TEST(FindArroundedIndexes, OrderedListsAgreeWithUpperBound)
         std::vector<double> values(size_t(1 + random() % 40));
         for (double& v : values)
             v = double(random() % 30);
+        if (round < 2) // the lists of the table above first
+            values = {1, 2, 4};
         if (ascending)
             std::sort(values.begin(), values.end());
         else
             std::sort(values.begin(), values.end(), std::greater<>());
         const int32_t count = int32_t(values.size());
-        for (double x = -1.5; x <= 31; x += 0.5) {
+        for (double x = -1.5; x <= 31; x += 0.5) { // every value, between them and outside
             const bool clamp = random() % 2 == 0;
             std::pair<int32_t, int32_t> expected{-1, -1};
             const double low = std::min(values.front(), values.back());

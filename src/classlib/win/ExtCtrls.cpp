@@ -354,11 +354,15 @@ int TSplitter::ParentPos(int x, int y) const
 void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     TGraphicControl::MouseDown(button, shift, x, y);
-    if (button != mbLeft || neighbour_)
+    if (button != mbLeft)
         return;
+    // A drag whose release never came (the capture went elsewhere) is dropped.
+    if (neighbour_)
+        EndDrag(false);
     neighbour_ = FindNeighbour();
     if (!neighbour_)
         return;
+    neighbour_->FreeNotification(this);
     // The room the drag may give the neighbour: what the controls aligned along this axis leave of
     // the parent's client area, less the least the rest keeps.
     TWinControl* parent = GetParent();
@@ -389,7 +393,7 @@ void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == mbLeft && neighbour_) {
         UpdateSize(ParentPos(x, y));
-        EndDrag();
+        EndDrag(true);
     }
     TGraphicControl::MouseUp(button, shift, x, y);
 }
@@ -409,8 +413,9 @@ void TSplitter::UpdateSize(int pos)
         break;
     case rsLine:
     case rsPattern:
-        ToggleLine(); // off where it was
-        ToggleLine(); // on where it goes
+        if (lineAt_ != INT_MIN)
+            ToggleLine(); // off where it was
+        ToggleLine();     // on where it goes
         break;
     case rsNone:
         break;
@@ -419,7 +424,7 @@ void TSplitter::UpdateSize(int pos)
 
 void TSplitter::ApplySize()
 {
-    if (newSize_ == SizeOf(neighbour_))
+    if (!neighbour_ || newSize_ == SizeOf(neighbour_))
         return;
     // The neighbour keeps its edge against the parent's side; the parent aligns its controls again.
     const TRect r = neighbour_->GetBoundsRect();
@@ -469,6 +474,8 @@ void TSplitter::ToggleLine()
     if (!parent || !parent->HandleAllocated())
         return;
     const HWND window = parent->Handle;
+    // A cache device context of the parent without DCX_CLIPCHILDREN: measured under Wine, the line
+    // shows over the parent's child windows too (the neighbours are often windowed panels).
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
     if (!dc)
         return;
@@ -491,12 +498,25 @@ void TSplitter::ToggleLine()
     ReleaseDC(window, dc);
 }
 
-void TSplitter::EndDrag()
+void TSplitter::EndDrag(bool apply)
 {
     if (lineAt_ != INT_MIN)
         ToggleLine();
-    ApplySize();
+    if (apply)
+        ApplySize(); // OnMoved may free the neighbour
+    if (neighbour_)
+        neighbour_->RemoveFreeNotification(this);
     neighbour_ = nullptr;
+}
+
+void TSplitter::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == opRemove && component == neighbour_) {
+        if (lineAt_ != INT_MIN)
+            ToggleLine();
+        neighbour_ = nullptr;
+    }
+    TGraphicControl::Notification(component, operation);
 }
 
 void TSplitter::Moved()

@@ -194,6 +194,9 @@ public:
     // A drag resized the neighbour (when the button is released, or at every step with rsUpdate).
     TNotifyEvent OnMoved;
 
+    // A neighbour that goes during a drag ends the drag.
+    void Notification(TComponent* component, TOperation operation) override;
+
 protected:
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -226,5 +229,6 @@ private:
     void ApplySize();
     // The drag's line in the parent's window (inverted: drawn twice it is gone).
     void ToggleLine();
-    void EndDrag();
+    // The line taken away; with apply, the neighbour takes the size the drag reached.
+    void EndDrag(bool apply);
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // A form with a panel aligned to one side, a splitter beside it and a panel over the rest.
@@ -119,4 +121,66 @@ TEST(Splitter, WithoutANeighbourADragChangesNothing)
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(rest->Width, width);
     EXPECT_EQ(splitter->Left, 0);
+}
+
+TEST(Splitter, ANeighbourFreedDuringTheDragEndsIt)
+{
+    Column f(alLeft, rsUpdate);
+    int moved = 0;
+    f.splitter->OnMoved = [&](TObject*) {
+        if (++moved == 1)
+            delete f.side;
+    };
+    f.Drag(50);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(f.rest->Width, f.Extent() - 3);
+    f.Drag(50); // no neighbour any more
+    EXPECT_EQ(moved, 1);
+}
+
+namespace {
+
+COLORREF ScreenPixel(const TPoint& at)
+{
+    HDC screen = GetDC(nullptr);
+    const COLORREF pixel = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+} // namespace
+
+TEST(Splitter, ALineOrPatternShowsWhereTheDragWouldPutIt)
+{
+    for (TResizeStyle style : {rsLine, rsPattern}) {
+        SCOPED_TRACE(testing::Message() << "style " << int(style));
+        Column f(alLeft, style);
+        const int y = f.form.ClientHeight / 2;
+        // Two neighbouring pixels of the line where the side panel would end, over the other panel.
+        auto pixels = [&](int x) {
+            return std::pair{ScreenPixel(f.form.ClientToScreen(TPoint(x, y))),
+                             ScreenPixel(f.form.ClientToScreen(TPoint(x + 1, y)))};
+        };
+        const auto face = pixels(141);
+        ASSERT_EQ(face, pixels(161));
+        ASSERT_EQ(face.first, face.second);
+        auto inverted = [&](const std::pair<COLORREF, COLORREF>& p) {
+            return int(p.first == (face.first ^ 0xFFFFFF)) + int(p.second == (face.second ^ 0xFFFFFF));
+        };
+
+        const TPoint from = f.splitter->ClientToScreen(TPoint(1, y));
+        PointerTo(from);
+        SendButton(MOUSEEVENTF_LEFTDOWN);
+        PumpPending();
+        PointerTo(TPoint(from.x + 40, from.y));
+        EXPECT_EQ(inverted(pixels(141)), style == rsLine ? 2 : 1);
+        EXPECT_EQ(f.side->Width, 100); // not yet
+        PointerTo(TPoint(from.x + 60, from.y));
+        EXPECT_EQ(pixels(141), face); // gone from where it was
+        EXPECT_EQ(inverted(pixels(161)), style == rsLine ? 2 : 1);
+        SendButton(MOUSEEVENTF_LEFTUP);
+        PumpPending();
+        EXPECT_EQ(f.side->Width, 160);
+        EXPECT_EQ(pixels(166), face); // the line is gone, the other panel drawn
+    }
 }

@@ -138,6 +138,42 @@ bool FreshFont(const TFont& font, TColor color)
            TFontStyles(font.Style) == TFontStyles(fresh.Style);
 }
 
+// A title's lines, which tell the title of every change.
+class TTitleLines : public TStringList {
+public:
+    explicit TTitleLines(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+    void Put(int index, const AnsiString& value) override
+    {
+        TStringList::Put(index, value);
+        changed_();
+    }
+    void Insert(int index, const AnsiString& value) override
+    {
+        TStringList::Insert(index, value);
+        changed_();
+    }
+    void Delete(int index) override
+    {
+        TStringList::Delete(index);
+        changed_();
+    }
+    void Clear() override
+    {
+        TStringList::Clear();
+        changed_();
+    }
+    int Add(const AnsiString& value) override
+    {
+        const int index = TStringList::Add(value);
+        changed_();
+        return index;
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 // A fresh font in the colour.
 void StartFont(TFont* font, TColor color, std::function<void()> changed)
 {
@@ -380,8 +416,8 @@ void TChartPen::Assign(const TPen* source)
 // TChartTitle
 
 TChartTitle::TChartTitle(TChart* chart)
-    : Text(new TStringList), Font(new TFont), Brush(new TBrush), Frame(new TChartPen(clBlack, false)),
-      chart_(chart), text_(static_cast<TStringList*>(Text))
+    : Text(new TTitleLines([this] { Changed(); })), Font(new TFont), Brush(new TBrush),
+      Frame(new TChartPen(clBlack, false)), chart_(chart), text_(static_cast<TStringList*>(Text))
 {
     const auto changed = [this] { Changed(); };
     StartFont(Font, clBlue, changed);

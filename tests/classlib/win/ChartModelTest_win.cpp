@@ -233,6 +233,28 @@ TEST(ChartAxis, AutomaticRangeFollowsItsSeriesUntilSetAndValuesMapOntoChartRect)
     EXPECT_EQ(chart.BottomAxis->CalcPosValue(100), chart.GetChartRect().left);
 }
 
+TEST(Chart, TheLayoutFollowsTheTitlesLinesAndTheLegend)
+{
+    TForm form(nullptr);
+    TChart chart(&form);
+    TLineSeries series(&form);
+    series.ParentChart = &chart;
+    const TRect start = chart.ChartRect;
+    chart.Title->Text->Add("Title");
+    const TRect titled = chart.ChartRect;
+    EXPECT_GT(titled.top, start.top);
+    chart.Title->Text->Add("second line");
+    EXPECT_GT(chart.GetChartRect().top, titled.top);
+    chart.Title->Text->Clear();
+    EXPECT_EQ(chart.GetChartRect(), start);
+    chart.Foot->Text->Text = "Foot";
+    EXPECT_LT(chart.GetChartRect().bottom, start.bottom);
+    chart.Foot->Visible = false;
+    EXPECT_EQ(chart.GetChartRect(), start);
+    chart.Legend->Visible = false;
+    EXPECT_GT(chart.GetChartRect().right, start.right);
+}
+
 TEST(Chart, BackColourAndScreenDepth)
 {
     TChart chart(nullptr);

@@ -42,20 +42,20 @@ private:
     TTeeOnShowEditor previous_ = TeeOnShowEditor;
 };
 
+BOOL CALLBACK FindVisibleEditor(HWND window, LPARAM data)
+{
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) == L"TChartEditForm" && IsWindowVisible(window))
+        *reinterpret_cast<HWND*>(data) = window;
+    return TRUE;
+}
+
 // The editor window of the thread still on the screen, if any.
 HWND VisibleEditor()
 {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) {
-            wchar_t name[64] = L"";
-            GetClassNameW(window, name, 64);
-            if (std::wstring(name) == L"TChartEditForm" && IsWindowVisible(window))
-                *reinterpret_cast<HWND*>(data) = window;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), FindVisibleEditor, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

@@ -177,23 +177,26 @@ TEST(BrowseForDirectory, WithoutAFolderOpensAtTheProgramsFolderWhichBecomesCurre
     EXPECT_EQ(CurrentFolder(), ProgramFolder());
 }
 
+std::string callbackData;
+
+int CALLBACK NoteInitialFolder(HWND, UINT message, LPARAM, LPARAM folder)
+{
+    if (message == BFFM_INITIALIZED)
+        callbackData = reinterpret_cast<const char*>(folder);
+    return 0;
+}
+
 TEST(BrowseForDirectory, AGivenCallbackGetsTheFolderAsItsData)
 {
     TwoFolders folders;
-    static std::string data;
-    data.clear();
+    callbackData.clear();
     DialogWatcher watcher([](HWND dialog) {
         PressOk(dialog);
         return true;
     });
-    const BFFCALLBACK callback = [](HWND, UINT message, LPARAM, LPARAM folder) -> int {
-        if (message == BFFM_INITIALIZED)
-            data = reinterpret_cast<const char*>(folder);
-        return 0;
-    };
     SetCurrentDirectoryA("C:\\");
-    BrowseForDirectory("", folders.second.c_str(), callback, false);
-    EXPECT_EQ(data, folders.second);
+    BrowseForDirectory("", folders.second.c_str(), NoteInitialFolder, false);
+    EXPECT_EQ(callbackData, folders.second);
     EXPECT_EQ(CurrentFolder(), ProgramFolder());
 }
 

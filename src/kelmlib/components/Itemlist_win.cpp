@@ -116,11 +116,20 @@ TImage* TNamedImageSource::GetImageByName(const AnsiString& name)
         return nullptr;
     }
     entry->Image->Hint = name;
-    if (!KeepLoaded)
+    if (!KeepLoaded) {
         Images.Clear();
-    TImage* image = entry->Image;
-    Images.Add(entry.release());
-    return image;
+        loaded_.clear();
+        loadedChanges_ = Images.Changes;
+    }
+    // The index takes the new entry in without a rebuild, so that loading n pictures costs n steps.
+    const bool indexed = loadedChanges_ == Images.Changes;
+    DIMAGE* added = entry.release();
+    Images.Add(added);
+    if (indexed) {
+        loaded_.emplace(name.str(), added);
+        loadedChanges_ = Images.Changes;
+    }
+    return added->Image;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,6 +31,8 @@ void RunGridSortCases();
 void RunBookCases(const TempDir& dir);
 // 19 a folder listed and its files ordered by an order file.
 void RunFolderCases(const TempDir& dir);
+// 20 the localisation engine translating texts and a form.
+void RunLocaliseCases(const TempDir& dir);
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

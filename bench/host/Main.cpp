@@ -36,6 +36,7 @@ int main(int argc, char** argv)
         bench::RunGridSortCases();
         bench::RunBookCases(dir);
         bench::RunFolderCases(dir);
+        bench::RunLocaliseCases(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

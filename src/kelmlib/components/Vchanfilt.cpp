@@ -1,0 +1,661 @@
+#include "kelmlib/components/Vchanfilt.h"
+
+#include "kelmlib/base/Vfilerec.h"
+#include "kelmlib/components/Vclutil.h"
+
+#include "classlib/core/FileSys.h"
+#include "platform/Codepage.h"
+#include "platform/Fileio.h"
+#include "platform/Filemove.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::string_view sourceLanguage = "English";
+constexpr std::string_view sectionOpen = "<stringSection>";
+constexpr std::string_view sectionClose = "</stringSection>";
+constexpr std::string_view pairSeparator = "%=";
+
+// A kl's text: its characters up to the terminating zero.
+std::string_view View(const kl& s)
+{
+    return s.data ? std::string_view(s.data) : std::string_view();
+}
+
+kl Text(std::string_view s)
+{
+    kl result = kl::WithLength(int32_t(s.size()));
+    if (!s.empty())
+        std::memcpy(result.data, s.data(), s.size());
+    return result;
+}
+
+bool Holds(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+// The whole file, when it can be read to its end, fits a text (whose count, terminating zero included,
+// is 32 bits) and holds no zero byte, which no text of a language folder does. Nothing of the file is
+// taken otherwise.
+bool ReadWhole(const AnsiString& path, std::string& content)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::OpenFile(path.str(), "rb"),
+                                                               &std::fclose);
+    if (!file)
+        return false;
+    constexpr size_t most = size_t(INT32_MAX) - 1;
+    std::string bytes;
+    try {
+        // The buffer doubles until a read comes back short: the end, or a failure.
+        for (size_t filled = 0;;) {
+            bytes.resize(std::min(std::max<size_t>(2 * filled, 65536), most));
+            filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+            if (filled < bytes.size()) {
+                bytes.resize(filled);
+                break;
+            }
+            if (filled == most) {
+                if (std::fgetc(file.get()) != EOF)
+                    return false;
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (std::ferror(file.get()) || bytes.find('\0') != std::string::npos)
+        return false;
+    content = std::move(bytes);
+    return true;
+}
+
+// Writes the bytes to a new file beside the target and moves it over the target, so that the old
+// file stays whole until the new one is. The new file's name begins with "#" and does not end in
+// ".txt": a leftover of a failure is never taken for a language.
+bool WriteReplacing(const AnsiString& target, std::string_view bytes)
+{
+    const std::string& path = target.str();
+    const size_t cut = path.find_last_of("\\/:");
+    const size_t leaf = cut == std::string::npos ? 0 : cut + 1;
+    const std::string fresh = path.substr(0, leaf) + "#" + path.substr(leaf) + ".new";
+    std::FILE* file = platform::OpenFile(fresh, "wb");
+    if (!file)
+        return false;
+    bool done = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    done = platform::CommitFile(file) == 0 && done;
+    done = std::fclose(file) == 0 && done;
+    done = done && platform::MoveReplacing(fresh, path);
+    if (!done)
+        platform::RemoveFile(fresh);
+    return done;
+}
+
+bool EqualsIgnoringCase(std::string_view text, std::u16string_view lowerWord)
+{
+    return platform::WideLower(platform::AnsiToWide(text)) == lowerWord;
+}
+
+// The part of a translation for the language of the tags: what follows the opening tag up to the
+// next closing tag (empty when that is missing); a text without the opening tag counts whole.
+std::string_view TaggedPart(std::string_view text, std::string_view open, std::string_view close,
+                            bool& tagged)
+{
+    const size_t start = open.empty() ? std::string_view::npos : text.find(open);
+    tagged = start != std::string_view::npos;
+    if (!tagged)
+        return text;
+    const size_t from = start + open.size();
+    const size_t end = close.empty() ? std::string_view::npos : text.find(close, from);
+    return end == std::string_view::npos ? std::string_view() : text.substr(from, end - from);
+}
+
+// A value as one line of a component block: each line break (CR LF, LF or CR) becomes "~", which the
+// reader turns back into a line feed.
+void AppendValue(kl& block, std::string_view value)
+{
+    std::string line;
+    line.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
+            continue;
+        line.push_back(value[i] == '\r' || value[i] == '\n' ? '~' : value[i]);
+    }
+    block += line.c_str();
+}
+
+// Lengthens the writer's indentation by one blank for a scope.
+class IndentStep {
+public:
+    explicit IndentStep(kl& indent) : indent_(indent), saved_(indent) { indent_ += " "; }
+    IndentStep(const IndentStep&) = delete;
+    IndentStep& operator=(const IndentStep&) = delete;
+    ~IndentStep() { indent_ = saved_; }
+
+private:
+    kl& indent_;
+    kl saved_;
+};
+
+} // namespace
+
+bool IsForeignRendName(std::string_view name)
+{
+    return name.find_first_of("\\/:") != std::string_view::npos || Holds(name, "..");
+}
+
+AnsiString vChanFilt::InFolder(const AnsiString& leaf) const
+{
+    return Folder + "\\" + leaf;
+}
+
+void vChanFilt::SetTags(const kl& name)
+{
+    const std::string_view text = View(name);
+    const std::string lead =
+        platform::WideToAnsi(platform::WideLower(platform::AnsiToWide(text.substr(0, 2))));
+    OpenTag = kl(("<" + lead + ">").c_str());
+    CloseTag = kl(("</" + lead + ">").c_str());
+}
+
+// ---- Languages and their files --------------------------------------------------------------------
+
+void vChanFilt::ScanAvailRends()
+{
+    AvailRends.Clear();
+    FOBJLIST<vFileRec> entries;
+    FillArrayByDirContent(Folder, AnsiString("*.*"), entries, false, false);
+    constexpr std::string_view extension = ".txt";
+    for (auto* node = entries.Head; node; node = node->Next) {
+        const vFileRec& entry = *node->Item;
+        const std::string& name = entry.Name.str();
+        if ((entry.FileAttr & faDirectory) || !name.ends_with(extension))
+            continue;
+        const kl base = kl(entry.Name).ReplaceAll(kl(".txt"), kl(""), true);
+        const std::string_view baseText = View(base);
+        if (Holds(baseText, "_untranslated"))
+            continue;
+        if (EqualsIgnoringCase(baseText, u"active")) {
+            std::string content;
+            const bool read = ReadWhole(InFolder(AnsiString(std::string(baseText)) + ".txt"), content);
+            ActiveRend = read && !IsForeignRendName(content) ? Text(content) : Text("");
+        } else if (!Holds(baseText, "active")) {
+            AvailRends.Add(base);
+        }
+    }
+    if (View(ActiveRend).empty()) {
+        ActiveRend = kl("English");
+        SourceRend = "English";
+        SetTags(ActiveRend);
+    }
+}
+
+bool vChanFilt::StoreActiveRendName()
+{
+    return WriteReplacing(InFolder("active.txt"), View(ActiveRend));
+}
+
+void vChanFilt::LoadRend(const AnsiString& name)
+{
+    CloseUnrendered();
+    // What could not be written belongs to the language being left.
+    Unrendered.Clear();
+    SourceRend = AnsiString(std::string(sourceLanguage));
+    const AnsiString chosen = IsForeignRendName(name.str()) ? SourceRend : name;
+    ActiveRend = kl(chosen);
+    SetTags(ActiveRend);
+
+    std::string text;
+    const auto readNonEmpty = [&](const AnsiString& leaf) {
+        return ReadWhole(InFolder(leaf), text) && !text.empty();
+    };
+    if (!readNonEmpty(chosen + ".txt") && !readNonEmpty("russian.txt") && !readNonEmpty("english.txt"))
+        text.clear();
+
+    // LF and CR LF both end a line; empty lines vanish.
+    kl whole = Text(text);
+    whole.ReplaceChar('\n', '\r');
+    Lines.Clear();
+    whole.SplitPlain(Lines, '\r');
+    const kl backslashN("\\n"), backslashR("\\r"), lineFeed("\n"), carriageReturn("\r");
+    for (auto* node = Lines.Head; node; node = node->Next) {
+        kl& line = *node->Item;
+        if (Holds(View(line), "\\"))
+            line = line.ReplaceAll(backslashN, lineFeed, true).ReplaceAll(backslashR, carriageReturn, true);
+    }
+    linesMarkers_.Build(Lines);
+    linesMarkersChanges_ = Lines.Changes;
+}
+
+void vChanFilt::PrepareStringSection()
+{
+    const FOBJLIST<kl>::Node* open = Lines.Head;
+    while (open && !Holds(View(*open->Item), sectionOpen))
+        open = open->Next;
+    if (!open)
+        return;
+    const FOBJLIST<kl>::Node* close = open;
+    while (close && !Holds(View(*close->Item), sectionClose))
+        close = close->Next;
+    // A closing marker in the file's first line leaves no line between the markers.
+    if (!close || close == Lines.Head)
+        return;
+
+    SourceTexts.Clear();
+    Translations.Clear();
+    const std::string_view openTag = View(OpenTag), closeTag = View(CloseTag);
+    for (auto* node = open->Next; node && node != close; node = node->Next) {
+        FOBJLIST<kl> pieces;
+        node->Item->SplitByStr(pieces, pairSeparator.data(), false, false);
+        if (pieces.Count != 2)
+            continue;
+        SourceTexts.Add(*pieces.Head->Item);
+        bool tagged;
+        const std::string_view translation = TaggedPart(View(*pieces.Tail->Item), openTag, closeTag, tagged);
+        Translations.Add(Text(translation));
+    }
+    Section();
+}
+
+// ---- Texts ----------------------------------------------------------------------------------------
+
+const vChanFilt::SectionIndex& vChanFilt::Section()
+{
+    SectionIndex& s = section_;
+    if (s.sourceChanges == SourceTexts.Changes && s.translationChanges == Translations.Changes)
+        return s;
+    const auto build = [](FOBJLIST<kl>& list, TextMap& map, std::vector<const kl*>& at) {
+        map.clear();
+        at.clear();
+        map.reserve(size_t(list.Count));
+        at.reserve(size_t(list.Count));
+        for (auto* node = list.Head; node; node = node->Next) {
+            const std::string_view text = View(*node->Item);
+            // The first of equal texts keeps its place; an empty text is never looked up.
+            if (!text.empty())
+                map.emplace(std::string(text), int32_t(at.size()));
+            at.push_back(node->Item);
+        }
+    };
+    build(SourceTexts, s.sources, s.sourceAt);
+    build(Translations, s.translations, s.translationAt);
+    s.sourceChanges = SourceTexts.Changes;
+    s.translationChanges = Translations.Changes;
+    return s;
+}
+
+const kl* vChanFilt::Translate(std::string_view text, bool reverse, bool collect)
+{
+    const SectionIndex& s = Section();
+    const TextMap& from = reverse ? s.translations : s.sources;
+    const std::vector<const kl*>& to = reverse ? s.sourceAt : s.translationAt;
+    const auto hit = from.find(text);
+    if (hit == from.end()) {
+        if (!reverse && collect)
+            AddUnrendered(AnsiString(std::string(text)));
+        return nullptr;
+    }
+    // Lists of different lengths (changed by their owner) have no counterpart past the shorter.
+    const size_t at = size_t(hit->second);
+    if (at >= to.size() || View(*to[at]).empty())
+        return nullptr;
+    return to[at];
+}
+
+AnsiString vChanFilt::Render(const AnsiString& text, bool reverse)
+{
+    if (View(ActiveRend) == std::string_view(SourceRend.str()) || text.IsEmpty())
+        return text;
+    const kl* found = Translate(text.str(), reverse, CollectUnrendered);
+    return found ? found->ToAnsiString() : text;
+}
+
+kl vChanFilt::Render(const kl& text, bool reverse)
+{
+    const std::string_view view = View(text);
+    if (View(ActiveRend) == std::string_view(SourceRend.str()) || view.empty())
+        return text;
+    const kl* found = Translate(view, reverse, CollectUnrendered);
+    return found ? *found : text;
+}
+
+AnsiString vChanFilt::Render(const char* text, bool reverse)
+{
+    const std::string_view view = text ? std::string_view(text) : std::string_view();
+    if (View(ActiveRend) == std::string_view(SourceRend.str()) || view.empty())
+        return AnsiString(text);
+    const kl* found = Translate(view, reverse, CollectUnrendered && SourceTexts.Count > 0);
+    return found ? found->ToAnsiString() : AnsiString(text);
+}
+
+void vChanFilt::AddUnrendered(const AnsiString& text)
+{
+    if (unrenderedChanges_ != Unrendered.Changes) {
+        unrenderedSet_.clear();
+        for (auto* node = Unrendered.Head; node; node = node->Next)
+            unrenderedSet_.emplace(View(*node->Item));
+    }
+    if (unrenderedSet_.emplace(text.str()).second)
+        Unrendered.Add(kl(text));
+    unrenderedChanges_ = Unrendered.Changes;
+}
+
+bool vChanFilt::CloseUnrendered()
+{
+    const std::string_view language = View(ActiveRend);
+    if (Unrendered.Count == 0 || language.empty())
+        return true;
+    if (IsForeignRendName(language))
+        return false;
+    std::string text;
+    for (auto* node = Unrendered.Head; node; node = node->Next)
+        text.append(View(*node->Item)).append(node->Next ? "%=\n" : "%=");
+    if (!WriteReplacing(InFolder(AnsiString(std::string(language)) + "_untranslated.txt"), text))
+        return false;
+    Unrendered.Clear();
+    return true;
+}
+
+// ---- Component blocks -----------------------------------------------------------------------------
+
+bool vChanFilt::StoreRender(vTextComponent& component, const AnsiString& language, bool append)
+{
+    if (IsForeignRendName(language.str()))
+        return false;
+    const AnsiString path = InFolder(language + ".txt");
+    kl text("");
+    if (append && FileExists(path)) {
+        std::string old;
+        if (!ReadWhole(path, old))
+            return false; // never written over a file that was not read
+        text = Text(old);
+    }
+    Indent = kl("");
+    StoreItemsValues(component, text, true);
+    text += "\n//";
+    text += std::string(42, '-').c_str();
+    text += "\n";
+    return WriteReplacing(path, View(text));
+}
+
+bool vChanFilt::StoreItemsValues(vTextComponent& component, kl& text, bool descend)
+{
+    // A form owned by another form keeps its texts in a block of its own.
+    if (component.IsForm() && !View(Indent).empty())
+        return false;
+    const AnsiString name = component.Name();
+    if (name.IsEmpty())
+        return false;
+    FOBJLIST<kl> names, values;
+    component.GetTextProps(names, values);
+    kl block(Indent);
+    block += "<";
+    block += name.c_str();
+    block += ">\n";
+    int written = 0;
+    for (auto *n = names.Head, *v = values.Head; n && v; n = n->Next, v = v->Next) {
+        const std::string_view value = View(*v->Item);
+        if (View(*n->Item) == "Name" || value.empty())
+            continue;
+        block += Indent;
+        block += " ";
+        block += *n->Item;
+        block += "=";
+        AppendValue(block, value);
+        block += "\n";
+        ++written;
+    }
+    if (descend) {
+        for (int i = 0, count = component.OwnedCount(); i < count; ++i) {
+            const std::unique_ptr<vTextComponent> owned = component.Owned(i);
+            IndentStep step(Indent);
+            if (owned && StoreItemsValues(*owned, block, descend))
+                ++written;
+        }
+    }
+    block += Indent;
+    block += "</";
+    block += name.c_str();
+    block += ">\n";
+    if (written == 0)
+        return false;
+    text += block;
+    return true;
+}
+
+namespace {
+
+// FNV-1a over the name and the closing flag: markers are short, and most lines hold several.
+size_t KeyHash(std::string_view name, bool closing)
+{
+    uint64_t h = closing ? 0xCBF29CE484222325u : 0x84222325CBF29CE4u;
+    for (const char c : name)
+        h = (h ^ uint8_t(c)) * 0x100000001B3u;
+    return size_t(h ^ h >> 32);
+}
+
+} // namespace
+
+void vChanFilt::MarkerIndex::Build(FOBJLIST<kl>& text)
+{
+    at.clear();
+    names_.clear();
+    markers_.clear();
+    lines_.clear();
+    at.reserve(size_t(text.Count));
+    slots_.assign(64, -1);
+    std::vector<int32_t> found; // the marker of each occurrence, in text order (one per line)
+    std::vector<int32_t> foundLine;
+    found.reserve(size_t(text.Count));
+    foundLine.reserve(size_t(text.Count));
+    for (auto* node = text.Head; node; node = node->Next) {
+        const auto index = int32_t(at.size());
+        const std::string_view line = View(*node->Item);
+        at.push_back(node->Item);
+        // Every "<" of the line: the text up to the next angle bracket is a marker when that is ">".
+        for (size_t p = line.find('<'); p != std::string_view::npos;) {
+            size_t q = p + 1;
+            while (q < line.size() && line[q] != '<' && line[q] != '>')
+                ++q;
+            if (q == line.size())
+                break;
+            if (line[q] == '<') {
+                p = q;
+                continue;
+            }
+            // A closing marker "</x>" is kept as x with the closing flag.
+            std::string_view name = line.substr(p + 1, q - p - 1);
+            const bool closing = name.starts_with('/');
+            if (closing)
+                name.remove_prefix(1);
+            const size_t hash = KeyHash(name, closing);
+            int32_t m = Find(name, closing, hash);
+            if (m < 0)
+                m = Insert(name, closing, hash);
+            if (markers_[size_t(m)].lastLine != index) {
+                markers_[size_t(m)].lastLine = index;
+                ++markers_[size_t(m)].end;
+                found.push_back(m);
+                foundLine.push_back(index);
+            }
+            p = line.find('<', q + 1);
+        }
+    }
+    // Each marker's lines together, in text order: the counts become ranges.
+    int32_t next = 0;
+    for (Marker& m : markers_) {
+        m.begin = next;
+        next += m.end;
+        m.end = m.begin;
+    }
+    lines_.resize(size_t(next));
+    for (size_t i = 0; i < found.size(); ++i)
+        lines_[size_t(markers_[size_t(found[i])].end++)] = foundLine[i];
+}
+
+int32_t vChanFilt::MarkerIndex::Find(std::string_view name, bool closing, size_t hash) const
+{
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hash & mask;; s = (s + 1) & mask) {
+        const int32_t m = slots_[s];
+        if (m < 0)
+            return -1;
+        const Marker& marker = markers_[size_t(m)];
+        if (marker.hash == hash && marker.closing == closing && NameOf(marker) == name)
+            return m;
+    }
+}
+
+int32_t vChanFilt::MarkerIndex::Insert(std::string_view name, bool closing, size_t hash)
+{
+    // At most half the slots in use, so that a search soon meets a free one.
+    if ((markers_.size() + 1) * 2 > slots_.size()) {
+        slots_.assign(slots_.size() * 2, -1);
+        const size_t mask = slots_.size() - 1;
+        for (size_t m = 0; m < markers_.size(); ++m) {
+            size_t s = markers_[m].hash & mask;
+            while (slots_[s] >= 0)
+                s = (s + 1) & mask;
+            slots_[s] = int32_t(m);
+        }
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t s = hash & mask;
+    while (slots_[s] >= 0)
+        s = (s + 1) & mask;
+    slots_[s] = int32_t(markers_.size());
+    markers_.push_back({uint32_t(names_.size()), uint32_t(name.size()), closing, hash, 0, 0, -1});
+    names_.append(name);
+    return slots_[s];
+}
+
+int32_t vChanFilt::MarkerIndex::First(std::string_view name, bool closing, int32_t first, int32_t last) const
+{
+    const int32_t m = Find(name, closing, KeyHash(name, closing));
+    if (m < 0)
+        return -1;
+    const auto begin = lines_.begin() + markers_[size_t(m)].begin,
+               end = lines_.begin() + markers_[size_t(m)].end;
+    const auto found = std::lower_bound(begin, end, first);
+    return found != end && *found <= last ? *found : -1;
+}
+
+int32_t vChanFilt::MarkerIndex::FirstFrom(std::string_view inner, int32_t first, int32_t last) const
+{
+    const bool closing = inner.starts_with('/');
+    return First(closing ? inner.substr(1) : inner, closing, first, last);
+}
+
+int32_t vChanFilt::MarkerIndex::FirstClosing(std::string_view name, int32_t first, int32_t last) const
+{
+    return First(name, true, first, last);
+}
+
+const vChanFilt::MarkerIndex& vChanFilt::MarkersOf(FOBJLIST<kl>& lines, MarkerIndex& scratch)
+{
+    if (&lines != &Lines) {
+        scratch.Build(lines);
+        return scratch;
+    }
+    if (linesMarkersChanges_ != Lines.Changes) {
+        linesMarkers_.Build(Lines);
+        linesMarkersChanges_ = Lines.Changes;
+    }
+    return linesMarkers_;
+}
+
+int vChanFilt::LoadItemsValues(vTextComponent* component, FOBJLIST<kl>& lines, int first, int last)
+{
+    if (!component)
+        return 0;
+    MarkerIndex scratch;
+    return LoadBlock(component, first, last, MarkersOf(lines, scratch));
+}
+
+int vChanFilt::Render(vTextComponent& component)
+{
+    return LoadItemsValues(&component, Lines, 0, Lines.Count - 1);
+}
+
+namespace {
+
+// The first line in first .. last that holds the text, by a search of each line: for names the marker
+// index cannot answer (they hold an angle bracket themselves).
+int32_t FirstHolding(const std::vector<const kl*>& at, std::string_view text, int32_t first, int32_t last)
+{
+    for (int32_t i = first; i <= last; ++i)
+        if (Holds(View(*at[size_t(i)]), text))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const MarkerIndex& markers)
+{
+    if (!component)
+        return 0;
+    first = std::max(first, 0);
+    last = std::min(last, int(markers.at.size()) - 1);
+    if (first > last)
+        return 0;
+    const AnsiString ownName = component->Name();
+    const std::string_view name = ownName.str();
+    int32_t open, close;
+    if (name.find_first_of("<>") == std::string_view::npos) {
+        open = markers.FirstFrom(name, first, last);
+        close = open < 0 ? -1 : markers.FirstClosing(name, open, last);
+    } else {
+        const std::string opening = "<" + ownName.str() + ">", closing = "</" + ownName.str() + ">";
+        open = FirstHolding(markers.at, opening, first, last);
+        close = open < 0 ? -1 : FirstHolding(markers.at, closing, open, last);
+    }
+    if (close <= 0)
+        return 0;
+
+    // The property lines, up to the first line that begins with "<" (a nested block or the end).
+    const std::string_view openTag = View(OpenTag), closeTag = View(CloseTag);
+    std::vector<vTextProp> props;
+    std::deque<std::string> converted; // values whose "~" became line feeds
+    int32_t line = open + 1;
+    for (; line <= last; ++line) {
+        std::string_view text = View(*markers.at[size_t(line)]);
+        text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+        // A line commented out with "<//" is passed over; it does not end the property lines as a
+        // nested block's line does.
+        if (text.starts_with("<//"))
+            continue;
+        if (text.starts_with('<'))
+            break;
+        const size_t equals = text.find('=');
+        if (Holds(text, "<//") || equals == std::string_view::npos || equals + 1 == text.size())
+            continue;
+        // Only the active language's part counts: a tagged line yields it, whatever else the line holds
+        // (a "//" after it is a comment, one inside it is part of the text).
+        bool tagged;
+        const std::string_view value = TaggedPart(text, openTag, closeTag, tagged);
+        const std::string_view property = text.substr(0, equals);
+        if (!tagged || value.empty() || property == "Name")
+            continue;
+        if (value.find('~') == std::string_view::npos) {
+            props.push_back({property, value});
+        } else {
+            std::string& lines = converted.emplace_back(value);
+            std::replace(lines.begin(), lines.end(), '~', '\n');
+            props.push_back({property, lines});
+        }
+    }
+    if (!props.empty())
+        component->SetTextProps(props);
+
+    for (int i = 0, count = component->OwnedCount(); i < count; ++i) {
+        const std::unique_ptr<vTextComponent> owned = component->Owned(i);
+        LoadBlock(owned.get(), line, close - 1, markers);
+    }
+    return close;
+}

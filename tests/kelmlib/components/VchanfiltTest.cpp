@@ -1,0 +1,583 @@
+#include "kelmlib/components/Vchanfilt.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+void Put(const fs::path& file, const std::string& content)
+{
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+std::string Read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Texts TextsOf(const FOBJLIST<kl>& list)
+{
+    Texts texts;
+    for (auto* node = list.Head; node; node = node->Next)
+        texts.push_back(node->Item->data ? node->Item->data : "");
+    return texts;
+}
+
+std::string Of(const kl& text)
+{
+    return text.data ? text.data : "";
+}
+
+// An engine whose language folder is a temporary one.
+struct Engine {
+    TempFolder temp;
+    vChanFilt filt;
+
+    Engine() { filt.Folder = AnsiString(temp.Path().string()); }
+    fs::path File(const std::string& leaf) const { return temp.Path() / leaf; }
+    void Put(const std::string& leaf, const std::string& content) const { ::Put(File(leaf), content); }
+    // Makes the language active from a file of the given lines, string section read.
+    void Load(const std::string& language, const std::string& content)
+    {
+        Put(language + ".txt", content);
+        filt.LoadRend(AnsiString(language));
+        filt.PrepareStringSection();
+    }
+};
+
+// The string section of the tests (Russian words in the system code page).
+const std::string section = "<Form1>\n"
+                            "</Form1>\n"
+                            "  some text <stringSection> rest ignored\n"
+                            "Open%=<ru>Открыть</ru><de>Oeffnen</de>\n"
+                            "Save%=<ru></ru>\n"
+                            "Close%=\n"
+                            "Plain%=Schlicht\n"
+                            "Twice%=<ru>first</ru>\n"
+                            "Twice%=<ru>second</ru>\n"
+                            "Again%=<ru>first</ru>\n"
+                            "Three%=a%=b\n"
+                            "Unclosed%=<ru>never closed\n"
+                            "</stringSection>\n"
+                            "Late%=<ru>after the section</ru>\n";
+
+TEST(VchanfiltText, TranslatesByTheActiveLanguagesPart)
+{
+    struct Case {
+        const char* language;
+        const char* text;
+        bool reverse;
+        const char* expected;
+        bool collected;
+    };
+    const Case cases[] = {
+        {"Russian", "Open", false, "Открыть", false},      {"Deutsch", "Open", false, "Oeffnen", false},
+        {"Russian", "Save", false, "Save", false},      // found, its translation empty
+        {"Russian", "Close", false, "Close", true},     // "Close%=" gives one piece: not a pair
+        {"Russian", "Three", false, "Three", true},     // three pieces
+        {"Russian", "Plain", false, "Schlicht", false}, // no tag: the whole translation
+        {"Russian", "Twice", false, "first", false},    // the first of equal texts
+        {"Russian", "Unclosed", false, "Unclosed", false}, {"Russian", "Late", false, "Late", true},
+        {"Russian", "open", false, "open", true},          {"Russian", "Открыть", true, "Open", false},
+        {"Russian", "first", true, "Twice", false}, // the first of equal translations
+        {"Russian", "Nowhere", true, "Nowhere", false},    {"English", "Open", false, "Open", false},
+        {"English", "Nowhere", false, "Nowhere", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.text);
+        Engine e;
+        e.filt.CollectUnrendered = true;
+        e.Load(c.language, section);
+        EXPECT_EQ(e.filt.Render(AnsiString(c.text), c.reverse).str(), c.expected);
+        EXPECT_EQ(Of(e.filt.Render(kl(c.text), c.reverse)), c.expected);
+        EXPECT_EQ(e.filt.Render(c.text, c.reverse).str(), c.expected);
+        EXPECT_EQ(TextsOf(e.filt.Unrendered), c.collected ? Texts{c.text} : Texts{});
+    }
+}
+
+TEST(VchanfiltText, TheStringSectionsPairsAndTags)
+{
+    Engine e;
+    e.Load("Russian", section);
+    EXPECT_EQ(TextsOf(e.filt.SourceTexts),
+              (Texts{"Open", "Save", "Plain", "Twice", "Twice", "Again", "Unclosed"}));
+    EXPECT_EQ(TextsOf(e.filt.Translations),
+              (Texts{"Открыть", "", "Schlicht", "first", "second", "first", ""}));
+    EXPECT_EQ(Of(e.filt.OpenTag), "<ru>");
+    EXPECT_EQ(Of(e.filt.CloseTag), "</ru>");
+    EXPECT_EQ(e.filt.SourceRend.str(), "English");
+
+    // A text without a complete section changes nothing; one without lines is empty.
+    for (const char* content : {"x\n<stringSection>\nA%=b\n", "</stringSection>\nA%=b\n", ""}) {
+        e.Load("Russian", content);
+        EXPECT_EQ(TextsOf(e.filt.SourceTexts).size(), 7u) << content;
+    }
+    EXPECT_TRUE(e.filt.IsEmpty());
+    // Both markers in the file's first line leave nothing between them.
+    e.Load("Russian", "<stringSection></stringSection>\nA%=b\n");
+    EXPECT_EQ(TextsOf(e.filt.SourceTexts).size(), 7u);
+    EXPECT_FALSE(e.filt.IsEmpty());
+    // Lists changed by their owner are looked at anew.
+    EXPECT_EQ(e.filt.Render("Open", false).str(), "Открыть");
+    e.filt.Translations.Clear();
+    EXPECT_EQ(e.filt.Render("Open", false).str(), "Open");
+    e.filt.SourceTexts.Clear();
+    EXPECT_EQ(e.filt.Render("Открыть", true).str(), "Открыть");
+}
+
+TEST(VchanfiltText, EmptyTextsAndTheThreeForms)
+{
+    Engine e;
+    e.filt.CollectUnrendered = true;
+    e.Load("Russian", "A%=b\n"); // no string section
+    EXPECT_EQ(e.filt.Render(AnsiString(), false).str(), "");
+    EXPECT_EQ(e.filt.Render(kl(""), false).count, 1);
+    EXPECT_EQ(e.filt.Render(kl(), false).count, 0); // returned as it came
+    EXPECT_EQ(e.filt.Render(static_cast<const char*>(nullptr), false).str(), "");
+    // Without source texts the zero-terminated form collects nothing; the other two do.
+    EXPECT_EQ(e.filt.Render("Zero", false).str(), "Zero");
+    EXPECT_EQ(e.filt.Render(AnsiString("Ansi"), false).str(), "Ansi");
+    EXPECT_EQ(Of(e.filt.Render(kl("Kl"), false)), "Kl");
+    EXPECT_EQ(TextsOf(e.filt.Unrendered), (Texts{"Ansi", "Kl"}));
+}
+
+TEST(VchanfiltText, LinesEscapesAndFallbackFiles)
+{
+    Engine e;
+    e.Load("Russian", "\r\n<stringSection>\r\n\r\n"
+                      "Esc%=<ru>one\\ntwo\\rthree</ru>\n"
+                      "Quoted%=<ru>\"a\\nb\"</ru>\r\n"
+                      "</stringSection>");
+    EXPECT_EQ(TextsOf(e.filt.Lines), (Texts{"<stringSection>", "Esc%=<ru>one\ntwo\rthree</ru>",
+                                            "Quoted%=<ru>\"a\\nb\"</ru>", "</stringSection>"}));
+    EXPECT_EQ(e.filt.Render("Esc", false).str(), "one\ntwo\rthree");
+    EXPECT_EQ(e.filt.Render("Quoted", false).str(), "\"a\\nb\"");
+
+    // A missing, empty or unreadable file falls back to russian.txt, then english.txt; the name stays.
+    struct Case {
+        std::string own;
+        bool russian;
+        const char* expected;
+    };
+    const Case cases[] = {{"", true, "R"},
+                          {"-", true, "R"},
+                          {"-", false, "E"},
+                          {std::string("a\0b", 3), true, "R"},
+                          {"O", true, "O"}};
+    for (const Case& c : cases) {
+        Engine f;
+        f.Put("english.txt", "E");
+        if (c.russian)
+            f.Put("russian.txt", "R");
+        if (c.own != "-")
+            f.Put("Deutsch.txt", c.own);
+        f.filt.LoadRend("Deutsch");
+        EXPECT_EQ(TextsOf(f.filt.Lines), Texts{c.expected}) << c.own;
+        EXPECT_EQ(Of(f.filt.ActiveRend), "Deutsch");
+        EXPECT_EQ(Of(f.filt.OpenTag), "<de>");
+    }
+}
+
+TEST(VchanfiltText, TheUntranslatedFileHoldsEachTextOnce)
+{
+    Engine e;
+    e.filt.CollectUnrendered = true;
+    e.Load("Russian", section);
+    for (const char* text : {"Close", "New", "Close", "Open", "New"})
+        e.filt.Render(text, false);
+    EXPECT_TRUE(e.filt.CloseUnrendered());
+    EXPECT_EQ(Read(e.File("Russian_untranslated.txt")), "Close%=\nNew%=");
+    EXPECT_EQ(e.filt.Unrendered.Count, 0);
+    EXPECT_TRUE(e.filt.CloseUnrendered()); // nothing to write: the file stays
+    EXPECT_EQ(Read(e.File("Russian_untranslated.txt")), "Close%=\nNew%=");
+
+    // Switching writes what was collected for the language left, replacing its file.
+    e.filt.Render("Later", false);
+    e.filt.LoadRend("Deutsch");
+    EXPECT_EQ(Read(e.File("Russian_untranslated.txt")), "Later%=");
+    EXPECT_FALSE(fs::exists(e.File("Deutsch_untranslated.txt")));
+    EXPECT_FALSE(fs::exists(e.File("#Russian_untranslated.txt.new")));
+}
+
+TEST(VchanfiltText, ScanAvailRendsListsLanguageFiles)
+{
+    struct Case {
+        const char* active; // null: no active.txt
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Russian\r\n", "Russian\r\n"}, // a final line break is part of the name
+        {"Deutsch", "Deutsch"},         {nullptr, "English"},    {"..\\Secret", "English"},
+        {"sub/Secret", "English"},      {"C:Secret", "English"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.active ? c.active : "(none)");
+        Engine e;
+        for (const char* leaf : {"Russian.txt", "Deutsch.txt", "Russian_untranslated.txt", "notes.doc",
+                                 "Old.TXT", "Old.txt.bak", "inactive.txt", "#Deutsch.txt.new"})
+            e.Put(leaf, "x");
+        fs::create_directory(e.File("Folder.txt"));
+        if (c.active)
+            e.Put("active.txt", c.active);
+        e.filt.ScanAvailRends();
+        Texts available = TextsOf(e.filt.AvailRends);
+        std::sort(available.begin(), available.end());
+        EXPECT_EQ(available, (Texts{"Deutsch", "Russian"}));
+        EXPECT_EQ(Of(e.filt.ActiveRend), c.expected);
+        if (!c.active || std::string(c.expected) == "English") {
+            EXPECT_EQ(e.filt.SourceRend.str(), "English");
+            EXPECT_EQ(Of(e.filt.OpenTag), "<en>");
+            EXPECT_EQ(Of(e.filt.CloseTag), "</en>");
+        }
+    }
+
+    // The tags of a name with a line break come from its first two characters; storing the name
+    // writes its bytes without a line break of its own.
+    Engine e;
+    e.Put("active.txt", "Russian\r\n");
+    e.filt.ScanAvailRends();
+    e.filt.LoadRend(e.filt.ActiveRend.ToAnsiString());
+    EXPECT_EQ(Of(e.filt.OpenTag), "<ru>");
+    e.filt.ActiveRend = kl("Deutsch");
+    EXPECT_TRUE(e.filt.StoreActiveRendName());
+    EXPECT_EQ(Read(e.File("active.txt")), "Deutsch");
+}
+
+TEST(VchanfiltText, ANameThatLeavesTheFolderLoadsEnglish)
+{
+    Engine e;
+    e.Put("english.txt", "E");
+    fs::create_directory(e.File("sub"));
+    e.Put("sub/Evil.txt", "X");
+    e.filt.CollectUnrendered = true;
+    e.filt.LoadRend("sub\\Evil");
+    EXPECT_EQ(Of(e.filt.ActiveRend), "English");
+    EXPECT_EQ(TextsOf(e.filt.Lines), Texts{"E"});
+    EXPECT_EQ(e.filt.Render("Open", false).str(), "Open");
+    EXPECT_EQ(e.filt.Unrendered.Count, 0);
+}
+
+// ---- Components -----------------------------------------------------------------------------------
+
+// A component of the tests: a name, the form flag, text properties in order and owned components.
+struct FakeNode {
+    std::string name;
+    bool form = false;
+    std::vector<std::pair<std::string, std::string>> props;
+    std::vector<std::unique_ptr<FakeNode>> owned;
+
+    FakeNode& Own(std::string ownedName, std::vector<std::pair<std::string, std::string>> ownedProps = {})
+    {
+        owned.push_back(std::make_unique<FakeNode>());
+        owned.back()->name = std::move(ownedName);
+        owned.back()->props = std::move(ownedProps);
+        return *owned.back();
+    }
+    std::string Prop(const std::string& prop) const
+    {
+        for (const auto& [n, v] : props)
+            if (n == prop)
+                return v;
+        return "(none)";
+    }
+};
+
+class FakeComponent : public vTextComponent {
+public:
+    explicit FakeComponent(FakeNode& node) : node_(node) {}
+    AnsiString Name() const override { return AnsiString(node_.name); }
+    bool IsForm() const override { return node_.form; }
+    int OwnedCount() const override { return int(node_.owned.size()); }
+    std::unique_ptr<vTextComponent> Owned(int index) const override
+    {
+        return std::make_unique<FakeComponent>(*node_.owned[size_t(index)]);
+    }
+    // Name is a published text property, as in the class library.
+    void GetTextProps(FOBJLIST<kl>& names, FOBJLIST<kl>& values) const override
+    {
+        names.Clear();
+        values.Clear();
+        names.Add(kl("Name"));
+        values.Add(kl(node_.name.c_str()));
+        for (const auto& [n, v] : node_.props) {
+            names.Add(kl(n.c_str()));
+            values.Add(kl(v.c_str()));
+        }
+    }
+    void SetTextProps(const std::vector<vTextProp>& props) override
+    {
+        for (const vTextProp& p : props) {
+            if (p.name == "Name")
+                node_.name = p.value;
+            for (auto& [prop, value] : node_.props)
+                if (prop == p.name)
+                    value = p.value;
+        }
+    }
+
+private:
+    FakeNode& node_;
+};
+
+// Form1 (Caption Main) owning Button1 (Caption OK) and an unnamed label.
+FakeNode MainForm()
+{
+    FakeNode form;
+    form.name = "Form1";
+    form.form = true;
+    form.props = {{"Caption", "Main"}, {"Hint", ""}};
+    form.Own("Button1", {{"Caption", "OK"}, {"Hint", ""}});
+    form.Own("", {{"Caption", "Label"}});
+    return form;
+}
+
+const std::string separatorLine = "\n//------------------------------------------\n";
+
+TEST(VchanfiltBlocks, StoreRenderWritesTheBlocks)
+{
+    Engine e;
+    FakeNode form = MainForm();
+    FakeComponent root(form);
+    const std::string block = "<Form1>\n"
+                              " Caption=Main\n"
+                              " <Button1>\n"
+                              "  Caption=OK\n"
+                              " </Button1>\n"
+                              "</Form1>\n";
+    ASSERT_TRUE(e.filt.StoreRender(root, "Russian", false));
+    EXPECT_EQ(Read(e.File("Russian.txt")), block + separatorLine);
+    ASSERT_TRUE(e.filt.StoreRender(root, "Russian", true));
+    EXPECT_EQ(Read(e.File("Russian.txt")), block + separatorLine + block + separatorLine);
+    ASSERT_TRUE(e.filt.StoreRender(root, "Russian", false));
+    EXPECT_EQ(Read(e.File("Russian.txt")), block + separatorLine);
+    EXPECT_EQ(Of(e.filt.Indent), "");
+}
+
+TEST(VchanfiltBlocks, BlocksThatHoldNothingAreNotWritten)
+{
+    FakeNode form;
+    form.name = "Form1";
+    form.form = true;
+    form.props = {{"Caption", ""}};
+    form.Own("Panel1", {{"Caption", ""}}).Own("Inner", {{"Caption", ""}});
+    form.Own("Dialog", {{"Caption", "Owned form"}}).form = true; // a form inside a block
+    FakeNode& panel = form.Own("Panel2");
+    panel.Own("", {{"Caption", "unnamed"}}).Own("Hidden", {{"Caption", "under an unnamed one"}});
+    panel.Own("Memo1", {{"Text", "Line one\r\nLine two\nthree"}});
+    FakeComponent root(form);
+
+    vChanFilt filt;
+    kl text("");
+    EXPECT_TRUE(filt.StoreItemsValues(root, text, true));
+    EXPECT_EQ(Of(text), "<Form1>\n"
+                        " <Panel2>\n"
+                        "  <Memo1>\n"
+                        "   Text=Line one~Line two~three\n"
+                        "  </Memo1>\n"
+                        " </Panel2>\n"
+                        "</Form1>\n");
+    // Without descending, nothing of the form's is written; a form at the top is written.
+    kl flat("");
+    EXPECT_FALSE(filt.StoreItemsValues(root, flat, false));
+    FakeComponent dialog(*form.owned[1]);
+    EXPECT_TRUE(filt.StoreItemsValues(dialog, flat, false));
+    EXPECT_EQ(Of(flat), "<Dialog>\n Caption=Owned form\n</Dialog>\n");
+}
+
+// Form1 with Button1 and Button10 as the block reader sees them.
+struct LoadRun {
+    Engine e;
+    FakeNode form;
+    LoadRun(const std::string& language, const std::string& content)
+    {
+        form.name = "Form1";
+        form.form = true;
+        form.props = {{"Caption", "Main"}, {"Hint", "form hint"}};
+        form.Own("Button10", {{"Caption", "ten"}});
+        FakeNode& panel = form.Own("Panel1", {{"Caption", "panel"}});
+        panel.Own("Button1", {{"Caption", "OK"}, {"Hint", "button hint"}});
+        e.Load(language, content);
+    }
+    const FakeNode& Button1() const { return *form.owned[1]->owned[0]; }
+};
+
+const std::string blocks = "<Form1>\n"
+                           " Caption=<ru>Главная</ru><de>Haupt</de>\n"
+                           " <//Caption=<ru>commented</ru>\n"
+                           " Hint=<ru>see http://example.org/</ru> // a comment\n"
+                           " Name=<ru>Renamed</ru>\n"
+                           "\tMissing=<ru>no such property</ru>\n"
+                           " <Button10>\n"
+                           "  Caption=<ru>Десять</ru>\n"
+                           " </Button10>\n"
+                           " <Panel1>\n"
+                           "  Caption=plain text without tags\n"
+                           "  <Button1>\n"
+                           "   Caption=<ru>Line one~Line two</ru>\n"
+                           "   Hint=x // <ru>after a slash pair</ru>\n"
+                           "  </Button1>\n"
+                           " </Panel1>\n"
+                           "</Form1>\n";
+
+TEST(VchanfiltBlocks, LoadItemsValuesAppliesTheActiveLanguagesPart)
+{
+    LoadRun run("Russian", blocks);
+    FakeComponent root(run.form);
+    EXPECT_EQ(run.e.filt.Render(root), 16); // the closing line of Form1
+    EXPECT_EQ(run.form.Prop("Caption"), "Главная");
+    EXPECT_EQ(run.form.Prop("Hint"), "see http://example.org/");
+    EXPECT_EQ(run.form.name, "Form1");
+    EXPECT_EQ(run.form.owned[0]->Prop("Caption"), "Десять");
+    EXPECT_EQ(run.form.owned[1]->Prop("Caption"), "panel"); // untagged: not applied
+    EXPECT_EQ(run.Button1().Prop("Caption"), "Line one\nLine two");
+    EXPECT_EQ(run.Button1().Prop("Hint"), "after a slash pair");
+
+    LoadRun german("Deutsch", blocks);
+    FakeComponent germanRoot(german.form);
+    german.e.filt.Render(germanRoot);
+    EXPECT_EQ(german.form.Prop("Caption"), "Haupt");
+    EXPECT_EQ(german.form.Prop("Hint"), "form hint");
+}
+
+TEST(VchanfiltBlocks, MarkersAreFoundWholeAndInOrder)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        int closing;
+        const char* caption;
+    };
+    const Case cases[] = {
+        // Button1 never takes Button10's block.
+        {"Button1", "<Button10>\n Caption=<ru>ten</ru>\n</Button10>\n", 0, "OK"},
+        {"Button1",
+         "<Button10>\n Caption=<ru>ten</ru>\n</Button10>\n<Button1>\n Caption=<ru>one</ru>\n</Button1>\n", 5,
+         "one"},
+        // Markers anywhere in a line; only the first opening marker counts.
+        {"Button1", "x <Button1> y\n Caption=<ru>first</ru>\n<Button1>\n</Button1>\n", 3, "first"},
+        {"Button1", "<Button1>\n Caption=<ru>unclosed</ru>\n", 0, "OK"},
+        {"Button1", "<<Button1>>\n Caption=<ru>nested brackets</ru>\n<</Button1>>\n", 2, "nested brackets"},
+        // A name with an angle bracket of its own.
+        {"a>b", "<a>b>\n Caption=<ru>odd</ru>\n</a>b>\n", 2, "odd"},
+        // The closing marker on the opening line: that line is 0.
+        {"Button1", "<Button1></Button1>\n Caption=<ru>x</ru>\n", 0, "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        Engine e;
+        e.Load("Russian", c.content);
+        FakeNode node;
+        node.name = c.name;
+        node.props = {{"Caption", "OK"}};
+        FakeComponent component(node);
+        EXPECT_EQ(e.filt.LoadItemsValues(&component, e.filt.Lines, 0, e.filt.Lines.Count - 1), c.closing);
+        EXPECT_EQ(node.Prop("Caption"), c.caption);
+        // The same through a list of lines of the caller's.
+        node.props = {{"Caption", "OK"}};
+        FOBJLIST<kl> copy;
+        for (auto* line = e.filt.Lines.Head; line; line = line->Next)
+            copy.Add(*line->Item);
+        EXPECT_EQ(e.filt.LoadItemsValues(&component, copy, 0, copy.Count - 1), c.closing);
+        EXPECT_EQ(node.Prop("Caption"), c.caption);
+    }
+    vChanFilt filt;
+    FOBJLIST<kl> none;
+    EXPECT_EQ(filt.LoadItemsValues(static_cast<vTextComponent*>(nullptr), none, 0, 0), 0);
+}
+
+TEST(VchanfiltBlocks, ANewLanguageFileIsReadAfresh)
+{
+    LoadRun run("Russian", "<Form1>\n Caption=<ru>first</ru>\n</Form1>\n");
+    FakeComponent root(run.form);
+    EXPECT_EQ(run.e.filt.Render(root), 2);
+    EXPECT_EQ(run.form.Prop("Caption"), "first");
+    run.e.Load("Russian", "\n<Other>\n</Other>\n<Form1>\n Caption=<ru>second</ru>\n</Form1>\n");
+    EXPECT_EQ(run.e.filt.Render(root), 4);
+    EXPECT_EQ(run.form.Prop("Caption"), "second");
+    // Lines changed by their owner are looked at anew.
+    run.e.filt.Lines.Clear();
+    EXPECT_EQ(run.e.filt.Render(root), 0);
+    run.e.filt.Lines.Add(kl("<Form1>"));
+    run.e.filt.Lines.Add(kl("Caption=<ru>third</ru>"));
+    run.e.filt.Lines.Add(kl("</Form1>"));
+    EXPECT_EQ(run.e.filt.Render(root), 2);
+    EXPECT_EQ(run.form.Prop("Caption"), "third");
+}
+
+// ---- Failed writes --------------------------------------------------------------------------------
+
+TEST(VchanfiltFiles, AFailedWriteKeepsTheOldFile)
+{
+    struct Writer {
+        const char* file;
+        std::function<bool(vChanFilt&, vTextComponent&)> write;
+    };
+    const Writer writers[] = {
+        {"active.txt", [](vChanFilt& f, vTextComponent&) { return f.StoreActiveRendName(); }},
+        {"Russian_untranslated.txt",
+         [](vChanFilt& f, vTextComponent&) {
+             f.Render("Unknown", false);
+             return f.CloseUnrendered();
+         }},
+        {"Russian.txt", [](vChanFilt& f, vTextComponent& c) { return f.StoreRender(c, "Russian", false); }},
+        {"Russian.txt", [](vChanFilt& f, vTextComponent& c) { return f.StoreRender(c, "Russian", true); }},
+    };
+    FakeNode form = MainForm();
+    FakeComponent root(form);
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.file);
+        // The new file cannot be made: a folder stands in its place.
+        Engine e;
+        e.filt.CollectUnrendered = true;
+        e.Load("Russian", "<stringSection>\nA%=b\n</stringSection>\n");
+        e.Put(w.file, "old");
+        fs::create_directory(e.File(std::string("#") + w.file + ".new"));
+        EXPECT_FALSE(w.write(e.filt, root));
+        EXPECT_EQ(Read(e.File(w.file)), "old");
+        // The target itself is a folder.
+        Engine d;
+        d.filt.CollectUnrendered = true;
+        d.Load("Russian", "<stringSection>\nA%=b\n</stringSection>\n");
+        fs::remove(d.File(w.file));
+        fs::create_directory(d.File(w.file));
+        EXPECT_FALSE(w.write(d.filt, root));
+        EXPECT_TRUE(fs::is_directory(d.File(w.file)));
+        EXPECT_FALSE(fs::exists(d.File(std::string("#") + w.file + ".new")));
+    }
+
+    // Texts that could not be written are kept for the next try.
+    Engine e;
+    e.filt.CollectUnrendered = true;
+    e.Load("Russian", "<stringSection>\nA%=b\n</stringSection>\n");
+    fs::create_directory(e.File("Russian_untranslated.txt"));
+    e.filt.Render("Unknown", false);
+    EXPECT_FALSE(e.filt.CloseUnrendered());
+    EXPECT_EQ(TextsOf(e.filt.Unrendered), Texts{"Unknown"});
+    fs::remove(e.File("Russian_untranslated.txt"));
+    EXPECT_TRUE(e.filt.CloseUnrendered());
+    EXPECT_EQ(Read(e.File("Russian_untranslated.txt")), "Unknown%=");
+
+    // An old file that cannot be read whole is not written over; a language that leaves the folder is
+    // not written at all.
+    e.Put("Deutsch.txt", std::string("a\0b", 3));
+    EXPECT_FALSE(e.filt.StoreRender(root, "Deutsch", true));
+    EXPECT_EQ(Read(e.File("Deutsch.txt")), std::string("a\0b", 3));
+    EXPECT_FALSE(e.filt.StoreRender(root, "..\\Deutsch", false));
+}
+
+} // namespace

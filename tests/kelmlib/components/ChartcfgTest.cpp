@@ -1,5 +1,7 @@
 #include "kelmlib/components/Chartcfg.h"
 
+#include "kelmlib/components/ChartcfgTest.h"
+
 #include "classlib/core/Classes.h"
 #include "classlib/core/Exception.h"
 #include "kelmlib/base/Mime6.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-using Bytes = std::string;
+using namespace chartcfgtest;
 
 Bytes RandomBytes(size_t n, unsigned seed)
 {
@@ -34,11 +36,6 @@ Bytes Repetitive(size_t n)
     return b.substr(0, n);
 }
 
-Bytes Le16(int64_t v)
-{
-    return Bytes{char(uint8_t(v)), char(uint8_t(v >> 8))};
-}
-
 Bytes Pack(const Bytes& b, const char* packer = packerBest)
 {
     Bytes out(size_t(PackedCapacity(int64_t(b.size()))), '\0');
@@ -46,23 +43,6 @@ Bytes Pack(const Bytes& b, const char* packer = packerBest)
     TCompressor compressor;
     EXPECT_TRUE(compressor.Process(true, b.data(), packer, size, int32_t(b.size()), out.data()));
     return out.substr(0, size_t(size));
-}
-
-// The record a text carries, with the encoder's padding.
-Bytes RecordOf(const AnsiString& text)
-{
-    TMemoryStream stream;
-    DecodeMIME(text, &stream);
-    return Bytes(static_cast<const char*>(stream.GetMemory()), size_t(stream.GetSize()));
-}
-
-AnsiString TextOf(const Bytes& record)
-{
-    TMemoryStream stream;
-    stream.Write(record.data(), int(record.size()));
-    AnsiString text;
-    EncodeMIME(&stream, text, false);
-    return text;
 }
 
 Bytes Decode(const AnsiString& text)

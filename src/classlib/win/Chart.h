@@ -219,7 +219,8 @@ private:
     void Changed();
 };
 
-// How the user may zoom into the chart, and the rectangle drawn while a zoom is dragged.
+// The zoom settings a program keeps with the chart (whether it lets the user zoom, the animation, the
+// smallest drag, the rectangle's pen and brush); the chart itself does not zoom.
 class TChartZoom {
 public:
     TChartZoom();
@@ -319,12 +320,14 @@ public:
     TProperty<TChartAxis, bool, &TChartAxis::GetAutomatic, &TChartAxis::SetAutomatic> Automatic{this};
     bool GetExactDateTime() const { return exactDateTime_; }
     void SetExactDateTime(const bool& value) { exactDateTime_ = value; }
-    // Labels of a date-time axis on whole calendar steps; true to start with.
+    // A date-time axis wants whole calendar steps (kept for the program; the labels here are numbers);
+    // true to start with.
     TProperty<TChartAxis, bool, &TChartAxis::GetExactDateTime, &TChartAxis::SetExactDateTime> ExactDateTime{
         this};
     bool GetVisible() const { return visible_; }
     void SetVisible(const bool& value);
-    // True to start with: the line, ticks, labels and title are drawn (the grid has its own switch).
+    // True to start with: the line, ticks, labels, title and the grid (while its pen is shown) are
+    // drawn.
     TProperty<TChartAxis, bool, &TChartAxis::GetVisible, &TChartAxis::SetVisible> Visible{this};
 
     TChartAxisTitle* const Title;
@@ -397,7 +400,8 @@ public:
     TProperty<TChartValueList, double, &TChartValueList::GetLast> Last{this};
     bool GetDateTime() const { return dateTime_; }
     void SetDateTime(const bool& value);
-    // The values are dates and times (days since 30 December 1899); false to start with.
+    // The values are dates and times (days since 30 December 1899), a flag for the program; false to
+    // start with.
     TProperty<TChartValueList, bool, &TChartValueList::GetDateTime, &TChartValueList::SetDateTime> DateTime{
         this};
 
@@ -597,7 +601,8 @@ public:
     const char* ClassName() const override { return "TCustomSeries"; }
 
     TSeriesPointer* const Pointer;
-    // The line from point to point, in each point's colour with this pen's width and style.
+    // The line from point to point, in each point's colour with this pen's width and style (its own
+    // colour is not drawn).
     TChartPen* const LinePen;
 
 protected:

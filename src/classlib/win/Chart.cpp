@@ -84,6 +84,8 @@ void TurnedText(TCanvas* canvas, TFont* font, int angle, TPoint middle, const An
         return;
     LOGFONTA lf = {};
     GetObjectA(font->Handle, sizeof lf, &lf);
+    // Whole turns left out, so that any angle a stream brings stays in range.
+    angle %= 360;
     lf.lfEscapement = angle * 10;
     lf.lfOrientation = angle * 10;
     HFONT turned = CreateFontIndirectA(&lf);
@@ -759,6 +761,9 @@ void TChartCanvas::CreateHandle()
     if (!chart_->HandleAllocated())
         return;
     HWND window = chart_->Handle;
+    // The window's common device context, kept until the chart paints: what a caller sets in it (a
+    // drawing mode by SetROP2) holds for its next drawing too, and under Wine as on Windows the
+    // window's painting then starts from a context of its own (the XOR test of the chart's canvas).
     HDC dc = GetDC(window);
     if (!dc)
         return;

@@ -169,6 +169,8 @@ TEST(ChartPaint, RangesThatAreNoNumbersOrLoseTheirStepsStillPaint)
     line->AddXY(1, nan);
     line->AddXY(2, 5);
     line->AddXY(nan, 6);
+    chart->LeftAxis->Title->Caption = "Turned";
+    chart->LeftAxis->Title->Angle = std::numeric_limits<int>::max();
     struct Range {
         double minimum, maximum;
     };

@@ -4,6 +4,7 @@
 
 #include "classlib/win/Compstream.h"
 
+#include "support/MessageBoxes.h"
 #include "support/ShownForm_win.h"
 #include "support/TempFolder.h"
 #include "support/WindowInput_win.h"
@@ -21,25 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every message box answered with answer, and what each showed.
-class AnsweredBoxes {
-public:
-    std::vector<std::pair<std::string, std::string>> shown;
-    int answer = idYes;
-
-    AnsweredBoxes()
-    {
-        previous_ = SetMessageBoxFunc([this](const AnsiString& text, const AnsiString& caption, int) {
-            shown.emplace_back(text.c_str(), caption.c_str());
-            return answer;
-        });
-    }
-    ~AnsweredBoxes() { SetMessageBoxFunc(std::move(previous_)); }
-
-private:
-    MessageBoxFunc previous_;
-};
 
 // A box whose writes can be made to fail.
 class FailingBox : public TVComboBox {
@@ -79,7 +61,7 @@ protected:
     std::string body = "new body";
     std::vector<std::string> loaded;
     int selected = 0;
-    AnsweredBoxes boxes;
+    CapturedBoxes boxes{idYes};
 
     void SetUp() override
     {

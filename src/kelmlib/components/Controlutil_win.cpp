@@ -240,17 +240,24 @@ void vAlignedPanelHider::Show(TControl* control, bool show, bool leaveSplitters)
     // the control is set 4 pixels into the neighbour: its near edge before the neighbour's far edge,
     // or its far edge past the neighbour's near edge, whatever the control's own size. A neighbour no
     // more than 4 thick (a splitter is 3) is entered less deep, so that the place stays inside it.
+    // Without a visible neighbour on the column's side the control is set one pixel before the
+    // nearest visible one on the other side: at the parent's edge it would tie with that neighbour
+    // (a tie keeps the parent's order of its controls, which need not be the column's) and pass a
+    // control of the same side that is no part of the column. With nothing visible in the column it
+    // goes to the parent's edge.
     const bool across = Align == alLeft || Align == alRight;
     auto nearEdge = [across](TControl* c) { return across ? c->Left : c->Top; };
     auto thickness = [across](TControl* c) { return across ? c->Width : c->Height; };
     auto depth = [&](TControl* c) { return std::clamp(thickness(c) - 1, 0, 4); };
+    const int step = towardsStart ? -1 : 1;
     int place = 0;
-    if (towardsStart) {
-        if (TControl* n = VisibleNeighbour(index, -1))
-            place = nearEdge(n) + thickness(n) - depth(n);
-    } else if (TControl* n = VisibleNeighbour(index, 1)) {
-        place = nearEdge(n) + depth(n) - thickness(control);
-    } else if (TWinControl* parent = control->Parent) {
+    if (TControl* n = VisibleNeighbour(index, step)) {
+        place = towardsStart ? nearEdge(n) + thickness(n) - depth(n)
+                             : nearEdge(n) + depth(n) - thickness(control);
+    } else if (TControl* inner = VisibleNeighbour(index, -step)) {
+        place =
+            towardsStart ? nearEdge(inner) - 1 : nearEdge(inner) + thickness(inner) + 1 - thickness(control);
+    } else if (TWinControl* parent = control->Parent; parent && !towardsStart) {
         place = across ? parent->Width : parent->Height;
     }
     control->Align = alNone;

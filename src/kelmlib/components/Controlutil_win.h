@@ -67,8 +67,9 @@ public:
 
     // Hides or shows a control of the column. Hiding: the splitters of the column that no longer sit
     // between two visible panels are hidden. Showing: the control is put just past its nearest visible
-    // neighbour towards the column's side, so that the parent's alignment places it there, and each
-    // splitter that now sits between two visible panels is shown at its place. leaveSplitters (or
+    // neighbour towards the column's side (without one, just before the nearest visible one on the
+    // other side; with none, at the parent's edge), so that the parent's alignment places it there,
+    // and each splitter that now sits between two visible panels is shown at its place. leaveSplitters (or
     // ManageSplitters false) keeps the splitters as they are.
     void Show(TControl* control, bool show, bool leaveSplitters);
     // Decides on the splitter at the index: it is needed when the nearest visible control before it

@@ -7,6 +7,7 @@
 #include "classlib/win/ExtCtrls.h"
 #include "classlib/win/StdCtrls.h"
 
+#include "support/MessageBoxes.h"
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 
@@ -17,24 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Every message box answered with OK instead of shown, and what each showed.
-class CapturedBoxes {
-public:
-    std::vector<std::pair<std::string, std::string>> shown;
-
-    CapturedBoxes()
-    {
-        previous_ = SetMessageBoxFunc([this](const AnsiString& text, const AnsiString& caption, int) {
-            shown.emplace_back(text.c_str(), caption.c_str());
-            return idOk;
-        });
-    }
-    ~CapturedBoxes() { SetMessageBoxFunc(std::move(previous_)); }
-
-private:
-    MessageBoxFunc previous_;
-};
 
 // The editor page name for one test; the previous one comes back after it.
 class PageName {
@@ -647,8 +630,9 @@ TEST(AlignedPanelHider, ShowPutsAPanelBackInItsPlaceWithTheSplittersAroundIt)
         const char* shownEnd;    // the same, bottom or right column
     } const cases[] = {
         {2, false, true, "P1 - - S2 P3", "P1 S1 - - P3", "P2:46 S1:46 S2:99", "P2:96 S2:49 S1:102"},
-        {0, false, true, "- - P2 S2 P3", "- - P2 S2 P3", "P1:0 S1:46 S2:99", "P1:149 S2:49 S1:102"},
-        {4, false, true, "P1 S1 P2 - -", "P1 S1 P2 - -", "P3:99 S1:46 S2:99", "P3:edge S2:49 S1:102"},
+        // With no visible neighbour on the column's side, one pixel before the next visible panel.
+        {0, false, true, "- - P2 S2 P3", "- - P2 S2 P3", "P1:-1 S1:46 S2:99", "P1:149 S2:49 S1:102"},
+        {4, false, true, "P1 S1 P2 - -", "P1 S1 P2 - -", "P3:99 S1:46 S2:99", "P3:49 S2:49 S1:102"},
         {2, true, true, "P1 S1 - S2 P3", "P1 S1 - S2 P3", "P2:51", "P2:101"}, // next to a splitter
         {2, false, false, "P1 S1 - S2 P3", "P1 S1 - S2 P3", "P2:51", "P2:101"},
     };
@@ -681,4 +665,56 @@ TEST(AlignedPanelHider, ShowDoesNothingForAnotherAlignOrNoControl)
     column.hider.Align = alTop;
     column.hider.Show(nullptr, false, false);
     EXPECT_EQ(column.Layout(), "PSP");
+}
+
+TEST(AlignedPanelHider, APanelShownWithoutANeighbourOnItsSideComesBackBetweenTheOthers)
+{
+    // The column's first (or, for a bottom or right column, last) panel shown again must come back
+    // at its end of the column whatever order the parent keeps its controls in, and stay inside a
+    // control of the same side that is no part of the column (a bar along the parent's edge).
+    for (TAlign align : {alTop, alLeft, alBottom, alRight}) {
+        SCOPED_TRACE(int(align));
+        ShownForm form{100, 100, 400, 400};
+        form.ClientWidth = 300;
+        form.ClientHeight = 300;
+        const bool across = align == alLeft || align == alRight;
+        const bool towardsStart = align == alTop || align == alLeft;
+        auto place = [&](TControl* c) {
+            const int at = across ? c->Left : c->Top;
+            // Counted from the column's side.
+            return towardsStart ? at : 300 - (at + (across ? c->Width : c->Height));
+        };
+        auto make = [&](const char* name, int from, int size) {
+            auto* c = Placed<TPanel>(&form, &form, name);
+            const int at = towardsStart ? from : 300 - from - size;
+            if (across)
+                c->SetBounds(at, 0, size, 300);
+            else
+                c->SetBounds(0, at, 300, size);
+            return c;
+        };
+        // Made inner first, so the parent lists them against the column's order; all aligned at once.
+        TPanel* inner = make("Inner", 70, 40);
+        TPanel* outer = make("Outer", 20, 50);
+        TPanel* bar = make("Bar", 0, 20);
+        for (TControl* c :
+             {static_cast<TControl*>(bar), static_cast<TControl*>(outer), static_cast<TControl*>(inner)})
+            c->Align = align;
+        vAlignedPanelHider hider;
+        hider.Align = align;
+        for (TControl* c :
+             towardsStart ? std::vector<TControl*>{outer, inner} : std::vector<TControl*>{inner, outer})
+            hider.Controls.AddControl(c);
+        PumpPending();
+        ASSERT_EQ(place(bar), 0);
+        ASSERT_EQ(place(outer), 20);
+        ASSERT_EQ(place(inner), 70);
+        hider.Show(outer, false, false);
+        EXPECT_EQ(place(inner), 20);
+        hider.Show(outer, true, false);
+        PumpPending();
+        EXPECT_EQ(place(bar), 0);
+        EXPECT_EQ(place(outer), 20);
+        EXPECT_EQ(place(inner), 70);
+    }
 }

@@ -4,7 +4,8 @@
 // are put into a component tree with vChanFilt::Render of the form (LoadItemsValues). The anchor looks
 // the same pairs up in std::unordered_map: each text to its translation, each component's name to its
 // property values, set into the same tree. Both sides load beforehand, untimed; a second row times the
-// load itself (LoadRend and PrepareStringSection against reading the file and filling the maps).
+// load itself (LoadRend and PrepareStringSection, with the indexes they make, against reading the file
+// and filling the maps).
 #include "Cases.h"
 #include "Harness.h"
 

@@ -620,7 +620,10 @@ int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const M
 
     // The property lines, up to the first line that begins with "<" (a nested block or the end).
     const std::string_view openTag = View(OpenTag), closeTag = View(CloseTag);
-    std::vector<vTextProp> props;
+    // The properties of one component are set before its owned components are visited, so one list
+    // serves them all.
+    std::vector<vTextProp>& props = propsScratch_;
+    props.clear();
     std::deque<std::string> converted; // values whose "~" became line feeds
     int32_t line = open + 1;
     for (; line <= last; ++line) {

@@ -227,6 +227,9 @@ private:
     MarkerIndex linesMarkers_;
     uint64_t linesMarkersChanges_ = UINT64_MAX;
 
+    // The properties the block reader hands to a component.
+    std::vector<vTextProp> propsScratch_;
+
     void SetTags(const kl& name);
     const SectionIndex& Section();
     // The counterpart of a non-empty text (its translation, or with reverse its source text), or null

@@ -1,6 +1,7 @@
 #include "classlib/win/Buttons.h"
 
 #include "classlib/win/ControlsPrivate.h"
+#include "classlib/win/Published.h"
 
 #include <algorithm>
 
@@ -25,6 +26,24 @@ TSpeedButton::~TSpeedButton()
     // Its area is painted without it before the picture goes.
     SetParent(nullptr);
     delete glyph_;
+}
+
+const TPublishedTable& TSpeedButton::ClassPublished()
+{
+    using P = TPublish<TSpeedButton>;
+    static const TPublishedProp props[] = {
+        P::Int<&TControl::GetWidth, &TControl::SetWidth>("Width").Default(23),
+        P::Int<&TControl::GetHeight, &TControl::SetHeight>("Height").Default(22),
+        P::Bool<&TSpeedButton::GetAllowAllUp, &TSpeedButton::SetAllowAllUp>("AllowAllUp").Default(false),
+        P::Str<&TSpeedButton::GetCaption, &TSpeedButton::SetCaption>("Caption").Default(""),
+        P::Bool<&TSpeedButton::GetFlat, &TSpeedButton::SetFlat>("Flat").Default(false),
+        // Before Down: only a button of a group goes down.
+        P::Int<&TSpeedButton::GetGroupIndex, &TSpeedButton::SetGroupIndex>("GroupIndex").Default(0),
+        P::Bool<&TSpeedButton::GetDown, &TSpeedButton::SetDown>("Down").Default(false),
+        P::Bool<&TSpeedButton::GetTransparent, &TSpeedButton::SetTransparent>("Transparent").Default(true),
+    };
+    static const TPublishedTable table{"TSpeedButton", &TControl::ClassPublished, props};
+    return table;
 }
 
 void TSpeedButton::SetFlat(const bool& value)

@@ -16,6 +16,8 @@ public:
     ~TSpeedButton() override;
 
     const char* ClassName() const override { return "TSpeedButton"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     bool GetFlat() const { return flat_; }
     void SetFlat(const bool& value);

@@ -63,6 +63,23 @@ TForm::~TForm()
     DoDestroy();
 }
 
+const TPublishedTable& TForm::ClassPublished()
+{
+    using P = TPublish<TForm>;
+    static const char* const borderStyleNames[] = {"bsNone",   "bsSingle",     "bsSizeable",
+                                                   "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+    static const TPublishedProp props[] = {
+        // Hidden until shown.
+        P::Bool<&TControl::GetVisible, &TControl::SetVisible>("Visible").Default(false),
+        P::Bool<&TForm::GetAutoSize, &TForm::SetAutoSize>("AutoSize").Default(false),
+        P::Enum<&TForm::GetBorderStyle, &TForm::SetBorderStyle>("BorderStyle", borderStyleNames)
+            .Default(bsSizeable),
+        P::Str<&TWinControl::GetText, &TWinControl::SetText>("Caption").Default(""),
+    };
+    static const TPublishedTable table{"TForm", &TWinControl::ClassPublished, props};
+    return table;
+}
+
 void TForm::DoDestroy()
 {
     if (destroyFired_)

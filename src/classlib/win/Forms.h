@@ -21,6 +21,8 @@ public:
     ~TForm() override;
 
     const char* ClassName() const override { return "TForm"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     TProperty<TWinControl, AnsiString, &TWinControl::GetText, &TWinControl::SetText> Caption{this};
 

@@ -1,5 +1,7 @@
 #include "classlib/win/Menus.h"
 
+#include "classlib/win/Published.h"
+
 #include <algorithm>
 #include <memory>
 #include <type_traits>
@@ -151,6 +153,30 @@ void Build(HMENU menu, TMenuItem* parent, bool ownerDraw, bool literal, std::vec
 // TMenuItem
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+const TPublishedTable& TMenuItem::ClassPublished()
+{
+    using P = TPublish<TMenuItem>;
+    static const TPublishedProp props[] = {
+        P::Str<[](TMenuItem& m) { return m.Caption; },
+               [](TMenuItem& m, const AnsiString& v) { m.Caption = v; }>("Caption")
+            .Default(""),
+        P::Bool<[](TMenuItem& m) { return m.Checked; }, [](TMenuItem& m, bool v) { m.Checked = v; }>(
+            "Checked")
+            .Default(false),
+        P::Bool<[](TMenuItem& m) { return m.Default; }, [](TMenuItem& m, bool v) { m.Default = v; }>(
+            "Default")
+            .Default(false),
+        P::Bool<[](TMenuItem& m) { return m.Enabled; }, [](TMenuItem& m, bool v) { m.Enabled = v; }>(
+            "Enabled")
+            .Default(true),
+        P::Bool<[](TMenuItem& m) { return m.Visible; }, [](TMenuItem& m, bool v) { m.Visible = v; }>(
+            "Visible")
+            .Default(true),
+    };
+    static const TPublishedTable table{"TMenuItem", &TComponent::ClassPublished, props};
+    return table;
+}
 
 TMenuItem::~TMenuItem()
 {

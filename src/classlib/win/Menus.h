@@ -29,6 +29,8 @@ public:
     ~TMenuItem() override;
 
     const char* ClassName() const override { return "TMenuItem"; }
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     AnsiString Caption; // "-" makes a separator
     bool Checked = false;

@@ -1,8 +1,10 @@
 #include "classlib/win/TypInfo.h"
 
+#include "classlib/win/Buttons.h"
 #include "classlib/win/ComCtrls.h"
 #include "classlib/win/ExtCtrls.h"
 #include "classlib/win/Forms.h"
+#include "classlib/win/Menus.h"
 #include "classlib/win/Published.h"
 #include "classlib/win/StdCtrls.h"
 
@@ -48,8 +50,11 @@ TEST(TypInfo, TextPropertiesOfTheCommonClassesRoundTrip)
     auto* edit = new TEdit(&form);
     edit->Parent = &form;
     auto* combo = new TComboBox(&form);
+    auto* speed = new TSpeedButton(&form);
+    auto* item = new TMenuItem(&form);
     auto* tool = new TToolButton(&form);
     const Case cases[] = {
+        {&form, "Caption", [&] { return WindowText(form.Handle); }},
         {button, "caption", [&] { return WindowText(button->Handle); }},
         {button, "HINT", [&] { return button->GetHint(); }},
         {label, "Caption", [&] { return label->GetCaption(); }},
@@ -61,6 +66,8 @@ TEST(TypInfo, TextPropertiesOfTheCommonClassesRoundTrip)
         {sheet, "Caption", [&] { return sheet->GetCaption(); }},
         {edit, "Text", [&] { return WindowText(edit->Handle); }},
         {combo, "Text", [&] { return combo->GetText(); }},
+        {speed, "Caption", [&] { return speed->GetCaption(); }},
+        {item, "Caption", [&] { return item->Caption; }},
         {tool, "Caption", [&] { return tool->GetCaption(); }},
         {panel, "Hint", [&] { return panel->GetHint(); }},
     };

@@ -174,12 +174,42 @@ int GetMenubarSize(TToolBar* toolBar)
     return width;
 }
 
+namespace {
+
+// Takes a freed control out of a control list.
+class ControlListWatcher : public TComponent {
+public:
+    explicit ControlListWatcher(FOBJLIST<TControl>& list) : TComponent(nullptr), list_(list) {}
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        if (operation == opRemove)
+            for (int32_t i = list_.Count - 1; i >= 0; --i)
+                if (list_.GetAt(i) == component)
+                    list_.DeleteRange(i, i);
+        TComponent::Notification(component, operation);
+    }
+
+private:
+    FOBJLIST<TControl>& list_;
+};
+
+} // namespace
+
+vControlList::vControlList() : watcher_(std::make_unique<ControlListWatcher>(*this)) {}
+
+// The watcher goes first, dropping its links, before the nodes do.
+vControlList::~vControlList() = default;
+
 void vControlList::AddControl(TControl* control)
 {
     // A node that does not own its element: the list never deletes the control.
     Node* node = new Node;
     node->Item = control;
     LinkAfter(nullptr, node, node, 1);
+    if (control)
+        control->FreeNotification(watcher_.get());
 }
 
 TControl* vAlignedPanelHider::VisibleNeighbour(int index, int step)

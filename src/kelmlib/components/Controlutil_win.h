@@ -16,6 +16,7 @@
 #include "kelmlib/base/kl.h"
 
 #include <functional>
+#include <memory>
 
 class TToolBar;
 
@@ -46,10 +47,16 @@ TImage* FindImageByHint(TWinControl* parent, const kl& hint);
 int GetMenubarSize(TToolBar* toolBar);
 
 // A list of controls that refers to them without owning them: emptying or destroying it leaves the
-// controls alone. The controls must outlive their place in the list.
+// controls alone, and a control that is freed leaves the list (every place it had in it).
 class vControlList : public FOBJLIST<TControl> {
 public:
+    vControlList();
+    ~vControlList() override;
     void AddControl(TControl* control);
+
+private:
+    // Asked to be told when a listed control goes; its link to the controls goes with it.
+    std::unique_ptr<TComponent> watcher_;
 };
 
 // One column of controls aligned to the same side of their parent, with splitters between them:

@@ -718,3 +718,33 @@ TEST(AlignedPanelHider, APanelShownWithoutANeighbourOnItsSideComesBackBetweenThe
         EXPECT_EQ(place(inner), 70);
     }
 }
+
+TEST(ControlLists, AControlThatGoesLeavesEveryListThatHoldsIt)
+{
+    ShownForm form;
+    auto* kept = Placed<TPanel>(&form, &form, "Kept");
+    auto* gone = Placed<TPanel>(&form, &form, "Gone");
+    vAlignedPanelHider hider;
+    hider.Align = alTop;
+    for (TControl* c :
+         {static_cast<TControl*>(gone), static_cast<TControl*>(kept), static_cast<TControl*>(gone)})
+        hider.Controls.AddControl(c);
+    TActionControl actions;
+    vActionItem* item = actions.AddItem(actions.AddAction("View"), "Panels", "Visible=true;");
+    TActionControl::AddControl(item, gone);
+    TActionControl::AddControl(item, kept);
+    {
+        // A list that goes first is no longer told of its controls.
+        vControlList earlier;
+        earlier.AddControl(gone);
+    }
+    delete gone;
+    ASSERT_EQ(hider.Controls.Count, 1);
+    EXPECT_EQ(hider.Controls.GetAt(0), kept);
+    ASSERT_EQ(item->Controls.Count, 1);
+    EXPECT_EQ(item->Controls.GetAt(0), kept);
+    actions.Do("View", false);
+    EXPECT_FALSE(kept->Visible);
+    hider.Show(kept, true, false);
+    EXPECT_TRUE(kept->Visible);
+}

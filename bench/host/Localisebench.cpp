@@ -43,6 +43,14 @@ public:
     {
         return std::make_unique<TreeComponent>(tree_, tree_.nodes[size_t(index_)].owned[size_t(i)]);
     }
+    // One object on the stack for each owned node, as a component of the class library does.
+    void VisitOwned(vOwnedVisitor& visitor) const override
+    {
+        for (const int owned : tree_.nodes[size_t(index_)].owned) {
+            TreeComponent child(tree_, owned);
+            visitor.Visit(child);
+        }
+    }
     void GetTextProps(FOBJLIST<kl>& names, FOBJLIST<kl>& values) const override
     {
         names.Clear();

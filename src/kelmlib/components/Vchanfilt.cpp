@@ -144,6 +144,13 @@ private:
 
 } // namespace
 
+void vTextComponent::VisitOwned(vOwnedVisitor& visitor) const
+{
+    for (int i = 0, count = OwnedCount(); i < count; ++i)
+        if (const std::unique_ptr<vTextComponent> owned = Owned(i))
+            visitor.Visit(*owned);
+}
+
 bool IsForeignRendName(std::string_view name)
 {
     return name.find_first_of("\\/:") != std::string_view::npos || Holds(name, "..");
@@ -411,12 +418,19 @@ bool vChanFilt::StoreItemsValues(vTextComponent& component, kl& text, bool desce
         ++written;
     }
     if (descend) {
-        for (int i = 0, count = component.OwnedCount(); i < count; ++i) {
-            const std::unique_ptr<vTextComponent> owned = component.Owned(i);
-            IndentStep step(Indent);
-            if (owned && StoreItemsValues(*owned, block, descend))
-                ++written;
-        }
+        struct Blocks : vOwnedVisitor {
+            vChanFilt& filt;
+            kl& block;
+            int& written;
+            Blocks(vChanFilt& f, kl& b, int& w) : filt(f), block(b), written(w) {}
+            void Visit(vTextComponent& owned) override
+            {
+                IndentStep step(filt.Indent);
+                if (filt.StoreItemsValues(owned, block, true))
+                    ++written;
+            }
+        } blocks(*this, block, written);
+        component.VisitOwned(blocks);
     }
     block += Indent;
     block += "</";
@@ -624,7 +638,8 @@ int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const M
     // serves them all.
     std::vector<vTextProp>& props = propsScratch_;
     props.clear();
-    std::deque<std::string> converted; // values whose "~" became line feeds
+    std::deque<std::string>& converted = convertedScratch_;
+    converted.clear();
     int32_t line = open + 1;
     for (; line <= last; ++line) {
         std::string_view text = View(*markers.at[size_t(line)]);
@@ -656,9 +671,16 @@ int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const M
     if (!props.empty())
         component->SetTextProps(props);
 
-    for (int i = 0, count = component->OwnedCount(); i < count; ++i) {
-        const std::unique_ptr<vTextComponent> owned = component->Owned(i);
-        LoadBlock(owned.get(), line, close - 1, markers);
-    }
+    struct Blocks : vOwnedVisitor {
+        vChanFilt& filt;
+        int first, last;
+        const MarkerIndex& markers;
+        Blocks(vChanFilt& f, int from, int to, const MarkerIndex& m)
+            : filt(f), first(from), last(to), markers(m)
+        {
+        }
+        void Visit(vTextComponent& owned) override { filt.LoadBlock(&owned, first, last, markers); }
+    } blocks(*this, line, close - 1, markers);
+    component->VisitOwned(blocks);
     return close;
 }

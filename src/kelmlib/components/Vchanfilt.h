@@ -48,6 +48,17 @@ struct vTextProp {
     std::string_view value;
 };
 
+class vTextComponent;
+
+// What a walk over the components a component owns does with each of them.
+class vOwnedVisitor {
+public:
+    virtual void Visit(vTextComponent& owned) = 0;
+
+protected:
+    ~vOwnedVisitor() = default;
+};
+
 // A component as the engine sees it: its name, whether it is a form, the components it owns (in
 // their order) and its published text properties.
 class vTextComponent {
@@ -58,6 +69,11 @@ public:
     virtual int OwnedCount() const = 0;
     // The owned component at the index (0 .. OwnedCount() - 1), as an object of its own.
     virtual std::unique_ptr<vTextComponent> Owned(int index) const = 0;
+    // Hands each owned component, in order, to the visitor; the object handed over serves only for
+    // that call. The engine walks a tree this way. By default each comes from Owned (a null one is
+    // passed over); a component whose owned ones can share one object on the stack overrides it, so
+    // that the walk makes no object per component.
+    virtual void VisitOwned(vOwnedVisitor& visitor) const;
     // Empties both lists and appends the name and the current value of every published text property,
     // in the class's order (names and values at the same positions).
     virtual void GetTextProps(FOBJLIST<kl>& names, FOBJLIST<kl>& values) const = 0;
@@ -227,8 +243,10 @@ private:
     MarkerIndex linesMarkers_;
     uint64_t linesMarkersChanges_ = UINT64_MAX;
 
-    // The properties the block reader hands to a component.
+    // The properties the block reader hands to a component, and the values among them whose "~"
+    // became line feeds.
     std::vector<vTextProp> propsScratch_;
+    std::deque<std::string> convertedScratch_;
 
     void SetTags(const kl& name);
     const SectionIndex& Section();

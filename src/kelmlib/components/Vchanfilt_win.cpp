@@ -113,6 +113,16 @@ std::unique_ptr<vTextComponent> vComponentText::Owned(int index) const
     return owned ? std::make_unique<vComponentText>(owned) : nullptr;
 }
 
+void vComponentText::VisitOwned(vOwnedVisitor& visitor) const
+{
+    for (int i = 0; i < component_->ComponentCount(); ++i) {
+        if (TComponent* owned = component_->Components(i)) {
+            vComponentText child(owned);
+            visitor.Visit(child);
+        }
+    }
+}
+
 void vComponentText::GetTextProps(FOBJLIST<kl>& names, FOBJLIST<kl>& values) const
 {
     GetObjTxtProps(component_, names, values);

@@ -41,6 +41,7 @@ public:
     bool IsForm() const override;
     int OwnedCount() const override;
     std::unique_ptr<vTextComponent> Owned(int index) const override;
+    void VisitOwned(vOwnedVisitor& visitor) const override;
     void GetTextProps(FOBJLIST<kl>& names, FOBJLIST<kl>& values) const override;
     void SetTextProps(const std::vector<vTextProp>& props) override;
 

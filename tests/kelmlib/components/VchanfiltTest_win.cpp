@@ -45,8 +45,7 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
     return at == std::string::npos ? text : text.replace(at, what.size(), by);
 }
 
-// Form1 (Hint Main) owning Button1 (Caption OK) and an unnamed label; not shown. The class library's
-// form publishes no Caption: its caption is not one of its text properties.
+// Form1 (Caption Main) owning Button1 (Caption OK) and an unnamed label; not shown.
 struct MainForm {
     TForm form{nullptr};
     TButton* button = new TButton(&form);
@@ -55,8 +54,7 @@ struct MainForm {
     MainForm()
     {
         form.Name = "Form1";
-        form.Caption = "Not published";
-        form.SetHint("Main");
+        form.Caption = "Main";
         button->Name = "Button1";
         button->Caption = "OK";
         label->Caption = "Label";
@@ -72,7 +70,7 @@ TEST(VchanfiltComponents, BlocksOfARealFormRoundTrip)
     ASSERT_TRUE(filt.StoreRender(&f.form, "Russian", false));
     const std::string written = Read(temp.Path() / "Russian.txt");
     EXPECT_EQ(written, "<Form1>\n"
-                       " Hint=Main\n"
+                       " Caption=Main\n"
                        " <Button1>\n"
                        "  Caption=OK\n"
                        " </Button1>\n"
@@ -80,12 +78,12 @@ TEST(VchanfiltComponents, BlocksOfARealFormRoundTrip)
                        "\n//------------------------------------------\n");
 
     // A translator tags the values; the form and the button take the Russian parts.
-    std::string translated = Replaced(written, "Hint=Main", "Hint=<ru>Glavnaya</ru><de>Haupt</de>");
+    std::string translated = Replaced(written, "Caption=Main", "Caption=<ru>Glavnaya</ru><de>Haupt</de>");
     translated = Replaced(translated, "  Caption=OK", "  Caption=<ru>Da</ru>\n  Hint=<ru>one~two</ru>");
     Put(temp.Path() / "Russian.txt", translated);
     filt.LoadRend("Russian");
     EXPECT_EQ(filt.Render(&f.form), 6);
-    EXPECT_EQ(f.form.GetHint().str(), "Glavnaya");
+    EXPECT_EQ(AnsiString(f.form.Caption).str(), "Glavnaya");
     EXPECT_EQ(AnsiString(f.button->Caption).str(), "Da");
     EXPECT_EQ(f.button->GetHint().str(), "one\ntwo");
     EXPECT_EQ(AnsiString(f.label->Caption).str(), "Label");

@@ -137,18 +137,19 @@ public:
 private:
     UINT_PTR timer_;
 
+    // A named callback: a lambda does not convert to the system's calling convention in the 32-bit
+    // build.
+    static BOOL CALLBACK CloseEditor(HWND window, LPARAM)
+    {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (std::wstring(name) == L"TChartEditForm" && IsWindowVisible(window))
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        return TRUE;
+    }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM) -> BOOL {
-                wchar_t name[64] = {};
-                GetClassNameW(window, name, 64);
-                if (std::wstring(name) == L"TChartEditForm" && IsWindowVisible(window))
-                    PostMessageW(window, WM_CLOSE, 0, 0);
-                return TRUE;
-            },
-            0);
+        EnumThreadWindows(GetCurrentThreadId(), &CloseEditor, 0);
     }
 };
 

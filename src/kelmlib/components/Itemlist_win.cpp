@@ -139,6 +139,14 @@ TItemList::TItemList(TComponent* owner) : TComponent(owner) {}
 
 TItemList::~TItemList()
 {
+    // A list box that stays keeps its lines, but none of them may point at a row that goes.
+    if (listBox_) {
+        IndexRows();
+        TListControlItems* lines = listBox_->Items;
+        for (int i = 0, count = lines->Count; i < count; ++i)
+            if (live_.count(reinterpret_cast<SStrings*>(static_cast<TObject*>(lines->Objects[i]))))
+                lines->Objects[i] = nullptr;
+    }
     Unbind();
     SetImageSource(nullptr);
 }
@@ -282,6 +290,11 @@ void TItemList::AddItem(const AnsiString& name, const AnsiString& text)
     }
     IndexRows();
     if (auto* old = FindRow(name)) {
+        // The old row's line, when it is another one (its text was changed since), forgets it.
+        const int oldLine = old->Item->Id;
+        if (listBox_ && oldLine >= 0 && oldLine < listBox_->Items->Count &&
+            static_cast<TObject*>(listBox_->Items->Objects[oldLine]) == AsLineObject(old->Item))
+            listBox_->Items->Objects[oldLine] = nullptr;
         live_.erase(old->Item);
         rows_.erase(name.str());
         Items.Current = old;

@@ -385,6 +385,26 @@ TEST_F(ItemListOnForm, ControlsAndListLetGoOfEachOther)
     EXPECT_EQ(TextsOf(list.Items.FindByName("b")), Texts{"4"});
 }
 
+TEST_F(ItemListOnForm, NoLineKeepsARowThatWent)
+{
+    // The program renames the line of "a"; "a" added again gets a new line, and its old row goes.
+    list.AddItem("a", "1");
+    box->Items->Put(0, "renamed");
+    list.AddItem("a", "2");
+    ASSERT_EQ(box->Items->Count, 2);
+    EXPECT_EQ(RowOfLine(0), nullptr);
+    EXPECT_EQ(RowOfLine(1), list.Items.FindByName("a"));
+
+    // A list that goes leaves no row in the lines of a list box that stays.
+    auto* other = new TItemList(nullptr);
+    other->JoinVisualizators(box, header);
+    other->AddItem("b", "x");
+    ASSERT_NE(RowOfLine(2), nullptr);
+    delete other;
+    EXPECT_EQ(RowOfLine(1), list.Items.FindByName("a"));
+    EXPECT_EQ(RowOfLine(2), nullptr);
+}
+
 TEST(NamedImageSource, FilesAreLoadedAgainUnlessKept)
 {
     TempFolder temp;

@@ -242,11 +242,23 @@ TChartEditForm::~TChartEditForm()
 
 void TChartEditForm::SetChart(TChart* const& value)
 {
+    if (chart_ && chart_ != value)
+        chart_->RemoveFreeNotification(this);
     chart_ = value;
+    if (chart_)
+        chart_->FreeNotification(this);
     title_ = value ? value->Title : nullptr;
     axis_ = value ? value->LeftAxis : nullptr;
     Caption = value && !value->Name.IsEmpty() ? "Editing " + value->Name : AnsiString("Editing Chart");
     FillAll();
+}
+
+void TChartEditForm::Notification(TComponent* component, TOperation operation)
+{
+    // The pages then show no part, and their controls change nothing.
+    if (operation == opRemove && component == chart_)
+        SetChart(nullptr);
+    TForm::Notification(component, operation);
 }
 
 void TChartEditForm::EditTitle(TChartTitle* title)

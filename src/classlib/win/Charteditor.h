@@ -22,7 +22,8 @@ public:
     const char* ClassName() const override { return "TChartEditForm"; }
 
     // The chart edited; its pages show its parts (the title page its Title, the axis page its left
-    // axis, until another is chosen). Null leaves the pages without a part.
+    // axis, until another is chosen). Null leaves the pages without a part, as does the chart's going
+    // while the editor is open.
     TChart* GetChart() const { return chart_; }
     void SetChart(TChart* const& value);
     TProperty<TChartEditForm, TChart*, &TChartEditForm::GetChart, &TChartEditForm::SetChart> Chart{this};
@@ -89,6 +90,8 @@ public:
 protected:
     // WM_CLOSE ends the modal loop instead of destroying the window.
     void Dispatch(TMessage& message) override;
+    // The chart that goes is forgotten with its parts.
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     TChart* chart_ = nullptr;

@@ -193,3 +193,37 @@ TEST(ChartEditor, SeriesPageAddsALineSeriesOfTheChartsOwnerAndDeletesThePickedOn
     EXPECT_STREQ(chart.Series[0]->ClassName(), "TLineSeries");
     EXPECT_EQ(owner.ComponentCount(), components); // one added, one deleted
 }
+
+TEST(ChartEditor, AChartFreedWhileTheEditorIsOpenIsForgotten)
+{
+    ShownForm owner(50, 50, 300, 200);
+    auto* chart = new TChart(&owner);
+    HookScope hook([&](TChartEditForm* form) {
+        delete chart;
+        EXPECT_EQ(form->GetChart(), nullptr);
+        // The pages' controls no longer reach the chart or its parts.
+        form->CBLegendVisible->Checked = false;
+        form->CBGridVisible->Checked = false;
+        form->CBTitleVisible->Checked = false;
+        form->CBGradient->Checked = true;
+        form->BAdd->OnClick(form->BAdd);
+        EXPECT_EQ(form->LBSeries->Items->GetCount(), 0);
+        form->Close();
+    });
+    EditChartLegend(nullptr, chart);
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_TRUE(IsWindowEnabled(owner.Handle));
+}
+
+TEST(ChartEditor, AWindowDestroyedByTheHookEndsTheLoopAndGivesTheOwnerBack)
+{
+    ShownForm owner(50, 50, 300, 200);
+    TChart chart(&owner);
+    HookScope hook([](TChartEditForm* form) { DestroyWindow(form->Handle); });
+    TChartEditForm form(&owner);
+    form.Chart = &chart;
+    EXPECT_EQ(form.ShowModal(), IDCANCEL);
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(VisibleEditor(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(owner.Handle));
+}

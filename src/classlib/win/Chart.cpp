@@ -44,7 +44,7 @@ AnsiString ValueText(double value)
 
 // The values an axis labels between its ends: multiples of a step of 1, 2 or 5 times a power of ten
 // that leaves each label about labelSpacing pixels. One label at the minimum for a range of zero
-// width (or one that is no number).
+// width, one that is no number, or one whose step no number holds.
 std::vector<double> LabelValues(double minimum, double maximum, int pixels, double& step)
 {
     std::vector<double> values;
@@ -63,6 +63,12 @@ std::vector<double> LabelValues(double minimum, double maximum, int pixels, doub
             step = power * factor;
             break;
         }
+    if (!(step > 0) || !std::isfinite(step)) {
+        // A step below the smallest number or beyond the largest: labelled as a range of no width.
+        step = 0;
+        values.push_back(minimum);
+        return values;
+    }
     const double first = std::ceil(minimum / step - 1e-9) * step;
     for (int i = 0; i < 1000; ++i) {
         const double v = first + i * step;

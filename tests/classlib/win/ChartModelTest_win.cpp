@@ -255,6 +255,19 @@ TEST(Chart, TheLayoutFollowsTheTitlesLinesAndTheLegend)
     EXPECT_GT(chart.GetChartRect().right, start.right);
 }
 
+TEST(Chart, ARangeTooNarrowForAStepIsLabelledLikeOneOfNoWidth)
+{
+    // The left axis's labels take room beside the plotting area: a range whose step is lost (below
+    // the smallest number) has the one label at its minimum that a range of no width has.
+    TChart chart(nullptr);
+    chart.LeftAxis->SetMinMax(0, 0);
+    const TRect none = chart.ChartRect;
+    for (const double maximum : {5e-324, 1e-322}) {
+        chart.LeftAxis->SetMinMax(0, maximum);
+        EXPECT_EQ(chart.GetChartRect(), none) << maximum;
+    }
+}
+
 TEST(Chart, BackColourAndScreenDepth)
 {
     TChart chart(nullptr);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -498,6 +500,98 @@ TEST(VchanfiltBlocks, MarkersAreFoundWholeAndInOrder)
     vChanFilt filt;
     FOBJLIST<kl> none;
     EXPECT_EQ(filt.LoadItemsValues(static_cast<vTextComponent*>(nullptr), none, 0, 0), 0);
+}
+
+// The block reader as plain searches of the lines: the first line from first that holds the opening
+// marker, the first from there that holds the closing one, the property lines up to the first line
+// that begins with "<" (a "<//" line passed over), then the owned components between.
+int ScannedBlock(FakeNode& node, const Texts& lines, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, int(lines.size()) - 1);
+    const auto firstHolding = [&](const std::string& marker, int from) {
+        for (int i = from; i <= last; ++i)
+            if (lines[size_t(i)].find(marker) != std::string::npos)
+                return i;
+        return -1;
+    };
+    const int open = firstHolding("<" + node.name + ">", first);
+    const int close = open < 0 ? -1 : firstHolding("</" + node.name + ">", open);
+    if (close <= 0)
+        return 0;
+    int line = open + 1;
+    for (; line <= last; ++line) {
+        std::string text = lines[size_t(line)];
+        text.erase(0, std::min(text.find_first_not_of(" \t"), text.size()));
+        if (text.starts_with("<//"))
+            continue;
+        if (text.starts_with("<"))
+            break;
+        const size_t from = text.find("<ru>"), to = text.find("</ru>", from + 4);
+        if (text.starts_with("Caption=") && from != std::string::npos && to != std::string::npos &&
+            to > from + 4)
+            node.props[0].second = text.substr(from + 4, to - from - 4);
+    }
+    for (const auto& owned : node.owned)
+        ScannedBlock(*owned, lines, line, close - 1);
+    return close;
+}
+
+TEST(VchanfiltBlocks, TheMarkerIndexAnswersAsSearchesOfTheLinesWould)
+{
+    // Lines of markers, stray brackets and property lines in any order, and trees of components whose
+    // names repeat, hold brackets or a slash, or are empty.
+    const Texts names = {"A", "B", "AB", "/A", "a>b", "", "A<"};
+    const Texts pieces = {"<A>",   "</A>", "<B>",   "</B>",   "<AB>",  "</AB>", "<",   ">",
+                          "/",     "<<",   " ",     "x",      "<//A>", "<>",    "</>", "Caption=<ru>",
+                          "</ru>", "=",    "<a>b>", "</a>b>", "<A<>",  "</A<>"};
+    std::mt19937 random(2026);
+    const auto pick = [&](const Texts& from) { return from[random() % from.size()]; };
+    const std::function<std::unique_ptr<FakeNode>(int)> tree = [&](int depth) {
+        auto node = std::make_unique<FakeNode>();
+        node->name = pick(names);
+        node->props = {{"Caption", "-"}};
+        for (int i = depth < 3 ? int(random() % 3) : 0; i > 0; --i)
+            node->owned.push_back(tree(depth + 1));
+        return node;
+    };
+    const std::function<std::unique_ptr<FakeNode>(const FakeNode&)> copy = [&](const FakeNode& from) {
+        auto node = std::make_unique<FakeNode>();
+        node->name = from.name;
+        node->props = from.props;
+        for (const auto& owned : from.owned)
+            node->owned.push_back(copy(*owned));
+        return node;
+    };
+    const std::function<void(const FakeNode&, Texts&)> captions = [&](const FakeNode& node, Texts& out) {
+        out.push_back(node.Prop("Caption"));
+        for (const auto& owned : node.owned)
+            captions(*owned, out);
+    };
+    for (int run = 0; run < 4000; ++run) {
+        Texts lines(1 + random() % 12);
+        FOBJLIST<kl> list;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (random() % 3 == 0)
+                lines[i] = " Caption=<ru>line " + std::to_string(i) + "</ru>";
+            for (int n = lines[i].empty() ? 1 + int(random() % 4) : 0; n > 0; --n)
+                lines[i] += pick(pieces);
+            list.Add(kl(lines[i].c_str()));
+        }
+        const int first = int(random() % 3) - 1, last = int(lines.size()) - int(random() % 3);
+        const std::unique_ptr<FakeNode> indexed = tree(0), scanned = copy(*indexed);
+        vChanFilt filt;
+        filt.OpenTag = kl("<ru>");
+        filt.CloseTag = kl("</ru>");
+        FakeComponent component(*indexed);
+        const int closing = filt.LoadItemsValues(&component, list, first, last);
+        const int scannedClosing = ScannedBlock(*scanned, lines, first, last);
+        Texts got, expected;
+        captions(*indexed, got);
+        captions(*scanned, expected);
+        ASSERT_EQ(closing, scannedClosing) << "run " << run;
+        ASSERT_EQ(got, expected) << "run " << run;
+    }
 }
 
 TEST(VchanfiltBlocks, ANewLanguageFileIsReadAfresh)

@@ -79,7 +79,7 @@ TChartEditForm::TChartEditForm(TComponent* owner) : TForm(owner)
     BClose = Make<TButton>(this, PanelBottom, "BClose", 372, 6, 80, 25);
     BClose->Caption = "Close";
     BClose->Anchors = TAnchors{akTop, akRight};
-    BClose->OnClick = [this](TObject*) { ModalResult = IDOK; };
+    BClose->ModalResult = mrOk;
 
     MainPage = new TPageControl(this);
     MainPage->Name = "MainPage";
@@ -421,6 +421,12 @@ void TChartEditForm::Dispatch(TMessage& message)
 {
     if (message.Msg == WM_CLOSE) {
         Close();
+        message.Result = 0;
+        return;
+    }
+    if (message.Msg == CM_MODALRESULT) {
+        if (modal_)
+            ModalResult = int(message.WParam);
         message.Result = 0;
         return;
     }

@@ -88,7 +88,8 @@ public:
     void Close();
 
 protected:
-    // WM_CLOSE ends the modal loop instead of destroying the window.
+    // WM_CLOSE ends the modal loop instead of destroying the window; a button's CM_MODALRESULT ends
+    // it with the button's result.
     void Dispatch(TMessage& message) override;
     // The chart that goes is forgotten with its parts.
     void Notification(TComponent* component, TOperation operation) override;

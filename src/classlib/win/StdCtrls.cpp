@@ -1207,6 +1207,14 @@ void TButton::Click()
     // The base's own click of a press and release: the system tells the same click with BN_CLICKED.
     if (inMouseMessage_ && !notified_)
         return;
+    // The form hears of the result before OnClick, which may free the button.
+    if (modalResult_ != mrNone) {
+        TWinControl* form = GetParent();
+        while (form && form->GetParent())
+            form = form->GetParent();
+        if (form && form->HandleAllocated())
+            SendMessageW(form->Handle, CM_MODALRESULT, WPARAM(modalResult_), 0);
+    }
     TWinControl::Click();
 }
 

@@ -541,6 +541,11 @@ constexpr TModalResult mrAll = mrNo + 1;
 constexpr TModalResult mrNoToAll = mrAll + 1;
 constexpr TModalResult mrYesToAll = mrNoToAll + 1;
 
+// Sent by a push button with a ModalResult, when clicked, to the window of the form it stands on
+// (its topmost parent): wParam the result. A form in a modal loop ends it with that result; other
+// windows leave the message alone.
+constexpr UINT CM_MODALRESULT = CM_BASE + 0x40;
+
 // A push button: the system's BUTTON window. A click, the user's or Click's, fires OnClick.
 class TButton : public TWinControl {
 public:

@@ -130,3 +130,48 @@ TEST(Button, EveryClickFiresOnClickOnce)
     DragWith(leftButton, at, TPoint(at.x + 200, at.y + 100));
     EXPECT_EQ(clicks, 3);
 }
+
+namespace {
+
+// A form that keeps the results its buttons send it.
+class ResultForm : public ShownForm {
+public:
+    std::vector<WPARAM> results;
+
+protected:
+    void Dispatch(TMessage& message) override
+    {
+        if (message.Msg == CM_MODALRESULT)
+            results.push_back(message.WParam);
+        ShownForm::Dispatch(message);
+    }
+};
+
+} // namespace
+
+TEST(Button, AClickGivesTheButtonsModalResultToItsFormBeforeOnClick)
+{
+    ResultForm form;
+    auto* panel = new TPanel(&form);
+    panel->SetBounds(0, 0, 300, 100);
+    panel->Parent = &form;
+    struct Case {
+        TModalResult result;
+        std::vector<WPARAM> sent;
+    };
+    for (const Case& c : {Case{mrYes, {WPARAM(mrYes)}}, Case{mrNone, {}}}) {
+        auto* button = new TButton(&form);
+        button->ModalResult = c.result;
+        button->SetBounds(20, 20, 80, 30);
+        button->Parent = panel;
+        PumpPending();
+        form.results.clear();
+        size_t seenByOnClick = 99;
+        button->OnClick = [&](TObject*) { seenByOnClick = form.results.size(); };
+        const TPoint at = button->ClientToScreen(TPoint(40, 15));
+        DragWith(leftButton, at, at);
+        EXPECT_EQ(form.results, c.sent) << c.result;
+        EXPECT_EQ(seenByOnClick, c.sent.size()) << c.result;
+        delete button;
+    }
+}

@@ -634,11 +634,12 @@ int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const M
 
     // The property lines, up to the first line that begins with "<" (a nested block or the end).
     const std::string_view openTag = View(OpenTag), closeTag = View(CloseTag);
-    // The properties of one component are set before its owned components are visited, so one list
-    // serves them all.
-    std::vector<vTextProp>& props = propsScratch_;
+    // The lists are taken from the engine for the time the component takes its properties, which may
+    // bring it back into the engine (a change event that translates another component), and given
+    // back before the owned components are visited, so that their storage serves every block.
+    std::vector<vTextProp> props = std::move(propsScratch_);
+    std::vector<std::string> converted = std::move(convertedScratch_);
     props.clear();
-    std::deque<std::string>& converted = convertedScratch_;
     converted.clear();
     int32_t line = open + 1;
     for (; line <= last; ++line) {
@@ -663,13 +664,20 @@ int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const M
         if (value.find('~') == std::string_view::npos) {
             props.push_back({property, value});
         } else {
-            std::string& lines = converted.emplace_back(value);
-            std::replace(lines.begin(), lines.end(), '~', '\n');
-            props.push_back({property, lines});
+            // Its text with line feeds for "~" comes once converted stops growing: an empty value
+            // stands for it until then (a value taken is never empty).
+            converted.emplace_back(value);
+            std::replace(converted.back().begin(), converted.back().end(), '~', '\n');
+            props.push_back({property, std::string_view()});
         }
     }
+    for (size_t p = 0, c = 0; p < props.size() && c < converted.size(); ++p)
+        if (props[p].value.empty())
+            props[p].value = converted[c++];
     if (!props.empty())
         component->SetTextProps(props);
+    propsScratch_ = std::move(props);
+    convertedScratch_ = std::move(converted);
 
     struct Blocks : vOwnedVisitor {
         vChanFilt& filt;

@@ -34,7 +34,6 @@
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -246,7 +245,7 @@ private:
     // The properties the block reader hands to a component, and the values among them whose "~"
     // became line feeds.
     std::vector<vTextProp> propsScratch_;
-    std::deque<std::string> convertedScratch_;
+    std::vector<std::string> convertedScratch_;
 
     void SetTags(const kl& name);
     const SectionIndex& Section();

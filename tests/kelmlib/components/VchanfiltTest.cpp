@@ -282,6 +282,8 @@ struct FakeNode {
     bool form = false;
     std::vector<std::pair<std::string, std::string>> props;
     std::vector<std::unique_ptr<FakeNode>> owned;
+    // Runs when the component is given its properties, before it takes them.
+    std::function<void()> onSet;
 
     FakeNode& Own(std::string ownedName, std::vector<std::pair<std::string, std::string>> ownedProps = {})
     {
@@ -323,6 +325,8 @@ public:
     }
     void SetTextProps(const std::vector<vTextProp>& props) override
     {
+        if (node_.onSet)
+            node_.onSet();
         for (const vTextProp& p : props) {
             if (p.name == "Name")
                 node_.name = p.value;
@@ -592,6 +596,24 @@ TEST(VchanfiltBlocks, TheMarkerIndexAnswersAsSearchesOfTheLinesWould)
         ASSERT_EQ(closing, scannedClosing) << "run " << run;
         ASSERT_EQ(got, expected) << "run " << run;
     }
+}
+
+TEST(VchanfiltBlocks, AComponentMayTranslateAnotherWhileItTakesItsTexts)
+{
+    // As a control's change event may do when its text is set.
+    LoadRun run("Russian", "<Form1>\n Caption=<ru>Form~caption</ru>\n</Form1>\n"
+                           "<Other>\n Caption=<ru>other~one</ru>\n Hint=<ru>other hint</ru>\n</Other>\n");
+    FakeNode other;
+    other.name = "Other";
+    other.props = {{"Caption", ""}, {"Hint", ""}};
+    FakeComponent otherComponent(other);
+    run.form.onSet = [&] { run.e.filt.Render(otherComponent); };
+    FakeComponent root(run.form);
+    EXPECT_EQ(run.e.filt.Render(root), 2);
+    EXPECT_EQ(run.form.Prop("Caption"), "Form\ncaption");
+    EXPECT_EQ(run.form.Prop("Hint"), "form hint");
+    EXPECT_EQ(other.Prop("Caption"), "other\none");
+    EXPECT_EQ(other.Prop("Hint"), "other hint");
 }
 
 TEST(VchanfiltBlocks, ANewLanguageFileIsReadAfresh)

@@ -75,6 +75,10 @@ const TPublishedTable& TForm::ClassPublished()
         P::Enum<&TForm::GetBorderStyle, &TForm::SetBorderStyle>("BorderStyle", borderStyleNames)
             .Default(bsSizeable),
         P::Str<&TWinControl::GetText, &TWinControl::SetText>("Caption").Default(""),
+        // A form is no stop of a tab order: the window style's bit is its maximize box, which the
+        // border style gives. Never written, so that a form read back keeps its border's own.
+        P::StoredWhen<[](TForm&) { return false; }>(
+            P::Bool<&TWinControl::GetTabStop, &TWinControl::SetTabStop>("TabStop")),
     };
     static const TPublishedTable table{"TForm", &TWinControl::ClassPublished, props};
     return table;

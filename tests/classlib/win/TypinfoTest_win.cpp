@@ -1,7 +1,9 @@
 #include "classlib/win/TypInfo.h"
 
 #include "classlib/win/Buttons.h"
+#include "classlib/win/Chart.h"
 #include "classlib/win/ComCtrls.h"
+#include "classlib/win/Compstream.h"
 #include "classlib/win/ExtCtrls.h"
 #include "classlib/win/Forms.h"
 #include "classlib/win/Menus.h"
@@ -165,4 +167,65 @@ TEST(TypInfo, PropertyListFollowsTheTablesOnceEachName)
     std::vector<PPropInfo> again(static_cast<size_t>(count));
     GetPropInfos(&other, again.data());
     EXPECT_TRUE(std::equal(again.begin(), again.end(), list.begin()));
+}
+
+namespace {
+
+// The property names of a component's stream, in order (each value a plain one of the kinds these
+// tables write: none of them here holds a list).
+std::vector<std::string> WrittenNames(TComponent* component)
+{
+    TMemoryStream stream;
+    WriteComponent(stream, component);
+    const std::string b(static_cast<const char*>(stream.GetMemory()), size_t(stream.GetSize()));
+    size_t pos = 4;
+    const auto shortString = [&] {
+        const size_t n = uint8_t(b.at(pos));
+        std::string s = b.substr(pos + 1, n);
+        pos += 1 + n;
+        return s;
+    };
+    shortString(); // class
+    shortString(); // name
+    std::vector<std::string> names;
+    for (std::string name = shortString(); !name.empty(); name = shortString()) {
+        names.push_back(name);
+        switch (b.at(pos++)) {
+        case 2: // int8
+            pos += 1;
+            break;
+        case 3: // int16
+            pos += 2;
+            break;
+        case 4: // int32
+            pos += 4;
+            break;
+        default: // an identifier, a string
+            shortString();
+            break;
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(TypInfo, FreshInstancesOfThePublishingClassesWriteNothing)
+{
+    // Each table's defaults are what the constructor sets: a new instance has nothing to write.
+    const std::vector<std::function<TComponent*()>> makers = {
+        [] { return new TRadioGroup(nullptr); },  [] { return new TTabSheet(nullptr); },
+        [] { return new TToolButton(nullptr); },  [] { return new TSplitter(nullptr); },
+        [] { return new TButton(nullptr); },      [] { return new TForm(nullptr); },
+        [] { return new TSpeedButton(nullptr); }, [] { return new TMenuItem(nullptr); },
+        [] { return new TChart(nullptr); },
+    };
+    for (const auto& make : makers) {
+        const std::unique_ptr<TComponent> fresh(make());
+        EXPECT_EQ(WrittenNames(fresh.get()), std::vector<std::string>{}) << fresh->ClassName();
+    }
+    // A dialog form writes its border alone.
+    TForm dialog(nullptr);
+    dialog.BorderStyle = bsDialog;
+    EXPECT_EQ(WrittenNames(&dialog), std::vector<std::string>{"BorderStyle"});
 }

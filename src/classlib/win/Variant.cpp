@@ -211,5 +211,9 @@ Variant Variant::Call(const AnsiString& name, WORD flags, std::initializer_list<
                             flags == DISPATCH_PROPERTYPUT ? nullptr : &answer.value_, &info, &argumentError);
     if (FAILED(result))
         Failed(name, result, info);
+    // An answer by reference points into the object's storage, which the object may change or free
+    // once the call is over: the value it points at is copied, an object with a reference of its own.
+    if (answer.value_.vt & VT_BYREF)
+        return FromVARIANT(answer.value_);
     return answer;
 }

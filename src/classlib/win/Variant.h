@@ -1,6 +1,7 @@
 // The class library's Variant: an automation value (VARIANT) that owns what it holds, with late-bound
 // calls on the automation object it holds (OlePropertyGet, OlePropertySet, OleFunction, OleProcedure)
-// through IDispatch: the member is looked up by name on each call, the arguments go as values.
+// through IDispatch: the member is looked up by name on each call, the arguments go as values. An
+// answer given by reference comes back as a copy of the value it points at.
 #pragma once
 
 #include "classlib/core/AnsiString.h"

@@ -111,3 +111,63 @@ TEST(VariantTest, ValuesConvertAndCopiesShareTheObject)
     EXPECT_TRUE(copy.IsEmpty());
     EXPECT_FALSE(moved.IsNothing());
 }
+
+TEST(VariantTest, AnAnswerByReferenceIsCopiedOutOfTheObjectsStorage)
+{
+    // The object answers with references into storage of its own, which it changes or frees once
+    // the call is over; the caller's values must not change with it.
+    struct Storage {
+        BSTR text = SysAllocString(L"kept");
+        LONG number = 7;
+        IDispatch* object = nullptr;
+        VARIANT inVariant{};
+    } storage;
+    auto* inner = new FakeDispatch;
+    inner->Add(L"Name", [](const std::vector<Variant>&, WORD) { return Variant("inner"); });
+    storage.object = inner;
+    VariantInit(&storage.inVariant);
+    storage.inVariant.vt = VT_BSTR;
+    storage.inVariant.bstrVal = SysAllocString(L"inside");
+
+    auto* server = new FakeDispatch;
+    const auto byReference = [](VARTYPE type, void* at) {
+        Variant v;
+        VARIANT& raw = const_cast<VARIANT&>(v.Raw());
+        raw.vt = VT_BYREF | type;
+        raw.byref = at;
+        return v;
+    };
+    server->Add(L"Text",
+                [&](const std::vector<Variant>&, WORD) { return byReference(VT_BSTR, &storage.text); });
+    server->Add(L"Number",
+                [&](const std::vector<Variant>&, WORD) { return byReference(VT_I4, &storage.number); });
+    server->Add(L"Object",
+                [&](const std::vector<Variant>&, WORD) { return byReference(VT_DISPATCH, &storage.object); });
+    server->Add(L"Any", [&](const std::vector<Variant>&, WORD) {
+        return byReference(VT_VARIANT, &storage.inVariant);
+    });
+    const Variant object = Hold(server);
+
+    const Variant text = object.OlePropertyGet("Text");
+    const Variant number = object.OleFunction("Number");
+    const Variant held = object.OlePropertyGet("Object");
+    const Variant any = object.OlePropertyGet("Any");
+
+    SysFreeString(storage.text);
+    storage.text = SysAllocString(L"changed");
+    storage.number = 8;
+    storage.object->Release(); // the server lets go of its object
+    storage.object = nullptr;
+    VariantClear(&storage.inVariant);
+
+    EXPECT_EQ(text.Type(), VT_BSTR);
+    EXPECT_EQ(text.AsString(), "kept");
+    EXPECT_EQ(number.Type(), VT_I4);
+    EXPECT_EQ(number.AsInteger(), 7);
+    EXPECT_EQ(held.Type(), VT_DISPATCH);
+    ASSERT_FALSE(held.IsNothing());
+    EXPECT_EQ(held.OlePropertyGet("Name").AsString(), "inner"); // the caller holds its own reference
+    EXPECT_EQ(any.Type(), VT_BSTR);
+    EXPECT_EQ(any.AsString(), "inside");
+    SysFreeString(storage.text);
+}

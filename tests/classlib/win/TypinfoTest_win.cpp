@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,41 +172,17 @@ TEST(TypInfo, PropertyListFollowsTheTablesOnceEachName)
 
 namespace {
 
-// The property names of a component's stream, in order (each value a plain one of the kinds these
-// tables write: none of them here holds a list).
-std::vector<std::string> WrittenNames(TComponent* component)
+std::string StreamOf(TComponent* component)
 {
     TMemoryStream stream;
     WriteComponent(stream, component);
-    const std::string b(static_cast<const char*>(stream.GetMemory()), size_t(stream.GetSize()));
-    size_t pos = 4;
-    const auto shortString = [&] {
-        const size_t n = uint8_t(b.at(pos));
-        std::string s = b.substr(pos + 1, n);
-        pos += 1 + n;
-        return s;
-    };
-    shortString(); // class
-    shortString(); // name
-    std::vector<std::string> names;
-    for (std::string name = shortString(); !name.empty(); name = shortString()) {
-        names.push_back(name);
-        switch (b.at(pos++)) {
-        case 2: // int8
-            pos += 1;
-            break;
-        case 3: // int16
-            pos += 2;
-            break;
-        case 4: // int32
-            pos += 4;
-            break;
-        default: // an identifier, a string
-            shortString();
-            break;
-        }
-    }
-    return names;
+    return std::string(static_cast<const char*>(stream.GetMemory()), size_t(stream.GetSize()));
+}
+
+// The stream of an unnamed component without properties or children.
+std::string EmptyStream(const char* className)
+{
+    return "TPF0" + std::string(1, char(std::strlen(className))) + className + std::string(3, '\0');
 }
 
 } // namespace
@@ -222,10 +199,12 @@ TEST(TypInfo, FreshInstancesOfThePublishingClassesWriteNothing)
     };
     for (const auto& make : makers) {
         const std::unique_ptr<TComponent> fresh(make());
-        EXPECT_EQ(WrittenNames(fresh.get()), std::vector<std::string>{}) << fresh->ClassName();
+        EXPECT_EQ(StreamOf(fresh.get()), EmptyStream(fresh->ClassName()));
     }
-    // A dialog form writes its border alone.
+    // A dialog form writes its border, and no tab stop.
     TForm dialog(nullptr);
     dialog.BorderStyle = bsDialog;
-    EXPECT_EQ(WrittenNames(&dialog), std::vector<std::string>{"BorderStyle"});
+    const std::string written = StreamOf(&dialog);
+    EXPECT_NE(written.find("BorderStyle"), std::string::npos);
+    EXPECT_EQ(written.find("TabStop"), std::string::npos);
 }

@@ -61,6 +61,19 @@ void vExcel::EndSearch()
 bool vExcel::FindCell(const AnsiString& text, kl* foundText, int* column, int* row,
                       const AnsiString& rangeAddress)
 {
+    // After an automation error the search may stand at a cell it has not given, or lack its first
+    // cell: it ends, and the next call starts a new one.
+    try {
+        return FindNextCell(text, foundText, column, row, rangeAddress);
+    } catch (...) {
+        EndSearch();
+        throw;
+    }
+}
+
+bool vExcel::FindNextCell(const AnsiString& text, kl* foundText, int* column, int* row,
+                          const AnsiString& rangeAddress)
+{
     if (searchPosition.IsNothing()) {
         searchRange = sheet.OleFunction("Range", rangeAddress);
         searchPosition = searchRange.OleFunction("Find", text);

@@ -36,7 +36,8 @@ public:
     // The next cell of the range (an address such as "A1:D20") holding text: true with its text,
     // column and row (each given back when its pointer is not null). Repeated calls walk through the
     // matches in the program's search order; once the search comes back to the first cell found it
-    // answers false and the next call starts a new search. Automation errors pass to the caller.
+    // answers false and the next call starts a new search. Automation errors pass to the caller and
+    // end the search, so the next call starts a new one too.
     bool FindCell(const AnsiString& text, kl* foundText, int* column, int* row,
                   const AnsiString& rangeAddress);
 
@@ -46,4 +47,6 @@ private:
     int firstColumn_ = 0;
 
     void EndSearch();
+    bool FindNextCell(const AnsiString& text, kl* foundText, int* column, int* row,
+                      const AnsiString& rangeAddress);
 };

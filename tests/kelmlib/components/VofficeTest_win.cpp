@@ -28,6 +28,8 @@ struct Sheet {
     std::wstring name;
     std::map<std::pair<int, int>, std::string> cells; // (row, column) to text
     bool byColumns = false;                           // the search order the program remembers
+    int rowCalls = 0;                                 // the calls of the cells' Row so far
+    int refusedRowCall = 0;                           // the one of them the program refuses, 0 none
 };
 
 struct Book {
@@ -134,7 +136,11 @@ Variant Find(const std::shared_ptr<Sheet>& sheet, const Area& area, const std::s
 IDispatch* NewRange(std::shared_ptr<Sheet> sheet, Area area)
 {
     auto* r = new FakeDispatch;
-    r->Add(L"Row", [area](const std::vector<Variant>&, WORD) { return Variant(area.top); });
+    r->Add(L"Row", [sheet, area](const std::vector<Variant>&, WORD) {
+        if (++sheet->rowCalls == sheet->refusedRowCall)
+            throw FakeRefusal{L"busy"};
+        return Variant(area.top);
+    });
     r->Add(L"Column", [area](const std::vector<Variant>&, WORD) { return Variant(area.left); });
     r->Add(L"Text", [sheet, area](const std::vector<Variant>&, WORD) {
         const auto cell = sheet->cells.find({area.top, area.left});
@@ -396,6 +402,31 @@ TEST_F(VofficeTest, FindCellWalksTheMatchesInTheProgramsOrderThenEnds)
     EXPECT_TRUE(FindAll(excel, "absent", "A1:D5").empty());
     // Only within the range.
     EXPECT_EQ(FindAll(excel, "key", "B2:D5").size(), 2u);
+}
+
+TEST_F(VofficeTest, AnAutomationErrorInTheMiddleOfASearchEndsIt)
+{
+    sheet->cells = {{{1, 1}, "key one"}, {{2, 3}, "key two"}, {{4, 2}, "key three"}};
+    const std::vector<Found> byRows{{2, 3, "key two"}, {4, 2, "key three"}, {1, 1, "key one"}};
+    // Each call of Row in turn is refused, wherever the search stands then: the error reaches the
+    // caller and the next call starts a new search that gives every match once.
+    for (int refused = 1; refused <= 12; ++refused) {
+        SCOPED_TRACE(refused);
+        sheet->rowCalls = 0;
+        sheet->refusedRowCall = refused;
+        bool raised = false;
+        for (int call = 0; call < 10 && !raised; ++call) {
+            try {
+                excel.FindCell("key", nullptr, nullptr, nullptr, "A1:D5");
+            } catch (const EOleException&) {
+                raised = true;
+            }
+        }
+        ASSERT_TRUE(raised);
+        EXPECT_TRUE(excel.searchPosition.IsNothing());
+        EXPECT_TRUE(excel.searchRange.IsNothing());
+        EXPECT_EQ(FindAll(excel, "key", "A1:D5"), byRows);
+    }
 }
 
 TEST_F(VofficeTest, FindCellGivesBackOnlyWhatItIsAskedFor)

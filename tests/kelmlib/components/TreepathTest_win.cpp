@@ -193,6 +193,41 @@ TEST(TryOpenTreePath, OpensSelectsAndShowsTheWholePath)
     EXPECT_EQ(TryOpenTreePath(kl("Alpha"), nullptr, false), nullptr);
 }
 
+TEST(TryOpenTreePath, OpensATreeThatFillsItsNodesAsTheyOpenAndEmptiesThemAsTheyClose)
+{
+    // Every node shows a button; opening one makes its children "a" and "b", closing it frees them.
+    ShownForm form{100, 100, 300, 300};
+    auto* tree = new TTreeView(&form);
+    tree->SetBounds(10, 10, 260, 260);
+    tree->Parent = &form;
+    int filled = 0;
+    tree->OnExpanding = [&](TObject*, TTreeNode* node, bool&) {
+        if (node->GetCount() > 0)
+            return;
+        ++filled;
+        for (const char* text : {"a", "b"})
+            tree->Items->AddChild(node, text)->HasChildren = true;
+    };
+    tree->OnCollapsed = [](TObject*, TTreeNode* node) { node->DeleteChildren(); };
+    for (const char* text : {"top", "top"})
+        tree->Items->Add(nullptr, text)->HasChildren = true;
+    PumpPending();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TTreeNode* found = TryOpenTreePath(kl("top\\b\\a\\b"), tree, true);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(GetBreakedTreeViewPath(found), "top\\b\\a\\b");
+        EXPECT_EQ(found->GetParent()->GetParent()->GetParent(), tree->Items->GetFirstNode());
+        EXPECT_EQ(tree->Selected, found);
+        EXPECT_EQ(TreeView_GetSelection(tree->Handle), found->GetItemId());
+    }
+    EXPECT_EQ(filled, 8); // each round opens the four nodes of the path again, the last one too
+    // A step that no filled node has: the second "top" is tried, filled and opened as well.
+    EXPECT_EQ(TryOpenTreePath(kl("top\\c"), tree, true), nullptr);
+    EXPECT_TRUE(tree->Items->GetFirstNode()->getNextSibling()->Expanded);
+}
+
 TEST(ExpandOneTree, MovesThePositionPastEachStepFound)
 {
     PathTree t;

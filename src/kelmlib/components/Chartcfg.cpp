@@ -30,6 +30,26 @@ int64_t ReadLength(const uint8_t* at)
     return int64_t(at[0]) | int64_t(at[1]) << 8;
 }
 
+// True when the text, its line breaks left out, is exactly the encoding of the record it decoded to:
+// every character is one of the encoding's and the groups are whole. The decoder itself takes any
+// other character for a zero and drops a short last group, which would change a stored stream
+// without a trace.
+bool EncodesExactly(const AnsiString& text, TMemoryStream& record)
+{
+    AnsiString again;
+    EncodeMIME(&record, again, false);
+    const std::string& encoded = again.str();
+    size_t at = 0;
+    for (const char c : text.str()) {
+        if (c == '\r' || c == '\n')
+            continue;
+        if (at == encoded.size() || encoded[at] != c)
+            return false;
+        ++at;
+    }
+    return at == encoded.size();
+}
+
 } // namespace
 
 AnsiString EncodeChartCfg(const void* chartStream, int64_t size)
@@ -64,6 +84,8 @@ void DecodeChartCfg(const AnsiString& text, TMemoryStream& chartStream)
 {
     TMemoryStream record;
     DecodeMIME(text, &record);
+    if (!EncodesExactly(text, record))
+        Damaged("a character outside the encoding or a short group");
     const auto* data = static_cast<const uint8_t*>(record.GetMemory());
     const int64_t size = record.GetSize();
     if (size < 1)

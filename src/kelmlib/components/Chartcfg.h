@@ -24,7 +24,8 @@ inline constexpr int64_t maxChartCfgStream = 65535;
 AnsiString EncodeChartCfg(const void* chartStream, int64_t size);
 
 // Decodes a configuration text into the chart stream it carries: the stream is emptied, takes the
-// bytes and is left at position 0. Kind 0 gives an empty stream. A record whose lengths run past the
-// decoded text, of another kind, or whose packed body does not unpack to exactly its stream's length
-// raises EReadError and leaves the stream as it was.
+// bytes and is left at position 0. Kind 0 gives an empty stream. Line breaks in the text are
+// skipped. A text holding a character the encoding does not have or ending in a short group, a
+// record whose lengths run past the decoded text, of another kind, or whose packed body does not
+// unpack to exactly its stream's length raises EReadError and leaves the stream as it was.
 void DecodeChartCfg(const AnsiString& text, TMemoryStream& chartStream);

@@ -137,6 +137,24 @@ TEST(ChartCfg, HandMadeRecordsAreRead)
     }
 }
 
+// A text broken into lines (a CR after every 60 characters, as the encoder writes it when asked, or
+// CR LF) reads like the one-line text.
+TEST(ChartCfg, LineBreaksInTheTextAreSkipped)
+{
+    const Bytes stream = RandomBytes(300, 4);
+    const Bytes record = "\x02" + Le16(300) + stream;
+    TMemoryStream recordStream;
+    recordStream.Write(record.data(), int(record.size()));
+    AnsiString lines;
+    EncodeMIME(&recordStream, lines, true);
+    ASSERT_NE(lines.str().find('\r'), std::string::npos);
+    std::string crlf;
+    for (char c : lines.str())
+        crlf += c == '\r' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(Decode(lines), stream);
+    EXPECT_EQ(Decode(AnsiString(crlf)), stream);
+}
+
 // A damaged record raises EReadError and leaves the target stream as it was.
 TEST(ChartCfg, DamagedRecordsAreRefused)
 {
@@ -144,6 +162,7 @@ TEST(ChartCfg, DamagedRecordsAreRefused)
     const Bytes packed = Pack(stream);
     const Bytes good = "\x01" + Le16(int64_t(packed.size())) + Le16(400) + packed;
     const AnsiString goodText = TextOf(good);
+    const std::string stored = TextOf("\x02" + Le16(6) + "TPF0ab").str();
     const struct {
         const char* what;
         AnsiString text;
@@ -163,6 +182,12 @@ TEST(ChartCfg, DamagedRecordsAreRefused)
         {"unpacks to more bytes", TextOf("\x01" + Le16(int64_t(packed.size())) + Le16(399) + packed)},
         {"packed body cut", TextOf("\x01" + Le16(int64_t(packed.size()) - 1) + Le16(400) + packed)},
         {"packed body not zlib", TextOf("\x01" + Le16(6) + Le16(4) + "TPF0ab")},
+        // A stored record has no check of its own: a character the encoding does not have, or a
+        // short group at the end, would otherwise give a stream with other bytes than were written.
+        {"a character outside the encoding", AnsiString(stored.substr(0, 8) + "#" + stored.substr(9))},
+        {"a space for a character", AnsiString(stored.substr(0, 8) + " " + stored.substr(9))},
+        {"a short group at the end", AnsiString(stored + "AB")},
+        {"one character more", AnsiString(stored + "A")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

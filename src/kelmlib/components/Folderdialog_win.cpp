@@ -55,11 +55,14 @@ AnsiString Browse(const AnsiString& title, UINT flags, BFFCALLBACK callback, LPA
     return ChosenFolder(SHBrowseForFolderA(&info));
 }
 
+// An item without a path of the file system (a shell folder such as the computer's) shows the empty
+// text, so the status line never names a folder that is not the one selected.
 void ShowSelectionPath(HWND dialog, LPARAM selected)
 {
     char path[MAX_PATH] = {};
-    if (SHGetPathFromIDListA(reinterpret_cast<PCIDLIST_ABSOLUTE>(selected), path))
-        SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, LPARAM(path));
+    if (!SHGetPathFromIDListA(reinterpret_cast<PCIDLIST_ABSOLUTE>(selected), path))
+        path[0] = '\0';
+    SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, LPARAM(path));
 }
 
 // The control's window becomes a child of a window that is no control of ours (the dialog). Its

@@ -369,3 +369,58 @@ TEST(AskCreateFolder, AsksOnlyForAMissingFolderAndReportsAFailure)
 }
 
 } // namespace
+
+namespace {
+
+// A window that writes down the status texts it is given, as the dialog would show them.
+struct StatusWindow {
+    static inline std::vector<std::string>* shown = nullptr;
+    HWND window = nullptr;
+
+    explicit StatusWindow(std::vector<std::string>& texts)
+    {
+        shown = &texts;
+        WNDCLASSA type{};
+        type.lpfnWndProc = &Proc;
+        type.hInstance = GetModuleHandleA(nullptr);
+        type.lpszClassName = "QlvnStatusWindow";
+        RegisterClassA(&type);
+        window =
+            CreateWindowA("QlvnStatusWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, type.hInstance, nullptr);
+    }
+    ~StatusWindow()
+    {
+        DestroyWindow(window);
+        shown = nullptr;
+    }
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == BFFM_SETSTATUSTEXTA && shown)
+            shown->push_back(reinterpret_cast<const char*>(lParam));
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST(BrowseForDirectory, ASelectionWithoutAPathEmptiesTheStatusText)
+{
+    // The computer's own shell folder has no path of the file system: the status line must not go
+    // on showing the folder selected before it.
+    PIDLIST_ABSOLUTE folder = nullptr, computer = nullptr;
+    const std::string path = ProgramFolder();
+    ASSERT_EQ(SHParseDisplayName(fs::path(path).wstring().c_str(), nullptr, &folder, 0, nullptr), S_OK);
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer), S_OK);
+    const BRSTRUCT description;
+    for (BFFCALLBACK callback : {&BrowseForDirectoryCallback, &BrowseForDirectoryExtCallback}) {
+        std::vector<std::string> shown;
+        StatusWindow dialog(shown);
+        ASSERT_NE(dialog.window, nullptr);
+        const LPARAM data = callback == &BrowseForDirectoryCallback ? 0 : LPARAM(&description);
+        EXPECT_EQ(callback(dialog.window, BFFM_SELCHANGED, LPARAM(folder), data), 0);
+        EXPECT_EQ(callback(dialog.window, BFFM_SELCHANGED, LPARAM(computer), data), 0);
+        EXPECT_EQ(shown, (std::vector<std::string>{path, ""}));
+    }
+    CoTaskMemFree(computer);
+    CoTaskMemFree(folder);
+}

@@ -1,6 +1,7 @@
 // An automation object of the tests' own: IDispatch over a table of named members, each a function of
 // the call's arguments (in the caller's order) and of the dispatch flags. Names are found ignoring
-// case, as automation servers do; a member that throws FakeRefusal answers DISP_E_EXCEPTION with its
+// case, as automation servers do; a property's new value must come as the named argument
+// DISPID_PROPERTYPUT; a member that throws FakeRefusal answers DISP_E_EXCEPTION with its
 // text as the description. Reference counted: made with a count of 1, freed by its last Release.
 #pragma once
 
@@ -83,6 +84,14 @@ public:
     {
         if (id < 1 || size_t(id) > members_.size())
             return DISP_E_MEMBERNOTFOUND;
+        // As the automation servers do: the new value of a property is the argument named
+        // DISPID_PROPERTYPUT, and no other argument is named.
+        const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+        const UINT named = params ? params->cNamedArgs : 0;
+        if (put && (named != 1 || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT))
+            return DISP_E_PARAMNOTOPTIONAL;
+        if (!put && named != 0)
+            return DISP_E_NONAMEDARGS;
         Entry& entry = members_[size_t(id - 1)];
         std::vector<Variant> args;
         for (UINT i = params ? params->cArgs : 0; i > 0; --i)

@@ -3,6 +3,7 @@
 #include "kelmlib/base/Vmsgbox.h"
 
 #include "classlib/win/ExtCtrls.h"
+#include "classlib/win/StdCtrls.h"
 
 #include "support/DialogWatcher_win.h"
 #include "support/ShownForm_win.h"
@@ -423,4 +424,38 @@ TEST(BrowseForDirectory, ASelectionWithoutAPathEmptiesTheStatusText)
     }
     CoTaskMemFree(computer);
     CoTaskMemFree(folder);
+}
+
+TEST(BrowseForDirectoryExt, WhatTheUserSetInTheDockedControlOutlivesTheDialog)
+{
+    // The dialog's windows go when it closes, the docked control's with them: the choices the user
+    // made in it are still there for the application to read.
+    TwoFolders folders;
+    ShownForm form;
+    auto* panel = new TPanel(&form);
+    panel->SetBounds(10, 10, 200, 40);
+    panel->Parent = &form;
+    auto* box = new TCheckBox(&form);
+    box->SetBounds(5, 5, 150, 20);
+    box->Parent = panel;
+    PumpPending();
+    BRSTRUCT description;
+    description.Control = panel;
+    description.Folder = folders.first.c_str();
+    description.X = 100;
+    description.Y = 100;
+    DialogWatcher watcher([&](HWND dialog) {
+        if (StatusText(dialog) != folders.first)
+            return false;
+        SendMessageA(box->Handle, BM_CLICK, 0, 0);
+        PressOk(dialog);
+        return true;
+    });
+    EXPECT_EQ(BrowseForDirectoryExt(&description), folders.first);
+    EXPECT_FALSE(watcher.GaveUp());
+    EXPECT_TRUE(box->Checked);
+    panel->Parent = &form;
+    PumpPending();
+    EXPECT_TRUE(box->Checked);
+    EXPECT_EQ(IsDlgButtonChecked(GetParent(box->Handle), GetDlgCtrlID(box->Handle)), BST_CHECKED);
 }

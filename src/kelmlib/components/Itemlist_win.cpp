@@ -365,7 +365,15 @@ void TItemList::DrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawS
     for (size_t j = 0; j < geometry.Separators.size(); ++j) {
         if (j < geometry.Cells.size()) {
             const vItemRect& cell = geometry.Cells[j];
-            const vItemColumnText column = ParseItemColumnText(row->Pieces[j], pictures);
+            // A picture column of more parts than a picture column has is refused, as every reader
+            // of these texts refuses too many parts; in a paint that means an empty cell, not an
+            // exception out of the list box's window procedure at every repaint.
+            vItemColumnText column;
+            try {
+                column = ParseItemColumnText(row->Pieces[j], pictures);
+            } catch (const char*) {
+                column.HasText = false;
+            }
             TImage* image = nullptr;
             if (column.Picture && !column.PictureName.IsEmpty())
                 image = imageSource_->GetImageByName(column.PictureName);

@@ -272,6 +272,16 @@ TEST_F(ItemListOnForm, APictureFromTheContainerWithItsTextToItsRight)
     EXPECT_EQ(Count(2, 16, 96, IsDark), 0);
     EXPECT_GT(InCell(2, 1, IsDark), 0);
 
+    // A picture column of more than five parts is an empty cell; the row's other columns are drawn
+    // and the paint raises nothing.
+    const uint32_t caught = platform::EntryCatchCount();
+    list.AddItem("many", "{pic|[Color#clRed]a|b|c|d|e};after");
+    Paint();
+    EXPECT_EQ(platform::EntryCatchCount(), caught);
+    EXPECT_EQ(InCell(3, 0, IsBlue), 0);
+    EXPECT_EQ(InCell(3, 0, IsRed), 0);
+    EXPECT_GT(InCell(3, 1, IsDark), 0);
+
     // Without a picture source the same text is written as it is.
     list.ImageSource = nullptr;
     box->Invalidate();

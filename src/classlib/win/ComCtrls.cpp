@@ -1732,9 +1732,13 @@ void THeaderControl::ReflectedMessage(TMessage& message)
         TWinControl::ReflectedMessage(message);
         return;
     }
-    // The A and W forms differ only in the item's text, which is not read here.
+    // The A and W forms differ only in the item's text, which is not read here. Only the item
+    // notifications are NMHEADER records: the others (a right click, custom drawing) are read no
+    // further than their code.
     const auto* note = reinterpret_cast<const NMHEADERW*>(message.LParam);
-    const bool userWidth = programChanges_ == 0 && note->pitem && (note->pitem->mask & HDI_WIDTH);
+    const auto userWidth = [this, note] {
+        return programChanges_ == 0 && note->pitem && (note->pitem->mask & HDI_WIDTH);
+    };
     message.Result = 0;
     switch (note->hdr.code) {
     // Measured under Wine: with HDS_FULLDRAG every movement of a dragged divider sends
@@ -1744,7 +1748,7 @@ void THeaderControl::ReflectedMessage(TMessage& message)
     // HDN_ITEMCHANGING and the nearest allowed one given instead, so the window never shows it.
     case HDN_ITEMCHANGINGA:
     case HDN_ITEMCHANGINGW:
-        if (const THeaderSection* section = userWidth ? SectionAt(note->iItem) : nullptr) {
+        if (const THeaderSection* section = userWidth() ? SectionAt(note->iItem) : nullptr) {
             const int width = note->pitem->cxy;
             if (width < section->minWidth_ || width > section->maxWidth_) {
                 UserWidth(note->iItem, width);
@@ -1754,7 +1758,7 @@ void THeaderControl::ReflectedMessage(TMessage& message)
         return;
     case HDN_ITEMCHANGEDA:
     case HDN_ITEMCHANGEDW:
-        if (userWidth)
+        if (userWidth())
             UserWidth(note->iItem, note->pitem->cxy);
         return;
     case HDN_ITEMCLICKA:

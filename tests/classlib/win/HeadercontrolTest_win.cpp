@@ -175,3 +175,33 @@ TEST(HeaderControl, DraggingADividerResizesTheSectionWithinItsBounds)
     EXPECT_EQ(clicked, std::vector<THeaderSection*>{second});
     EXPECT_TRUE(resized.empty());
 }
+
+TEST(HeaderControl, NotificationsOfOtherShapesAreNotReadAsItemChanges)
+{
+    ShownForm form(100, 100, 400, 200);
+    auto* header = new THeaderControl(&form);
+    AddSection(header, "Name", 100);
+    header->Parent = &form;
+    PumpPending();
+    int resizes = 0, clicks = 0;
+    header->OnSectionResize = [&](THeaderControl*, THeaderSection*) { ++resizes; };
+    header->OnSectionClick = [&](THeaderControl*, THeaderSection*) { ++clicks; };
+    // A notification that is a plain NMHDR (a right click) or a custom-draw record: what lies where
+    // an item change keeps its item pointer is no pointer to read.
+    struct Noted {
+        NMHDR hdr;
+        int a, b;
+        void* notAnItem;
+    };
+    for (const UINT code : {UINT(NM_RCLICK), UINT(NM_CUSTOMDRAW), UINT(NM_RELEASEDCAPTURE)}) {
+        Noted note{};
+        note.hdr.hwndFrom = header->Handle;
+        note.hdr.idFrom = UINT_PTR(GetDlgCtrlID(header->Handle));
+        note.hdr.code = code;
+        note.notAnItem = reinterpret_cast<void*>(uintptr_t(0x10));
+        SendMessageW(form.Handle, WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note));
+    }
+    EXPECT_EQ(resizes, 0);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(WindowItems(header), (Shown{{L"Name", 100}}));
+}

@@ -512,7 +512,9 @@ TEST_F(DataObjectOnClipboard, TargetDevicesAreCopied)
     ASSERT_EQ(NewDataObject(formats, media, 2, &data), S_OK);
     std::vector<uint8_t> deviceBytes(reinterpret_cast<uint8_t*>(device),
                                      reinterpret_cast<uint8_t*>(device) + device->tdSize);
-    const void* callersDevice = device;
+    // The caller's record is spoilt before it goes: an object that kept it would hand out other
+    // bytes. (Its address proves nothing: the allocator may give the freed block to the copy.)
+    std::memset(device, 0xA5, device->tdSize);
     CoTaskMemFree(device);
 
     FIEnumFORMATETC* list = nullptr;
@@ -522,7 +524,6 @@ TEST_F(DataObjectOnClipboard, TargetDevicesAreCopied)
     ASSERT_EQ(list->Next(2, got, &fetched), S_OK);
     ASSERT_EQ(fetched, 2u);
     ASSERT_NE(got[0].ptd, nullptr);
-    EXPECT_NE(got[0].ptd, callersDevice);
     EXPECT_EQ(std::memcmp(got[0].ptd, deviceBytes.data(), deviceBytes.size()), 0);
     EXPECT_TRUE(SameRecord(got[1], formats[1]));
     CoTaskMemFree(got[0].ptd);

@@ -2,16 +2,85 @@
 
 #include "classlib/core/WideString.h"
 
+#include <cstring>
 #include <new>
 #include <oleauto.h>
 #include <vector>
 
 namespace {
 
+// The system's automation run time (oleaut32), bound on first use and kept for the process: the DLL
+// that every hooked process loads imports no more system DLLs for it. Without it every operation
+// that needs it raises EVariantError.
+struct AutomationRuntime {
+    BSTR(WINAPI* SysAllocStringLen)(const OLECHAR*, UINT) = nullptr;
+    void(WINAPI* SysFreeString)(BSTR) = nullptr;
+    UINT(WINAPI* SysStringLen)(BSTR) = nullptr;
+    HRESULT(WINAPI* VariantClear)(VARIANTARG*) = nullptr;
+    HRESULT(WINAPI* VariantCopy)(VARIANTARG*, const VARIANTARG*) = nullptr;
+    HRESULT(WINAPI* VariantCopyInd)(VARIANT*, const VARIANTARG*) = nullptr;
+    HRESULT(WINAPI* VariantChangeType)(VARIANTARG*, const VARIANTARG*, USHORT, VARTYPE) = nullptr;
+    bool bound = false;
+};
+
+template <class F>
+bool Bind(HMODULE module, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    return function != nullptr;
+}
+
+const AutomationRuntime& Runtime()
+{
+    static const AutomationRuntime runtime = [] {
+        AutomationRuntime r;
+        HMODULE module = LoadLibraryW(L"oleaut32.dll");
+        if (module)
+            r.bound = Bind(module, "SysAllocStringLen", r.SysAllocStringLen) &&
+                      Bind(module, "SysFreeString", r.SysFreeString) &&
+                      Bind(module, "SysStringLen", r.SysStringLen) &&
+                      Bind(module, "VariantClear", r.VariantClear) &&
+                      Bind(module, "VariantCopy", r.VariantCopy) &&
+                      Bind(module, "VariantCopyInd", r.VariantCopyInd) &&
+                      Bind(module, "VariantChangeType", r.VariantChangeType);
+        return r;
+    }();
+    if (!runtime.bound)
+        throw EVariantError("The system's automation run time is missing");
+    return runtime;
+}
+
+// An empty VARIANT, as VariantInit makes it.
+void Empty(VARIANT& v)
+{
+    std::memset(&v, 0, sizeof v);
+    v.vt = VT_EMPTY;
+}
+
+// Frees what the VARIANT holds and leaves it empty; values that hold nothing need no run time.
+void Release(VARIANT& v) noexcept
+{
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I4:
+    case VT_R8:
+    case VT_BOOL:
+        break;
+    default:
+        try {
+            Runtime().VariantClear(&v);
+        } catch (const EVariantError&) {
+            // Nothing was made through the run time, so nothing of it is held.
+        }
+    }
+    Empty(v);
+}
+
 BSTR NewBstr(const AnsiString& text)
 {
     const WideString wide(text);
-    BSTR b = SysAllocStringLen(wide.c_bstr(), UINT(wide.Length()));
+    BSTR b = Runtime().SysAllocStringLen(wide.c_bstr(), UINT(wide.Length()));
     if (!b)
         throw std::bad_alloc();
     return b;
@@ -22,7 +91,7 @@ AnsiString FromBstr(BSTR text)
     if (!text)
         return AnsiString();
     return AnsiString(
-        WideString(std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text))));
+        WideString(std::u16string(reinterpret_cast<const char16_t*>(text), Runtime().SysStringLen(text))));
 }
 
 // The text of a failed call: the object's own description when it gave one.
@@ -34,9 +103,10 @@ AnsiString FromBstr(BSTR text)
         const AnsiString source = FromBstr(info.bstrSource);
         AnsiString description = FromBstr(info.bstrDescription);
         const HRESULT code = info.scode ? info.scode : HRESULT(info.wCode);
-        SysFreeString(info.bstrSource);
-        SysFreeString(info.bstrDescription);
-        SysFreeString(info.bstrHelpFile);
+        const auto& runtime = Runtime();
+        runtime.SysFreeString(info.bstrSource);
+        runtime.SysFreeString(info.bstrDescription);
+        runtime.SysFreeString(info.bstrHelpFile);
         if (description.IsEmpty())
             description = AnsiString("The automation object refused ") + name;
         throw EOleException(description, code, source);
@@ -50,19 +120,19 @@ AnsiString FromBstr(BSTR text)
 
 Variant::Variant()
 {
-    VariantInit(&value_);
+    Empty(value_);
 }
 
 Variant::Variant(const Variant& other) : Variant()
 {
-    const HRESULT result = VariantCopy(&value_, const_cast<VARIANT*>(&other.value_));
+    const HRESULT result = Runtime().VariantCopy(&value_, &other.value_);
     if (FAILED(result))
         throw EOleSysError("A variant could not be copied", result);
 }
 
 Variant::Variant(Variant&& other) noexcept : value_(other.value_)
 {
-    VariantInit(&other.value_);
+    Empty(other.value_);
 }
 
 Variant& Variant::operator=(const Variant& other)
@@ -77,16 +147,16 @@ Variant& Variant::operator=(const Variant& other)
 Variant& Variant::operator=(Variant&& other) noexcept
 {
     if (this != &other) {
-        VariantClear(&value_);
+        Release(value_);
         value_ = other.value_;
-        VariantInit(&other.value_);
+        Empty(other.value_);
     }
     return *this;
 }
 
 Variant::~Variant()
 {
-    VariantClear(&value_);
+    Release(value_);
 }
 
 Variant::Variant(int value) : Variant()
@@ -126,7 +196,7 @@ Variant::Variant(IDispatch* object) : Variant()
 Variant Variant::FromVARIANT(const VARIANT& value)
 {
     Variant v;
-    const HRESULT result = VariantCopyInd(&v.value_, const_cast<VARIANT*>(&value));
+    const HRESULT result = Runtime().VariantCopyInd(&v.value_, &value);
     if (FAILED(result))
         throw EOleSysError("A variant could not be copied", result);
     return v;
@@ -151,12 +221,12 @@ AnsiString Variant::AsString() const
     if (value_.vt == VT_BSTR)
         return FromBstr(value_.bstrVal);
     VARIANT text;
-    VariantInit(&text);
-    const HRESULT result = VariantChangeType(&text, const_cast<VARIANT*>(&value_), 0, VT_BSTR);
+    Empty(text);
+    const HRESULT result = Runtime().VariantChangeType(&text, &value_, 0, VT_BSTR);
     if (FAILED(result))
         throw EVariantError("The variant has no text");
     const AnsiString s = FromBstr(text.bstrVal);
-    VariantClear(&text);
+    Release(text);
     return s;
 }
 
@@ -165,8 +235,8 @@ int Variant::AsInteger() const
     if (value_.vt == VT_I4)
         return int(value_.lVal);
     VARIANT number;
-    VariantInit(&number);
-    const HRESULT result = VariantChangeType(&number, const_cast<VARIANT*>(&value_), 0, VT_I4);
+    Empty(number);
+    const HRESULT result = Runtime().VariantChangeType(&number, &value_, 0, VT_I4);
     if (FAILED(result))
         throw EVariantError("The variant has no integer value");
     return int(number.lVal);
@@ -174,7 +244,7 @@ int Variant::AsInteger() const
 
 void Variant::Clear()
 {
-    VariantClear(&value_);
+    Release(value_);
 }
 
 Variant Variant::Call(const AnsiString& name, WORD flags, std::initializer_list<Variant> args) const

@@ -1,6 +1,8 @@
 // The chart editor form, its modal loop and the calls that show it on one page.
 #include "classlib/win/Charteditor.h"
 
+#include "platform/Entryguard.h"
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -54,14 +56,18 @@ struct DisabledWindows {
     std::vector<HWND> windows;
 };
 
+// Called by the system for each window: the window is recorded before it is disabled, so that one
+// whose record could not be made stays enabled, and the enumeration ends there.
 BOOL CALLBACK DisableWindow(HWND window, LPARAM data)
 {
-    auto* disabled = reinterpret_cast<DisabledWindows*>(data);
-    if (window != disabled->self && IsWindowVisible(window) && IsWindowEnabled(window)) {
-        EnableWindow(window, FALSE);
-        disabled->windows.push_back(window);
-    }
-    return TRUE;
+    return platform::GuardEntry("DisableWindow", FALSE, [&] {
+        auto* disabled = reinterpret_cast<DisabledWindows*>(data);
+        if (window != disabled->self && IsWindowVisible(window) && IsWindowEnabled(window)) {
+            disabled->windows.push_back(window);
+            EnableWindow(window, FALSE);
+        }
+        return TRUE;
+    });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "classlib/win/Charteditor.h"
 
+#include "platform/Entryguard.h"
+
 #include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
@@ -226,4 +228,25 @@ TEST(ChartEditor, AWindowDestroyedByTheHookEndsTheLoopAndGivesTheOwnerBack)
     EXPECT_EQ(hookCalls, 1);
     EXPECT_EQ(VisibleEditor(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(owner.Handle));
+}
+
+TEST(ChartEditor, OnlyTheWindowsItDisabledAreGivenBack)
+{
+    // Two shown windows of the thread, one of them disabled by the program before the editor opens:
+    // the editor disables the other and, when it ends, enables that one only.
+    ShownForm enabled(50, 50, 300, 200);
+    ShownForm disabledByProgram(400, 50, 300, 200);
+    EnableWindow(disabledByProgram.Handle, FALSE);
+    TChart chart(&enabled);
+    const uint32_t caught = platform::EntryCatchCount();
+    HookScope hook([&](TChartEditForm* form) {
+        EXPECT_FALSE(IsWindowEnabled(enabled.Handle));
+        EXPECT_FALSE(IsWindowEnabled(disabledByProgram.Handle));
+        form->Close();
+    });
+    EditChartLegend(nullptr, &chart);
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_TRUE(IsWindowEnabled(enabled.Handle));
+    EXPECT_FALSE(IsWindowEnabled(disabledByProgram.Handle));
+    EXPECT_EQ(platform::EntryCatchCount(), caught);
 }

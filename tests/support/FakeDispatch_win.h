@@ -2,7 +2,8 @@
 // the call's arguments (in the caller's order) and of the dispatch flags. Names are found ignoring
 // case, as automation servers do; a property's new value must come as the named argument
 // DISPID_PROPERTYPUT; a member that throws FakeRefusal answers DISP_E_EXCEPTION with its
-// text as the description. Reference counted: made with a count of 1, freed by its last Release.
+// text as the description, and one that throws anything else answers it too. Reference counted:
+// made with a count of 1, freed by its last Release.
 #pragma once
 
 #include "classlib/win/Variant.h"
@@ -93,11 +94,13 @@ public:
         if (!put && named != 0)
             return DISP_E_NONAMEDARGS;
         Entry& entry = members_[size_t(id - 1)];
-        std::vector<Variant> args;
-        for (UINT i = params ? params->cArgs : 0; i > 0; --i)
-            args.push_back(Variant::FromVARIANT(params->rgvarg[i - 1]));
         ++entry.calls;
+        // No exception leaves the method: in a server process the caller is the system's stub, and
+        // one thrown through it would end the process instead of answering the call.
         try {
+            std::vector<Variant> args;
+            for (UINT i = params ? params->cArgs : 0; i > 0; --i)
+                args.push_back(Variant::FromVARIANT(params->rgvarg[i - 1]));
             Variant answer = entry.member(args, flags);
             if (result) {
                 VariantInit(result);
@@ -105,13 +108,9 @@ public:
             }
             return S_OK;
         } catch (const FakeRefusal& refusal) {
-            if (info) {
-                *info = EXCEPINFO{};
-                info->scode = E_FAIL;
-                info->bstrSource = SysAllocString(L"Fake");
-                info->bstrDescription = SysAllocString(refusal.description.c_str());
-            }
-            return DISP_E_EXCEPTION;
+            return Refuse(info, refusal.description.c_str());
+        } catch (...) {
+            return Refuse(info, L"The member failed");
         }
     }
 
@@ -125,6 +124,17 @@ private:
     std::atomic<ULONG> references_{1};
 
     virtual ~FakeDispatch() = default;
+
+    static HRESULT Refuse(EXCEPINFO* info, const wchar_t* description)
+    {
+        if (info) {
+            *info = EXCEPINFO{};
+            info->scode = E_FAIL;
+            info->bstrSource = SysAllocString(L"Fake");
+            info->bstrDescription = SysAllocString(description);
+        }
+        return DISP_E_EXCEPTION;
+    }
 
     static bool SameName(const std::wstring& a, const wchar_t* b)
     {

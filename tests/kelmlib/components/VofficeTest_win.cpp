@@ -235,6 +235,9 @@ Variant NewProgram(const std::shared_ptr<Program>& program)
         junk->Add(L"Count", [](const std::vector<Variant>&, WORD) { return Variant("many"); });
         return Hold(junk);
     });
+    // A member that fails with an error of its own rather than a refusal.
+    app->Add(L"Faulty",
+             [](const std::vector<Variant>&, WORD) { return Variant(Variant("many").AsInteger()); });
     // Ends the message loop of a program that serves another process.
     app->Add(L"Quit", [](const std::vector<Variant>&, WORD) {
         PostQuitMessage(0);
@@ -518,6 +521,10 @@ TEST_F(VofficeTest, AProgramInAnotherProcessThatAnswersNonsenseOrDiesGivesErrors
         EXPECT_FALSE(other.OpenBook(FileWith("number.xls", "x"), false));
         // A count that is no number raises to the caller.
         EXPECT_THROW(other.FindObjectInCollection("excel", "Junk", "x"), EVariantError);
+        // A member that fails inside the other program answers the call with an error, and the
+        // program goes on serving.
+        EXPECT_THROW(other.FindObjectInCollection("excel", "Faulty", "x"), EOleSysError);
+        EXPECT_TRUE(other.OpenBook(made, false));
         // The program dies in the middle of a call: an error, and so are the calls after it.
         EXPECT_FALSE(other.OpenBook(FileWith("dies.xls", "x"), false));
         EXPECT_EQ(WaitForSingleObject(server.hProcess, 30000), WAIT_OBJECT_0);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -31,18 +30,6 @@ void ForEachOwned(TComponent* root, const Visit& visit)
 bool NameMatches(const AnsiString& name, const AnsiString* wanted)
 {
     return wanted && name == *wanted;
-}
-
-// The text with every occurrence of what taken out, in one pass from the left.
-std::string RemoveAll(const std::string& text, std::string_view what)
-{
-    std::string out;
-    out.reserve(text.size());
-    size_t from = 0;
-    for (size_t at; (at = text.find(what, from)) != std::string::npos; from = at + what.size())
-        out.append(text, from, at - from);
-    out.append(text, from, std::string::npos);
-    return out;
 }
 
 // The editor page name's one place, made on first use.
@@ -395,12 +382,16 @@ void SelectXOrYViewOnMenu(TMenuItem* item, const AnsiString& viewName)
     if (!item)
         return;
     const std::string& view = viewName.str();
+    const kl nothing = kl::WithLength(0);
     for (int i = 0; i < item->Count; ++i) {
         TMenuItem* sub = item->GetItem(i);
         if (sub->Tag != 256)
             continue;
-        const std::string caption = RemoveAll(RemoveAll(sub->Caption.str(), "&"), "New ");
-        sub->Checked = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, caption.data(),
-                                      int(caption.size()), view.data(), int(view.size())) == CSTR_EQUAL;
+        const AnsiString caption = kl(sub->Caption)
+                                       .ReplaceAll("&", nothing, false)
+                                       .ReplaceAll("New ", nothing, false)
+                                       .ToAnsiString();
+        sub->Checked = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, caption.c_str(), caption.Length(),
+                                      view.data(), int(view.size())) == CSTR_EQUAL;
     }
 }

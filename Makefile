@@ -1,7 +1,9 @@
 # make test: install what is missing, build the presets, run every test, then run each fuzz target
-# for FUZZ_SMOKE_SECONDS. make fuzz: run each fuzz target for FUZZ_SECONDS. The windows64 preset builds
-# the whole product for 64-bit Windows and runs its tests under 64-bit Wine, which every machine runs;
-# where the machine runs no 32-bit program, it is what checks the product under Wine.
+# for FUZZ_SMOKE_SECONDS, and print what each preset ran and skipped (tools/test-summary). make fuzz:
+# run each fuzz target for FUZZ_SECONDS. The windows64 preset builds the whole product for 64-bit
+# Windows and runs its tests under 64-bit Wine, which every machine runs; where the machine runs no
+# 32-bit program, it is what checks the product under Wine. The Wine tests mostly wait (on Wine's
+# server, on windows), so their presets run eight at a time whatever the number of cores.
 .PHONY: test deps host windows windows64 fuzz fuzz-build clean run bench
 
 FUZZ_SECONDS ?= 60
@@ -9,6 +11,7 @@ FUZZ_SMOKE_SECONDS ?= 15
 
 test: deps host windows windows64 fuzz-build
 	tools/fuzz-run $(FUZZ_SMOKE_SECONDS)
+	tools/test-summary host windows windows64 fuzz
 
 deps:
 	tools/install-deps
@@ -18,8 +21,12 @@ host:
 	cmake --build --preset host
 	ctest --preset host
 
+# Where the machine runs no 32-bit program the 32-bit build's test programs could not run under Wine:
+# it makes the product and the checks of its files, not those programs (QLVN_WINE_TESTS=OFF), and
+# the windows64 preset runs them from the same sources.
 windows:
-	cmake --preset windows
+	wine_tests=$$(/usr/lib/wine/wine --version >/dev/null 2>&1 && echo ON || echo OFF) && \
+	cmake --preset windows -DQLVN_WINE_TESTS=$$wine_tests
 	cmake --build --preset windows
 	ctest --preset windows
 

@@ -20,13 +20,17 @@ foreach(file ${qlvn_data_files})
 endforeach()
 add_custom_target(qlvn_data ALL DEPENDS ${qlvn_data_outputs})
 
-# The hook library's and the panel's tests read the shipped files where the build put them. Deferred to the end of
-# the top-level directory, when the test program exists.
+# The hook library's and the panel's tests read the shipped files where the build put them, named by
+# QLVN_TEST_PROGRAM_DIR in the generated header "QlvnTestProgramDir.h": only the tests that include it
+# depend on the build's folder, so that the rest compile from the cache in a clone elsewhere. Deferred
+# to the end of the top-level directory, when the test program exists.
 function(qlvn_data_for_tests)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/QlvnTestProgramDir.h
+         CONTENT "// Made by the build: the program folder of this build, holding the shipped files.\n#pragma once\n#define QLVN_TEST_PROGRAM_DIR \"${QLVN_PROGRAM_DIR}\"\n")
     foreach(program hooklib_tests hooklib_panel_tests)
         if(TARGET ${program})
             add_dependencies(${program} qlvn_data)
-            target_compile_definitions(${program} PRIVATE QLVN_TEST_PROGRAM_DIR="${QLVN_PROGRAM_DIR}")
+            target_include_directories(${program} PRIVATE ${CMAKE_BINARY_DIR}/generated)
         endif()
     endforeach()
 endfunction()

@@ -11,6 +11,7 @@
 
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
+#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "hooklib/Safesave.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/Windowtree.h"
+#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 
@@ -460,10 +461,10 @@ TEST(WindowText, ReadsAtMost255Characters)
 
 namespace {
 
-// The program folder's template file, found beside the sources of this test.
+// The shipped template file, as the build copied it into its program folder.
 std::filesystem::path ShippedTemplates()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "detect.set";
+    return std::filesystem::path(QLVN_TEST_PROGRAM_DIR) / "detect.set";
 }
 
 class Presets : public ::testing::Test {

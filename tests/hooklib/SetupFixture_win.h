@@ -10,6 +10,7 @@
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
 #include "kelmlib/base/Kelms.h"
+#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "hooklib/Shareddata.h"
 
 #include "support/TempFolder.h"
+#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 #include "support/WindowPixels_win.h"
+#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 

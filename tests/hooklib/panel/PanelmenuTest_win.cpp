@@ -14,6 +14,7 @@
 #include "hooklib/panel/Panelform.h"
 
 #include "support/AttachedPanel_win.h"
+#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,10 @@
 #include "classlib/core/SysUtils.h"
 #include "platform/Diskshell.h"
 #include "support/TempFolder.h"
+// The build's test plug-ins, where it builds them.
+#if __has_include("QlvnFormulaPlugins.h")
+#include "QlvnFormulaPlugins.h"
+#endif
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 # Plug-in libraries for the formula engine's project tests: two that offer a function of the same
 # name (twice_a, twice_b) and one without the entry points (no_entry). The test program finds them in
-# one folder, named by compile definitions (under Wine as a Z: path).
+# one folder, named by a generated header (under Wine as a Z: path).
 if(TARGET kelm_formula_tests)
     set(formulaPluginDir ${CMAKE_BINARY_DIR}/formula-plugins)
     set(formulaPluginSources ${CMAKE_CURRENT_LIST_DIR})
@@ -33,6 +33,8 @@ if(TARGET kelm_formula_tests)
     else()
         set(formulaPluginPath ${formulaPluginDir})
     endif()
-    target_compile_definitions(kelm_formula_tests PRIVATE QLVN_FORMULA_PLUGIN_DIR="${formulaPluginPath}"
-                                                          QLVN_FORMULA_PLUGIN_SUFFIX="${CMAKE_SHARED_MODULE_SUFFIX}")
+    # In a generated header, so that only the test that includes it depends on the build's folder.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/QlvnFormulaPlugins.h
+         CONTENT "// Made by the build: where the formula engine's test plug-ins are.\n#pragma once\n#define QLVN_FORMULA_PLUGIN_DIR \"${formulaPluginPath}\"\n#define QLVN_FORMULA_PLUGIN_SUFFIX \"${CMAKE_SHARED_MODULE_SUFFIX}\"\n")
+    target_include_directories(kelm_formula_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)
 endif()

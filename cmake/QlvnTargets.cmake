@@ -17,8 +17,8 @@ endfunction()
 #
 # In the Windows builds a test program's own sources carry line tables only as debug information
 # (qlvn_test_sources): a third of their compile time was the full debug information's, and the code
-# is the same. (At -O0 as well, one grid test crashes: not used until that is found.) With QLVN_WINE_TESTS off (a machine
-# that cannot run the build's programs under Wine) a Windows build makes no test program.
+# is the same. With QLVN_WINE_TESTS off (a machine that cannot run the build's programs under Wine) a
+# Windows build makes no test program.
 function(qlvn_test_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     if(WIN32 AND NOT QLVN_WINE_TESTS)

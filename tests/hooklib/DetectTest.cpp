@@ -9,9 +9,9 @@
 
 #include "hooklib/FailingLoad.h"
 
+#include "QlvnTestProgramDir.h"
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
-#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "hooklib/Detectmatch.h"
 
+#include "QlvnTestProgramDir.h"
 #include "hooklib/Detect.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Safesave.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/Windowtree.h"
-#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // sees it.
 #pragma once
 
+#include "QlvnTestProgramDir.h"
 #include "hooklib/Dispatch_win.h"
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Safesave.h"
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
 #include "kelmlib/base/Kelms.h"
-#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 

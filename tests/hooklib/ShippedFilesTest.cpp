@@ -7,8 +7,8 @@
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
 
-#include "support/TempFolder.h"
 #include "QlvnTestProgramDir.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,12 +9,12 @@
 #include "hooklib/panel/Panelform.h"
 #include "hooklib/panel/Panelsetup.h"
 
+#include "QlvnTestProgramDir.h"
 #include "support/MouseDrag_win.h"
 #include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 #include "support/WindowPixels_win.h"
-#include "QlvnTestProgramDir.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Panelform.h"
 
-#include "support/AttachedPanel_win.h"
 #include "QlvnTestProgramDir.h"
+#include "support/AttachedPanel_win.h"
 
 #include <gtest/gtest.h>
 

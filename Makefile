@@ -25,7 +25,7 @@ host:
 # it makes the product and the checks of its files, not those programs (QLVN_WINE_TESTS=OFF), and
 # the windows64 preset runs them from the same sources.
 windows:
-	wine_tests=$$(/usr/lib/wine/wine --version >/dev/null 2>&1 && echo ON || echo OFF) && \
+	wine_tests=$$([ "$$(tools/qlvn-run --preset 2>/dev/null)" = windows ] && echo ON || echo OFF) && \
 	cmake --preset windows -DQLVN_WINE_TESTS=$$wine_tests
 	cmake --build --preset windows
 	ctest --preset windows

@@ -279,8 +279,13 @@ void DispatchRequest(uint32_t command, uintptr_t window)
         PushSettingsToDialog(window, false);
         return;
     case CmdAttachBounce:
-        // The attach must run on the dialog's own thread.
-        SendToDialog(window, UM_COMMAND, CmdAttachBounce, intptr_t(window));
+        // The attach must run on the dialog's own thread, and the bounce waits there in its queue
+        // until the dialog's message loop runs. Not waited for: the dialog asks while it is being
+        // shown, before its loop has run, and a thread that was busy for some seconds before that
+        // (a program that worked a while before it opened the dialog) counts as hung: a send that
+        // gives up on hung windows would leave the dialog without its panel, one that waits would
+        // keep every other program's requests waiting.
+        SendNotifyMessageA(Handle(window), UM_COMMAND, CmdAttachBounce, LPARAM(window));
         return;
     case CmdRestorePlacement:
         RestoreDialogPlacement(window);

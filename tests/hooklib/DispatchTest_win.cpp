@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -228,6 +229,46 @@ TEST_F(LauncherDispatch, AttachedDialogGetsBounceAndPlacement)
     EXPECT_EQ(rect.top, int(screenHeight * 200 / 1000.0 + 0.5));
     EXPECT_EQ(rect.right - rect.left, int(screenWidth * 500 / 1000.0 + 0.5));
     EXPECT_EQ(rect.bottom - rect.top, int(screenHeight * 600 / 1000.0 + 0.5));
+}
+
+// A program that worked a while before it opened its dialog: the dialog's thread has asked for no
+// message for some seconds, so it counts as hung while it is being shown. Its bounce still reaches it
+// once its message loop runs, and the launcher does not wait for that.
+TEST_F(LauncherDispatch, ABounceReachesADialogWhoseThreadCountsAsHung)
+{
+    FakeDialog busy;
+    busy.launcher = launcher;
+    HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE asked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread program([&] {
+        busy.window = MakeWindow("QlvnTestDialog", FakeDialogProc, "Open file");
+        SetWindowLongPtrA(busy.window, GWLP_USERDATA, LONG_PTR(&busy));
+        SetEvent(made);
+        WaitForSingleObject(asked, 20000); // busy: no message is asked for meanwhile
+        const DWORD start = GetTickCount();
+        MSG pending;
+        while (busy.log.empty() && GetTickCount() - start < 5000) {
+            while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&pending);
+            Sleep(10);
+        }
+        SetWindowLongPtrA(busy.window, GWLP_USERDATA, 0);
+        DestroyWindow(busy.window);
+    });
+    WaitForSingleObject(made, INFINITE);
+    ASSERT_NE(ClaimDialogSlot(BlockWindow(uintptr_t(busy.window)), View()), nullptr);
+    const DWORD start = GetTickCount();
+    while (!IsHungAppWindow(busy.window) && GetTickCount() - start < 15000)
+        Sleep(100);
+    const bool hung = IsHungAppWindow(busy.window) != FALSE;
+    Request(CmdAttachBounce, uintptr_t(busy.window));
+    SetEvent(asked);
+    program.join();
+    CloseHandle(made);
+    CloseHandle(asked);
+
+    ASSERT_TRUE(hung) << "the system never took the busy thread for a hung one";
+    EXPECT_EQ(busy.log, (std::vector<std::string>{"bounce"}));
 }
 
 // A placement that would put the dialog's panel (and strip) past the screen's edge moves the dialog

@@ -153,21 +153,11 @@ std::wstring ListPath(LPCITEMIDLIST list)
     return SHGetPathFromIDListW(list, path) ? std::wstring(path) : std::wstring();
 }
 
-UINT ListSize(LPCITEMIDLIST list)
-{
-    UINT size = 0;
-    for (auto bytes = reinterpret_cast<const BYTE*>(list);;) {
-        USHORT cb = 0;
-        std::memcpy(&cb, bytes + size, sizeof cb);
-        size += cb;
-        if (!cb)
-            return size + sizeof cb;
-    }
-}
-
+// The same item, named alike at each step. Not the bytes: a file-system step carries the item's
+// times, which change as soon as the shell first fills a fresh profile.
 bool SameList(LPCITEMIDLIST a, LPCITEMIDLIST b)
 {
-    return a && b && ListSize(a) == ListSize(b) && std::memcmp(a, b, ListSize(a)) == 0;
+    return a && b && ILIsEqual(a, b);
 }
 
 } // namespace

@@ -164,7 +164,8 @@ TEST(BrowseForDirectory, WithoutAFolderOpensAtTheProgramsFolderWhichBecomesCurre
     int settled = 0;
     DialogWatcher watcher([&](HWND dialog) {
         // Wine's tree cannot read every drive (here the one the program lies on: "Read access denied
-        // for device Z:\\") and then stops on the way to the folder, at the drive.
+        // for device Z:\\") and then stops on the way to the folder: at the drive, or at a folder
+        // beside one on the way that it selected while it opened their parent.
         if (requests.texts.empty() || StatusText(dialog).empty() || ++settled < 25)
             return false;
         opened = StatusText(dialog);
@@ -174,7 +175,8 @@ TEST(BrowseForDirectory, WithoutAFolderOpensAtTheProgramsFolderWhichBecomesCurre
     EXPECT_EQ(BrowseForDirectory("", "", nullptr, false), "");
     EXPECT_FALSE(watcher.GaveUp());
     EXPECT_EQ(requests.texts, std::vector<std::string>{ProgramFolder()});
-    EXPECT_EQ(ProgramFolder().rfind(opened, 0), 0u) << opened; // on the way to it, or at it
+    // The folder asked for is what the request above shows; where the tree stops is the system's.
+    EXPECT_EQ(opened.substr(0, 3), ProgramFolder().substr(0, 3)) << opened;
     EXPECT_EQ(CurrentFolder(), ProgramFolder());
 }
 

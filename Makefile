@@ -2,12 +2,14 @@
 # for FUZZ_SMOKE_SECONDS, and print what each preset ran and skipped (tools/test-summary). make fuzz:
 # run each fuzz target for FUZZ_SECONDS. The windows64 preset builds the whole product for 64-bit
 # Windows and runs its tests under 64-bit Wine, which every machine runs; where the machine runs no
-# 32-bit program, it is what checks the product under Wine. The Wine tests mostly wait (on Wine's
-# server, on windows), so their presets run eight at a time whatever the number of cores.
+# 32-bit program, it is what checks the product under Wine. ctest runs TEST_JOBS programs at a time,
+# one per core this run may use: a Wine test program keeps about one core busy (its server, its X
+# display), and more of them than cores only stretch each one's waits towards their time-outs.
 .PHONY: test deps host windows windows64 fuzz fuzz-build clean run bench
 
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
+TEST_JOBS ?= $(shell nproc)
 
 test: deps host windows windows64 fuzz-build
 	tools/fuzz-run $(FUZZ_SMOKE_SECONDS)
@@ -19,7 +21,7 @@ deps:
 host:
 	cmake --preset host
 	cmake --build --preset host
-	ctest --preset host
+	ctest --preset host -j $(TEST_JOBS)
 
 # Where the machine runs no 32-bit program the 32-bit build's test programs could not run under Wine:
 # it makes the product and the checks of its files, not those programs (QLVN_WINE_TESTS=OFF), and
@@ -28,12 +30,12 @@ windows:
 	wine_tests=$$([ "$$(tools/qlvn-run --preset 2>/dev/null)" = windows ] && echo ON || echo OFF) && \
 	cmake --preset windows -DQLVN_WINE_TESTS=$$wine_tests
 	cmake --build --preset windows
-	ctest --preset windows
+	ctest --preset windows -j $(TEST_JOBS)
 
 windows64:
 	cmake --preset windows64
 	cmake --build --preset windows64
-	ctest --preset windows64
+	ctest --preset windows64 -j $(TEST_JOBS)
 
 fuzz-build: deps
 	cmake --preset fuzz

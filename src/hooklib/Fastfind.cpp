@@ -9,6 +9,7 @@
 #include "classlib/core/SysUtils.h"
 
 #include "platform/Codepage.h"
+#include "platform/Wildcard.h"
 
 #include <cstring>
 #include <utility>
@@ -23,11 +24,6 @@ WideString WithoutTrailingBackslash(const WideString& path)
 bool IsAbsolute(const std::u16string& path)
 {
     return (path.size() >= 2 && path[1] == u':') || (!path.empty() && (path[0] == u'\\' || path[0] == u'/'));
-}
-
-std::string LowerAnsi(const std::u16string& text)
-{
-    return platform::WideToAnsi(platform::WideLower(text));
 }
 
 } // namespace
@@ -115,7 +111,7 @@ void vSearchContext::Run()
             const WideString prefix = mask_ + WideString(u"*");
             SearchFolderTree(folder_, prefix);
             if (!stop.load() && !stopRequest.load()) {
-                excluded_ = platform::WideToAnsi(prefix.str());
+                excluded_ = prefix.str();
                 SearchFolderTree(folder_, WideString(u"*") + mask_ + WideString(u"*"));
             }
         }
@@ -209,7 +205,7 @@ void vSearchContext::OnSearchFileFound(const WideString& path, const _wffblk& bl
 {
     if (stopRequest.load())
         return;
-    if (!excluded_.empty() && MatchMask(excluded_.c_str(), LowerAnsi(block.ff_name).c_str(), '*', '?'))
+    if (!excluded_.empty() && platform::MatchWildcard(excluded_, platform::WideLower(block.ff_name)))
         return;
     AddFoundItem(path, block);
 }

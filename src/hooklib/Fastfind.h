@@ -93,7 +93,7 @@ public:
 private:
     WideString folder_;
     WideString mask_;
-    std::string excluded_; // a second pass leaves out the names the first one found (8-bit mask)
+    std::u16string excluded_; // a second pass leaves out the names the first one found
     std::atomic<uint8_t> abandoned_{0};
 
     mutable std::mutex lock_;

@@ -50,6 +50,55 @@ bool IsSettingsText(const AnsiString& text)
 
 namespace {
 
+// The global keys: every save writes each of them, whatever the settings hold, and has since the
+// first version of the file. A text without all of them was not written as a settings file: a stray
+// file, a text that only happens to parse (a one-byte file "A", blanks), or a file cut off before its
+// last entry, since skinName ends every text. A file written before the check lines existed has
+// nothing else to tell it by. A key that a later version starts to write is never added here: the
+// files of the earlier versions must still load.
+constexpr const char* globalKeys[] = {
+    "fdSizesrememberSize",
+    "fdSizesrememberPos",
+    "fdSizesxPos",
+    "fdSizesyPos",
+    "fdSizesw",
+    "fdSizesh",
+    "bdSizesrememberSize",
+    "bdSizesrememberPos",
+    "bdSizesxPos",
+    "bdSizesyPos",
+    "bdSizesw",
+    "bdSizesh",
+    "aPanelOpenedOS",
+    "aPanelOpenedWE",
+    "aPanelOpenedBFF",
+    "aInfoOpenedOS",
+    "aInfoOpenedWE",
+    "aInfoOpenedBFF",
+    "subMenuAtLeft",
+    "isWhiteListActive",
+    "doNotCloseModeForOpenD",
+    "doNotCloseModeForSaveD",
+    "openTextMask",
+    "saveTextMask",
+    "aPanelPageInd",
+    "blAppLItms",
+    "whAppLItms",
+    "rcfItms",
+    "skinName",
+};
+
+// Every global key stands at the text's top level (a key inside a block does not count).
+bool HoldsGlobalKeys(StructTXTReader& tree)
+{
+    for (const char* key : globalKeys) {
+        tree.values.GetValue(key);
+        if (!tree.values.lastEntry)
+            return false;
+    }
+    return true;
+}
+
 // The records and global keys a read of the whole text sets, back to what a new object holds.
 void ResetReadSettings(vDKCore& settings)
 {
@@ -89,7 +138,7 @@ void LoadSettingsFile(vDKCore* settings, const AnsiString& fileName, bool force)
         // The tree the check parsed is the one read: the text is parsed once.
         auto takes = [settings, &partial](const AnsiString& content) {
             StructTXTReader tree;
-            if (!ParseSettingsText(content, tree))
+            if (!ParseSettingsText(content, tree) || !HoldsGlobalKeys(tree))
                 return false;
             partial = true;
             try {

@@ -12,11 +12,12 @@ class vDKCore;
 // settingsFile. Never throws.
 //
 // A text that is taken (LoadFileSafely: within the size bound, check lines whole, parsing with every
-// block closed) replaces all application records and global keys. An exception while a text is parsed
-// or read into the object refuses that text like a damaged one, and the object is first emptied of
-// what the read put there (the records and global keys of a new object); the ".bak" copy is then tried
-// the same way. When neither gives a text, the object keeps what it holds (or, after such an
-// exception, what a new object holds).
+// block closed, and holding every global key at its top level, as every save writes them: the one
+// sign of a settings file written before the check lines existed) replaces all application records
+// and global keys. An exception while a text is parsed or read into the object refuses that text like
+// a damaged one, and the object is first emptied of what the read put there (the records and global
+// keys of a new object); the ".bak" copy is then tried the same way. When neither gives a text, the
+// object keeps what it holds (or, after such an exception, what a new object holds).
 //
 // loadResult tells how the load ended: file, backup, missing, or refused (there is a file or copy,
 // and none was taken). It stays notFinished when the load did not run to its end: an exception outside

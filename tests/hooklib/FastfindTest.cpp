@@ -46,16 +46,17 @@ std::string Text(const WideString& text)
 // A search run to its end on this thread, as the panel would see it: every result in the order it
 // came, and the commands the search told.
 struct SearchRun {
-    std::vector<std::string> results; // relative to the search root
+    std::vector<std::string> results;        // relative to the search root
+    std::vector<std::u16string> wideResults; // the same, as the search keeps them
     std::vector<uintptr_t> commands;
     std::vector<int32_t> sizes;
     std::vector<double> dates;
     std::string root;
 };
 
-SearchRun RunSearch(const fs::path& folder, const std::string& typedMask)
+SearchRun RunSearch(const fs::path& folder, const WideString& typedMask)
 {
-    const vSearchPlace place = SettleSearchPlace(WideString(AnsiString(typedMask)), Wide(folder));
+    const vSearchPlace place = SettleSearchPlace(typedMask, Wide(folder));
     vSearchContext context(place.folder, place.mask);
     SearchRun run;
     context.notify = [&run](uintptr_t command) { run.commands.push_back(command); };
@@ -64,6 +65,7 @@ SearchRun RunSearch(const fs::path& folder, const std::string& typedMask)
     context.TakeFound(found);
     for (auto* node = found.Head; node; node = node->Next) {
         run.results.push_back(Text(node->Item->GetDir()));
+        run.wideResults.push_back(node->Item->GetDir().str());
         run.sizes.push_back(FoundSize(*node->Item));
         run.dates.push_back(FoundDate(*node->Item));
     }
@@ -71,10 +73,16 @@ SearchRun RunSearch(const fs::path& folder, const std::string& typedMask)
     return run;
 }
 
-Names Slice(const std::vector<std::string>& list, size_t from, size_t to)
+SearchRun RunSearch(const fs::path& folder, const std::string& typedMask)
 {
-    return Names(list.begin() + std::ptrdiff_t(std::min(from, list.size())),
-                 list.begin() + std::ptrdiff_t(std::min(to, list.size())));
+    return RunSearch(folder, WideString(AnsiString(typedMask)));
+}
+
+template <class Name>
+std::set<Name> Slice(const std::vector<Name>& list, size_t from, size_t to)
+{
+    return std::set<Name>(list.begin() + std::ptrdiff_t(std::min(from, list.size())),
+                          list.begin() + std::ptrdiff_t(std::min(to, list.size())));
 }
 
 // Names that begin with "rep", that contain it elsewhere, that do not hold it, and a folder whose
@@ -139,6 +147,68 @@ TEST(FastFind, MasksTakeTheirPasses)
         EXPECT_EQ(run.results.size(), at);
     }
 }
+
+// Names and masks are compared in UTF-16. Through the code page a mask outside it became question
+// marks, and "日本*.txt" listed every name of two characters or more before ".txt".
+TEST(FastFind, AMaskOutsideTheCodePageFindsOnlyWhatItNames)
+{
+    TempFolder dir;
+    for (const char* name : {"ab.txt", "abc.txt", "sub/xy.txt", "sub/ab.log"})
+        Put(dir.Path() / name);
+    struct Case {
+        const char16_t* mask;
+        Names found;
+    };
+    const Case cases[] = {
+        {u"日本*.txt", {}},
+        {u"日本", {}}, // both passes
+        {u"*本", {}},
+        // The wildcards and the case keep their rules: "?" takes any one character, names and masks
+        // are compared lower-cased.
+        {u"?b.*", {"ab.txt", "sub\\ab.log"}},
+        {u"AB", {"ab.txt", "abc.txt", "sub\\ab.log"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        const SearchRun run = RunSearch(dir.Path(), WideString(c.mask));
+        EXPECT_EQ(Names(run.results.begin(), run.results.end()), c.found);
+        EXPECT_EQ(run.results.size(), c.found.size());
+    }
+}
+
+#ifdef _WIN32
+// The system gives the names in UTF-16: one outside the code page is found by its own characters
+// (lower-cased by the same rules as any other), and no other name is taken for it.
+TEST(FastFind, NamesOutsideTheCodePageAreFoundByTheirOwnCharacters)
+{
+    TempFolder dir;
+    for (const char16_t* name : {u"日本語.txt", u"x日本.txt", u"中文.txt", u"ab.txt", u"sub/Ελληνικά.TXT"})
+        Put(dir.Path() / fs::path(name));
+    using WideNames = std::set<std::u16string>;
+    struct Case {
+        const char16_t* mask;
+        std::vector<WideNames> passes; // the results of each pass, in pass order
+    };
+    const Case cases[] = {
+        {u"日本*.txt", {{u"日本語.txt"}}},
+        // The prefix pass, then the names that hold the mask elsewhere, without those found first.
+        {u"日本", {{u"日本語.txt"}, {u"x日本.txt"}}},
+        {u"中?.TXT", {{u"中文.txt"}}},
+        {u"ΕΛΛΗΝ", {{u"sub\\Ελληνικά.TXT"}}},
+        {u"??.*", {{u"中文.txt", u"ab.txt"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        const SearchRun run = RunSearch(dir.Path(), WideString(c.mask));
+        size_t at = 0;
+        for (const WideNames& pass : c.passes) {
+            EXPECT_EQ(Slice(run.wideResults, at, at + pass.size()), pass);
+            at += pass.size();
+        }
+        EXPECT_EQ(run.wideResults.size(), at);
+    }
+}
+#endif
 
 TEST(FastFind, AResultKeepsItsSizeAndTime)
 {

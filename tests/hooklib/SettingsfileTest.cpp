@@ -7,6 +7,8 @@
 
 #include "hooklib/FailingLoad.h"
 
+#include "kelmlib/base/Structtxt.h"
+
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -490,7 +493,8 @@ TEST_F(SettingsFile, AOneByteFileIsRefused)
     FillRepresentative(settings);
     ASSERT_TRUE(SaveSettingsFile(&settings));
     const std::string first = Get(fileName).value_or("").substr(0, 1);
-    for (const std::string& bytes : {first, std::string("{"), std::string("}"), std::string(1, '\0')}) {
+    for (const std::string& bytes :
+         {first, std::string("A"), std::string("{"), std::string("}"), std::string(1, '\0')}) {
         SCOPED_TRACE(bytes);
         std::remove(SafeSaveBadName(fileName).c_str());
         Put(fileName, bytes);
@@ -515,6 +519,169 @@ TEST_F(SettingsFile, AFileWithoutCheckLinesReadsAndGetsThemAtTheNextSave)
     ASSERT_TRUE(SaveSettingsFile(&loaded));
     EXPECT_EQ(Get(fileName), WithCheckLines(Text(settings).str()));
     EXPECT_EQ(Get(SafeSaveBackupName(fileName)), Text(settings).str());
+}
+
+// A file without check lines has only its content to tell it by: it is taken when it holds every
+// global key at its top level, as every save writes them, and refused like a damaged file otherwise,
+// however well it parses.
+TEST_F(SettingsFile, AFileWithoutCheckLinesIsTakenOnlyWithTheGlobalKeys)
+{
+    FillRepresentative(settings);
+    const std::string whole = Text(settings).str();
+    const std::string globalKeys = whole.substr(whole.rfind("} app3;\n;\n") + 10);
+    ASSERT_EQ(globalKeys.substr(0, 8), "fdSizesr");
+    const std::string withoutSkin = whole.substr(0, whole.rfind("skinName="));
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool taken;
+    } cases[] = {
+        {"one letter", "A", false},
+        {"blanks", " \r\n\t", false},
+        {"separators", ";;\n", false},
+        {"a comment", "// settings\n", false},
+        {"one global key", "aPanelOpenedOS=true;", false},
+        {"application blocks only", whole.substr(0, whole.find("fdSizes")), false},
+        {"cut before its last entry", withoutSkin, false},
+        {"the global keys inside a block", "APP {\n" + globalKeys + "\n;} app1;\n", false},
+        {"the global keys only", globalKeys, true},
+        {"a whole text", whole, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(SafeSaveBadName(fileName).c_str());
+        // Each parses with every block closed.
+        ASSERT_TRUE(IsSettingsText(AnsiString(c.bytes)));
+        Put(fileName, c.bytes);
+        vDKCore loaded;
+        Load(loaded);
+        if (c.taken) {
+            EXPECT_EQ(loaded.loadResult, SettingsLoadResult::file);
+            continue;
+        }
+        EXPECT_EQ(loaded.loadResult, SettingsLoadResult::refused);
+        EXPECT_EQ(Text(loaded), NewText());
+        EXPECT_FALSE(ShutdownSaveWanted(loaded, false));
+        // Kept aside by the next save, as a damaged file is.
+        ASSERT_TRUE(SaveSettingsFile(&loaded));
+        EXPECT_EQ(Get(SafeSaveBadName(fileName)), c.bytes);
+    }
+}
+
+// Without any one of the global keys a file is refused: each key the writer puts at the top level
+// is required. (A key that a later version adds is not: the files of this one lack it. It is left
+// out of this test then.)
+TEST_F(SettingsFile, EachGlobalKeyIsRequired)
+{
+    StructTXTReader tree;
+    ASSERT_TRUE(ParseSettingsText(NewText(), tree));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (auto* node = tree.values.Head; node; node = node->Next)
+        entries.emplace_back(node->Item->Name.str(), node->Item->value.str());
+    ASSERT_GE(entries.size(), 20u);
+    for (size_t left = 0; left <= entries.size(); ++left) {
+        std::string text;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (i != left)
+                text += entries[i].first + "=" + entries[i].second + ";";
+        SCOPED_TRACE(left < entries.size() ? "without " + entries[left].first : "with every key");
+        Put(fileName, text);
+        vDKCore loaded;
+        Load(loaded);
+        EXPECT_EQ(loaded.loadResult,
+                  left < entries.size() ? SettingsLoadResult::refused : SettingsLoadResult::file);
+    }
+}
+
+// A settings file as an earlier version wrote it, before the check lines: it is read whole.
+TEST_F(SettingsFile, AnEarlierVersionsFileIsRead)
+{
+    // The comment after saveTextMask holds its plain copy in code page 1251, as the writer put it.
+    const std::string earlier = R"(APP {
+OFDLG {
+dialogIdStr='Jr1>RW00';//Open
+listType=2147483646;sortType=2147483646;lastFocusIndex=0;sortAscending=false;restoreLastFolderType=1;restoreFocus=true;lastFolder='';//
+userDefFolder='';//
+lastItem='';//
+
+fdrememberSize=true;fdrememberPos=true;fdxPos=0;fdyPos=0;fdw=60;fdh=50;
+fldItms='';//
+
+filItms='';//
+
+;} dlg1;
+;catName='Gq5oPMTjSb<k';//Category0
+applicationPathStr='110,111,116,101,112,97,100,46,101,120,101';//notepad.exe
+activeGroup=0;wScreenPercFoldSize=500;hScreenPercFoldSize=600;xPosPerc=300;yPosPerc=200;wScreenPercFoldSizeFS=400;hScreenPercFoldSizeFS=800;xPosPercFS=200;yPosPercFS=200;usePercentResize=true;listType=2147483647;sortType=0;lastFocusIndex=0;sortAscending=false;restoreLastFolderType=0;restoreFocus=true;lastFolder='67,58,92,68,111,99,115';//C:\Docs
+userDefFolder='';//
+lastItem='';//
+
+recItms='67,58,92,68,111,99,115';//C:\Docs
+
+;} app1;
+;
+fdSizesrememberSize=true;fdSizesrememberPos=true;fdSizesxPos=0;fdSizesyPos=0;fdSizesw=60;fdSizesh=50;
+bdSizesrememberSize=true;bdSizesrememberPos=true;bdSizesxPos=0;bdSizesyPos=0;bdSizesw=60;bdSizesh=50;
+aPanelOpenedOS=true;aPanelOpenedWE=false;aPanelOpenedBFF=false;aInfoOpenedOS=false;aInfoOpenedWE=false;aInfoOpenedBFF=false;subMenuAtLeft=true;isWhiteListActive=false;doNotCloseModeForOpenD=false;doNotCloseModeForSaveD=true;openTextMask='Jr1>RW00';//Open
+saveTextMask='Sq5qPJjlvjNksEo0';//save;)"
+                                "\xF1\xEE\xF5\xF0\xE0\xED"
+                                R"(
+aPanelPageInd=0;blAppLItms='';//
+;whAppLItms='';//
+;rcfItms='67,58,92,68,111,99,115,92,97,46,116,120,116';//C:\Docs\a.txt
+
+skinName='dark.skn';)";
+    Put(fileName, earlier);
+    vDKCore loaded;
+    Load(loaded);
+    ASSERT_EQ(loaded.loadResult, SettingsLoadResult::file);
+    ASSERT_EQ(loaded.applications.Count, 1);
+    vFoldApplication& app = *loaded.applications.GetAt(0);
+    EXPECT_EQ(app.applicationPath, WideString(u"notepad.exe"));
+    EXPECT_EQ(app.xPosPerc, 300);
+    EXPECT_EQ(app.lastFolder, WideString(u"C:\\Docs"));
+    ASSERT_EQ(app.dialogs.Count, 1);
+    EXPECT_EQ(app.dialogs.GetAt(0)->Name, AnsiString("dlg1"));
+    EXPECT_TRUE(loaded.aPanelOpenedOS);
+    EXPECT_TRUE(loaded.doNotCloseModeForSaveD);
+    EXPECT_EQ(loaded.openTextMask, AnsiString("Open"));
+    EXPECT_EQ(loaded.rcf.items.Count, 1);
+    EXPECT_EQ(loaded.skinName, AnsiString("dark.skn"));
+    // The next save gives it the check lines, its settings unchanged.
+    EXPECT_TRUE(ShutdownSaveWanted(loaded, false));
+    ASSERT_TRUE(SaveSettingsFile(&loaded));
+    EXPECT_EQ(Reload(), Text(loaded));
+}
+
+// A start and a stop with a file that is no settings file: the user's settings in the ".bak" copy
+// are what the start reads, and neither file is written over at the stop (before, the stray file was
+// taken as empty settings, the stop saved them, and the copy was replaced by the stray file).
+TEST_F(SettingsFile, AStrayFileAndTheBackupOutliveAStartAndAStop)
+{
+    FillRepresentative(settings);
+    const std::string user = WithCheckLines(Text(settings).str());
+    for (bool withBackup : {true, false}) {
+        SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+        for (const char* name : {".bak", ".bad", ".tmp"})
+            std::remove((fileName + name).c_str());
+        Put(fileName, "A");
+        if (withBackup)
+            Put(SafeSaveBackupName(fileName), user);
+        // The start.
+        vDKCore loaded;
+        Load(loaded);
+        EXPECT_EQ(loaded.loadResult, withBackup ? SettingsLoadResult::backup : SettingsLoadResult::refused);
+        EXPECT_EQ(Text(loaded), withBackup ? Text(settings) : NewText());
+        // The stop, nothing changed.
+        if (ShutdownSaveWanted(loaded, false)) {
+            ASSERT_TRUE(SaveSettingsFile(&loaded));
+        }
+        EXPECT_EQ(Get(fileName), "A");
+        EXPECT_EQ(Get(SafeSaveBackupName(fileName)),
+                  withBackup ? std::optional<std::string>(user) : std::nullopt);
+        EXPECT_FALSE(Get(SafeSaveBadName(fileName)));
+        EXPECT_FALSE(Get(SafeSaveTempName(fileName)));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "hooklib/Dispatch_win.h"
 #include "hooklib/Dkcore.h"
+#include "hooklib/Foldsettings.h"
 #include "hooklib/Langtexts.h"
 #include "hooklib/Settingsfile.h"
 #include "hooklib/Shareddata.h"
@@ -169,13 +170,17 @@ TEST_F(LauncherSetup, AStartAndStopLeaveARefusedOrThrowingLoadsFileAsItWas)
         return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     };
     const std::string damaged = "APP {\nxPosPerc=1;\n"; // cut inside its block
-    const std::string intact = "subMenuAtLeft=false;\n";
+    const std::string stray = "A";                      // parses, but holds no settings
+    vDKCore intactSide;
+    intactSide.subMenuAtLeft = false;
+    const std::string intact = GetSettingsText(intactSide, nullptr).str();
     struct Case {
         const char* what;
         std::string content;
         bool throwing;
     };
-    for (const Case& c : {Case{"damaged", damaged, false}, Case{"throwing", intact, true}}) {
+    for (const Case& c :
+         {Case{"damaged", damaged, false}, Case{"stray", stray, false}, Case{"throwing", intact, true}}) {
         SCOPED_TRACE(c.what);
         ForceDirs(kl(AnsiString(DataFolder())));
         {

@@ -9,6 +9,7 @@
 #include "platform/Codepage.h"
 #include "platform/Fsys2.h"
 #include "platform/Localtime.h"
+#include "platform/Wildcard.h"
 
 #include <algorithm>
 #include <string_view>
@@ -51,16 +52,16 @@ bool NameMatchesW(const vWideWalk& walk, const std::u16string& name)
 {
     if (!walk.masks)
         return false;
-    if (!walk.masksMade) {
-        for (auto* node = walk.masks->Head; node; node = node->Next)
-            if (node->Item)
-                walk.codePageMasks.push_back(platform::WideToAnsi(node->Item->str()));
-        walk.masksMade = true;
-    }
-    std::string lower = platform::WideToAnsi(platform::WideLower(name));
-    for (const std::string& mask : walk.codePageMasks)
-        if (mask.empty() ? lower.empty() : MatchMask(mask.c_str(), lower.c_str(), '*', '?'))
+    // Compared in UTF-16, as the system gives the names: through the code page a name or a mask
+    // outside it would turn into question marks and match what it is not.
+    const std::u16string lower = platform::WideLower(name);
+    for (auto* node = walk.masks->Head; node; node = node->Next) {
+        if (!node->Item)
+            continue;
+        const std::u16string& mask = node->Item->str();
+        if (mask.empty() ? lower.empty() : platform::MatchWildcard(mask, lower))
             return true;
+    }
     return false;
 }
 

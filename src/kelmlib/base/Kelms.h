@@ -78,7 +78,8 @@ bool MatchMask(const char* mask, const char* text, char any, char one);
 
 // The masks of the listers are tried in list order with "*" and "?"; an empty mask matches nothing.
 // The AnsiString listers match the names as found; the WideString listers lower-case them first
-// (a mask with capitals therefore matches nothing).
+// (a mask with capitals therefore matches nothing) and compare names and masks in UTF-16, so that
+// characters outside the code page count as themselves.
 
 // Asks onFolder about the folder first (skip leaves it out); then reports its matching files to
 // onEntry and walks its subfolders the same way, depth first. Folders themselves are not reported.

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 struct vWideWalk {
     FOBJLIST<WideString>* masks = nullptr;
@@ -21,9 +20,6 @@ struct vWideWalk {
     std::function<void(const WideString& path, const platform::FindEntryW& entry,
                        platform::FolderSearch& search)>
         report;
-    // The masks in the code page, made at the first name the walk compares: not again per name.
-    mutable std::vector<std::string> codePageMasks;
-    mutable bool masksMade = false;
 };
 
 // False when onFolder stopped the walk at any depth.

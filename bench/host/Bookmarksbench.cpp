@@ -1,7 +1,8 @@
 // Case 9: the bookmark category reader (ParseCategoryText) on category texts written by the category
 // writer itself, of many groups and of one group with many places, against the settings text reader
-// alone on the same text (what building and naming the tree adds to the parse); and an import that
-// adds a tree's groups after as many existing ones (the naming among existing siblings).
+// alone on the same text (what building and naming the tree adds to the parse); an import that adds a
+// tree's groups after as many existing ones (the naming among existing siblings); and an import of a
+// text of many "CAT" blocks of one group each.
 #include "Cases.h"
 #include "Harness.h"
 
@@ -103,6 +104,32 @@ Result ImportAfter(const std::string& text, int64_t groups)
     });
 }
 
+// "CAT" blocks of one small group each, as many as make about the size: the most blocks a text of that
+// size can bring (a hostile import, or many one-group exports put together).
+std::string OneGroupBlocks(int64_t bytes, int64_t& groups)
+{
+    std::string text;
+    for (groups = 0; int64_t(text.size()) < bytes; ++groups)
+        text += "CAT{SUBM{caption='" + Caption("Group", groups) + "';path='67,58,92';}m0;}main;\n";
+    return text;
+}
+
+// Import of the text into an empty category: the groups of all blocks, named m1 .. mn.
+Result ImportBlocks(const std::string& text, int64_t groups)
+{
+    const AnsiString a(text);
+    return Measure([&] {
+        vDKCore core;
+        Stopwatch w;
+        ImportResult r = ImportBookmarksText(core.rootPlace, a, -1);
+        double t = w.Seconds();
+        if (r != ImportResult::imported || core.rootPlace.subPlaces.Count != groups ||
+            AnsiString(core.rootPlace.subPlaces.Tail->Item->name).str() != MName(groups))
+            throw std::runtime_error("the import did not bring every group");
+        return t;
+    });
+}
+
 void CategoryTexts()
 {
     PrintHeader("9. Bookmark category text: ParseCategoryText against the settings reader alone "
@@ -129,6 +156,19 @@ void CategoryTexts()
         const std::string text = CategoryText(Scaled(size), false, places);
         series.Row("import after as many groups, " + SizeText(int64_t(text.size())), int64_t(text.size()),
                    ImportAfter(text, places / 2), Result());
+    }
+    // One "CAT" block per group: the groups of all blocks are named in one pass, not each block's
+    // among those of the blocks before it. Against the settings reader alone.
+    Series blocks;
+    for (int64_t size : {100000, 1000000}) {
+        int64_t groups = 0;
+        const std::string text = OneGroupBlocks(Scaled(size), groups);
+        blocks.Row("import of one-group blocks, " + SizeText(int64_t(text.size())), int64_t(text.size()),
+                   ImportBlocks(text, groups), SettingsTextParse(text, true));
+        char note[96];
+        std::snprintf(note, sizeof note, "  %zu B, %lld \"CAT\" blocks", text.size(),
+                      static_cast<long long>(groups));
+        PrintNote(note);
     }
 }
 

@@ -46,6 +46,8 @@ bool HasNumber(const char* format)
     return format && std::string_view(format).find("%d") != std::string_view::npos;
 }
 
+thread_local uint64_t namingWork = 0;
+
 // Names the children built into a list: the smallest "m%d" no child carries. Names are only ever
 // added while it works, so the smallest free number never goes down and one cursor finds them all:
 // naming k children of a list of n costs O(n + k), not a scan of the list per child.
@@ -53,7 +55,7 @@ class ChildNamer {
 public:
     explicit ChildNamer(PlaceList& list)
     {
-        for (PlaceNode* n = list.Head; n; n = n->Next)
+        for (PlaceNode* n = list.Head; n; n = n->Next, ++namingWork)
             taken_.insert(n->Item->name.str());
     }
     WideString Next()
@@ -61,6 +63,7 @@ public:
         for (;;) {
             if (next_ >= INT32_MAX)
                 return WideString(); // every number taken
+            ++namingWork;
             std::u16string candidate = FormatName("m%d", next_++);
             // Names this namer hands out are all above the cursor: only those found in the list
             // need the set.
@@ -147,6 +150,7 @@ void ReadPlaceKeys(vFoldPlace& place, StructTXTReader& block, const AnsiString& 
 struct Structure {
     bool whole = false;   // no zero byte, every quote closed, every brace matched
     int64_t maxDepth = 0; // the deepest brace nesting
+    int64_t blocks = 0;   // the braces that open a block
 };
 
 // The text as the reader sees it (comments and line ends blanked, blanks dropped), scanned once with
@@ -168,6 +172,7 @@ Structure ScanStructure(const AnsiString& text)
         } else if (quoted) {
             continue;
         } else if (c == '{') {
+            ++s.blocks;
             s.maxDepth = std::max(s.maxDepth, ++depth);
         } else if (c == '}') {
             if (--depth < 0)
@@ -217,11 +222,29 @@ bool HasEntry(StructTXTReader& reader, const char* key)
     return reader.values.lastEntry != nullptr;
 }
 
-// The accept check of a category file: it reads whole, with both group-bar rows, ending as written.
-bool ParseCategoryFile(const AnsiString& text, StructTXTReader& reader)
+// How many places BuildPlaceTree makes of the block: its "SUBM" blocks and theirs, at every depth.
+int64_t PlacesBuiltFrom(StructTXTReader& block)
 {
-    return EndsAsCategoryFile(text) && ParseWhole(text, reader) && HasEntry(reader, "tRow") &&
-           HasEntry(reader, "r");
+    int64_t places = 0;
+    for (FOBJLIST<StructTXTReader>::Node* c = block.children.Head; c; c = c->Next)
+        if (c->Item->type == "SUBM")
+            places += 1 + PlacesBuiltFrom(*c->Item);
+    return places;
+}
+
+// The accept check of a category file: it reads whole, with both group-bar rows, ending as written.
+// With dropsBlocks: whether the text holds blocks that its tree leaves out. The writer writes none, but
+// a byte changed in a file without check lines can make one of a group (a ";" before "SUBM{" turned
+// into a line end makes "SUBM" part of a longer block type), which the text then loses unnoticed.
+bool ParseCategoryFile(const AnsiString& text, StructTXTReader& reader, bool* dropsBlocks = nullptr)
+{
+    Structure structure;
+    if (!EndsAsCategoryFile(text) || !ParseWhole(text, reader, &structure) || !HasEntry(reader, "tRow") ||
+        !HasEntry(reader, "r"))
+        return false;
+    if (dropsBlocks)
+        *dropsBlocks = structure.blocks != PlacesBuiltFrom(reader);
+    return true;
 }
 
 // The group-bar rows and the groups from a parsed category text.
@@ -324,6 +347,71 @@ bool SwapWithNeighbour(FOBJLIST<T>& list, T* item, bool up)
     return false;
 }
 
+// Builds a place of each "SUBM" block of the block, at most depthLimit levels down, and links them in
+// through the inserter, each with its own sub-places built and named. The new places themselves are
+// named by the namer; without one they stay unnamed, for whoever takes them over to name.
+void BuildChildren(vFoldPlace& place, StructTXTReader& block, Inserter& inserter, ChildNamer* namer,
+                   int32_t depthLimit)
+{
+    if (depthLimit <= 0)
+        return;
+    for (FOBJLIST<StructTXTReader>::Node* c = block.children.Head; c; c = c->Next) {
+        StructTXTReader& child = *c->Item;
+        if (child.type != "SUBM")
+            continue;
+        auto sub = std::make_unique<vFoldPlace>(&place);
+        ReadPlaceKeys(*sub, child, AnsiString());
+        if (namer)
+            sub->name = namer->Next();
+        vFoldPlace* added = sub.get();
+        inserter.Insert(sub.release());
+        BuildPlaceTree(*added, child, -1, depthLimit - 1);
+    }
+}
+
+// Copies the place's own values (not its sub-places).
+void CopyOwnValues(vFoldPlace& to, const vFoldPlace& from)
+{
+    static_cast<vOneDir&>(to) = from;
+    static_cast<vViewSettings&>(to) = from;
+    to.filter = from.filter;
+    to.caption = from.caption;
+    to.imageDll = from.imageDll;
+    to.imageIndex = from.imageIndex;
+}
+
+// Copies the place's own values, and below it a copy of every sub-place.
+void CopyPlace(vFoldPlace& to, const vFoldPlace& from)
+{
+    CopyOwnValues(to, from);
+    for (PlaceNode* n = from.subPlaces.Head; n; n = n->Next) {
+        auto* sub = new vFoldPlace(&to);
+        to.subPlaces.Add(sub);
+        CopyPlace(*sub, *n->Item);
+    }
+}
+
+// The length of the place's text (vFoldPlace::GetAsText), summed place by place rather than made:
+// its own keys, then for sub-place i "SUBM{", the sub-place's text, ";}m", i and ";" and a line end.
+int64_t TextSizeOf(const vFoldPlace& place, const AnsiString& prefix)
+{
+    vFoldPlace own;
+    CopyOwnValues(own, place);
+    int64_t size = int64_t(own.GetAsText(prefix).str().size());
+    int64_t i = 0;
+    for (PlaceNode* n = place.subPlaces.Head; n; n = n->Next, ++i)
+        size += 5 + TextSizeOf(*n->Item, AnsiString()) + 3 + int64_t(IntText(i).str().size()) + 2;
+    return size;
+}
+
+// The size of the category file of the tree, its group-bar rows at their longest: it can be saved
+// when this is at most maxReadFileSize, whatever rows the group bar shows.
+int64_t CategoryFileSizeOf(const vFoldPlace& root)
+{
+    constexpr int64_t rowsMost = int64_t(sizeof ";tRow=-2147483648;r=-2147483648") - 1;
+    return CheckedFileSize(TextSizeOf(root, "foldPlaces") + rowsMost);
+}
+
 // Gives a list's places to another list at the position, named afresh among its children.
 void AdoptChildren(vFoldPlace& target, PlaceList& from, int32_t position)
 {
@@ -342,6 +430,11 @@ void AdoptChildren(vFoldPlace& target, PlaceList& from, int32_t position)
 } // namespace
 
 // --- Texts and names ---
+
+uint64_t BookmarkNamingWork()
+{
+    return namingWork;
+}
 
 AnsiString CleanBookmarkText(const AnsiString& text)
 {
@@ -482,17 +575,7 @@ void BuildPlaceTree(vFoldPlace& place, StructTXTReader& block, int32_t position,
     // ones after it in order.
     ChildNamer namer(place.subPlaces);
     Inserter inserter(place.subPlaces, position);
-    for (FOBJLIST<StructTXTReader>::Node* c = block.children.Head; c; c = c->Next) {
-        StructTXTReader& child = *c->Item;
-        if (child.type != "SUBM")
-            continue;
-        auto sub = std::make_unique<vFoldPlace>(&place);
-        ReadPlaceKeys(*sub, child, AnsiString());
-        sub->name = namer.Next();
-        vFoldPlace* added = sub.get();
-        inserter.Insert(sub.release());
-        BuildPlaceTree(*added, child, -1, depthLimit - 1);
-    }
+    BuildChildren(place, block, inserter, &namer, depthLimit);
 }
 
 // --- Category files ---
@@ -577,12 +660,28 @@ bool ReadCategoryPlaces(const AnsiString& fileName, vFoldPlace& root, int32_t de
     return true;
 }
 
-void ChangeBookmarks(vDKCore& core, const BookmarkChange& change)
+bool ChangeBookmarks(vDKCore& core, const BookmarkChange& change)
 {
     if (!change)
-        return;
+        return true;
+    // Tried on a copy first: the tree itself changes only when its file can still be saved (or the
+    // change makes a tree that could not be saved no larger).
+    vFoldPlace trial;
+    CopyPlace(trial, core.rootPlace);
+    change(trial);
+    const int64_t size = CategoryFileSizeOf(trial);
+    if (size > maxReadFileSize && size > CategoryFileSizeOf(core.rootPlace))
+        return false;
     change(core.rootPlace);
     core.bookmarkChanges.push_back(change);
+    return true;
+}
+
+AnsiString BookmarkChangeRefusedMessage(const AnsiString& category)
+{
+    return AnsiString("The change was not made: the bookmarks of the category \"") + category +
+           "\" would grow larger than " + IntText(maxReadFileSize >> 20) +
+           " MB, the most a category file may hold. Nothing was changed.";
 }
 
 bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name)
@@ -601,8 +700,22 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     // this process holds.
     StructTXTReader reader;
     AnsiString disk;
+    CheckLines diskLines = CheckLines::none;
+    bool dropsBlocks = false;
     const SafeLoadSource source = LoadFileSafely(
-        path, disk, [&reader](const AnsiString& text) { return ParseCategoryFile(text, reader); });
+        path, disk,
+        [&reader, &dropsBlocks](const AnsiString& text) {
+            return ParseCategoryFile(text, reader, &dropsBlocks);
+        },
+        &diskLines);
+    if (source == SafeLoadSource::file && dropsBlocks) {
+        // The file reads, but holds blocks its tree leaves out: written over, what they hold would be
+        // gone for good. It stays as it is while the user has changed nothing, and is kept aside as
+        // ".bad" before a change of the user's replaces it.
+        if (core.bookmarkChanges.empty())
+            return false;
+        KeepAsideAtNextSave(path);
+    }
     if (source == SafeLoadSource::file && disk != core.bookmarkFileText) {
         // Another panel saved since: its tree, with this process's changes applied again. The group
         // bar's rows are this panel's own.
@@ -622,18 +735,18 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     }
 
     const AnsiString text = CategoryFileText(core);
-    // Every dialog that closes saves: a file that already holds this text is left as it is.
-    if (source == SafeLoadSource::file && text == disk) {
+    // Every dialog that closes saves: a file that already holds this text, with its check lines, is
+    // left as it is. One written before they existed gets them.
+    if (source == SafeLoadSource::file && diskLines == CheckLines::valid && text == disk) {
         core.bookmarkFileText = text;
         core.bookmarkChanges.clear();
         return true;
     }
-    // A text that would not load back as itself is not written: a line that reads as a check line of
-    // the safe save (a caption holding a line end followed by one) would make the file refused.
-    std::string inner;
-    if (TakeCheckLines(text.str(), inner) != CheckLines::none)
-        return false;
-    if (!SaveBytesSafely(path, text.str()))
+    // Framed by the check lines, as the settings file is: a file cut short or with a byte changed is
+    // then refused whole and its ".bak" copy read. Nothing is written for a text that would not load
+    // back as itself (a caption holding a line end followed by what reads as a check line) or whose
+    // file would be too large to be read.
+    if (!SaveFileSafely(path, text))
         return false; // the changes stay kept: the next save applies them again if need be
     core.bookmarkFileText = text;
     core.bookmarkChanges.clear();
@@ -673,8 +786,11 @@ ImportResult ImportBookmarksText(vFoldPlace& root, const AnsiString& text, int32
     if (!whole)
         return ImportResult::damaged;
 
-    // Everything is built beside the tree first: nothing of it changes unless all of it is read.
+    // Everything is built beside the tree first: nothing of it changes unless all of it is read. The
+    // groups are named once, when the tree takes them over: a text of many "CAT" blocks costs no
+    // naming among the groups built before each.
     vFoldPlace built;
+    Inserter append(built.subPlaces, -1);
     bool found = false;
     for (FOBJLIST<StructTXTReader>::Node* c = reader.children.Head; c; c = c->Next) {
         StructTXTReader& block = *c->Item;
@@ -687,9 +803,9 @@ ImportResult ImportBookmarksText(vFoldPlace& root, const AnsiString& text, int32
             auto group = std::make_unique<vFoldPlace>(&built);
             ReadPlaceKeys(*group, block, "foldPlaces");
             BuildPlaceTree(*group, block, -1);
-            built.subPlaces.Add(group.release());
+            append.Insert(group.release());
         } else {
-            BuildPlaceTree(built, block, built.subPlaces.Count);
+            BuildChildren(built, block, append, nullptr, INT32_MAX);
         }
     }
     if (!found)

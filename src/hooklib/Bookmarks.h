@@ -52,6 +52,10 @@ bool IsValidCategoryName(const AnsiString& name, AnsiString& why);
 // when every number is taken. One pass over the list (a set of its names), not a search per number.
 WideString MakeUniqueChildName(const char* format, FOBJLIST<vFoldPlace>& list);
 vFoldPlace* FindChildByName(FOBJLIST<vFoldPlace>& list, const WideString& name);
+// How many names the readers' naming (BuildPlaceTree, ImportBookmarksText) has looked at on the
+// calling thread so far, the siblings' names it had to avoid and the numbers it tried: a measure of its
+// work, which grows with the places it names and the lists they join, and no faster.
+uint64_t BookmarkNamingWork();
 // What a BookmarkChange uses to find what it changes in a tree another panel may have changed: the
 // child at the index when its caption is the caption, else the first child of that caption; null
 // when none.
@@ -86,10 +90,11 @@ AnsiString CategoryFileText(vDKCore& core);
 // all: no groups, both rows 0. The root's own keys are not read.
 void ParseCategoryText(vDKCore& core, const AnsiString& text);
 // Reads the category file into the tree (a missing file gives an empty tree) and forgets the kept
-// changes. The file is read through LoadFileSafely: one the reader cannot take whole, or that does not
-// end with its "r" entry as the writer ends it (a file cut short), is refused and its ".bak" copy read
-// instead; when that is refused or missing too the tree is empty. A refused file is kept aside as
-// ".bad" by the next save. An invalid category name gives an empty tree.
+// changes. The file is read through LoadFileSafely: one whose check lines do not match (cut short, a
+// byte changed), one the reader cannot take whole, or one that does not end with its "r" entry as the
+// writer ends it (a file without check lines cut short), is refused and its ".bak" copy read instead;
+// when that is refused or missing too the tree is empty. A refused file is kept aside as ".bad" by the
+// next save. An invalid category name gives an empty tree.
 void LoadCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name);
 // Reads a category file as LoadCategory does (its ".bak" copy when the file is refused) into the
 // place's sub-places, at most depthLimit levels down, without the group-bar rows and without touching
@@ -99,16 +104,24 @@ bool ReadCategoryPlaces(const AnsiString& fileName, vFoldPlace& root, int32_t de
 // A change of the bookmark tree, given the root place; it finds what it changes by position and
 // caption, so that it can be applied again to the tree as another panel left it.
 using BookmarkChange = std::function<void(vFoldPlace& root)>;
-// Applies the change to the tree now and keeps it until the next save.
-void ChangeBookmarks(vDKCore& core, const BookmarkChange& change);
-// Writes the category file through the safe save (SaveBytesSafely: the bytes exactly as
-// CategoryFileText gives them). When the file on disk reads whole and is not what this process last
-// read or wrote, its tree replaces this one first and the kept changes are applied to it again (the
-// group-bar rows stay this panel's). A file that does not read whole is not merged at all: this
-// process's tree is written and the file is kept aside as ".bad". On success the kept changes are
-// forgotten. False when the file could not be written (the previous content is kept, and so are the
-// kept changes, for the next save), for an invalid name, and for a text that would not load back.
-// Without a lock: two saves at the very same moment can still lose one of them.
+// Applies the change to the tree now and keeps it until the next save; true. A change after which the
+// category file would be larger than a load reads (maxReadFileSize, check lines and the longest
+// group-bar rows counted), and larger than before, is refused: false, and the tree is as it was (the
+// change is tried on a copy first).
+bool ChangeBookmarks(vDKCore& core, const BookmarkChange& change);
+// What the panel shows for a change ChangeBookmarks refused in the category.
+AnsiString BookmarkChangeRefusedMessage(const AnsiString& category);
+// Writes the category file through the safe save (SaveFileSafely: CategoryFileText framed by the check
+// lines). When the file on disk reads whole and is not what this process last read or wrote, its tree
+// replaces this one first and the kept changes are applied to it again (the group-bar rows stay this
+// panel's). A file that does not read whole is not merged at all: this process's tree is written and
+// the file is kept aside as ".bad". A file that reads but holds blocks its tree leaves out (damaged in
+// a way the reader cannot see, without check lines) is never written over as it stands: a save without
+// kept changes leaves it alone (false), one with them keeps it aside as ".bad" first. On success the
+// kept changes are forgotten. A file that already holds the text with its check lines is not written
+// again. False when the file could not be written (the previous content is kept, and so are the kept
+// changes, for the next save), for an invalid name, and for a text that would not load back. Without a
+// lock: two saves at the very same moment can still lose one of them.
 bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name);
 
 // Export: "CAT{" + the root's text + ";}main;" (node is the root) or "CAT{" + the group's text +
@@ -125,7 +138,8 @@ enum class ImportResult {
 };
 // Reads an export text into the root: position -1 replaces all groups (once, for all "CAT" blocks of
 // the text), any other inserts as BuildPlaceTree does (the panel passes the group count: after the
-// existing groups). A "singleGrp" block comes back as one group (its "foldPlaces" keys the group's,
+// existing groups). Linear in the text: the new groups are named in one pass, however many "CAT"
+// blocks bring them. A "singleGrp" block comes back as one group (its "foldPlaces" keys the group's,
 // its "SUBM" blocks the group's places); the "SUBM" blocks of any other "CAT" block become groups.
 // The text is read into a tree of its own first; on any result but imported the tree is as it was.
 // tooDeep: braces nested more than maxImportDepth levels below the top-level block.

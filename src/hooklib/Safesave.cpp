@@ -170,6 +170,14 @@ uint32_t Crc32(const char* data, size_t size)
     return crc ^ 0xFFFFFFFFu;
 }
 
+int64_t CheckedFileSize(int64_t contentSize)
+{
+    // The head line, the content and its line end, then the end line, whose length field counts all of
+    // that.
+    const int64_t before = int64_t(sizeof checkHeadLine - 1) + contentSize + 1;
+    return before + int64_t(endPrefix.size()) + int64_t(std::to_string(before).size()) + 1 + 8 + 1;
+}
+
 std::string WithCheckLines(const std::string& content)
 {
     std::string framed;
@@ -311,7 +319,8 @@ enum class Candidate {
 };
 
 // One file of a load: read, checked and offered to accept. An exception on the way refuses it.
-Candidate TryFile(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept)
+Candidate TryFile(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept,
+                  CheckLines& lines)
 {
     try {
         std::string bytes;
@@ -320,13 +329,15 @@ Candidate TryFile(const AnsiString& fileName, AnsiString& content, const SafeLoa
         if (read != FileRead::read)
             return read == FileRead::missing ? Candidate::missing : Candidate::refused;
         std::string inner;
-        if (TakeCheckLines(bytes, inner) == CheckLines::broken)
+        const CheckLines found = TakeCheckLines(bytes, inner);
+        if (found == CheckLines::broken)
             return Candidate::refused;
         SafeLoadFaultPoint(SafeLoadStep::check);
         AnsiString text(std::move(inner));
         if (accept && !accept(text))
             return bytes.empty() ? Candidate::refusedEmpty : Candidate::refused;
         content = std::move(text);
+        lines = found;
         return Candidate::taken;
     } catch (...) {
         content = AnsiString();
@@ -336,17 +347,26 @@ Candidate TryFile(const AnsiString& fileName, AnsiString& content, const SafeLoa
 
 } // namespace
 
-SafeLoadSource LoadFileSafely(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept)
+SafeLoadSource LoadFileSafely(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept,
+                              CheckLines* lines)
 {
     content = AnsiString();
-    const Candidate file = TryFile(fileName, content, accept);
+    CheckLines unused = CheckLines::none;
+    CheckLines& taken = lines ? *lines : unused;
+    taken = CheckLines::none;
+    const Candidate file = TryFile(fileName, content, accept, taken);
     // Kept aside at the next save: a file that is there and was refused.
     MarkRefused(fileName, file == Candidate::refused);
     if (file == Candidate::taken)
         return SafeLoadSource::file;
-    const Candidate backup = TryFile(SafeSaveBackupName(fileName), content, accept);
+    const Candidate backup = TryFile(SafeSaveBackupName(fileName), content, accept, taken);
     if (backup == Candidate::taken)
         return SafeLoadSource::backup;
     return file == Candidate::missing && backup == Candidate::missing ? SafeLoadSource::missing
                                                                       : SafeLoadSource::none;
+}
+
+void KeepAsideAtNextSave(const AnsiString& fileName)
+{
+    MarkRefused(fileName, true);
 }

@@ -41,6 +41,10 @@ enum class CheckLines {
 // head line cut short (a file cut off in its first line) is broken.
 CheckLines TakeCheckLines(const std::string& bytes, std::string& content);
 
+// The size of the file SaveFileSafely writes for a content of contentSize bytes (the content framed by
+// its check lines); it is written only when that is at most maxReadFileSize.
+int64_t CheckedFileSize(int64_t contentSize);
+
 // CRC-32 as zip and PNG have it (reflected polynomial 0xEDB88320, all ones in and out).
 uint32_t Crc32(const char* data, size_t size);
 
@@ -85,7 +89,13 @@ using SafeLoadCheck = std::function<bool(const AnsiString& content)>;
 // way. A refused file is remembered for SaveFileSafely, which keeps it as ".bad" (an empty one holds
 // nothing worth keeping); an accepted one clears that mark. content is empty unless the result is file
 // or backup. Throws only when the mark itself cannot be recorded.
-SafeLoadSource LoadFileSafely(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept);
+// With lines, the check lines of the content taken: valid, or none for a file written before they
+// existed (and when nothing was taken).
+SafeLoadSource LoadFileSafely(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept,
+                              CheckLines* lines = nullptr);
+// Marks a file whose content was taken but must not be written over, as if its load had refused it:
+// the next save of that name keeps it as ".bad" first. The next load of the name sets the mark anew.
+void KeepAsideAtNextSave(const AnsiString& fileName);
 
 // The steps of a save at which a test can make the disk fail.
 enum class SafeSaveStep {

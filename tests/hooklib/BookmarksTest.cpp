@@ -127,6 +127,16 @@ std::string Subm(const std::string& text, int i)
     return "SUBM{" + text + ";}m" + std::to_string(i) + ";\n";
 }
 
+// The text with the first "from" replaced by "to".
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 class Bookmarks : public ::testing::Test {
 protected:
     TempFolder folder;
@@ -516,7 +526,7 @@ TEST_F(Bookmarks, SaveThenLoadGivesTheSameTreeAndBytes)
     core.groupBarRow = 1;
     ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
     const std::string saved = *Get(File("Category0"));
-    EXPECT_EQ(saved, CategoryFileText(core).str());
+    EXPECT_EQ(saved, WithCheckLines(CategoryFileText(core).str()));
     EXPECT_FALSE(Get(SafeSaveTempName(File("Category0"))));
 
     vDKCore again;
@@ -573,7 +583,7 @@ TEST_F(Bookmarks, DamagedFileIsRefusedWholeAndKeptAsideByTheNextSave)
         EXPECT_EQ(Get(path), d.bytes) << d.what;
         ChangeBookmarks(core, [](vFoldPlace& root) { Add(root, "new"); });
         ASSERT_TRUE(SaveCategory(core, ownDir, "Category0")) << d.what;
-        EXPECT_EQ(Get(path), CategoryFileText(core).str()) << d.what;
+        EXPECT_EQ(Get(path), WithCheckLines(CategoryFileText(core).str())) << d.what;
         EXPECT_EQ(Shape(core.rootPlace), "new[]") << d.what; // nothing of the damaged file
         if (!d.bytes.empty()) {
             EXPECT_EQ(Get(SafeSaveBadName(path)), d.bytes) << d.what;
@@ -686,7 +696,7 @@ TEST_F(Bookmarks, DamagedFileAtSaveTimeIsNotMergedInPart)
     ChangeBookmarks(b, [](vFoldPlace& root) { Add(root, "G2"); });
     ASSERT_TRUE(SaveCategory(b, dir, "Shared"));
     EXPECT_EQ(Shape(b.rootPlace), "G1[],G2[]");
-    EXPECT_EQ(Get(File("Shared")), CategoryFileText(b).str());
+    EXPECT_EQ(Get(File("Shared")), WithCheckLines(CategoryFileText(b).str()));
     EXPECT_EQ(Get(SafeSaveBadName(File("Shared"))), cut);
 }
 
@@ -716,6 +726,185 @@ TEST_F(Bookmarks, ASaveWithNothingChangedLeavesTheFileAsItIs)
     core.groupBarRow = 1; // the rows are part of the file
     ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
     EXPECT_TRUE(FileExists(SafeSaveBackupName(path)));
+}
+
+// --- Check lines ---
+
+TEST_F(Bookmarks, AByteChangedInASavedFileMakesItRefusedAndItsBakCopyRead)
+{
+    vDKCore core;
+    Add(*Add(core.rootPlace, "G1"), "a");
+    Add(*Add(core.rootPlace, "G2"), "b");
+    ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
+    ChangeBookmarks(core, [](vFoldPlace& root) { Add(root, "G3"); });
+    ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
+    const std::string saved = *Get(File("Category0"));
+    EXPECT_EQ(saved, WithCheckLines(CategoryFileText(core).str()));
+
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    } damages[] = {
+        // Read without its check lines this one still parses whole, G1 a block of another type.
+        {"the \";\" before the first group a line end", Replaced(saved, ";SUBM{", "\nSUBM{")},
+        {"a letter of a caption", Replaced(saved, "caption='b'", "caption='c'")},
+        {"cut before its end line", saved.substr(0, saved.rfind("// qlvn end"))},
+        {"cut in its end line", saved.substr(0, saved.size() - 3)},
+    };
+    for (const Damage& d : damages) {
+        Put(File("Category0"), d.bytes);
+        vDKCore loaded;
+        LoadCategory(loaded, dir, "Category0");
+        EXPECT_EQ(Shape(loaded.rootPlace), "G1[a],G2[b]") << d.what; // the ".bak" copy
+    }
+}
+
+TEST_F(Bookmarks, AFileWithoutCheckLinesLoadsAsBeforeAndGetsThemAtTheNextSave)
+{
+    vDKCore written;
+    Add(*Add(written.rootPlace, "G1"), "a");
+    written.groupBarRow = 1;
+    const std::string old = CategoryFileText(written).str();
+    Put(File("Category0"), old);
+    vDKCore core;
+    LoadCategory(core, dir, "Category0");
+    EXPECT_EQ(Shape(core.rootPlace), "G1[a]");
+    ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
+    const std::string saved = *Get(File("Category0"));
+    EXPECT_EQ(saved, WithCheckLines(old));
+    EXPECT_EQ(Get(SafeSaveBackupName(File("Category0"))), old);
+    // A reader that knows nothing of check lines takes them for the comments they are.
+    vDKCore plain;
+    ParseCategoryText(plain, AnsiString(saved));
+    EXPECT_EQ(Shape(plain.rootPlace), "G1[a]");
+    EXPECT_EQ(plain.groupBarRow, 1);
+}
+
+TEST_F(Bookmarks, AFileWithoutCheckLinesThatLosesAGroupIsNeverWrittenOverAsTheOnlyCopy)
+{
+    vDKCore written;
+    Add(*Add(written.rootPlace, "G1"), "a");
+    Add(*Add(written.rootPlace, "G2"), "b");
+    // Written before files had check lines, then one byte changed: it still reads, without G1.
+    const std::string damaged = Replaced(CategoryFileText(written).str(), ";SUBM{", "\nSUBM{");
+    Put(File("Category0"), damaged);
+    vDKCore core;
+    LoadCategory(core, dir, "Category0");
+    EXPECT_EQ(Shape(core.rootPlace), "G2[b]");
+
+    // Every dialog that closes saves: the file stays as it is.
+    EXPECT_FALSE(SaveCategory(core, dir, "Category0"));
+    EXPECT_EQ(Get(File("Category0")), damaged);
+    // The user's changes are saved; the file as it was stays beside, through the saves that follow.
+    ChangeBookmarks(core, [](vFoldPlace& root) { Add(root, "G3"); });
+    ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
+    ChangeBookmarks(core, [](vFoldPlace& root) { Add(root, "G4"); });
+    ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
+    EXPECT_EQ(Get(SafeSaveBadName(File("Category0"))), damaged);
+    vDKCore again;
+    LoadCategory(again, dir, "Category0");
+    EXPECT_EQ(Shape(again.rootPlace), "G2[b],G3[],G4[]");
+}
+
+// --- The size a category file can have ---
+
+// Gives the category one group of places with long captions that make the file, with the longest
+// group-bar rows, room bytes short of the most a load reads (over it for a negative room).
+void FillCategory(vDKCore& core, int64_t room)
+{
+    vFoldPlace* group = Add(core.rootPlace, "G");
+    const int64_t longestRows = 2 * int64_t(std::string("-2147483648").size() - 1); // more than "0"
+    auto missing = [&core, room, longestRows] {
+        return maxReadFileSize - room - longestRows -
+               int64_t(WithCheckLines(CategoryFileText(core).str()).size());
+    };
+    auto place = [group](int64_t number, size_t caption) {
+        auto* p = new vFoldPlace(group);
+        p->caption = AnsiString(std::string(caption, 'x'));
+        p->name = WideString(AnsiString("m" + std::to_string(number)));
+        group->subPlaces.Add(p);
+        return p;
+    };
+    const int64_t empty = missing();
+    place(1, 4000);
+    const int64_t each = empty - missing();
+    for (int64_t n = 2; n < empty / each; ++n)
+        place(n, 4000);
+    // The last one takes what is left; the end line's length field may take another digit.
+    vFoldPlace* last = place(empty / each, 0);
+    for (int i = 0; i < 2; ++i)
+        last->caption = AnsiString(std::string(size_t(int64_t(last->caption.str().size()) + missing()), 'x'));
+}
+
+TEST_F(Bookmarks, AChangeAfterWhichTheFileCouldNotBeReadIsRefused)
+{
+    vDKCore core;
+    FillCategory(core, 10);
+    auto caption = [](std::string text) {
+        return [text](vFoldPlace& root) { root.subPlaces.GetAt(0)->caption = AnsiString(text); };
+    };
+    const BookmarkChange newGroup = [](vFoldPlace& root) { Add(root, "New"); };
+    const BookmarkChange lessPlaces = [](vFoldPlace& root) {
+        PlaceList& places = root.subPlaces.GetAt(0)->subPlaces;
+        places.Current = places.Head;
+        places.DeleteCurrent();
+    };
+    struct Step {
+        const char* what;
+        BookmarkChange change;
+        bool taken;
+    };
+    // What the steps change: the groups, the first one's caption, its places.
+    auto state = [&core] {
+        vFoldPlace& group = *core.rootPlace.subPlaces.Head->Item;
+        return std::to_string(core.rootPlace.subPlaces.Count) + " " + group.caption.str() + " " +
+               std::to_string(group.subPlaces.Count);
+    };
+    auto run = [&core, &state](const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            const std::string before = state();
+            const size_t kept = core.bookmarkChanges.size();
+            EXPECT_EQ(ChangeBookmarks(core, step.change), step.taken) << step.what;
+            if (!step.taken) {
+                EXPECT_EQ(state(), before) << step.what;
+                EXPECT_EQ(core.bookmarkChanges.size(), kept) << step.what;
+            }
+        }
+    };
+    run({
+        {"a new group", newGroup, false},
+        {"a caption 11 bytes longer", caption("G0123456789A"), false},
+        {"a caption as long", caption("H"), true},
+        {"a caption 10 bytes longer", caption("H0123456789"), true},
+    });
+    // Filled to the last byte, the file is written and read back with any rows the group bar shows.
+    core.groupBarRow = INT32_MIN;
+    core.groupBarTopRow = INT32_MIN;
+    ASSERT_TRUE(SaveCategory(core, dir, "Category0"));
+    EXPECT_EQ(Get(File("Category0"))->size(), size_t(maxReadFileSize));
+    vDKCore again;
+    LoadCategory(again, dir, "Category0");
+    EXPECT_EQ(again.groupBarRow, INT32_MIN);
+    EXPECT_EQ(again.rootPlace.subPlaces.GetAt(0)->caption.str(), "H0123456789");
+    EXPECT_EQ(again.rootPlace.subPlaces.GetAt(0)->subPlaces.Count,
+              core.rootPlace.subPlaces.GetAt(0)->subPlaces.Count);
+
+    // A tree already too large (grown outside ChangeBookmarks) may become smaller, not larger.
+    core.rootPlace.subPlaces.GetAt(0)->caption = AnsiString("H0123456789" + std::string(100, 'x'));
+    run({
+        {"a new group", newGroup, false},
+        {"a shorter caption, still too large", caption("H0123456789" + std::string(99, 'x')), true},
+        {"a place less", lessPlaces, true},
+    });
+    EXPECT_TRUE(SaveCategory(core, dir, "Category0"));
+}
+
+TEST(BookmarkChangeMessage, NamesTheCategoryAndTheLimit)
+{
+    const std::string m = BookmarkChangeRefusedMessage("Work").str();
+    EXPECT_NE(m.find("\"Work\""), std::string::npos) << m;
+    EXPECT_NE(m.find("4 MB"), std::string::npos) << m;
+    EXPECT_NE(m.find("Nothing was changed"), std::string::npos) << m;
 }
 
 // --- Export and import ---
@@ -882,6 +1071,48 @@ TEST(BookmarkImportMessages, NameTheFileAndSayWhy)
 }
 
 // --- Size: many places are named in order (their speed is the benchmark's) ---
+
+// An export text of n "CAT" blocks of one group with one place each, as n group exports put together.
+AnsiString OneGroupBlocks(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "CAT{SUBM{caption='g" + std::to_string(i) + "';SUBM{caption='p';}m0;}m0;}main;\n";
+    return AnsiString(text);
+}
+
+TEST(BookmarkScale, ManyCatBlocksAreNamedInOnePass)
+{
+    // The smallest free names among the groups there, in order.
+    vFoldPlace root;
+    Add(root, "A");
+    Add(root, "C")->name = WideString(u"m3");
+    ASSERT_EQ(ImportBookmarksText(root, OneGroupBlocks(3), root.subPlaces.Count), ImportResult::imported);
+    EXPECT_EQ(Captions(root.subPlaces), "ACg0g1g2");
+    EXPECT_EQ(Names(root.subPlaces), "m1,m3,m2,m4,m5");
+    EXPECT_EQ(Names(root.subPlaces.Tail->Item->subPlaces), "m1");
+
+    // Twice the blocks cost twice the naming, into an empty tree and after as many groups.
+    for (bool after : {false, true}) {
+        uint64_t work[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int n = 1000 << k;
+            vFoldPlace into;
+            for (int i = 1; after && i <= n; ++i) {
+                auto* group = new vFoldPlace(&into);
+                group->name = WideString(AnsiString("m" + std::to_string(i)));
+                into.subPlaces.Add(group);
+            }
+            const uint64_t before = BookmarkNamingWork();
+            ASSERT_EQ(ImportBookmarksText(into, OneGroupBlocks(n), after ? n : -1), ImportResult::imported);
+            work[k] = BookmarkNamingWork() - before;
+            ASSERT_EQ(into.subPlaces.Count, after ? 2 * n : n);
+            EXPECT_EQ(AnsiString(into.subPlaces.Tail->Item->name).str(),
+                      "m" + std::to_string(after ? 2 * n : n));
+        }
+        EXPECT_LE(work[1], 2 * work[0] + 16) << (after ? "after existing groups" : "into an empty tree");
+    }
+}
 
 TEST(BookmarkScale, ManyPlacesAreNamedInOrder)
 {

@@ -71,6 +71,41 @@ TEST_F(SafeSave, EmptyContentWritesAnEmptyFile)
     EXPECT_EQ(loaded, "");
 }
 
+TEST_F(SafeSave, CheckedFileSizeIsTheSizeOfTheFramedContent)
+{
+    // Around the sizes at which the end line's length field takes another digit, and the largest.
+    for (int64_t size : {int64_t(0), int64_t(58), int64_t(59), int64_t(958), int64_t(959), maxReadFileSize})
+        EXPECT_EQ(CheckedFileSize(size), int64_t(WithCheckLines(std::string(size_t(size), 'x')).size()))
+            << size;
+}
+
+TEST_F(SafeSave, ALoadSaysWhetherWhatItTookHadCheckLines)
+{
+    const struct {
+        std::string file;
+        std::string backup;
+        SafeLoadSource source;
+        CheckLines lines;
+    } cases[] = {
+        {Saved("good"), "", SafeLoadSource::file, CheckLines::valid},
+        {"good old", "", SafeLoadSource::file, CheckLines::none},
+        {Saved("good") + "x", "good old", SafeLoadSource::backup, CheckLines::none},
+        {"bad", Saved("good"), SafeLoadSource::backup, CheckLines::valid},
+        {"bad", "", SafeLoadSource::none, CheckLines::none},
+    };
+    for (const auto& c : cases) {
+        Put(target, c.file);
+        if (c.backup.empty())
+            std::remove(SafeSaveBackupName(target).c_str());
+        else
+            Put(SafeSaveBackupName(target), c.backup);
+        AnsiString content;
+        CheckLines lines = CheckLines::broken;
+        EXPECT_EQ(LoadFileSafely(target, content, Accept, &lines), c.source) << c.file;
+        EXPECT_EQ(lines, c.lines) << c.file;
+    }
+}
+
 // A fault at any step before the move leaves the target as it was, the temporary file gone, the
 // failure reported, and the last good copy loadable.
 TEST_F(SafeSave, AFailedStepLeavesTheTargetAsItWas)

@@ -220,8 +220,9 @@ void ImportBookmarks(TfrmA* panel, const AnsiString& fileName, int32_t position)
         result = ImportBookmarksText(trial, text, -1);
     }
     if (result == ImportResult::imported)
-        ChangeBookmarks(*settings,
-                        [text, position](vFoldPlace& root) { ImportBookmarksText(root, text, position); });
+        ChangePanelBookmarks(panel, *settings, [text, position](vFoldPlace& root) {
+            ImportBookmarksText(root, text, position);
+        });
     else if (const AnsiString message = ImportResultMessage(result, fileName); !message.IsEmpty())
         WarnMessageQL(message, AnsiString());
     RefreshPanelLists(*record);

@@ -441,7 +441,7 @@ void TfrmMenu::cbImagesChange(TObject*)
         const int32_t index = panel->sg1->Row;
         const AnsiString caption = group->caption;
         const int32_t image = cbImages->ItemIndex - 1;
-        ChangeBookmarks(*settings, [index, caption, image](vFoldPlace& root) {
+        ChangePanelBookmarks(panel, *settings, [index, caption, image](vFoldPlace& root) {
             if (vFoldPlace* g = FindChildAt(root.subPlaces, index, caption))
                 g->imageIndex = image;
         });

@@ -258,6 +258,17 @@ void TfrmA::SaveBookmarksAfterChange(bool refreshFavorites, bool refreshSendTo)
     RebuildExplorerMirrors(this, refreshFavorites, refreshSendTo);
 }
 
+bool ChangePanelBookmarks(TfrmA* panel, vDKCore& settings, const BookmarkChange& change)
+{
+    if (ChangeBookmarks(settings, change))
+        return true;
+    vFoldDialog* record = panel->GetDialogRecord();
+    WarnMessageQL(
+        BookmarkChangeRefusedMessage(record && record->owner ? record->owner->catName : AnsiString()),
+        AnsiString());
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The group bar
 
@@ -588,12 +599,13 @@ void GroupBarSetEditText(TfrmA* panel, int, int, const AnsiString& value)
     if (caption.IsEmpty())
         caption = IntToStr(settings->rootPlace.subPlaces.Count + 1);
     const GroupKey group{index, edited->caption};
-    ChangeBookmarks(*settings, [group, caption](vFoldPlace& root) {
+    const bool changed = ChangePanelBookmarks(panel, *settings, [group, caption](vFoldPlace& root) {
         if (vFoldPlace* g = group.Find(root))
             g->caption = caption;
     });
-    RefreshPanelLists(*record);
-    panel->SaveBookmarksAfterChange(true, true);
+    RefreshPanelLists(*record); // a refused name leaves the cell
+    if (changed)
+        panel->SaveBookmarksAfterChange(true, true);
 }
 
 void StartRenaming(TfrmA* panel, TVStringGrid* grid)
@@ -621,38 +633,43 @@ void CreateGroup(TfrmA* panel)
     if (panel->itemMenu)
         panel->itemMenu->SelectImage(1);
     panel->groupInsertPosition = -4;
-    AddGroupFromEditor(panel, nullptr);
+    if (!AddGroupFromEditor(panel, nullptr))
+        return;
     panel->sg1->Row = panel->sg1->RowCount - 1;
     GroupBarRowChanged(panel, panel->sg1);
 }
 
-void AddGroupFromEditor(TfrmA* panel, TObject* Sender)
+bool AddGroupFromEditor(TfrmA* panel, TObject* Sender)
 {
     vFoldDialog* record = panel->GetDialogRecord();
     vDKCore* settings = PanelSettings(panel);
     if (!record || !settings)
-        return;
+        return false;
     AnsiString caption = CleanBookmarkText(panel->shownGroupCaption);
     if (caption.IsEmpty())
         caption = IntToStr(settings->rootPlace.subPlaces.Count + 1);
     const int32_t imageIndex = panel->itemMenu ? panel->itemMenu->cbImages->ItemIndex - 1 : -1;
     const int32_t position = panel->groupInsertPosition;
-    ChangeBookmarks(*settings, [caption, imageIndex, position](vFoldPlace& root) {
-        auto* group = new vFoldPlace(&root);
-        group->caption = caption;
-        group->imageIndex = imageIndex;
-        group->name = MakeUniqueChildName("m%d", root.subPlaces);
-        if (position >= 0)
-            InsertChildAfter(root.subPlaces, group, position);
-        else
-            root.subPlaces.Add(group);
-    });
+    const bool added =
+        ChangePanelBookmarks(panel, *settings, [caption, imageIndex, position](vFoldPlace& root) {
+            auto* group = new vFoldPlace(&root);
+            group->caption = caption;
+            group->imageIndex = imageIndex;
+            group->name = MakeUniqueChildName("m%d", root.subPlaces);
+            if (position >= 0)
+                InsertChildAfter(root.subPlaces, group, position);
+            else
+                root.subPlaces.Add(group);
+        });
+    if (!added)
+        return false;
     RefreshPanelLists(*record);
     TVStringGrid* bar = panel->sg1;
     if (position >= 0 && Sender && bar->Row < bar->RowCount - 1)
         bar->Row = bar->Row + 1;
     GroupBarRowChanged(panel, bar);
     panel->SaveBookmarksAfterChange(true, true);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -706,7 +723,7 @@ void AddPlaceFromEditor(TfrmA* panel)
     const EditedPlace edited = ReadPlaceEditor(panel);
     const int32_t position = panel->placeInsertPosition;
     const int32_t placesBefore = group->subPlaces.Count;
-    ChangeBookmarks(*settings, [key, edited, position](vFoldPlace& root) {
+    const bool added = ChangePanelBookmarks(panel, *settings, [key, edited, position](vFoldPlace& root) {
         vFoldPlace* g = key.Find(root);
         if (!g)
             return;
@@ -718,6 +735,8 @@ void AddPlaceFromEditor(TfrmA* panel)
         else
             g->subPlaces.Add(place);
     });
+    if (!added)
+        return;
     RefreshPanelLists(*record);
     ShowPlacesDropDown(panel, bool(panel->dropDownFromGroupBar));
     if (panel->dropDownFromGroupBar && record->places)
@@ -745,11 +764,13 @@ void ApplyPlaceEditor(TfrmA* panel)
     const GroupKey key{groupIndex, group->caption};
     const GroupKey placeKey{IndexIn(group->subPlaces, place), place->caption};
     const EditedPlace edited = ReadPlaceEditor(panel);
-    ChangeBookmarks(*settings, [key, placeKey, edited](vFoldPlace& root) {
+    const bool changed = ChangePanelBookmarks(panel, *settings, [key, placeKey, edited](vFoldPlace& root) {
         if (vFoldPlace* g = key.Find(root))
             if (vFoldPlace* p = FindChildAt(g->subPlaces, placeKey.index, placeKey.caption))
                 edited.ApplyTo(*p);
     });
+    if (!changed)
+        return;
     RefreshPanelLists(*record);
     SelectPlaceRow(panel, row);
     panel->SaveBookmarksAfterChange(true, true);
@@ -778,7 +799,10 @@ void DropFilesOnBookmarks(TfrmA* panel, TVStringGrid* grid, bool activeGroupMode
         panel->groupInsertPosition = grid->InsertionLinePos - 1;
         int32_t row = 0;
         if (onBar) {
-            AddGroupFromEditor(panel, bar);
+            if (!AddGroupFromEditor(panel, bar)) {
+                grid->InsertionLinePos = -2;
+                return;
+            }
             const int32_t last = bar->RowCount - 1;
             row = panel->groupInsertPosition >= 0 ? std::min(panel->groupInsertPosition + 1, last) : last;
         } else {

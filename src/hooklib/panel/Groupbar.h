@@ -3,6 +3,8 @@
 // dropped folders, the item commands of the lists' pop-up menu and the save after every change.
 #pragma once
 
+#include "hooklib/Bookmarks.h"
+
 #include "kelmlib/components/Vstringgrid_win.h"
 
 #include "classlib/core/AnsiString.h"
@@ -13,6 +15,7 @@
 #include <vector>
 
 class TfrmA;
+class vDKCore;
 class vFoldPlace;
 
 // Binds the group bar's, the place editor's and the item commands' handlers.
@@ -39,9 +42,14 @@ void GroupBarSetEditText(TfrmA* panel, int ACol, int ARow, const AnsiString& val
 
 // Renaming in place (F2, "Edit name"); the grid is the group bar or the drop-down's.
 void StartRenaming(TfrmA* panel, TVStringGrid* grid);
+// Changes the bookmarks (ChangeBookmarks). A change the category file could not hold is refused with
+// the panel's warning (BookmarkChangeRefusedMessage): false, and the bookmarks are as they were.
+bool ChangePanelBookmarks(TfrmA* panel, vDKCore& settings, const BookmarkChange& change);
+
 // "Create group".
 void CreateGroup(TfrmA* panel);
-void AddGroupFromEditor(TfrmA* panel, TObject* Sender);
+// False when no group was added.
+bool AddGroupFromEditor(TfrmA* panel, TObject* Sender);
 void ShowPlaceInEditor(TfrmA* panel, vFoldPlace* place);
 void AddPlaceFromEditor(TfrmA* panel);
 void ApplyPlaceEditor(TfrmA* panel);

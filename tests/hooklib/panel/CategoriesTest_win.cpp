@@ -1,5 +1,7 @@
 #include "hooklib/Bookmarks.h"
+#include "hooklib/Safesave.h"
 #include "hooklib/panel/Categories.h"
+#include "hooklib/panel/Groupbar.h"
 #include "hooklib/panel/Panelform.h"
 
 #include "support/AttachedPanel_win.h"
@@ -260,4 +262,42 @@ TEST(Categories, ExportThenImportReplacesOrAddsTheGroups)
         EXPECT_EQ(answer.Count(), 1u);
     }
     EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"g1", "g2"}));
+}
+
+TEST(Categories, AChangeTheCategoryFileCouldNotHoldIsRefusedWithAMessage)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    vDKCore& settings = *attached.settings;
+    // One group whose place's caption leaves the file about a hundred bytes short of the most a load
+    // reads: too little for another group.
+    auto* group = new vFoldPlace(&settings.rootPlace);
+    group->caption = "full";
+    settings.rootPlace.subPlaces.Add(group);
+    auto* filler = new vFoldPlace(group);
+    group->subPlaces.Add(filler);
+    const int64_t size = int64_t(WithCheckLines(CategoryFileText(settings).str()).size());
+    filler->caption = AnsiString(std::string(size_t(maxReadFileSize - size - 100), 'x'));
+    RefreshPanelLists(*attached.record);
+    const AnsiString before = CategoryFileText(settings);
+
+    vDKCore small;
+    auto* imported = new vFoldPlace(&small.rootPlace);
+    imported->caption = "imported";
+    small.rootPlace.subPlaces.Add(imported);
+    const AnsiString exported(attached.data.Name("small.qlb"));
+    WriteFile(std::string(exported.str()), ExportText(small.rootPlace, false).str());
+    {
+        BoxAnswer answer(IDOK);
+        ImportBookmarks(attached.panel, exported, settings.rootPlace.subPlaces.Count);
+        EXPECT_EQ(answer.Count(), 1u);
+    }
+    {
+        BoxAnswer answer(IDOK);
+        CreateGroup(attached.panel);
+        EXPECT_EQ(answer.Count(), 1u);
+    }
+    EXPECT_EQ(CategoryFileText(settings), before);
+    EXPECT_TRUE(settings.bookmarkChanges.empty());
+    EXPECT_EQ(attached.panel->sg1->RowCount, 1);
 }

@@ -137,6 +137,22 @@ void SweepDeadDialogs(vLauncherState& launcher)
     launcher.served.ForgetGone([](uintptr_t window) { return IsWindow(Handle(window)) != FALSE; });
 }
 
+// UM_SHUTDOWN: the menu command in wParam, lParam the first guard word.
+void RunCommandMessage(uint32_t command, uint32_t guard)
+{
+    // The about and settings windows show modally: run inside another thread's send, the loop would
+    // keep the sender (a panel's dialog) waiting until the user closed the window. That send is
+    // answered at once, and the command comes back posted to the launcher's window.
+    const DWORD sent = InSendMessageEx(nullptr);
+    if (guard == 32 && (sent & ISMEX_SEND) && !(sent & ISMEX_REPLIED)) {
+        HWND launcher = Handle(Launcher().window);
+        if (launcher && IsWindow(launcher))
+            PostMessageW(launcher, UM_SHUTDOWN, command, guard);
+        return;
+    }
+    CallBackFunction(2, command, guard, 33);
+}
+
 } // namespace
 
 uintptr_t SendToDialog(uintptr_t window, uint32_t message, uintptr_t wParam, intptr_t lParam, bool* ok)
@@ -369,7 +385,7 @@ bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) noexcep
             if (a == UM_COMMAND)
                 DispatchRequest(b, uintptr_t(c));
             else if (a == UM_SHUTDOWN)
-                CallBackFunction(2, b, c, 33);
+                RunCommandMessage(b, c);
             break;
         case 2:
             if (b == 32 && c == 33)

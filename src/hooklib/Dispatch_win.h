@@ -43,7 +43,8 @@ uintptr_t SendToDialog(uintptr_t window, uint32_t message, uintptr_t wParam, int
 void OpenTutorial();
 
 // The launcher's windows (hooklib/panel): each made on its first request, without an owner, and kept;
-// a request for one that is open brings it forward as it is.
+// a request for one that is open brings it forward as it is. The about and settings windows show
+// modally: their calls return when the window closes or the launcher stops.
 void ShowDialogTemplatesWindow();
 void ShowAboutWindow();
 void ShowSettingsWindow();

@@ -89,6 +89,7 @@ bool CopyLauncherText(const SharedBlock* view, int32_t index, char* buffer);
 struct vLauncherState {
     TMappedMemory* setupView = nullptr; // the block, made by the first setup call
     vDKCore* core = nullptr;            // the launcher's settings object
+    uintptr_t window = 0;               // the launcher's main window, as the first setup call named it
     vIdleSave idleSave;
     vServedDialogs served;
     uint32_t lastSweep = 0; // tick of the last idle sweep of dead slots

@@ -113,6 +113,7 @@ bool FirstCall(uintptr_t launcherWindow, const CallbackRecord* callbacks)
         for (int i = 0; i < 3; ++i)
             view->setupCallbacks[i] = callbacks[i];
     view->launcherWindow = BlockWindow(launcherWindow);
+    launcher.window = launcherWindow;
     launcher.idleSave.Reset();
     launcher.served.Clear();
     launcher.swept = false;
@@ -153,6 +154,7 @@ bool Shutdown()
     launcher.core = nullptr;
     delete launcher.setupView;
     launcher.setupView = nullptr;
+    launcher.window = 0;
     launcher.idleSave.Reset();
     return true;
 }

@@ -2,10 +2,12 @@
 // command, excludes a running program by the drag of its target image onto the program's dialog; the
 // change holds while a dialog the launcher served before it hands its settings back, and the program's
 // next dialog gets no panel. The about window comes from the tray menu, chosen there by keys, and comes back
-// as the same window. Pictures of both windows go to the screenshot folder.
+// as the same window. Pictures of both windows go to the screenshot folder. Told to end while the
+// settings window shows, the launcher still ends cleanly.
 #include "DialogDriver_win.h"
 #include "E2eRun_win.h"
 #include "HelperProcess_win.h"
+#include "LauncherProcess_win.h"
 
 #include "hooklib/Shareddata.h"
 
@@ -297,6 +299,23 @@ TEST_F(LauncherWindows, AboutWindowComesFromTheTrayMenuAndComesBackAsTheSameWind
         ++count;
     EXPECT_EQ(count, 1);
     PostMessageW(about, WM_CLOSE, 0, 0);
+}
+
+// Told to end while its settings window shows modally, the launcher stops inside the window's loop,
+// frees the hook library, and the loop still returns into it: the launcher ends cleanly all the same.
+// (It ends the run's launcher: the last step of the run.)
+TEST_F(LauncherWindows, EndsCleanlyWhenToldToWhileTheSettingsWindowShows)
+{
+    MenuCommand(4);
+    const HWND settings = WaitLauncherForm(L"TfrmSettings");
+    ASSERT_NE(settings, nullptr) << "the menu command showed no settings window; the launcher's windows:"
+                                 << DescribeProcessWindows(Context().launcher.dwProcessId);
+    PostTerminateMessage();
+    ASSERT_TRUE(WaitForProcessEnd(Context().launcher.hProcess, processEndBound))
+        << "the launcher did not end within " << processEndBound / 1000
+        << " s of the terminate message; its windows:"
+        << DescribeProcessWindows(Context().launcher.dwProcessId);
+    ExpectCleanExit(Context().launcher.hProcess);
 }
 
 } // namespace

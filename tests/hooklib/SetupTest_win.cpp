@@ -11,6 +11,8 @@
 #include "hooklib/Shareddata.h"
 #include "kelmlib/base/Kelms.h"
 
+#include "support/ModalSteps_win.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -155,6 +157,54 @@ TEST_F(LauncherSetup, ShutdownCollectsDialogSettingsBeforeSaving)
     EXPECT_EQ(saved.blAppL.items.Count, 0);
     DestroyWindow(dialog.window);
     DestroyWindow(planted.window);
+}
+
+int CountWindowsOfClass(const wchar_t* className)
+{
+    int count = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
+         w = FindWindowExW(nullptr, w, className, nullptr))
+        ++count;
+    return count;
+}
+
+HWND VisibleWindowOfClass(const wchar_t* className)
+{
+    HWND window = FindWindowExW(nullptr, nullptr, className, nullptr);
+    return window && IsWindowVisible(window) ? window : nullptr;
+}
+
+// The launcher stops while its about or settings window shows modally (its terminate message reaches
+// the window's loop): the loop ends, the command that showed the window returns and frees it, and the
+// launcher's window is enabled again.
+TEST_F(LauncherSetup, AStopWhileALauncherWindowShowsModallyEndsItsLoop)
+{
+    struct Case {
+        uint32_t command;
+        const wchar_t* className;
+    };
+    for (const Case& c : {Case{1, L"TfrmAbout"}, Case{4, L"TfrmSettings"}}) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(FirstCall());
+        bool stopped = false;
+        ModalSteps steps(
+            [&] {
+                if (!VisibleWindowOfClass(c.className))
+                    return false;
+                stopped = Shutdown();
+                return true;
+            },
+            [&] {
+                if (HWND shown = VisibleWindowOfClass(c.className))
+                    ShowWindow(shown, SW_HIDE);
+            });
+        CallBackFunction(2, c.command, 32, 33);
+        EXPECT_TRUE(steps.Finished()) << "the command returned before the window was closed";
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(Launcher().setupView, nullptr);
+        EXPECT_EQ(CountWindowsOfClass(c.className), 0) << "the window outlived the stop";
+        EXPECT_TRUE(IsWindowEnabled(launcher)) << "the launcher's window stays disabled";
+    }
 }
 
 // A start whose load of the user's file was refused, or threw, followed by a stop without a change:

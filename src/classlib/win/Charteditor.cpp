@@ -50,26 +50,6 @@ TTabSheet* MakePage(TChartEditForm* form, TPageControl* pages, const char* name,
     return page;
 }
 
-// The windows of the thread a modal form disables: the visible, enabled top-level ones but its own.
-struct DisabledWindows {
-    HWND self;
-    std::vector<HWND> windows;
-};
-
-// Called by the system for each window: the window is recorded before it is disabled, so that one
-// whose record could not be made stays enabled, and the enumeration ends there.
-BOOL CALLBACK DisableWindow(HWND window, LPARAM data)
-{
-    return platform::GuardEntry("DisableWindow", FALSE, [&] {
-        auto* disabled = reinterpret_cast<DisabledWindows*>(data);
-        if (window != disabled->self && IsWindowVisible(window) && IsWindowEnabled(window)) {
-            disabled->windows.push_back(window);
-            EnableWindow(window, FALSE);
-        }
-        return TRUE;
-    });
-}
-
 } // namespace
 
 TChartEditForm::TChartEditForm(TComponent* owner) : TForm(owner)
@@ -375,18 +355,15 @@ void TChartEditForm::FillLegend()
 int TChartEditForm::ShowModal()
 {
     ModalResult = 0;
-    DisabledWindows disabled{Handle, {}};
-    EnumThreadWindows(GetCurrentThreadId(), DisableWindow, reinterpret_cast<LPARAM>(&disabled));
+    TModalDisable disabled(Handle);
     modal_ = true;
     // Whatever ends the loop, the hook's exception too, gives the other windows back.
     struct Restore {
         TChartEditForm* form;
-        DisabledWindows& disabled;
+        TModalDisable& disabled;
         ~Restore()
         {
-            for (HWND window : disabled.windows)
-                if (IsWindow(window))
-                    EnableWindow(window, TRUE);
+            disabled.Restore();
             form->modal_ = false;
             form->Hide();
         }

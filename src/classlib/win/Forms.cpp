@@ -2,10 +2,13 @@
 
 #include "classlib/win/ControlsPrivate.h"
 #include "classlib/win/Published.h"
+#include "classlib/win/StdCtrls.h"
+#include "platform/Entryguard.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 TApplication* TApplicationAccess::operator->() const
 {
@@ -52,6 +55,32 @@ void Reframe(HWND window)
 }
 
 } // namespace
+
+TModalDisable::TModalDisable(HWND self) : self_(self)
+{
+    EnumThreadWindows(GetCurrentThreadId(), Take, reinterpret_cast<LPARAM>(this));
+}
+
+// Called by the system for each window of the thread.
+BOOL CALLBACK TModalDisable::Take(HWND window, LPARAM data)
+{
+    return platform::GuardEntry("TModalDisable", FALSE, [&] {
+        auto* disable = reinterpret_cast<TModalDisable*>(data);
+        if (window != disable->self_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
+            disable->windows_.push_back(window);
+            EnableWindow(window, FALSE);
+        }
+        return TRUE;
+    });
+}
+
+void TModalDisable::Restore()
+{
+    for (HWND window : windows_)
+        if (IsWindow(window))
+            EnableWindow(window, TRUE);
+    windows_.clear();
+}
 
 TForm::TForm(TComponent* owner) : TWinControl(owner)
 {
@@ -104,6 +133,45 @@ void TForm::ShowNoActivate()
 {
     // The window reports that it is visible (WM_WINDOWPOSCHANGED).
     ShowWindow(GetHandle(), SW_SHOWNOACTIVATE);
+}
+
+int TForm::ShowModal()
+{
+    if (modal_)
+        return mrNone;
+    TModalDisable disabled(GetHandle());
+    modalResult_ = mrNone;
+    modal_ = true;
+    // However the loop ends (an idle handler's exception too), the other windows come back first, so
+    // that the activation goes back to one of them when the form hides.
+    controls_private::AtExit restore([this, &disabled] {
+        disabled.Restore();
+        modal_ = false;
+        Hide();
+    });
+    Show();
+    auto running = [this] { return modalResult_ == mrNone && HandleAllocated() && IsWindowVisible(Handle); };
+    while (running()) {
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // The thread is asked to end: the quit is left for the thread's own loop.
+                PostQuitMessage(int(msg.wParam));
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            continue;
+        }
+        if (Application->OnIdle)
+            Application->OnIdle();
+        // Messages that other threads send are served in the wait, as in any message loop.
+        if (running())
+            WaitMessage();
+    }
+    if (modalResult_ == mrNone)
+        modalResult_ = mrCancel;
+    return modalResult_;
 }
 
 void TForm::CreateParams(TCreateParams& params)
@@ -198,6 +266,11 @@ void TForm::Dispatch(TMessage& message)
 {
     if (message.Msg == WM_ACTIVATE && LOWORD(message.WParam) == WA_INACTIVE && OnDeactivate)
         OnDeactivate(this);
+    if (modal_ && (message.Msg == WM_CLOSE || message.Msg == CM_MODALRESULT)) {
+        modalResult_ = message.Msg == WM_CLOSE ? mrCancel : int(message.WParam);
+        message.Result = 0;
+        return;
+    }
     TWinControl::Dispatch(message);
 }
 

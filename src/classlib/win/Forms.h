@@ -7,13 +7,33 @@
 #include "classlib/win/Controls.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 // The frame of a form: none, a thin or a sizing border with a caption, a dialog's frame, or a tool
 // window's small caption with a thin or a sizing border.
 enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
 // A top-level window of our own class; hidden until shown.
+// While it lives, the thread's visible, enabled top-level windows but one (a modal form's own) are
+// disabled; Restore, or the end of the object, enables again those of them still there. A window is
+// recorded before it is disabled, so none is left disabled without its record.
+class TModalDisable {
+public:
+    explicit TModalDisable(HWND self);
+    ~TModalDisable() { Restore(); }
+    TModalDisable(const TModalDisable&) = delete;
+    TModalDisable& operator=(const TModalDisable&) = delete;
+    void Restore();
+
+private:
+    static BOOL CALLBACK Take(HWND window, LPARAM data);
+
+    HWND self_;
+    std::vector<HWND> windows_;
+};
+
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* owner);
@@ -41,6 +61,22 @@ public:
     // Shows the form without activating it: the active window (a dialog) keeps the focus.
     void ShowNoActivate();
 
+    // Shows the form and takes the thread's messages until the form ends its modal loop: its
+    // ModalResult set (a button's CM_MODALRESULT sets it), a close (WM_CLOSE ends the loop with
+    // mrCancel and keeps the window), the form hidden or its window gone, or a quit message, which is
+    // left for the thread's own loop. Meanwhile the thread's other visible, enabled top-level windows
+    // are disabled, and Application->OnIdle runs whenever no message waits. However the loop ends, the
+    // windows it disabled are enabled again before the form hides. Answers ModalResult, mrCancel when
+    // the loop ended without one; a call while the form is in its loop already answers mrNone at once.
+    // The form must outlive its loop.
+    int ShowModal();
+    // True while the form is in its modal loop.
+    bool InModalLoop() const { return modal_; }
+    // What ends the modal loop: mrNone (0) while it runs; the values are StdCtrls.h's TModalResult.
+    int GetModalResult() const { return modalResult_; }
+    void SetModalResult(const int& value) { modalResult_ = value; }
+    TProperty<TForm, int, &TForm::GetModalResult, &TForm::SetModalResult> ModalResult{this};
+
     // The window was shown, by whatever call.
     TNotifyEvent OnShow;
     // The form is going; fired once.
@@ -51,7 +87,8 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void HandleCreated() override;
-    // WM_ACTIVATE: fires OnDeactivate when the form loses the activation.
+    // WM_ACTIVATE: fires OnDeactivate when the form loses the activation. In the modal loop,
+    // WM_CLOSE and CM_MODALRESULT set the result that ends it.
     void Dispatch(TMessage& message) override;
     void SizeMessage(TMessage& message) override;
     void ControlChanged(TControl* control) override;
@@ -66,6 +103,8 @@ private:
     bool autoSize_ = false;
     bool adjusting_ = false;
     bool destroyFired_ = false;
+    bool modal_ = false;
+    int modalResult_ = 0;
 
     void AdjustSize();
 };
@@ -212,6 +251,10 @@ public:
 
     // Dispatches every message waiting for the calling thread's windows, then returns.
     void ProcessMessages();
+
+    // Runs in a form's modal loop whenever the thread has no message waiting (TForm::ShowModal), so
+    // that the work a program does when idle goes on while the form shows; empty to start with.
+    std::function<void()> OnIdle;
 
     // Set by the program that has one; null inside foreign processes.
     TForm* MainForm = nullptr;

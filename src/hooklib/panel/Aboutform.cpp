@@ -8,6 +8,8 @@
 #include <shellapi.h>
 
 #include <exception>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -159,17 +161,37 @@ TfrmAbout* AboutWindow()
     return aboutWindow;
 }
 
-void ShowAboutWindow()
+TfrmAbout* MakeAboutWindow()
 {
     if (!aboutWindow)
         aboutWindow = new TfrmAbout(nullptr);
-    BringLauncherWindowForward(aboutWindow);
+    return aboutWindow;
+}
+
+void ShowAboutWindow()
+{
+    TfrmAbout* form = MakeAboutWindow();
+    // A request while it shows (the panel's item, the tray menu) only brings it forward.
+    if (form->Visible || form->InModalLoop()) {
+        BringLauncherWindowForward(form);
+        return;
+    }
+    ShowLauncherFormModal(form);
+    // The launcher stopped while the window showed: the stop left the form to this call.
+    if (form != aboutWindow)
+        delete form;
 }
 
 void DestroyAboutWindow()
 {
-    delete aboutWindow;
-    aboutWindow = nullptr;
+    TfrmAbout* form = std::exchange(aboutWindow, nullptr);
+    if (form && form->InModalLoop()) {
+        // Hidden, the form ends its loop, and the call that showed it deletes it then.
+        form->Hide();
+        KeepLibraryLoaded();
+        return;
+    }
+    delete form;
 }
 
 void LoadLauncherPicture(TImager* box, const char* leaf)
@@ -198,4 +220,34 @@ void BringLauncherWindowForward(TForm* form)
         ShowWindow(window, SW_RESTORE);
     BringWindowToTop(window);
     SetForegroundWindow(window);
+}
+
+void ShowLauncherFormModal(TForm* form)
+{
+    HWND launcher = reinterpret_cast<HWND>(Launcher().window);
+    const bool disable = launcher && IsWindow(launcher) &&
+                         GetWindowThreadProcessId(launcher, nullptr) == GetCurrentThreadId() &&
+                         IsWindowEnabled(launcher);
+    struct Restore {
+        HWND launcher;
+        bool enable;
+        std::function<void()> idle;
+        ~Restore()
+        {
+            Application->OnIdle = std::move(idle);
+            if (enable && IsWindow(launcher))
+                EnableWindow(launcher, TRUE);
+        }
+    } restore{launcher, disable, std::exchange(Application->OnIdle, [] { CallBackFunction(0, 0, 0, 0); })};
+    if (disable)
+        EnableWindow(launcher, FALSE);
+    BringLauncherWindowForward(form);
+    form->ShowModal();
+}
+
+void KeepLibraryLoaded()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&KeepLibraryLoaded), &module);
 }

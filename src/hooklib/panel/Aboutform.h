@@ -1,6 +1,7 @@
 // The launcher's about window (TfrmAbout): the product's logo, the version, a notice line and a link
 // that opens the maker's web site through the shell. It lives in the launcher's process; made on the
-// first request without an owner, kept until the launcher stops, and only hidden by its button.
+// first request without an owner, kept until the launcher stops, shown modally on each request and
+// only hidden by its button.
 #pragma once
 
 #include "classlib/core/AnsiString.h"
@@ -48,6 +49,8 @@ protected:
 
 // The launcher's about window; null until the first request.
 TfrmAbout* AboutWindow();
+// The launcher's about window, made on the first call and kept (hidden until shown).
+TfrmAbout* MakeAboutWindow();
 
 // How the about window has the shell open an address; tests put their own in through AboutShellSeam.
 class AboutShell {
@@ -66,3 +69,13 @@ void LoadLauncherPicture(TImager* box, const char* leaf);
 void PlaceLauncherForm(TForm* form, int clientWidth, int clientHeight);
 // A form of the launcher made visible and brought in front of the other windows.
 void BringLauncherWindowForward(TForm* form);
+// Shows a form of the launcher modally, in front: the launcher's window (hidden, so the form's loop
+// would pass it over) is disabled with the thread's other windows while the form shows, and since the
+// launcher's own loop does not run meanwhile, the library's idle work (the save of changed settings,
+// the sweep of the slots of dead dialogs) runs in the form's loop. Returns when the form closes, hides
+// or loses its window.
+void ShowLauncherFormModal(TForm* form);
+// The launcher is stopping while code of one of its windows is on the stack (a modal loop, a message
+// box): the launcher frees the library once the stop returns, and that code still has to return into
+// it. The library then stays loaded until the process ends.
+void KeepLibraryLoaded();

@@ -399,7 +399,7 @@ bool TfrmSettings::Stop()
 {
     stopped_ = true;
     Hide();
-    return openBoxes_ == 0;
+    return openBoxes_ == 0 && !InModalLoop();
 }
 
 void TfrmSettings::cbDNCMOClick(TObject*)
@@ -435,18 +435,36 @@ TfrmSettings* SettingsWindow()
     return settingsWindow;
 }
 
-void ShowSettingsWindow()
+TfrmSettings* MakeSettingsWindow()
 {
     if (!settingsWindow)
         settingsWindow = new TfrmSettings(nullptr);
-    BringLauncherWindowForward(settingsWindow);
+    return settingsWindow;
+}
+
+void ShowSettingsWindow()
+{
+    TfrmSettings* form = MakeSettingsWindow();
+    // A request while it shows (the panel's item, the tray menu) only brings it forward.
+    if (form->Visible || form->InModalLoop()) {
+        BringLauncherWindowForward(form);
+        return;
+    }
+    ShowLauncherFormModal(form);
+    // The launcher stopped while the window showed: the stop left the form to this call.
+    if (form != settingsWindow && form->Stop())
+        delete form;
 }
 
 void DestroySettingsWindow()
 {
     TfrmSettings* form = std::exchange(settingsWindow, nullptr);
-    // A form that shows a box is left standing (the launcher is stopping): the box's answer returns
-    // into its handler.
-    if (form && form->Stop())
+    if (!form)
+        return;
+    // A form that shows a box, or whose modal loop runs, is left standing (the launcher is stopping):
+    // the box's answer returns into its handler, and the loop into this library.
+    if (form->Stop())
         delete form;
+    else
+        KeepLibraryLoaded();
 }

@@ -6,8 +6,8 @@
 // straight in, raises the launcher's settings-changed flag for the idle save, and a list change
 // clears the allowed-application cache of the shared block.
 //
-// Made on the first request without an owner and kept until the launcher stops; closing only hides
-// it, and a later request shows it as it was left.
+// Made on the first request without an owner and kept until the launcher stops; each request shows it
+// modally, closing only hides it, and a later request shows it as it was left.
 #pragma once
 
 #include "classlib/core/WideString.h"
@@ -85,7 +85,8 @@ public:
     // The program the drag points at; empty when none (lbFoundApp shows "..." then).
     const WideString& FoundApp() const { return foundApp_; }
     // The launcher is stopping: the window hides; true when it may be deleted now, false while a
-    // message box of one of its handlers is open (the handler returns into it).
+    // message box of one of its handlers is open (the handler returns into it) or its modal loop runs
+    // (the call that showed it deletes it once the loop has ended).
     bool Stop();
 
 protected:
@@ -115,3 +116,5 @@ private:
 
 // The launcher's settings window; null until the first request.
 TfrmSettings* SettingsWindow();
+// The launcher's settings window, made on the first call and kept (hidden until shown).
+TfrmSettings* MakeSettingsWindow();

@@ -1,9 +1,12 @@
 #include "classlib/win/Forms.h"
+#include "classlib/win/StdCtrls.h"
 
 #include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -212,4 +215,74 @@ TEST(Form, HiddenControlsGetTheirWindowsWhenShown)
     inside->Visible = false;
     hidden->Visible = false;
     EXPECT_FALSE(IsWindowVisible(hidden->Handle));
+}
+
+// A form shown modally: the thread's other shown windows wait (disabled) while it shows, the idle work
+// runs in its loop, and each way its loop ends gives back the windows it disabled, and only those,
+// with the form hidden.
+TEST(Form, ShowModalDisablesTheOtherWindowsUntilItsLoopEnds)
+{
+    ShownForm other(50, 50, 200, 150);
+    ShownForm disabledBefore(300, 50, 200, 150);
+    EnableWindow(disabledBefore.Handle, FALSE);
+    struct Case {
+        const char* how;
+        std::function<void(TForm&, TButton*)> end; // what the idle work does to end the loop
+        int result;
+        bool windowStays;
+        bool quitLeft;
+    };
+    const Case cases[] = {
+        {"hidden", [](TForm& form, TButton*) { form.Hide(); }, mrCancel, true, false},
+        {"its result set", [](TForm& form, TButton*) { form.ModalResult = mrRetry; }, mrRetry, true, false},
+        {"a button with a result", [](TForm&, TButton* ok) { ok->Click(); }, mrOk, true, false},
+        {"the system's close", [](TForm& form, TButton*) { PostMessageW(form.Handle, WM_CLOSE, 0, 0); },
+         mrCancel, true, false},
+        {"its window destroyed", [](TForm& form, TButton*) { DestroyWindow(form.Handle); }, mrCancel, false,
+         false},
+        {"the thread's quit", [](TForm&, TButton*) { PostQuitMessage(7); }, mrCancel, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TForm form(nullptr);
+        form.SetBounds(100, 250, 200, 150);
+        auto* ok = new TButton(&form);
+        ok->SetBounds(10, 10, 80, 25);
+        ok->Parent = &form;
+        ok->ModalResult = mrOk;
+        int idles = 0;
+        bool shown = false, othersWait = false, ownEnabled = false, inLoop = false;
+        Application->OnIdle = [&] {
+            if (++idles > 1)
+                return;
+            shown = IsWindowVisible(form.Handle);
+            othersWait = !IsWindowEnabled(other.Handle);
+            ownEnabled = IsWindowEnabled(form.Handle);
+            inLoop = form.InModalLoop();
+            EXPECT_EQ(form.ShowModal(), mrNone) << "a second loop started inside the first";
+            c.end(form, ok);
+        };
+        const int result = form.ShowModal();
+        Application->OnIdle = nullptr;
+        EXPECT_EQ(result, c.result);
+        EXPECT_GE(idles, 1) << "the idle work did not run in the loop";
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(othersWait) << "another window of the thread took input while the form showed";
+        EXPECT_TRUE(ownEnabled);
+        EXPECT_TRUE(inLoop);
+        EXPECT_FALSE(form.InModalLoop());
+        EXPECT_TRUE(IsWindowEnabled(other.Handle)) << "a window the loop disabled stays disabled";
+        EXPECT_FALSE(IsWindowEnabled(disabledBefore.Handle))
+            << "a window the program had disabled was enabled";
+        EXPECT_EQ(form.HandleAllocated(), c.windowStays);
+        if (form.HandleAllocated()) {
+            EXPECT_FALSE(IsWindowVisible(form.Handle));
+        }
+        MSG quit{};
+        const bool quitLeft = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+        EXPECT_EQ(quitLeft, c.quitLeft);
+        if (quitLeft) {
+            EXPECT_EQ(quit.wParam, WPARAM(7));
+        }
+    }
 }

@@ -4,13 +4,16 @@
 
 #include "hooklib/Dispatch_win.h"
 
+#include "support/ModalSteps_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,14 +47,31 @@ protected:
             return;
         ASSERT_TRUE(FirstCall());
     }
-    // The window as the tray menu's item opens it.
+    // The window as the menu command shows it, without the command's modal loop, so that the test
+    // drives it.
     TfrmAbout* Open()
     {
-        CallBackFunction(2, 1, 32, 33);
+        BringLauncherWindowForward(MakeAboutWindow());
         PumpPending();
         return AboutWindow();
     }
 };
+
+int CountAboutWindows()
+{
+    int count = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"TfrmAbout", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"TfrmAbout", nullptr))
+        ++count;
+    return count;
+}
+
+// Hides the window, which ends its modal loop: what the steps do when they could not finish.
+void HideAboutWindow()
+{
+    if (TfrmAbout* window = AboutWindow())
+        window->Hide();
+}
 
 // A click of the left button at a client point of the window, as the system delivers it.
 void ClickAt(HWND window, int x, int y)
@@ -119,28 +139,98 @@ TEST_F(AboutWindowTest, ShowsTheLogoVersionAndAddressInItsSize)
     EXPECT_EQ(window->sbClose->Left + window->sbClose->Width + 6, 311);
 }
 
-TEST_F(AboutWindowTest, OpeningTwiceShowsOneWindowAndClosingOnlyHidesIt)
+// Each request of the menu command shows the one window modally: the launcher's window waits
+// (disabled) while it shows and the command returns once it is closed, by its button or by the
+// system's close, which only hide it; a request while it shows brings the same window forward.
+TEST_F(AboutWindowTest, TheMenuCommandShowsTheSameWindowModallyUntilItCloses)
 {
-    TfrmAbout* window = Open();
-    ASSERT_NE(window, nullptr);
-    HWND handle = window->Handle;
-    EXPECT_EQ(Open(), window);
-    EXPECT_EQ(window->Handle, handle);
-    int count = 0;
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"TfrmAbout", nullptr); w;
-         w = FindWindowExW(nullptr, w, L"TfrmAbout", nullptr))
-        ++count;
-    EXPECT_EQ(count, 1);
-    EXPECT_TRUE(IsWindowVisible(handle));
-
-    window->sbClose->OnClick(window->sbClose);
-    EXPECT_FALSE(IsWindowVisible(handle));
-    EXPECT_TRUE(IsWindow(handle));
-    SendMessageW(handle, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(IsWindow(handle)) << "the system's close destroyed the window";
-    EXPECT_EQ(Open(), window);
-    EXPECT_TRUE(IsWindowVisible(handle));
+    struct Showing {
+        const char* closedBy;
+        bool shown = false;
+        bool launcherWaits = false;
+        int windowsAfterSecondRequest = 0;
+        bool sameWindow = false;
+    };
+    Showing showings[] = {{"its button"}, {"the system's close"}};
+    HWND handle = nullptr;
+    for (Showing& showing : showings) {
+        SCOPED_TRACE(showing.closedBy);
+        ModalSteps steps(
+            [&] {
+                TfrmAbout* window = AboutWindow();
+                if (!window || !IsWindowVisible(window->Handle))
+                    return false;
+                showing.shown = true;
+                showing.launcherWaits = !IsWindowEnabled(launcher);
+                if (!handle)
+                    handle = window->Handle;
+                showing.sameWindow = window->Handle == handle;
+                // The panel's item or the tray menu asks again while it shows.
+                CallBackFunction(2, 1, 32, 33);
+                showing.windowsAfterSecondRequest = CountAboutWindows();
+                EXPECT_TRUE(IsWindowVisible(window->Handle));
+                if (std::string(showing.closedBy) == "its button")
+                    window->sbClose->OnClick(window->sbClose);
+                else
+                    SendMessageW(window->Handle, WM_CLOSE, 0, 0);
+                return true;
+            },
+            HideAboutWindow);
+        CallBackFunction(2, 1, 32, 33);
+        EXPECT_TRUE(steps.Finished()) << "the command returned before the window was closed";
+        EXPECT_TRUE(showing.shown);
+        EXPECT_TRUE(showing.launcherWaits) << "the launcher's window stayed enabled while the window showed";
+        EXPECT_TRUE(showing.sameWindow) << "a later request made another window";
+        EXPECT_EQ(showing.windowsAfterSecondRequest, 1);
+        ASSERT_NE(AboutWindow(), nullptr);
+        EXPECT_EQ(AboutWindow()->Handle, handle);
+        EXPECT_FALSE(IsWindowVisible(handle));
+        EXPECT_TRUE(IsWindow(handle)) << "closing destroyed the window";
+        EXPECT_TRUE(IsWindowEnabled(launcher)) << "the launcher's window stays disabled";
+    }
     EXPECT_TRUE(shell.calls.empty());
+}
+
+// The panel's about item sends its request from the dialog's process and waits for the answer: it is
+// answered before the window shows, and the window shows as the launcher's own command shows it.
+TEST_F(AboutWindowTest, ThePanelsRequestIsAnsweredBeforeTheWindowShows)
+{
+    std::atomic<bool> answered{false};
+    bool delivered = false;
+    std::thread panel([&] {
+        DWORD_PTR result = 0;
+        delivered = SendMessageTimeoutW(launcher, UM_SHUTDOWN, 1, 32, SMTO_NORMAL, 20000, &result) != 0;
+        answered = true;
+    });
+    bool shown = false;
+    bool launcherWaits = false;
+    bool answeredWhileShown = false;
+    DWORD shownAt = 0;
+    ModalSteps steps(
+        [&] {
+            TfrmAbout* window = AboutWindow();
+            if (!window || !IsWindowVisible(window->Handle))
+                return false;
+            if (!shown)
+                shownAt = GetTickCount();
+            shown = true;
+            launcherWaits = !IsWindowEnabled(launcher);
+            // A sender still waiting now waits for the user to close the window.
+            if (!answered && GetTickCount() - shownAt < 3000)
+                return false;
+            answeredWhileShown = answered;
+            window->sbClose->OnClick(window->sbClose);
+            return true;
+        },
+        HideAboutWindow);
+    // The launcher's loop: the request arrives, and what it leaves for the launcher's window runs.
+    PumpUntil([&] { return answered && (steps.Finished() || steps.GaveUp()); }, 30000);
+    panel.join();
+    EXPECT_TRUE(delivered) << "the panel's request was never answered";
+    EXPECT_TRUE(shown) << "the panel's request showed no about window";
+    EXPECT_TRUE(launcherWaits) << "the window was not shown modally";
+    EXPECT_TRUE(answeredWhileShown) << "the panel waited in its request while the about window showed";
+    EXPECT_TRUE(steps.Finished());
 }
 
 } // namespace

@@ -8,16 +8,20 @@
 #include "hooklib/Langtexts.h"
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
+#include "hooklib/panel/Aboutform.h"
 #include "hooklib/panel/Panellists.h"
 
+#include "support/ModalSteps_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,10 +85,11 @@ protected:
         SetList(core->whAppL, {u"white.exe"});
     }
 
-    // The window as the launcher's menu command opens it; the flag and the cache as a test left them.
+    // The window as the launcher's menu command shows it, without the command's modal loop, so that
+    // the test drives it; the flag and the cache as a test left them.
     TfrmSettings* Open()
     {
-        CallBackFunction(2, 4, 32, 33);
+        BringLauncherWindowForward(MakeSettingsWindow());
         TfrmSettings* window = SettingsWindow();
         EXPECT_NE(window, nullptr);
         PumpPending();
@@ -362,26 +367,120 @@ int CountWindowsOfClass(const wchar_t* name)
     return count.n;
 }
 
-TEST_F(SettingsWindowTest, ASecondRequestBringsTheSameWindowForwardAsItWasLeft)
+// Hides the window, which ends its modal loop: what the steps do when they could not finish.
+void HideSettingsWindow()
 {
-    TfrmSettings* window = Open();
-    ASSERT_NE(window, nullptr);
-    HWND handle = window->Handle;
-    window->pcMain->ActivePage = window->tsOther;
-    core->blAppL.AddItem(WideString(u"meanwhile.exe"));
-    CallBackFunction(2, 4, 32, 33);
-    EXPECT_EQ(SettingsWindow(), window);
-    EXPECT_EQ(window->Handle, handle);
-    EXPECT_EQ(CountWindowsOfClass(L"TfrmSettings"), 1);
-    EXPECT_EQ(window->pcMain->ActivePage, window->tsOther);
-    EXPECT_EQ(Rows(window->sgExclList), "black.exe|") << "the request reloaded the window";
+    if (TfrmSettings* window = SettingsWindow())
+        window->Hide();
+}
 
-    // Closed, it comes back on the next request.
-    SendMessageW(handle, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindowVisible(handle));
+// Each request of the menu command shows the one window modally: the launcher's window waits
+// (disabled) while it shows and the command returns once it is closed; a request while it shows, and
+// the next one, bring the same window forward as it was left.
+TEST_F(SettingsWindowTest, TheMenuCommandShowsTheSameWindowModallyAsItWasLeft)
+{
+    struct Showing {
+        const char* what;
+        bool shown = false;
+        bool launcherWaits = false;
+        HWND handle = nullptr;
+        TTabSheet* page = nullptr;
+        std::string rows{};
+        int windows = 0;
+    };
+    Showing showings[] = {{"the first request"}, {"the next request"}};
+    for (Showing& showing : showings) {
+        SCOPED_TRACE(showing.what);
+        const bool first = &showing == &showings[0];
+        ModalSteps steps(
+            [&] {
+                TfrmSettings* window = SettingsWindow();
+                if (!window || !IsWindowVisible(window->Handle))
+                    return false;
+                showing.shown = true;
+                showing.launcherWaits = !IsWindowEnabled(launcher);
+                showing.handle = window->Handle;
+                showing.page = window->pcMain->ActivePage;
+                showing.rows = Rows(window->sgExclList);
+                if (first) {
+                    window->pcMain->ActivePage = window->tsOther;
+                    core->blAppL.AddItem(WideString(u"meanwhile.exe"));
+                    // The panel's item or the tray menu asks again while it shows.
+                    CallBackFunction(2, 4, 32, 33);
+                    EXPECT_EQ(SettingsWindow(), window);
+                    EXPECT_TRUE(IsWindowVisible(window->Handle));
+                    EXPECT_EQ(Rows(window->sgExclList), "black.exe|") << "the request reloaded the window";
+                    SendMessageW(window->Handle, WM_CLOSE, 0, 0);
+                } else {
+                    window->sbOk->OnClick(window->sbOk);
+                }
+                showing.windows = CountWindowsOfClass(L"TfrmSettings");
+                return true;
+            },
+            HideSettingsWindow);
+        CallBackFunction(2, 4, 32, 33);
+        EXPECT_TRUE(steps.Finished()) << "the command returned before the window was closed";
+        EXPECT_TRUE(showing.shown);
+        EXPECT_TRUE(showing.launcherWaits) << "the launcher's window stayed enabled while the window showed";
+        EXPECT_EQ(showing.windows, 1);
+        ASSERT_NE(SettingsWindow(), nullptr);
+        EXPECT_EQ(SettingsWindow()->Handle, showing.handle);
+        EXPECT_FALSE(IsWindowVisible(showing.handle));
+        EXPECT_TRUE(IsWindow(showing.handle)) << "closing destroyed the window";
+        EXPECT_TRUE(IsWindowEnabled(launcher)) << "the launcher's window stays disabled";
+    }
+    EXPECT_EQ(showings[1].handle, showings[0].handle) << "the next request made another window";
+    EXPECT_EQ(showings[1].page, SettingsWindow()->tsOther) << "the window did not come back as it was left";
+    EXPECT_EQ(showings[1].rows, "black.exe|");
+}
+
+// While the window shows, the launcher's own loop does not run: the window's loop serves the requests
+// of the dialog processes, and a change is saved at the idle moment after it.
+TEST_F(SettingsWindowTest, RequestsAndTheIdleSaveGoOnWhileTheWindowShows)
+{
+    const std::string file = core->settingsFile.str();
+    ASSERT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "saved before the test";
+    std::atomic<bool> answered{false};
+    bool delivered = false;
+    std::thread dialog;
+    bool answeredWhileShown = false;
+    bool savedWhileShown = false;
+    std::string title;
+    ModalSteps steps(
+        [&] {
+            TfrmSettings* window = SettingsWindow();
+            if (!window || !IsWindowVisible(window->Handle))
+                return false;
+            if (!dialog.joinable()) {
+                // A dialog process asks for a window's title and marks the settings changed.
+                dialog = std::thread([&] {
+                    DWORD_PTR result = 0;
+                    delivered = SendMessageTimeoutW(launcher, UM_COMMAND, CmdQueryTitle, LPARAM(launcher),
+                                                    SMTO_NORMAL, 5000, &result) != 0 &&
+                                SendMessageTimeoutW(launcher, UM_COMMAND, CmdMarkChanged, 0, SMTO_NORMAL,
+                                                    5000, &result) != 0;
+                    answered = true;
+                });
+                return false;
+            }
+            if (!answered)
+                return false;
+            answeredWhileShown = delivered;
+            title = GetBlockText(View()->textAnswer).str();
+            if (Launcher().idleSave.Changed() || GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+                return false;
+            savedWhileShown = true;
+            SendMessageW(window->Handle, WM_CLOSE, 0, 0);
+            return true;
+        },
+        HideSettingsWindow);
     CallBackFunction(2, 4, 32, 33);
-    EXPECT_TRUE(IsWindowVisible(handle));
-    EXPECT_EQ(CountWindowsOfClass(L"TfrmSettings"), 1);
+    if (dialog.joinable())
+        dialog.join();
+    EXPECT_TRUE(steps.Finished()) << "the command returned before the window was closed";
+    EXPECT_TRUE(answeredWhileShown) << "a request of a dialog process was not served while the window showed";
+    EXPECT_EQ(title, "launcher");
+    EXPECT_TRUE(savedWhileShown) << "the change was not saved while the window showed";
 }
 
 } // namespace

@@ -7,11 +7,14 @@
 #include "hooklib/Recognition.h"
 #include "hooklib/Recordlookup.h"
 #include "hooklib/Shareddata.h"
+#include "hooklib/Textlease.h"
 #include "platform/Fpuword.h"
 
 #include "platform/Entryguard.h"
 
 #include <windows.h>
+
+#include <functional>
 
 namespace {
 
@@ -144,7 +147,22 @@ void DetachOnDestroy(uintptr_t window, SharedBlock* view)
             ForgetDialogRecord(settings, window, GetBlockText(slot->dialogRecordName));
 }
 
-void WriteSettings(uintptr_t window, SharedBlock& view)
+// A pause of the dialog's thread while the launcher's thread holds the text area for another
+// request; given up once the launcher would have stopped waiting for this dialog.
+bool PauseForTextArea(uint32_t attempt, DWORD& start)
+{
+    if (attempt == 0)
+        start = GetTickCount();
+    if (GetTickCount() - start >= launcherTimeout)
+        return false;
+    Sleep(1);
+    return true;
+}
+
+// The launcher's pull: the dialog's state recorded and its settings text handed back in the block,
+// under the lease the launcher sent with the request (ticket). The launcher waits for this with a
+// time limit: the panel's slow part (the refresh of the Explorer mirrors) runs after the answer.
+void WriteSettings(uintptr_t window, SharedBlock& view, uint32_t ticket)
 {
     DialogSlot* slot = FindDialogSlot(BlockWindow(window), &view);
     vDKCore* settings = GetSlotSettings(slot);
@@ -153,15 +171,23 @@ void WriteSettings(uintptr_t window, SharedBlock& view)
     // Settings that were never given to this dialog are defaults: handing them back would overwrite
     // the launcher's records. The text area is emptied instead, which the launcher does not take.
     vFoldDialog* record = settings->loaded ? FindOrCreateDialogRecord(settings, window) : nullptr;
-    if (!record) {
-        SetBlockText(view.appSettingsText, AnsiString());
-        return;
+    AnsiString text;
+    std::function<void()> afterAnswer;
+    if (record) {
+        record->window = window;
+        record->dialogKind = slot->dialogKind;
+        // The file this dialog reported, not the block's field, which any program may have written
+        // since.
+        afterAnswer = RecordDialogStateOnClose(*record);
+        text = TagTextFor(window, GetSettingsText(*settings, record));
     }
-    record->window = window;
-    record->dialogKind = slot->dialogKind;
-    // The file this dialog reported, not the block's field, which any program may have written since.
-    RecordDialogStateOnClose(*record);
-    SetBlockText(view.appSettingsText, TagTextFor(window, GetSettingsText(*settings, record)));
+    // An answer the launcher no longer waits for is not written: the area may be another request's.
+    DWORD start = 0;
+    const auto write = [&] { SetBlockText(view.appSettingsText, text); };
+    const auto pause = [&start](uint32_t attempt) { return PauseForTextArea(attempt, start); };
+    WriteLeasedText(view, ticket, write, pause);
+    if (afterAnswer)
+        afterAnswer();
 }
 
 void BuildPanel(uintptr_t window, SharedBlock& view)
@@ -227,7 +253,7 @@ void HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Shared
     if (message == UM_COMMAND) {
         switch (wParam) {
         case CmdWriteSettings:
-            WriteSettings(window, view);
+            WriteSettings(window, view, uint32_t(lParam));
             break;
         case CmdBuildPanel:
             BuildPanel(window, view);

@@ -173,7 +173,8 @@ void ForgetChosenFile(uintptr_t dialog)
     files.byDialog.erase(dialog);
 }
 
-void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile, ClosingPanel& panel)
+std::function<void()> RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile,
+                                               ClosingPanel& panel)
 {
     record.searchStopRequest = 1;
     panel.StopSearch();
@@ -203,12 +204,13 @@ void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile,
 
     RecordSizeAndPlacement(record, source);
     panel.StorePanelState();
+    return panel.WorkAfterAnswer();
 }
 
-void RecordDialogStateOnClose(vFoldDialog& record)
+std::function<void()> RecordDialogStateOnClose(vFoldDialog& record)
 {
     const std::unique_ptr<ClosingPanel> panel = ClosingPanelOf(record);
-    RecordDialogStateOnClose(record, ChosenFileOf(record.window), *panel);
+    return RecordDialogStateOnClose(record, ChosenFileOf(record.window), *panel);
 }
 
 WideString CompleteChosenFile(const WideString& file, const WideString& defaultExtension)

@@ -11,6 +11,7 @@
 #include "classlib/core/WideString.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class vFoldDialog;
@@ -84,18 +85,24 @@ WideString GetDialogCurrentFolder(const vFoldDialog& record);
 // The panel's part of what is recorded when a dialog's settings go back. The panel's units carry it
 // out for a dialog with a panel; a dialog without one, and every dialog where there are no windows,
 // gets these, which do nothing.
+//
+// All of it runs while the launcher waits for the dialog's answer, with a time limit: nothing here
+// may wait for long. What takes long is handed back as work for after the answer.
 class ClosingPanel {
 public:
     virtual ~ClosingPanel() = default;
-    // A running fast find is told to stop and given a bounded time to end.
+    // A running fast find is told to stop; it ends by itself, and is not waited for.
     virtual void StopSearch() {}
     virtual void SaveBookmarks() {}
     // The last path the panel sent the dialog to where the dialog cannot be asked afterwards, and its
     // folder; false when there is none.
     virtual bool LastTarget(WideString& /*path*/, WideString& /*folder*/) { return false; }
     // Whether the panel and the information strip are open and the page shown, kept for the next
-    // dialog of the kind; a refresh of the shell links that waited for the close is done.
+    // dialog of the kind.
     virtual void StorePanelState() {}
+    // What is left for after the answer: a refresh of the shell links that waited for the close. The
+    // work touches neither the panel nor the record, which go with the dialog. Empty: nothing.
+    virtual std::function<void()> WorkAfterAnswer() { return {}; }
 };
 // The record's panel's part; plain ClosingPanel when the record has no panel.
 std::unique_ptr<ClosingPanel> ClosingPanelOf(vFoldDialog& record);
@@ -105,10 +112,12 @@ std::unique_ptr<ClosingPanel> ClosingPanelOf(vFoldDialog& record);
 // mode), the folder and item (the panel's last target, else the dialog's answer), the chosen file as
 // the item (not for a folder browser), the recent folder (not a drive root) and file (an existing
 // file, a mask, or any name in a Save dialog, with the default extension when it has none), size and
-// placement, then the panel's state. chosenFile: what the dialog reported at its OK.
-void RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile, ClosingPanel& panel);
+// placement, then the panel's state. chosenFile: what the dialog reported at its OK. Answers the
+// panel's work for after the answer to the launcher (empty when there is none).
+std::function<void()> RecordDialogStateOnClose(vFoldDialog& record, const WideString& chosenFile,
+                                               ClosingPanel& panel);
 // The same with the dialog's own chosen file and its panel.
-void RecordDialogStateOnClose(vFoldDialog& record);
+std::function<void()> RecordDialogStateOnClose(vFoldDialog& record);
 
 // The file a file dialog reported at its OK, as it is recorded: the default extension is appended,
 // with a "." when it has none, to a path without an extension.

@@ -13,6 +13,7 @@
 #include "hooklib/Settingsfile.h"
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
+#include "hooklib/Textlease.h"
 
 #include "platform/Codepage.h"
 #include "platform/Entryguard.h"
@@ -28,6 +29,22 @@ namespace {
 HWND Handle(uintptr_t window)
 {
     return reinterpret_cast<HWND>(window);
+}
+
+// How long the launcher waits for a dialog that is writing into the text area under a lease: a copy
+// of the text takes far less; a dialog that never ends (its program died in the middle) loses it.
+constexpr DWORD leaseWriteBound = 1000;
+
+LeaseWait LauncherLeaseWait()
+{
+    return [start = DWORD(0)](uint32_t attempt) mutable {
+        if (attempt == 0)
+            start = GetTickCount();
+        if (GetTickCount() - start >= leaseWriteBound)
+            return false;
+        Sleep(1);
+        return true;
+    };
 }
 
 void QueryKind(SharedBlock& view, vDKCore* core, uintptr_t window)
@@ -188,7 +205,12 @@ void PushSettingsToDialog(uintptr_t window, bool attach)
         const AnsiString text = GetSettingsText(*core, record);
         if (!served.Pushed(window, text))
             return;
+        // The area holds this text for the dialog until the push ends, whatever is served meanwhile.
+        vTextLease lease(*view, LauncherLeaseWait());
+        if (!lease.Ticket())
+            return;
         SetBlockText(view->appSettingsText, TagTextFor(window, text));
+        lease.MarkWritten();
         SendToDialog(window, UM_COMMAND, CmdBuildPanel, 0);
     } else {
         // The dialog hands its settings back during the detach (its pull is served while we wait).
@@ -212,12 +234,17 @@ void PullSettingsFromDialog(uintptr_t window)
         return;
     const AnsiString pushed = *kept;
     vFoldDialog* record = FindOrCreateDialogRecord(core, window);
+    // The text area is this request's until the lease goes; the dialog answers under its ticket, and
+    // not at all once the lease is closed, when the launcher no longer waits for it.
+    vTextLease lease(*view, LauncherLeaseWait());
     bool delivered = false;
-    SendToDialog(window, UM_COMMAND, CmdWriteSettings, 0, &delivered);
+    if (lease.Ticket())
+        SendToDialog(window, UM_COMMAND, CmdWriteSettings, intptr_t(lease.Ticket()), &delivered);
+    const bool answered = lease.Close() || delivered;
     // Without an answer, or with a text not tagged by this dialog, the text area holds something
     // else: another dialog's text, or what another program put there.
     const AnsiString returned = GetBlockText(view->appSettingsText);
-    if (delivered && record && TextIsFor(window, returned))
+    if (answered && record && TextIsFor(window, returned))
         ReadSettingsText(*core, returned, record, &pushed);
     // A pull is the dialog's detach: what it was given is no longer needed.
     served.Forget(window);

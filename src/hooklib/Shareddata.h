@@ -73,8 +73,8 @@ struct SharedBlock {
     uint32_t hookMouseLL;
     uint32_t hookCallWndProcRet;
     uint32_t hookCallWndProc;
-    uint32_t shutdownWord; // cleared at shutdown; nobody reads it
-    uint32_t reserved288;
+    uint32_t shutdownWord;      // cleared at shutdown; nobody reads it
+    uint32_t textLease;         // which request appSettingsText belongs to now (Textlease.h); 0: none
     BlockWindow launcherWindow; // target of every request
     uint32_t setupWord;         // cleared at setup; nobody reads it
     uint32_t launcherProcessId;
@@ -122,7 +122,7 @@ static_assert(offsetof(SharedBlock, hookMouseLL) == 272);
 static_assert(offsetof(SharedBlock, hookCallWndProcRet) == 276);
 static_assert(offsetof(SharedBlock, hookCallWndProc) == 280);
 static_assert(offsetof(SharedBlock, shutdownWord) == 284);
-static_assert(offsetof(SharedBlock, reserved288) == 288);
+static_assert(offsetof(SharedBlock, textLease) == 288);
 static_assert(offsetof(SharedBlock, launcherWindow) == 292);
 static_assert(offsetof(SharedBlock, setupWord) == 296);
 static_assert(offsetof(SharedBlock, launcherProcessId) == 300);
@@ -209,7 +209,8 @@ enum : uint32_t {
     CmdQueryOfficeTitle = 14,
 };
 
-// UM_COMMAND sub-commands that the launcher sends to a dialog (lParam 0), besides CmdAttachBounce.
+// UM_COMMAND sub-commands that the launcher sends to a dialog (lParam 0, but for CmdWriteSettings:
+// the ticket of the text area's lease its answer goes under, Textlease.h), besides CmdAttachBounce.
 enum : uint32_t {
     CmdWriteSettings = 1,
     CmdBuildPanel = 2,

@@ -2,7 +2,8 @@
 // application whose dialogs they serve.
 //
 //   e2e_tests --program-dir=FOLDER [--screenshot-dir=FOLDER] [GoogleTest flags]
-//   e2e_tests --probe-hooks | --host-dialog=FOLDER | --host-bookmarks=FILE | --plant-slot
+//   e2e_tests --probe-hooks | --host-dialog=FOLDER | --host-bookmarks=FILE | --host-edit=FOLDER |
+//             --plant-slot
 //   (run by the tests themselves)
 //
 // FOLDER may be a Unix path (as CMake passes it) or a Windows path.
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
     std::string bookmarksFile;
     if (argc == 2 && TakeOption(argv[1], e2e::hostBookmarksArgument, bookmarksFile))
         return e2e::RunHostBookmarks(); // reads the file name from its UTF-16 command line
+    std::string editFolder;
+    if (argc == 2 && TakeOption(argv[1], e2e::hostEditArgument, editFolder))
+        return e2e::RunHostEdit(); // reads the folder from its UTF-16 command line
     if (argc == 2 && std::strcmp(argv[1], e2e::plantSlotArgument) == 0)
         return e2e::RunPlantSlot();
     // Unbuffered: a run that ctest stops at its time limit still leaves everything it printed.

@@ -16,6 +16,7 @@
 #include <commdlg.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -206,6 +207,90 @@ int RunHostBookmarks()
     reader.join();
     OleUninitialize();
     return !chosen && failure ? 2 : outcome;
+}
+
+namespace {
+
+// A drop of one folder as the shell hands it to a window (WM_DROPFILES), near the client's corner.
+HGLOBAL DropOfFolder(const std::wstring& path)
+{
+    const size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    if (auto* drop = static_cast<DROPFILES*>(GlobalLock(memory))) {
+        drop->pFiles = sizeof(DROPFILES);
+        drop->pt = POINT{5, 5};
+        drop->fWide = TRUE;
+        std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(),
+                    path.size() * sizeof(wchar_t));
+        GlobalUnlock(memory);
+    }
+    return memory;
+}
+
+} // namespace
+
+int RunHostEdit()
+{
+    const std::wstring folder = SoleArgumentValue(hostEditArgument);
+    if (folder.empty())
+        return 3;
+    OleInitialize(nullptr);
+    DialogThreadCall call;
+    int outcome = 4;
+    // The dialog shows on this thread; the worker reaches its panel on this thread through the call
+    // window, which the dialog's modal loop serves.
+    std::thread editor([&] {
+        HWND dialog = nullptr;
+        WaitFor([&] { return (dialog = FindVisibleDialogOfProcess(GetCurrentProcessId())) != nullptr; },
+                dialogShowBound);
+        PanelLibrary library;
+        std::string missing;
+        const auto panelOf = [&]() -> TfrmA* {
+            vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());
+            return record ? record->panel : nullptr;
+        };
+        // The panel's group bar, once the panel shows.
+        HWND bar = nullptr;
+        const auto barShown = [&] {
+            if (library.Bind(missing))
+                call.Run([&] {
+                    TfrmA* panel = panelOf();
+                    if (panel && panel->Visible && panel->sg1->HandleAllocated())
+                        bar = panel->sg1->Handle;
+                });
+            return bar != nullptr;
+        };
+        if (dialog && WaitFor(barShown, attachBound)) {
+            PostMessageW(bar, WM_DROPFILES, WPARAM(DropOfFolder(folder)), 0);
+            bool pending = false;
+            const auto rebuildPending = [&] {
+                call.Run([&] {
+                    TfrmA* panel = panelOf();
+                    pending = panel && panel->shellLinksRefreshPending;
+                });
+                return pending;
+            };
+            outcome = WaitFor(rebuildPending, attachBound) ? 0 : 6;
+        }
+        if (outcome == 0) {
+            if (HANDLE made = OpenEventW(EVENT_MODIFY_STATE, FALSE, hostEditEvent)) {
+                SetEvent(made);
+                CloseHandle(made);
+            }
+        } else if (dialog) {
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    });
+    const bool chosen = ShowOpenDialogW(folder);
+    const DWORD failure = CommDlgExtendedError();
+    editor.join();
+    OleUninitialize();
+    return !chosen && failure ? 2 : outcome;
+}
+
+std::wstring HostEditArguments(const std::wstring& folder)
+{
+    return L"\"" + Wide(hostEditArgument) + L"=" + folder + L"\"";
 }
 
 std::wstring HostBookmarksArguments(const std::wstring& file)

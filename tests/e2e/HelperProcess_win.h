@@ -24,6 +24,17 @@ constexpr char hostBookmarksArgument[] = "--host-bookmarks";
 int RunHostBookmarks();
 std::wstring HostBookmarksArguments(const std::wstring& file);
 
+// e2e_tests --host-edit=FOLDER: shows a Unicode Open dialog in FOLDER, waits until its panel shows and
+// drops FOLDER on the panel's group bar: a new bookmark group, an edit after which both Explorer
+// mirrors are rebuilt when the dialog closes. Once the panel holds that rebuild, it sets the event
+// named hostEditEvent (made by the test) and waits for its dialog to be closed; it ends when it is.
+// Exit code 0 when the dialog was cancelled, 4 when no panel came, 6 when the panel took no edit, 2
+// when the dialog failed.
+constexpr char hostEditArgument[] = "--host-edit";
+constexpr wchar_t hostEditEvent[] = L"qlvn-e2e-host-edit-made";
+int RunHostEdit();
+std::wstring HostEditArguments(const std::wstring& folder);
+
 // e2e_tests --plant-slot: a program that is no dialog writes its window into a free slot and a
 // settings text tagged for it into the block, asks the launcher to pull, push and detach it, and
 // tells by its exit code whether the block changed; it frees its slot before it ends.

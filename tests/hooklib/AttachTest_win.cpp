@@ -8,6 +8,7 @@
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Hookprocs_win.h"
+#include "hooklib/Textlease.h"
 #include "platform/Fpuword.h"
 
 #include <commdlg.h>
@@ -148,6 +149,40 @@ TEST_F(AttachToDialogTest, FolderIsTakenWhenTheDialogIsToldToClose)
     EXPECT_EQ(dialogLog.askedAfterCleanUp, 0);
     vFoldDialog* record = Launcher().core->applications.Head->Item->dialogs.Head->Item;
     EXPECT_EQ(record->lastFolder.str(), u"C:\\windows\\");
+}
+
+// The dialog answers the launcher's pull under the lease the pull carries. An answer that comes
+// after the launcher gave up waiting for it (its lease closed) writes nothing: the text area belongs
+// to whichever request came next, or to none.
+TEST_F(AttachToDialogTest, AnAnswerTheLauncherNoLongerWaitsForIsNotWritten)
+{
+    HWND dialog = StandardDialog();
+    ASSERT_TRUE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    ASSERT_TRUE(SendToLauncher(*view, CmdPushSettings, W(dialog)));
+    const LeaseWait noWait = [](uint32_t) { return false; };
+    {
+        vTextLease pull(*view, noWait);
+        SendMessageW(dialog, UM_COMMAND, CmdWriteSettings, LPARAM(pull.Ticket()));
+        EXPECT_TRUE(pull.Close());
+        EXPECT_TRUE(TextIsFor(W(dialog), GetBlockText(view->appSettingsText))) << "answered in time";
+    }
+
+    uint32_t late = 0;
+    {
+        vTextLease pull(*view, noWait);
+        late = pull.Ticket();
+        EXPECT_FALSE(pull.Close()) << "the launcher's wait ran out";
+    }
+    {
+        vTextLease next(*view, noWait);
+        SetBlockText(view->appSettingsText, AnsiString("another dialog's settings"));
+        next.MarkWritten();
+        SendMessageW(dialog, UM_COMMAND, CmdWriteSettings, LPARAM(late));
+        EXPECT_EQ(GetBlockText(view->appSettingsText), "another dialog's settings");
+    }
+    SendMessageW(dialog, UM_COMMAND, CmdWriteSettings, LPARAM(late));
+    EXPECT_EQ(GetBlockText(view->appSettingsText), "another dialog's settings");
+    DestroyWindow(dialog);
 }
 
 // The preview hook asks for the placement while the dialog is being shown: nothing of it is visible

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -250,6 +251,29 @@ TEST_F(DialogState, CloseStepsRunInOrderAndViewOnlyWhenTracked)
     tree.SetRect(record->window, {});
     RecordDialogStateOnClose(*record, WideString(), panel);
     EXPECT_EQ(calls, "stop bookmarks target folder panel ");
+}
+
+// The panel's slow part is handed back for after the dialog's answer to the launcher, last, and is
+// not run inside the close; a dialog without a panel has none.
+TEST_F(DialogState, ThePanelsWorkAfterTheAnswerIsHandedBackNotRun)
+{
+    struct PanelWithWork : FakePanel {
+        std::function<void()> WorkAfterAnswer() override
+        {
+            calls += "work ";
+            return [] { calls += "mirrors "; };
+        }
+    } withWork;
+    calls.clear();
+    const std::function<void()> after = RecordDialogStateOnClose(*record, WideString(), withWork);
+    ASSERT_GE(calls.size(), 11u);
+    EXPECT_EQ(calls.substr(calls.size() - 11), "panel work ");
+    ASSERT_TRUE(after);
+    after();
+    EXPECT_EQ(calls.substr(calls.size() - 19), "panel work mirrors ");
+
+    ClosingPanel none;
+    EXPECT_FALSE(RecordDialogStateOnClose(*record, WideString(), none));
 }
 
 TEST_F(DialogState, LastFolderGetsItsBackslashDriveRootsStayOutOfTheList)

@@ -8,11 +8,15 @@
 
 #include "kelmlib/base/Kelms.h"
 
+#include "platform/Entryguard.h"
+
 #include <windows.h>
 
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,23 +54,92 @@ AnsiString CategoryNameOf(const AnsiString& fileName)
     return AnsiString(leaf);
 }
 
-void RebuildShellMirror(TfrmA* panel, uint8_t mode)
+MirrorIcons IconsOf(const vMirrorSources& sources)
+{
+    return MirrorIcons{sources.imagesFolder.str(), sources.imagesFolderUnexpanded};
+}
+
+// The mirror folder of one category file below the mirror's root.
+void BuildCategoryFolder(const std::u16string& root, const AnsiString& fileName, vMirrorNames& categoryNames,
+                         const MirrorIcons& icons)
+{
+    const std::u16string folder = root + u'\\' + categoryNames.Take(CategoryNameOf(fileName), u"");
+    // A tree of its own: the panel's is not touched. A file that does not read gives an empty folder.
+    vFoldPlace tree;
+    ReadCategoryPlaces(fileName, tree, mirrorMaxDepth + 2);
+    vShellMirrorWriter writer;
+    WriteMirrorPlan(PlanShellFolder(tree, folder, icons), root, writer);
+}
+
+// Removes the mirror of the mode (0 favourites, 1 send-to) and writes it again from the category
+// files. With a panel, the panel's mode follows, and a panel whose dialog is gone builds nothing;
+// without one (a rebuild left for after a dialog's close) everything it needs is in the sources.
+void RebuildShellMirror(uint8_t mode, const vMirrorSources& sources, TfrmA* panel)
 {
     WideString shellFolder;
-    if (!panel || !GetSpecialFolderLocation(mode == 0 ? CSIDL_FAVORITES : CSIDL_SENDTO, shellFolder))
+    if (!GetSpecialFolderLocation(mode == 0 ? CSIDL_FAVORITES : CSIDL_SENDTO, shellFolder))
         return;
     const std::u16string root = MirrorRoot(shellFolder.str());
     if (root.empty())
         return;
     vShellMirrorWriter writer;
     RemoveMirror(root, writer);
-    panel->shellFolderMode = mode;
-    const AnsiString folder = GetBookmarksFolder();
-    if (folder.IsEmpty())
+    if (panel)
+        panel->shellFolderMode = mode;
+    if (sources.bookmarksFolder.IsEmpty() || (panel && !panel->GetDialogRecord()))
         return;
+    // Both mirrors are built only while there is a favourites folder.
+    WideString favourites;
+    if (mode != 0 && !GetSpecialFolderLocation(CSIDL_FAVORITES, favourites))
+        return;
+    const MirrorIcons icons = IconsOf(sources);
     vMirrorNames categoryNames;
-    for (const AnsiString& name : ListCategories(folder))
-        BuildCategoryShellFolder(panel, folder + "\\" + name + ".qlb", categoryNames);
+    for (const AnsiString& name : ListCategories(sources.bookmarksFolder))
+        BuildCategoryFolder(root, sources.bookmarksFolder + "\\" + name + ".qlb", categoryNames, icons);
+}
+
+void RebuildShellMirror(TfrmA* panel, uint8_t mode)
+{
+    if (panel)
+        RebuildShellMirror(mode, CurrentMirrorSources(), panel);
+}
+
+// The rebuild threads of this process: how many run, and the lock that makes their rebuilds follow
+// one another. Constant-initialised: nothing runs when the library loads.
+std::atomic<int> runningRebuilds{0};
+SRWLOCK rebuildLock = SRWLOCK_INIT;
+
+// A rebuild left for after a dialog's close. It holds a reference to the library while it runs: the
+// dialog and its panel are gone, and the hooks may go too.
+DWORD WINAPI MirrorThreadProc(LPVOID parameter)
+{
+    std::unique_ptr<vMirrorSources> sources(static_cast<vMirrorSources*>(parameter));
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&MirrorThreadProc),
+                       &module);
+    platform::GuardEntry("MirrorThreadProc", [&] {
+        // The shell's link objects, made for every shortcut, live in this thread's own apartment.
+        struct Apartment {
+            const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            ~Apartment()
+            {
+                if (SUCCEEDED(init))
+                    CoUninitialize();
+            }
+        } apartment;
+        struct Turn {
+            Turn() { AcquireSRWLockExclusive(&rebuildLock); }
+            ~Turn() { ReleaseSRWLockExclusive(&rebuildLock); }
+        } turn;
+        RebuildShellMirror(0, *sources, nullptr);
+        RebuildShellMirror(1, *sources, nullptr);
+    });
+    sources.reset();
+    --runningRebuilds;
+    // The program's own module needs no reference: it stays while the process runs.
+    if (module && module != GetModuleHandleW(nullptr))
+        FreeLibraryAndExitThread(module, 0);
+    return 0;
 }
 
 } // namespace
@@ -83,6 +156,36 @@ void RebuildExplorerMirrors(TfrmA* panel, bool favourites, bool sendTo)
         miUpdatefavorites1Click(panel);
     if (sendTo)
         miUpdateExplorersendto1Click(panel);
+}
+
+vMirrorSources CurrentMirrorSources()
+{
+    return vMirrorSources{GetBookmarksFolder(), WideString(GetImagesFolder()), GetImagesFolderUnexpanded()};
+}
+
+bool StartMirrorRebuildThread(const vMirrorSources& sources)
+{
+    auto* parameter = new vMirrorSources(sources);
+    ++runningRebuilds;
+    HANDLE thread = CreateThread(nullptr, 0, MirrorThreadProc, parameter, 0, nullptr);
+    if (!thread) {
+        --runningRebuilds;
+        delete parameter;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+bool WaitForMirrorRebuildThreads(uint32_t milliseconds)
+{
+    const DWORD start = GetTickCount();
+    while (runningRebuilds.load() > 0) {
+        if (GetTickCount() - start >= milliseconds)
+            return false;
+        Sleep(10);
+    }
+    return true;
 }
 
 void miUpdatefavorites1Click(TfrmA* panel)
@@ -106,11 +209,7 @@ void BuildCategoryShellFolder(TfrmA* panel, const AnsiString& fileName, vMirrorN
     const std::u16string root = MirrorRoot(shellFolder.str());
     if (root.empty())
         return;
-    const std::u16string folder = root + u'\\' + categoryNames.Take(CategoryNameOf(fileName), u"");
-    // A tree of its own: the panel's is not touched. A file that does not read gives an empty folder.
-    vFoldPlace tree;
-    ReadCategoryPlaces(fileName, tree, mirrorMaxDepth + 2);
-    BuildShellFolder(tree, WideString(folder), WideString(root));
+    BuildCategoryFolder(root, fileName, categoryNames, IconsOf(CurrentMirrorSources()));
 }
 
 void BuildShellFolder(const vFoldPlace& bookmark, const WideString& folder, const WideString& mirrorRoot)

@@ -19,6 +19,24 @@ void BindMirrorHandlers(TfrmA* panel);
 // Rebuilds the favourites mirror, the send-to mirror or both from the category files.
 void RebuildExplorerMirrors(TfrmA* panel, bool favourites, bool sendTo);
 
+// What a rebuild reads besides the category files and the shell's folders: the bookmarks folder and
+// the images folder (as a path and as "desktop.ini" names it). Taken from the shared block on the
+// panel's thread, so that a rebuild can run where neither the panel nor its record is any more.
+struct vMirrorSources {
+    AnsiString bookmarksFolder;
+    WideString imagesFolder;
+    AnsiString imagesFolderUnexpanded;
+};
+vMirrorSources CurrentMirrorSources();
+// Rebuilds both mirrors from the sources on a thread of its own, with a COM apartment of its own, and
+// returns at once: the refresh a dialog's close leaves for after its answer to the launcher. The
+// rebuilds such threads make in this process run one after the other. False when no thread could be
+// started (nothing is rebuilt then).
+bool StartMirrorRebuildThread(const vMirrorSources& sources);
+// Waits until no rebuild thread of this process runs any more, at most the given time; false when
+// one still runs.
+bool WaitForMirrorRebuildThreads(uint32_t milliseconds);
+
 // Rebuild the favourites mirror (the panel's shellFolderMode 0) and the send-to mirror (mode 1) of
 // every category file of the bookmarks folder; nothing when the shell folder cannot be had.
 void miUpdatefavorites1Click(TfrmA* panel);

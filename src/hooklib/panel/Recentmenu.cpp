@@ -7,6 +7,7 @@
 #include "hooklib/Foldvalues.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/panel/Dialogmove.h"
+#include "hooklib/panel/Explorermirror.h"
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
 
@@ -61,38 +62,21 @@ bool SearchBusy(TfrmA* panel)
     return panel->search && panel->search->busy.load() != 0;
 }
 
-// Waits the time while delivering the messages other threads send to this one: a search thread that
-// shows its progress through the panel waits for this thread, and must be able to end meanwhile.
-void WaitDeliveringSentMessages(DWORD milliseconds)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        const DWORD passed = GetTickCount() - start;
-        if (passed >= milliseconds)
-            return;
-        if (MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds - passed, QS_SENDMESSAGE, 0) == WAIT_TIMEOUT)
-            return;
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-}
-
 // The panel's part of the close recording.
 class PanelClosing : public ClosingPanel {
 public:
     PanelClosing(TfrmA* panel, vFoldDialog& record) : panel_(panel), record_(record) {}
 
+    // What the Stop button does: both stop flags up, and the search's own. Not waited for: the
+    // launcher waits for this close with a time limit. The thread shares only its search context with
+    // the panel; once the panel goes with the dialog, the thread tells nobody and ends by itself.
     void StopSearch() override
     {
         if (!SearchBusy(panel_))
             return;
-        WaitDeliveringSentMessages(100);
-        // What the Stop button does: both stop flags up, and the search's own.
         std::atomic_ref<uint8_t>(panel_->searchStop).store(1);
         std::atomic_ref<uint8_t>(record_.searchStopRequest).store(1);
         panel_->search->RequestStop();
-        for (int step = 0; step < 10 && SearchBusy(panel_); ++step)
-            WaitDeliveringSentMessages(500);
     }
 
     void SaveBookmarks() override { panel_->SaveBookmarksAfterChange(false, false); }
@@ -114,8 +98,18 @@ public:
         TTabSheet* page = panel_->pcPages->ActivePage;
         if (settings && page && page != panel_->tsSettings)
             settings->aPanelPageInd = page->PageIndex;
-        if (panel_->shellLinksRefreshPending)
-            panel_->Perform(UM_UPDATESHELLLINKS, 0, 0);
+    }
+
+    // The refresh of both Explorer mirrors that waited for the close writes every shortcut again:
+    // seconds with many bookmarks. It runs on a thread of its own once the launcher has its answer,
+    // with what it reads taken now, while the panel and the shared block's folders are at hand.
+    std::function<void()> WorkAfterAnswer() override
+    {
+        if (!panel_->shellLinksRefreshPending)
+            return {};
+        panel_->shellLinksRefreshPending = 0;
+        const vMirrorSources sources = CurrentMirrorSources();
+        return [sources] { StartMirrorRebuildThread(sources); };
     }
 
 private:

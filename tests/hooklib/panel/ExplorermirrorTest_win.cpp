@@ -5,6 +5,7 @@
 #include "hooklib/panel/Explorermirror.h"
 
 #include "hooklib/Bookmarks.h"
+#include "hooklib/Dialogstate.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/Shellmirror.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -326,6 +328,38 @@ TEST_F(ExplorerMirror, TheRecordsCloseRebuildsBothMirrors)
         EXPECT_EQ(link.target, Target("only"));
     }
     EXPECT_EQ(attached.panel->shellFolderMode, 1) << "the send-to mirror is built last";
+}
+
+// The refresh the close found waiting is left for after the dialog's answer to the launcher: nothing
+// is written while the close records the dialog's state. Afterwards a thread of its own writes both
+// mirrors from what it took at the close, though the panel went with the dialog meanwhile.
+TEST_F(ExplorerMirror, TheCloseLeavesTheRebuildForAfterTheAnswer)
+{
+    Category("Work", {{"B", L"", 6, {{"only", Target("only")}}}, {"C", Target("c"), 5, {}}});
+    attached.panel->shellLinksRefreshPending = 1;
+    const std::function<void()> afterAnswer = RecordDialogStateOnClose(*attached.record);
+    EXPECT_EQ(attached.panel->shellLinksRefreshPending, 0);
+    for (const fs::path& shell : {favourites, sendTo})
+        EXPECT_FALSE(fs::exists(shell / "Quillvane" / "Work")) << shell << " was written inside the close";
+    ASSERT_TRUE(afterAnswer);
+
+    DestroyCompanionForms(*attached.record);
+    attached.panel = nullptr;
+    afterAnswer();
+    ASSERT_TRUE(WaitForMirrorRebuildThreads(60000)) << "the rebuild did not end within 60 s";
+    for (const fs::path& shell : {favourites, sendTo}) {
+        LinkRead link;
+        ASSERT_TRUE(ReadShortcut(shell / "Quillvane" / "Work" / "B.lnk", link)) << shell;
+        EXPECT_EQ(link.target, Target("only"));
+        EXPECT_EQ(link.iconFile, Images() + L"\\img6.ico");
+        ASSERT_TRUE(ReadShortcut(shell / "Quillvane" / "Work" / "C.lnk", link)) << shell;
+        EXPECT_EQ(link.target, Target("c"));
+    }
+
+    // The record's panel again, for the test's end.
+    CreateCompanionForms(*attached.record);
+    attached.panel = attached.record->panel;
+    attached.panel->dialogWindow = attached.record->window;
 }
 
 TEST_F(ExplorerMirror, ARebuildOverAReadOnlyOldMirrorLeavesNoStaleShortcut)

@@ -2,7 +2,9 @@
 
 #include "hooklib/Attach.h"
 #include "hooklib/Dialogstate.h"
+#include "hooklib/Dispatch_win.h"
 #include "hooklib/Dkcore.h"
+#include "hooklib/Fastfind.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Hookprocs_win.h"
@@ -20,6 +22,7 @@
 
 #include <commdlg.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -278,6 +281,25 @@ TEST_F(RecentMenu, TheCloseTakesThePanelsTargetAndKeepsItsState)
     RecordDialogStateOnClose(*record);
     EXPECT_EQ(settings->aPanelPageInd, panel->tsFolders->PageIndex);
     EXPECT_FALSE(GetPanelOpenedForKind(settings, *record));
+}
+
+// A search still running when the dialog closes is told to stop and left to end by itself: the close
+// is the dialog's answer to the launcher, which waits for it only so long.
+TEST_F(RecentMenu, TheCloseStopsARunningSearchWithoutWaitingForIt)
+{
+    auto search = std::make_shared<vSearchContext>(Wide(temp.Path()), WideString());
+    search->busy.store(1); // its thread is walking a big tree and does not end meanwhile
+    panel->search.Hold(search);
+    const auto start = std::chrono::steady_clock::now();
+    RecordDialogStateOnClose(*record);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(launcherSendTimeout))
+        << "the close returns before the launcher's time-out would have expired";
+    EXPECT_EQ(search->stop.load(), 1);
+    EXPECT_EQ(search->stopRequest.load(), 1);
+    EXPECT_EQ(panel->searchStop, 1);
+    EXPECT_EQ(record->searchStopRequest, 1);
+    search->busy.store(0);
 }
 
 // The file a dialog reports at its OK is kept for that dialog: another dialog's later OK changes the

@@ -41,14 +41,6 @@ public:
     }
 };
 
-// A folder of its own at the path: not a link to one elsewhere.
-bool IsPlainMirrorFolder(const std::u16string& path)
-{
-    const DWORD attributes = GetFileAttributesW(W(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 // The category's name: the file's name without its folder and its ".qlb".
 AnsiString CategoryNameOf(const AnsiString& fileName)
 {
@@ -90,37 +82,20 @@ void RebuildShellMirror(uint8_t mode, const vMirrorSources& sources, TfrmA* pane
     const std::u16string root = MirrorRoot(shellFolder.str());
     if (root.empty())
         return;
-    // The new mirror is built beside the old one and takes its place only once it is whole: a rebuild
-    // cut short (its program ended, as a program may right after its dialog closed) leaves the old
-    // mirror as it was, and what it built is removed by the next rebuild.
-    const std::u16string building = root + u".new";
     vShellMirrorWriter writer;
-    RemoveMirror(building, writer);
+    RemoveMirror(root, writer);
     if (panel)
         panel->shellFolderMode = mode;
+    if (sources.bookmarksFolder.IsEmpty() || (panel && !panel->GetDialogRecord()))
+        return;
     // Both mirrors are built only while there is a favourites folder.
     WideString favourites;
-    if (sources.bookmarksFolder.IsEmpty() || (panel && !panel->GetDialogRecord()) ||
-        (mode != 0 && !GetSpecialFolderLocation(CSIDL_FAVORITES, favourites))) {
-        RemoveMirror(root, writer);
+    if (mode != 0 && !GetSpecialFolderLocation(CSIDL_FAVORITES, favourites))
         return;
-    }
     const MirrorIcons icons = IconsOf(sources);
     vMirrorNames categoryNames;
-    const std::vector<AnsiString> categories = ListCategories(sources.bookmarksFolder);
-    for (const AnsiString& name : categories)
-        BuildCategoryFolder(building, sources.bookmarksFolder + "\\" + name + ".qlb", categoryNames, icons);
-    if (RemoveMirror(root, writer)) {
-        if (IsPlainMirrorFolder(building))
-            MoveFileW(W(building), W(root));
-        return;
-    }
-    // Something of the old mirror would not go (a link the system removes only with what it leads
-    // to, which the removal never follows): the mirror is written again around it, as it stands.
-    RemoveMirror(building, writer);
-    vMirrorNames namesAgain;
-    for (const AnsiString& name : categories)
-        BuildCategoryFolder(root, sources.bookmarksFolder + "\\" + name + ".qlb", namesAgain, icons);
+    for (const AnsiString& name : ListCategories(sources.bookmarksFolder))
+        BuildCategoryFolder(root, sources.bookmarksFolder + "\\" + name + ".qlb", categoryNames, icons);
 }
 
 void RebuildShellMirror(TfrmA* panel, uint8_t mode)

@@ -362,25 +362,6 @@ TEST_F(ExplorerMirror, TheCloseLeavesTheRebuildForAfterTheAnswer)
     attached.panel->dialogWindow = attached.record->window;
 }
 
-// A rebuild builds the new mirror beside the old one and swaps it in whole: what a rebuild cut short
-// left beside the mirror (its program ended meanwhile) never shows in it, and the next rebuild takes it
-// away.
-TEST_F(ExplorerMirror, WhatARebuildCutShortLeftBesideTheMirrorIsTakenAway)
-{
-    Category("Work", {{"B", L"", 6, {{"only", Target("only")}}}});
-    Rebuild(true, false);
-    const fs::path left = favourites / "Quillvane.new";
-    fs::create_directories(left / "Work" / "Half");
-    std::ofstream(left / "Work" / "stale.lnk") << "cut short";
-
-    Rebuild(true, false);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << "the leftover of a cut rebuild stays";
-    EXPECT_EQ(Entries(favourites / "Quillvane" / "Work"), (std::set<std::wstring>{L"B.lnk"}));
-    LinkRead link;
-    ASSERT_TRUE(ReadShortcut(favourites / "Quillvane" / "Work" / "B.lnk", link));
-    EXPECT_EQ(link.target, Target("only"));
-}
-
 TEST_F(ExplorerMirror, ARebuildOverAReadOnlyOldMirrorLeavesNoStaleShortcut)
 {
     Category("Work", {

@@ -147,18 +147,6 @@ void DetachOnDestroy(uintptr_t window, SharedBlock* view)
             ForgetDialogRecord(settings, window, GetBlockText(slot->dialogRecordName));
 }
 
-// A pause of the dialog's thread while the launcher's thread holds the text area for another
-// request; given up once the launcher would have stopped waiting for this dialog.
-bool PauseForTextArea(uint32_t attempt, DWORD& start)
-{
-    if (attempt == 0)
-        start = GetTickCount();
-    if (GetTickCount() - start >= launcherTimeout)
-        return false;
-    Sleep(1);
-    return true;
-}
-
 // The launcher's pull: the dialog's state recorded and its settings text handed back in the block,
 // under the lease the launcher sent with the request (ticket). The launcher waits for this with a
 // time limit: the panel's slow part (the refresh of the Explorer mirrors) runs after the answer.
@@ -182,10 +170,9 @@ void WriteSettings(uintptr_t window, SharedBlock& view, uint32_t ticket)
         text = TagTextFor(window, GetSettingsText(*settings, record));
     }
     // An answer the launcher no longer waits for is not written: the area may be another request's.
-    DWORD start = 0;
     const auto write = [&] { SetBlockText(view.appSettingsText, text); };
-    const auto pause = [&start](uint32_t attempt) { return PauseForTextArea(attempt, start); };
-    WriteLeasedText(view, ticket, write, pause);
+    // Given up once the launcher would have stopped waiting for this dialog.
+    WriteLeasedText(view, ticket, write, TimedLeaseWait(launcherTimeout));
     if (afterAnswer)
         afterAnswer();
 }

@@ -35,18 +35,6 @@ HWND Handle(uintptr_t window)
 // of the text takes far less; a dialog that never ends (its program died in the middle) loses it.
 constexpr DWORD leaseWriteBound = 1000;
 
-LeaseWait LauncherLeaseWait()
-{
-    return [start = DWORD(0)](uint32_t attempt) mutable {
-        if (attempt == 0)
-            start = GetTickCount();
-        if (GetTickCount() - start >= leaseWriteBound)
-            return false;
-        Sleep(1);
-        return true;
-    };
-}
-
 void QueryKind(SharedBlock& view, vDKCore* core, uintptr_t window)
 {
     if (!core || !HasMinimumDialogHeight(window)) {
@@ -206,7 +194,7 @@ void PushSettingsToDialog(uintptr_t window, bool attach)
         if (!served.Pushed(window, text))
             return;
         // The area holds this text for the dialog until the push ends, whatever is served meanwhile.
-        vTextLease lease(*view, LauncherLeaseWait());
+        vTextLease lease(*view, TimedLeaseWait(leaseWriteBound));
         if (!lease.Ticket())
             return;
         SetBlockText(view->appSettingsText, TagTextFor(window, text));
@@ -236,7 +224,7 @@ void PullSettingsFromDialog(uintptr_t window)
     vFoldDialog* record = FindOrCreateDialogRecord(core, window);
     // The text area is this request's until the lease goes; the dialog answers under its ticket, and
     // not at all once the lease is closed, when the launcher no longer waits for it.
-    vTextLease lease(*view, LauncherLeaseWait());
+    vTextLease lease(*view, TimedLeaseWait(leaseWriteBound));
     bool delivered = false;
     if (lease.Ticket())
         SendToDialog(window, UM_COMMAND, CmdWriteSettings, intptr_t(lease.Ticket()), &delivered);

@@ -41,6 +41,10 @@ constexpr uint32_t LeaseDepth(uint32_t word)
     return (word & leaseTicketMask) >> leaseDepthShift;
 }
 
+// The system's wait (Textlease_win.cpp): pauses a millisecond a call and gives up once bound
+// milliseconds have passed since the wait's first call.
+LeaseWait TimedLeaseWait(uint32_t bound);
+
 // The launcher's lease of the area for one request, on the launcher's thread. Made when the request
 // begins, it waits for a dialog that is writing into the area under an earlier lease to finish
 // (with wait) and takes the area over, keeping the earlier lease's text; gone, it gives the area back

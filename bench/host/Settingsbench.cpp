@@ -275,7 +275,22 @@ std::string Repeat(int64_t bytes, Unit unit)
     return text;
 }
 
-void HostileShapes()
+// A settings file of many small application blocks, every other one without a name (the load names
+// it), each with two dialog blocks of which the second repeats the first's name; the global keys
+// follow, as every save writes them.
+std::string ManyBlocksFile(int64_t bytes)
+{
+    vDKCore fresh;
+    const std::string keys = GetSettingsText(fresh, nullptr).str();
+    return Repeat(bytes - int64_t(keys.size()),
+                  [](int64_t i) {
+                      const std::string name = i % 2 ? "''" : "app" + std::to_string(i);
+                      return "APP{OFDLG{;}dlg1;OFDLG{;}dlg1;;}" + name + ";\n";
+                  }) +
+           keys;
+}
+
+void HostileShapes(const TempDir& dir)
 {
     PrintHeader("3. Hostile settings shapes: StructTXTReader::ParseText (linear: growth ~10)");
     struct Shape {
@@ -295,6 +310,23 @@ void HostileShapes()
             series.Row(std::string(shape.name) + " " + SizeText(Scaled(size)), Scaled(size),
                        SettingsTextParse(text, false), Result());
         }
+    }
+    // The load of such a file: LoadSettingsFile, parse and records (the hook engine reads files up to
+    // 4 MB).
+    Series series;
+    for (int64_t size : {400000, 4000000}) {
+        const std::string file = dir.Path() + "/blocks" + std::to_string(size) + ".set";
+        WriteFile(file, ManyBlocksFile(Scaled(size)));
+        Result ours = Measure([&] {
+            auto core = std::make_unique<vDKCore>();
+            Stopwatch w;
+            LoadSettingsFile(core.get(), AnsiString(file), true);
+            double t = w.Seconds();
+            if (core->loadResult != SettingsLoadResult::file || core->applications.Count < Scaled(size) / 60)
+                throw std::runtime_error("the settings file of many blocks was not loaded");
+            return t;
+        });
+        series.Row("load, many small blocks " + SizeText(Scaled(size)), Scaled(size), ours, Result());
     }
 }
 
@@ -396,7 +428,7 @@ void RunSettingsCases(const TempDir& dir)
     if (CaseSelected(2))
         SettingsFile(data);
     if (CaseSelected(3))
-        HostileShapes();
+        HostileShapes(dir);
 }
 
 void RunIncludeCase(const TempDir& dir)

@@ -4,6 +4,7 @@
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
+#include "hooklib/Hookprocs_win.h"
 #include "hooklib/Recognition.h"
 #include "hooklib/Recordlookup.h"
 #include "hooklib/Shareddata.h"
@@ -266,11 +267,11 @@ void HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Shared
         if (IsWindowOfThisThread(uintptr_t(wParam)))
             SetFocus(Handle(uintptr_t(wParam)));
     } else if (message == UM_DIALOGNOTIFYSYNC) {
-        // The notification pointer is valid only when the hook of this very thread sent it; a message
-        // from another thread or process may carry any number.
-        if (!InSendMessage())
+        // Any program may post or send this with any number: only the notification this thread's
+        // hook is handing over right now is followed.
+        if (const OFNOTIFYW* notify = HandedNotification(hwnd, wParam, lParam))
             if (vFoldDialog* r = record())
-                OnDialogNotifySync(*r, uint32_t(wParam), reinterpret_cast<const void*>(lParam));
+                OnDialogNotifySync(*r, uint32_t(wParam), notify);
     } else if (message == UM_SETVIEWMODE) {
         if (vFoldDialog* r = record())
             SetDialogViewMode(*r, wParam, lParam);

@@ -3,6 +3,7 @@
 #include "hooklib/Bookmarks.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
+#include "hooklib/Recordlookup.h"
 
 #include "kelmlib/base/Mime6.h"
 
@@ -67,22 +68,6 @@ void RepairGeometry(int32_t& w, int32_t& h, int32_t& x, int32_t& y)
         y = 500 - h / 2;
     if (x < 0 || x > 900)
         x = 500 - w / 2;
-}
-
-vFoldDialog* FindDialogByName(vFoldApplication& app, const AnsiString& name)
-{
-    for (FOBJLIST<vFoldDialog>::Node* n = app.dialogs.Head; n; n = n->Next)
-        if (n->Item->Name == name)
-            return n->Item;
-    return nullptr;
-}
-
-vFoldApplication* FindAppByName(vDKCore& settings, const AnsiString& name)
-{
-    for (FOBJLIST<vFoldApplication>::Node* n = settings.applications.Head; n; n = n->Next)
-        if (n->Item->Name == name)
-            return n->Item;
-    return nullptr;
 }
 
 void ReadGlobalKeys(vDKCore& s, StructTXTReader& r)
@@ -326,6 +311,7 @@ void ReadAppBlock(vFoldApplication& app, StructTXTReader& block, vFoldDialog* fi
     // The place root's own keys are not read from the APP block, only its places.
     BuildPlaceTree(app.placeRoot, block, -1);
 
+    vRecordNames dialogNames("dlg", app.dialogs);
     for (FOBJLIST<StructTXTReader>::Node* c = block.children.Head; c; c = c->Next) {
         StructTXTReader& child = *c->Item;
         if (child.type != "OFDLG")
@@ -335,8 +321,9 @@ void ReadAppBlock(vFoldApplication& app, StructTXTReader& block, vFoldDialog* fi
             dialog->ReadFoldFrom(child);
             // Names are what the merge finds records by: a damaged file's empty or repeated one is
             // replaced by a new name.
-            if (dialog->Name.IsEmpty() || FindDialogByName(app, dialog->Name))
-                dialog->Name = GetUniqueNameInList("dlg%d", app.dialogs);
+            if (dialog->Name.IsEmpty() || dialogNames.Has(dialog->Name))
+                dialog->Name = dialogNames.NextFree();
+            dialogNames.Add(dialog->Name);
             app.dialogs.Add(dialog.release());
             continue;
         }
@@ -452,6 +439,8 @@ void ReadSettingsTree(vDKCore& settings, StructTXTReader& reader, vFoldDialog* f
         ReadSettingsText(*pushed, *pushedText, nullptr);
     }
 
+    // The names of the records read so far: a whole read starts from the emptied list.
+    vRecordNames appNames("app");
     for (FOBJLIST<StructTXTReader>::Node* c = reader.children.Head; c; c = c->Next) {
         StructTXTReader& block = *c->Item;
         if (block.type != "APP")
@@ -459,8 +448,9 @@ void ReadSettingsTree(vDKCore& settings, StructTXTReader& reader, vFoldDialog* f
         if (!filter) {
             auto app = std::make_unique<vFoldApplication>(&settings);
             ReadAppBlock(*app, block, nullptr);
-            if (app->Name.IsEmpty() || FindAppByName(settings, app->Name))
-                app->Name = GetUniqueNameInList("app%d", settings.applications);
+            if (app->Name.IsEmpty() || appNames.Has(app->Name))
+                app->Name = appNames.NextFree();
+            appNames.Add(app->Name);
             settings.applications.Add(app.release());
             continue;
         }

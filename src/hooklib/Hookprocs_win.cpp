@@ -33,6 +33,14 @@ HHOOK Hook(uint32_t handle)
     return reinterpret_cast<HHOOK>(uintptr_t(handle));
 }
 
+// The file dialog's notification this thread's hook is handing to one slot window of this thread,
+// for the length of that send: the only notification a UM_DIALOGNOTIFYSYNC may stand for.
+struct HandedNotify {
+    HWND receiver;
+    const OFNOTIFYW* notify;
+};
+thread_local const HandedNotify* handedNotify = nullptr;
+
 void PostToSlots(SharedBlock& view, UINT message, WPARAM wParam, LPARAM lParam)
 {
     for (const DialogSlot& slot : view.slots)
@@ -109,7 +117,7 @@ void RelayFileDialogNotify(SharedBlock& view, HWND receiver, const OFNOTIFYW* no
         for (const DialogSlot& slot : view.slots)
             if (BlockWindow window = slot.dialogWindow)
                 if (GetWindowThreadProcessId(Handle(window), nullptr) == thread)
-                    SendMessageW(Handle(window), UM_DIALOGNOTIFYSYNC, code, LPARAM(notify));
+                    SendDialogNotifySync(Handle(window), notify);
     }
     if (code == UINT(CDN_FILEOK))
         RecordChosenFile(view, receiver, notify);
@@ -239,6 +247,26 @@ WideString ReadDefaultExtension(const OPENFILENAMEW& ofn, bool wide)
     while (n < maxDefaultExtension && text[n])
         ++n;
     return WideString(AnsiString(text, n));
+}
+
+void SendDialogNotifySync(HWND window, const OFNOTIFYW* notify)
+{
+    const HandedNotify handed{window, notify};
+    struct Scope {
+        const HandedNotify* outer;
+        ~Scope() { handedNotify = outer; }
+    } scope{handedNotify};
+    handedNotify = &handed;
+    SendMessageW(window, UM_DIALOGNOTIFYSYNC, notify->hdr.code, LPARAM(notify));
+}
+
+const OFNOTIFYW* HandedNotification(HWND receiver, WPARAM code, LPARAM lParam)
+{
+    const HandedNotify* handed = handedNotify;
+    if (!handed || handed->receiver != receiver || LPARAM(handed->notify) != lParam ||
+        WPARAM(handed->notify->hdr.code) != code)
+        return nullptr;
+    return handed->notify;
 }
 
 const OPENFILENAMEW* FileDialogStructure(const OFNOTIFYW* notify)

@@ -28,7 +28,7 @@ vFoldApplication* FindOrCreateApplication(vDKCore* settings, const WideString& i
     if (vFoldApplication* app = FindApplicationByPath(settings, identity))
         return app;
     auto* app = new vFoldApplication(settings);
-    app->Name = GetUniqueNameInList("app%d", settings->applications);
+    app->Name = vRecordNames("app", settings->applications).NextFree();
     app->applicationPath = identity;
     settings->applications.Add(app);
     return app;
@@ -78,7 +78,7 @@ vFoldDialog* FindOrCreateDialogById(vFoldApplication* application, const kl& ide
         if (n->Item->dialogIdStr.ToAnsiString() == wanted)
             return n->Item;
     auto* dialog = new vFoldDialog(application);
-    dialog->Name = GetUniqueNameInList("dlg%d", application->dialogs);
+    dialog->Name = vRecordNames("dlg", application->dialogs).NextFree();
     dialog->dialogIdStr = identity;
     application->dialogs.Add(dialog);
     return dialog;
@@ -119,4 +119,13 @@ bool ForgetDialogRecord(vDKCore* settings, uintptr_t window, const AnsiString& d
     if (app->dialogs.Count == 0)
         DeleteNode(settings->applications, appNode);
     return true;
+}
+
+AnsiString vRecordNames::NextFree()
+{
+    for (;; ++lowest_) {
+        std::string name = prefix_ + std::to_string(lowest_);
+        if (!names_.count(name))
+            return AnsiString(std::move(name));
+    }
 }

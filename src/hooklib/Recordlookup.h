@@ -9,6 +9,8 @@
 #include "kelmlib/base/kl.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 class vDKCore;
 class vFoldApplication;
@@ -33,3 +35,31 @@ bool ForgetDialogRecord(vDKCore* settings, uintptr_t window, const AnsiString& d
 // The identity text of a window's dialog: its lower-cased title. The application's is the
 // lower-cased base name of its executable (ExeBaseNameLowerW of Exename.h).
 kl DialogIdentity(const AnsiString& title);
+
+// The names of one list of records while it is filled (the application records of a loaded text, or
+// the dialog records of one application), kept in a hash set: a name is checked, and the next free
+// name given, without a walk over the list for every record read. NextFree gives what
+// GetUniqueNameInList(prefix + "%d", list) gives for a list holding the names added so far; as names
+// are only added, the smallest free number only grows, so a whole load costs time in proportion to
+// its records.
+class vRecordNames {
+public:
+    explicit vRecordNames(const char* prefix) : prefix_(prefix) {}
+    // Starts from the names a list already holds.
+    template <class List>
+    vRecordNames(const char* prefix, List& list) : prefix_(prefix)
+    {
+        for (auto* n = list.Head; n; n = n->Next)
+            Add(n->Item->Name);
+    }
+
+    bool Has(const AnsiString& name) const { return names_.count(name.str()) != 0; }
+    void Add(const AnsiString& name) { names_.insert(name.str()); }
+    // prefix followed by the smallest positive number whose name is not taken.
+    AnsiString NextFree();
+
+private:
+    std::string prefix_;
+    std::unordered_set<std::string> names_;
+    int64_t lowest_ = 1; // no number below is free
+};

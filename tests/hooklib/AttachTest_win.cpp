@@ -13,7 +13,9 @@
 
 #include <commdlg.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -306,6 +308,57 @@ TEST_F(AttachToDialogTest, CallersFloatingPointWordSurvivesAttachAndDestroy)
     WriteFpuControlWord(before);
     EXPECT_TRUE(attached);
     EXPECT_EQ(after, 0x27F);
+}
+
+// The synchronous notification carries an address that is good only in the process and on the
+// thread whose hook sends it: the same message posted, sent by another thread or sent here by anyone
+// but the hook is never followed, even when its number points at a real notification.
+TEST_F(AttachToDialogTest, OnlyTheHooksOwnHandOverOfANotificationIsFollowed)
+{
+    HWND dialog = StandardDialog();
+    ASSERT_TRUE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    ASSERT_TRUE(SendToLauncher(*view, CmdPushSettings, W(dialog)));
+    vFoldDialog* record = GetDialogRecordForWindow(W(dialog), view);
+    ASSERT_NE(record, nullptr);
+
+    wchar_t file[MAX_PATH] = L"C:\\docs\\report";
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"txt";
+    OFNOTIFYW notify = {};
+    notify.hdr.hwndFrom = dialog;
+    notify.hdr.code = UINT(CDN_SELCHANGE);
+    notify.lpOFN = &ofn;
+    const WPARAM code = notify.hdr.code;
+    const LPARAM address = LPARAM(&notify);
+
+    PostMessageW(dialog, UM_DIALOGNOTIFYSYNC, code, address);
+    MSG m;
+    while (PeekMessageW(&m, dialog, 0, 0, PM_REMOVE))
+        DispatchMessageW(&m);
+    EXPECT_EQ(record->defaultExtension.str(), u"") << "posted";
+
+    std::atomic<bool> answered{false};
+    std::thread other([&] {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(dialog, UM_DIALOGNOTIFYSYNC, code, address, SMTO_NORMAL, 5000, &result);
+        answered = true;
+    });
+    while (!answered) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    other.join();
+    EXPECT_EQ(record->defaultExtension.str(), u"") << "sent by another thread";
+
+    SendMessageW(dialog, UM_DIALOGNOTIFYSYNC, code, address);
+    EXPECT_EQ(record->defaultExtension.str(), u"") << "sent on this thread, not by the hook";
+
+    SendDialogNotifySync(dialog, &notify);
+    EXPECT_EQ(record->defaultExtension.str(), u"txt") << "handed over by the hook";
+    DestroyWindow(dialog);
 }
 
 // The return hook's part at a file dialog's OK: the file is read from the dialog's own structure.

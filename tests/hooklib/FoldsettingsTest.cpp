@@ -644,6 +644,25 @@ TEST(FoldsettingsFuzz, RepeatedNamesAreReplaced)
     EXPECT_NE(a->dialogs.GetAt(0)->sizes.w, 432);
 }
 
+// Unnamed and repeated names among named ones take the smallest number free at that point of the
+// load, for applications and for the dialogs of each application alike.
+TEST(FoldsettingsFuzz, UnnamedAndRepeatedNamesTakeTheSmallestFreeNumber)
+{
+    vDKCore core;
+    ReadSettingsText(core,
+                     "APP{x=1;}app2;APP{x=1;}'';APP{x=1;}'';APP{x=1;}app1;"
+                     "APP{OFDLG{x=1;}dlg2;OFDLG{x=1;}'';OFDLG{x=1;}dlg2;OFDLG{x=1;}dlg1;x=1;}app9;",
+                     nullptr);
+    std::string names;
+    for (auto* n = core.applications.Head; n; n = n->Next)
+        names += n->Item->Name.str() + ",";
+    EXPECT_EQ(names, "app2,app1,app3,app4,app9,");
+    std::string dialogs;
+    for (auto* n = core.applications.Tail->Item->dialogs.Head; n; n = n->Next)
+        dialogs += n->Item->Name.str() + ",";
+    EXPECT_EQ(dialogs, "dlg2,dlg1,dlg3,dlg4,");
+}
+
 // A skin name holding a quote was written between quotes as it was; the text that came back named
 // another skin, and a quote of the other kind left the rest of the text inside a quote.
 TEST(FoldsettingsFuzz, SkinNameWithQuotes)

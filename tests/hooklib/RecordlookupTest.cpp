@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -221,3 +222,38 @@ TEST_F(RecordLookup, ForgetRemovesTheDialogAndAnEmptiedApplication)
 }
 
 } // namespace
+
+// The index a load names its records with gives what the list itself would give, whatever names the
+// file had: gaps, numbers written otherwise, names of another kind, repeated names.
+TEST(RecordNames, GiveTheNameTheListWouldGive)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {},
+        {"app1", "app2", "app3"},
+        {"app2", "app4"},
+        {"app01", "app 1", "App1", "app", "dlg1", "app-1"},
+        {"app1", "app1", "app3"},
+    };
+    for (const auto& names : cases) {
+        vDKCore settings;
+        for (const char* name : names) {
+            auto* app = new vFoldApplication(&settings);
+            app->Name = name;
+            settings.applications.Add(app);
+        }
+        vRecordNames index("app", settings.applications);
+        for (const char* name : names)
+            EXPECT_TRUE(index.Has(name)) << name;
+        // Names given one after another, as a load gives them to unnamed records.
+        for (int step = 0; step < 4; ++step) {
+            const AnsiString expected = GetUniqueNameInList("app%d", settings.applications);
+            const AnsiString given = index.NextFree();
+            EXPECT_EQ(given, expected) << "after " << settings.applications.Join(",").str();
+            EXPECT_FALSE(index.Has(given));
+            auto* app = new vFoldApplication(&settings);
+            app->Name = given;
+            settings.applications.Add(app);
+            index.Add(given);
+        }
+    }
+}

@@ -281,7 +281,9 @@ int TMemoryStream::Write(const void* buffer, int count)
 {
     if (count <= 0 || position_ < 0)
         return 0;
-    int64_t end = position_ + count;
+    int64_t end = 0;
+    if (__builtin_add_overflow(position_, int64_t(count), &end))
+        throw EStreamError("Out of memory while expanding memory stream");
     if (end > size_) {
         Reserve(end);
         if (position_ > size_)
@@ -295,19 +297,22 @@ int TMemoryStream::Write(const void* buffer, int count)
 
 int64_t TMemoryStream::Seek(int64_t offset, uint16_t origin)
 {
+    int64_t from = 0;
     switch (origin) {
     case soFromBeginning:
-        position_ = offset;
         break;
     case soFromCurrent:
-        position_ += offset;
+        from = position_;
         break;
     case soFromEnd:
-        position_ = size_ + offset;
+        from = size_;
         break;
     default:
-        break;
+        return position_;
     }
+    int64_t target = 0;
+    if (!__builtin_add_overflow(from, offset, &target))
+        position_ = target;
     return position_;
 }
 

@@ -186,8 +186,10 @@ public:
     // From the position: no more than what lies between it and the end; nothing from a position
     // outside the data.
     int Read(void* buffer, int count) override;
-    // At the position, growing the stream as needed; nothing at a negative position.
+    // At the position, growing the stream as needed; nothing at a negative position. A stream that
+    // would reach past what 64 bits or the memory can hold raises EStreamError, unchanged.
     int Write(const void* buffer, int count) override;
+    // A position that 64 bits cannot hold is refused: the position stays where it was.
     int64_t Seek(int64_t offset, uint16_t origin) override;
     int64_t GetSize() override { return size_; }
     // A position past the new end moves to the end.

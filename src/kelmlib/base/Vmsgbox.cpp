@@ -36,7 +36,9 @@ MessageBoxFunc SetMessageBoxFunc(MessageBoxFunc f)
 
 int ShowMessageBox(const AnsiString& text, const AnsiString& caption, int flags)
 {
-    const MessageBoxFunc& f = InstalledFunc();
+    // A copy: the function may put another in its place while it runs, which would destroy it and
+    // what it holds under its own call.
+    const MessageBoxFunc f = InstalledFunc();
     return f ? f(text, caption, flags) : SystemMessageBox(text, caption, flags);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,44 @@ TEST(TMemoryStream, NegativePositionMovesNothing)
     EXPECT_EQ(s.Write("x", 1), 0);
     EXPECT_EQ(s.Write("x", 0), 0);
     EXPECT_EQ(s.Size, 3);
+}
+
+// Positions at the ends of the 64-bit range: a seek whose target 64 bits cannot hold leaves the
+// position, and a write that would end beyond them is refused like one the memory cannot hold.
+TEST(TMemoryStream, PositionsBeyond64BitsAreRefused)
+{
+    constexpr int64_t top = std::numeric_limits<int64_t>::max();
+    constexpr int64_t bottom = std::numeric_limits<int64_t>::min();
+    TMemoryStream s;
+    s.Write("abc", 3);
+    struct Case {
+        int64_t start, offset;
+        uint16_t origin;
+        int64_t expected;
+    } cases[] = {
+        {top, 1, soFromCurrent, top},
+        {top, top, soFromCurrent, top},
+        {bottom, -1, soFromCurrent, bottom},
+        {bottom + 1, -1, soFromCurrent, bottom},
+        {0, top, soFromEnd, 0},
+        {0, top - 3, soFromEnd, top},
+        {5, bottom, soFromEnd, bottom + 3},
+        {5, bottom, soFromBeginning, bottom},
+    };
+    for (const Case& c : cases) {
+        s.Position = c.start;
+        EXPECT_EQ(s.Seek(c.offset, c.origin), c.expected)
+            << c.start << " + " << c.offset << " from " << c.origin;
+        EXPECT_EQ(s.Position, c.expected);
+    }
+
+    for (int64_t at : {top, top - 2}) {
+        s.Position = at;
+        EXPECT_THROW(s.Write("xyz", 3), EStreamError) << "at " << at;
+        EXPECT_EQ(s.Size, 3);
+        EXPECT_EQ(s.Position, at);
+        EXPECT_EQ(std::string(static_cast<char*>((void*)s.Memory), 3), "abc");
+    }
 }
 
 TEST(TMemoryStream, ClearEmptiesAndGrowsAgain)

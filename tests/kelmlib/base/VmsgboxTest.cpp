@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -272,6 +273,23 @@ TEST(Vmsgbox, SetMessageBoxFuncHandsBackTheReplacedOne)
     SetMessageBoxFunc(replaced);
     EXPECT_TRUE(AskYesNo("q"));
     EXPECT_EQ(calls, 1);
+    SetMessageBoxFunc(before);
+}
+
+// A box function that puts another in its place while it runs (a one-shot capture) goes on with its
+// own state: the call holds a copy of it, not the slot it was taken from.
+TEST(Vmsgbox, AFunctionThatReplacesItselfRunsToItsEnd)
+{
+    auto answers = std::make_shared<std::vector<int>>(std::vector<int>{idYes});
+    MessageBoxFunc before = SetMessageBoxFunc([answers](const AnsiString&, const AnsiString&, int) {
+        SetMessageBoxFunc([](const AnsiString&, const AnsiString&, int) { return int(idNo); });
+        return answers->back(); // read after the replacement
+    });
+    const std::weak_ptr<std::vector<int>> watched = answers;
+    answers.reset();
+    EXPECT_TRUE(AskYesNo("first"));
+    EXPECT_TRUE(watched.expired()) << "the replaced function is gone after its call";
+    EXPECT_FALSE(AskYesNo("second"));
     SetMessageBoxFunc(before);
 }
 

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(vEvalNesting::Current() == 0, "the run left weight on the nesting budget");
 
     AnsiString name, value;
-    for (int32_t i = 0; i <= engine.vars.lastIndex; ++i) {
+    for (int32_t i = 0; i <= engine.vars.LastIndex(); ++i) {
         if (engine.GetVarNameAndValueByNum(i, name, value)) {
             AnsiString text;
             Check(engine.GetTextValueByName(name.c_str(), text) >= 0,
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     if (engine.textFunctions && engine.textFunctions->objects)
-        for (int32_t i = 0; i <= engine.textFunctions->objects->lastIndex; ++i)
+        for (int32_t i = 0; i <= engine.textFunctions->objects->LastIndex(); ++i)
             engine.GetFuncNameAndArgListByNum(i, name, value);
     return 0;
 }

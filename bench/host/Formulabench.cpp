@@ -2,11 +2,14 @@
 // each parsed and evaluated once, by SFastMathParser::Exec against muparser's SetExpr + Eval; one
 // expression evaluated again and again, where muparser's bytecode wins by design; the road a cell's
 // formula takes (MATHENGINE::ParseSource of "x1y1=<formula>", then GetTextValueByName) against bare
-// Exec; and the script reader at sizes ten times apart.
+// Exec; the script reader at sizes ten times apart; and the first evaluation of a sheet's formula
+// cells at sizes ten times apart.
 #include "Cases.h"
 #include "Harness.h"
 
+#include "kelmlib/base/kl.h"
 #include "kelmlib/formula/Cparser.h"
+#include "kelmlib/grid/Vgrid.h"
 
 #include "classlib/core/Exception.h"
 
@@ -283,6 +286,46 @@ void ScriptSizes()
     }
 }
 
+// Every cell of a sheet of n formula cells (10 columns) evaluated once, as a first paint or an export
+// meets them: each adds its result to the sheet's engine, and each reads the result of the cell to
+// its left, so what a cell costs must not grow with the results already there.
+Result FirstEvaluation(int64_t n)
+{
+    return Measure([n] {
+        constexpr int32_t columns = 10;
+        const auto rows = int32_t((n + columns - 1) / columns);
+        vCellEngine sheet;
+        sheet.SetGridSize(columns, rows);
+        sheet.CreateParser();
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t col = 0; col < columns; ++col) {
+                std::string formula = "=(" + std::to_string(row) + "*" + std::to_string(col + 1) + "+7)/3";
+                if (col > 0)
+                    formula += "+x" + std::to_string(col - 1) + "y" + std::to_string(row) + "/2";
+                kl* slot = sheet.StoredText(col, row);
+                Check(slot != nullptr, "the sheet has no cell store");
+                *slot = kl(formula.c_str());
+            }
+        Stopwatch w;
+        int64_t length = 0;
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t col = 0; col < columns; ++col)
+                length += sheet.GetValueThruParser(col, row).count;
+        const double seconds = w.Seconds();
+        const kl last = sheet.GetValueThruParser(columns - 1, rows - 1);
+        Check(last.count > 1 && last.data[0] != '#', "a formula cell gave an error");
+        sink = double(length);
+        return seconds;
+    });
+}
+
+void CellEvaluations()
+{
+    Series series;
+    for (int64_t n : {Scaled(5000), Scaled(50000)})
+        series.Row("first evaluation of " + CountText(n) + " formula cells", n, FirstEvaluation(n), Result());
+}
+
 } // namespace
 
 void RunFormulaCases()
@@ -296,6 +339,7 @@ void RunFormulaCases()
     Repeated("sin(x)*(3.25+cos(1.5))/((2^3))+sqrt(abs(17.5-40*x))", Scaled(100000));
     CellRoad(texts);
     ScriptSizes();
+    CellEvaluations();
 }
 
 } // namespace bench

@@ -1,10 +1,12 @@
 // Case 16: the cell grid's sheet. A full paint of 2,000 visible cells (20 columns by 100 rows of a
 // larger sheet), half of them formulas, through a driver that draws nothing but counts its calls,
-// against evaluating the same 1,000 formulas directly through the sheet's formula engine (the
-// script "x<col>y<row>=<formula>" and the text of that variable), in the same run: what painting
-// adds to the formulas' own cost. The same paint of the sheet holding the formulas' results as plain
-// texts is printed beside it. Then AddRows of one row into a sheet of 100,000 rows by 10 columns
-// with the order tables on, against inserting a row into a std::vector of row vectors.
+// once with no other results in the sheet's engine and once after 50,000 other formula cells have
+// been evaluated, against evaluating the same 1,000 formulas in an engine of their own that keeps
+// the cells' results in a hash map (the script "r=<formula>" and the text of r), in the same run:
+// what painting adds to the formulas' own cost, and what the other results add to it. The same
+// paint of the sheet holding the formulas' results as plain texts is printed beside it. Then AddRows
+// of one row into a sheet of 100,000 rows by 10 columns with the order tables on, against inserting
+// a row into a std::vector of row vectors.
 #include "Cases.h"
 #include "Harness.h"
 
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace bench {
@@ -149,8 +152,12 @@ bool IsFormulaCell(int32_t col, int32_t row)
     return (col + row) % 2 == 1;
 }
 
+// Formula cells below the sheet's painted rows, whose results the engine holds before the paint.
+constexpr int32_t otherResults = 50000;
+
 // The sheet of the paint, on the driver and the host; with plainResults the formula cells hold the
-// texts their formulas give instead.
+// texts their formulas give instead. With others, that many formula cells below the painted rows are
+// evaluated before the paint, and the engine holds their results.
 class PaintedSheet {
 public:
     CANVASCOMMONSET common;
@@ -158,16 +165,17 @@ public:
     WindowHost host;
     vCellEngine sheet;
 
-    explicit PaintedSheet(bool plainResults)
+    PaintedSheet(bool plainResults, int32_t others)
     {
         driver.Common = &common;
         // New lines take the default size: set it before the lines are made.
         Configure(sheet, "fixXCount=0;fixYCount=0;firstCellX=0;firstCellY=0;allowParser=true;rowCount=0;"
                          "colCount=0;defaultCellH=" +
                              std::to_string(cellHeight) + ";defaultCellW=" + std::to_string(cellWidth) + ";");
-        Configure(sheet, "rowCount=" + std::to_string(sheetRows) +
+        const int32_t otherRows = (others + sheetColumns - 1) / sheetColumns;
+        Configure(sheet, "rowCount=" + std::to_string(sheetRows + otherRows) +
                              ";colCount=" + std::to_string(sheetColumns) + ";");
-        if (sheet.rowCount != sheetRows || sheet.colCount != sheetColumns || !sheet.parser)
+        if (sheet.rowCount != sheetRows + otherRows || sheet.colCount != sheetColumns || !sheet.parser)
             throw std::runtime_error("the sheet was not set up");
         for (int32_t row = 0; row < sheetRows; ++row)
             for (int32_t col = 0; col < sheetColumns; ++col) {
@@ -182,6 +190,11 @@ public:
                 for (int32_t col = 0; col < sheetColumns; ++col)
                     if (IsFormulaCell(col, row))
                         *sheet.StoredText(col, row) = sheet.GetValueThruParser(col, row);
+        for (int32_t k = 0; k < others; ++k) {
+            const int32_t col = k % sheetColumns, row = sheetRows + k / sheetColumns;
+            *sheet.StoredText(col, row) = kl(FormulaOf(col, row).c_str());
+            sheet.GetValueThruParser(col, row);
+        }
         sheet.Driver = &driver;
         // The block exactly: the grid lines of its last column and row are the area's last pixels.
         sheet.SetVisualSize(shownColumns * (cellWidth + 1), shownRows * (cellHeight + 1));
@@ -217,11 +230,11 @@ public:
     }
 };
 
-Result SheetPaints(bool plainResults)
+Result SheetPaints(bool plainResults, int32_t others)
 {
-    return Measure([plainResults] {
+    return Measure([plainResults, others] {
         platform::SeamOverride<platform::Gdi> seam(platform::GdiSeam, TheGdi());
-        PaintedSheet painted(plainResults);
+        PaintedSheet painted(plainResults, others);
         // The first paint makes the engine's variables, as any paint after the first finds them.
         painted.Paint();
         if (!plainResults && !painted.FormulasEvaluated())
@@ -235,40 +248,60 @@ Result SheetPaints(bool plainResults)
     });
 }
 
-// The same formulas, run directly in the sheet's engine in the order the paint meets them.
-Result DirectEvaluations()
+// A formula engine set up as a sheet's whose formulas find the cells' results in a hash map: the
+// anchor of the paints, what the formulas cost when no table of results is searched.
+class MapEngine : public ResourceManager {
+public:
+    std::unordered_map<std::string, VARCONTAINER> results;
+
+    MapEngine()
+    {
+        SetGlobalFunctionLibrary(nullptr, nullptr);
+        globalVars = nullptr;
+        FillFunctionLibByElementary(&ownFunctions);
+    }
+    bool GetVar(const AnsiString& name, VARCONTAINER& value) override
+    {
+        const auto found = results.find(name.str());
+        if (found == results.end())
+            return MATHENGINE::GetVar(name, value);
+        value = found->second;
+        return true;
+    }
+};
+
+// The same formulas in the order the paint meets them, each run as "r=<formula>" in the map engine,
+// its text taken and its value kept in the map under the cell's name.
+Result MapEvaluations()
 {
     return Measure([] {
-        vCellEngine sheet;
-        Configure(sheet, "allowParser=true;");
-        std::vector<std::string> scripts;
         std::vector<std::string> names;
+        std::vector<AnsiString> texts;
         for (int32_t row = 0; row < shownRows; ++row)
             for (int32_t col = 0; col < shownColumns; ++col)
                 if (IsFormulaCell(col, row)) {
                     names.push_back(Tagged('x', col, 'y', row));
-                    scripts.push_back(names.back() + FormulaOf(col, row));
+                    texts.emplace_back("r" + FormulaOf(col, row));
                 }
-        if (!sheet.parser || scripts.size() != size_t(shownColumns * shownRows / 2))
-            throw std::runtime_error("the formulas were not set up");
-        MATHENGINE& engine = *sheet.parser;
-        // A table of variables as large as the sheet's grows to.
-        if (engine.vars.capacity < int32_t(2 * scripts.size()))
-            engine.vars.Allocate(int32_t(2 * scripts.size()));
-        std::vector<AnsiString> texts;
-        for (const std::string& script : scripts)
-            texts.emplace_back(script);
+        MapEngine engine;
+        VARCONTAINER result;
         AnsiString value;
         int64_t length = 0;
-        for (size_t i = 0; i < texts.size(); ++i)
-            engine.ParseSource(texts[i], false);
-        Stopwatch w;
-        for (int32_t k = 0; k < paints; ++k)
+        auto evaluateAll = [&] {
             for (size_t i = 0; i < texts.size(); ++i) {
                 engine.ParseSource(texts[i], false);
-                engine.GetTextValueByName(names[i].c_str(), value);
+                engine.GetNumValueByName("r", result);
+                result.GetTextValue(value, AnsiString());
+                engine.results[names[i]] = result;
                 length += value.Length();
             }
+        };
+        evaluateAll();
+        if (engine.results.size() != size_t(shownColumns * shownRows / 2) || result.type != meNumber)
+            throw std::runtime_error("the formulas were not evaluated");
+        Stopwatch w;
+        for (int32_t k = 0; k < paints; ++k)
+            evaluateAll();
         const double seconds = w.Seconds();
         sink = length;
         return seconds;
@@ -279,7 +312,7 @@ Result DirectEvaluations()
 DrawCounts CountedPaint()
 {
     platform::SeamOverride<platform::Gdi> seam(platform::GdiSeam, TheGdi());
-    PaintedSheet painted(false);
+    PaintedSheet painted(false, 0);
     painted.Paint();
     painted.driver.counts = DrawCounts();
     RunCounter counter;
@@ -360,18 +393,22 @@ void RunGridCases()
 {
     if (!CaseSelected(16))
         return;
-    PrintHeader("16. Cell grid: a full paint of 2,000 cells, 1,000 of them formulas, against evaluating the "
-                "formulas directly in the sheet's engine (target: at most 1.5x); AddRows of one row with "
-                "the order tables on against a vector of row vectors");
-    // The three measured in turn, a few rounds, the best of each kept: a slow spell of the machine
+    PrintHeader("16. Cell grid: a full paint of 2,000 cells, 1,000 of them formulas, with no other results "
+                "and with 50K in the sheet's engine, against evaluating the formulas in an engine that "
+                "keeps the results in a hash map (target: at most 1.5x); AddRows of one row with the order "
+                "tables on against a vector of row vectors");
+    // The four measured in turn, a few rounds, the best of each kept: a slow spell of the machine
     // then weighs on all of them alike.
-    Result formulas, direct, plain;
+    Result formulas, crowded, anchor, plain;
     for (int32_t round = 0; round < rounds; ++round) {
-        formulas = Better(formulas, SheetPaints(false));
-        direct = Better(direct, DirectEvaluations());
-        plain = Better(plain, SheetPaints(true));
+        formulas = Better(formulas, SheetPaints(false, 0));
+        crowded = Better(crowded, SheetPaints(false, int32_t(Scaled(otherResults))));
+        anchor = Better(anchor, MapEvaluations());
+        plain = Better(plain, SheetPaints(true, 0));
     }
-    PrintRow("full paint x " + std::to_string(paints) + ", 1,000 formulas", formulas, direct);
+    PrintRow("full paint x " + std::to_string(paints) + ", 1,000 formulas, no other results", formulas,
+             anchor);
+    PrintRow("the same, " + CountText(Scaled(otherResults)) + " other results", crowded, anchor);
     PrintNote(RatioNote("the same paint against the sheet holding plain texts", formulas, plain));
     const DrawCounts counts = CountedPaint();
     char note[200];

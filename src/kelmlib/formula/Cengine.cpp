@@ -661,12 +661,9 @@ bool MATHENGINE::GetVar(const AnsiString& name, VARCONTAINER& value)
 
 int32_t MATHENGINE::CreateNewVar(const VARCONTAINER& value)
 {
-    const int32_t slot = vars.FindFreeSlot();
-    if (slot < 0)
+    if (vars.FindFreeSlot() < 0)
         return -1;
-    vars.items[slot] = new VARCONTAINER(value);
-    vars.lastIndex = std::max(vars.lastIndex, slot);
-    return slot;
+    return vars.Add(new VARCONTAINER(value));
 }
 
 int32_t MATHENGINE::GetNumValueByName(const char* name, VARCONTAINER& value)

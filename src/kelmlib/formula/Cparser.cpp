@@ -108,19 +108,11 @@ inline void SkipOne(SFastMathParser& p)
         ++p.pos;
 }
 
-SMathObject* FindInTable(const UserFuncContainer* table, uint16_t hash, const char* name, size_t length)
+SMathObject* FindInTable(const UserFuncContainer* table, const char* name)
 {
-    if (!table || !table->objects || !table->objects->items)
+    if (!table || !table->objects)
         return nullptr;
-    const MathObjectContainer& t = *table->objects;
-    const int32_t last = t.lastIndex < t.capacity ? t.lastIndex : t.capacity - 1;
-    for (int32_t i = 0; i <= last; ++i) {
-        SMathObject* o = t.items[i];
-        if (o && o->hash == hash && size_t(o->name.Length()) == length &&
-            std::memcmp(o->name.c_str(), name, length) == 0)
-            return o;
-    }
-    return nullptr;
+    return table->objects->At(table->objects->IndexOf(name));
 }
 
 // The low 32 bits of the 64-bit truncation toward zero, as a signed number. Values the 64-bit
@@ -568,13 +560,11 @@ SMathFunction* SFastMathParser::FindFunction(const char* name)
 {
     if (!name)
         return nullptr;
-    const uint16_t hash = GetStrHash(name);
-    const size_t length = std::strlen(name);
     int32_t hops = 0;
     for (SFastMathParser* scope = this; scope && hops <= maxScopeChain; scope = scope->outerScope, ++hops) {
         for (const UserFuncContainer* table :
              {&scope->ownFunctions, scope->textFunctions, scope->globalFunctions})
-            if (SMathObject* o = FindInTable(table, hash, name, length))
+            if (SMathObject* o = FindInTable(table, name))
                 return static_cast<SMathFunction*>(o);
     }
     return nullptr;

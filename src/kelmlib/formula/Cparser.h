@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 class kl;
 class TMEM;
@@ -104,13 +105,14 @@ public:
 
 // A table of a fixed number of slots, each owning one object or nothing. Slot indices are visible
 // to callers and stay valid while their object lives.
+//
+// A name is found through an index of the names of the held objects, and the first free slot through
+// a list of the slots freed below those never used, so neither a search nor an addition walks the
+// slots: a sheet's table holds a variable per formula cell, tens of thousands of them. The slots are
+// written only through the operations below, each of which keeps both up to date. An object keeps its
+// name while the table holds it (to rename one, take it out and register it again).
 class MathObjectContainer {
 public:
-    SMathObject** items = nullptr;
-    int32_t capacity = 0;
-    // The highest slot index that has been filled; searches run over 0 .. lastIndex.
-    int32_t lastIndex = 0;
-
     constexpr MathObjectContainer() = default;
     // Allocates the slots and frees them all.
     explicit MathObjectContainer(int32_t slots);
@@ -121,8 +123,13 @@ public:
 
     // Allocates the given number of slots (a table made empty) and calls InitSlots.
     void Allocate(int32_t slots);
-    // Every slot free, lastIndex 0.
+    // Every slot free, lastIndex 0. The objects the slots held are no longer the table's.
     void InitSlots();
+    // The number of slots.
+    int32_t Capacity() const { return capacity; }
+    // The highest slot index that has been filled; every object lies in 0 .. LastIndex().
+    int32_t LastIndex() const { return lastIndex; }
+    // The slot of the first object of that name (hash compared first, then the name), or -1.
     int32_t IndexOf(const char* name) const;
     // The index of the slot that held it (its object destroyed), or -1.
     int32_t Delete(const char* name);
@@ -132,10 +139,41 @@ public:
     // Registration: an object of the same name is destroyed and replaced; the new one takes the
     // first free slot. A full table destroys o. Returns the slot index or -1.
     int32_t Register(SMathObject* o);
+    // Puts o into the first free slot without looking for one of the same name (IndexOf then finds
+    // the lower of the two). A full table destroys o. Returns the slot index or -1.
+    int32_t Add(SMathObject* o);
     // The object of a slot; null for a free slot or an index out of range.
     SMathObject* At(int32_t index) const;
     // Removes the object of a slot without destroying it (lastIndex follows Delete's rule).
     SMathObject* Detach(int32_t index);
+    // More slots (never fewer); every object keeps its slot. A size that cannot be had throws
+    // std::bad_alloc and leaves the table as it was.
+    void Grow(int32_t slots);
+
+private:
+    // One entry of the name index: a slot and the hash of its object's name; free and removed
+    // entries hold a negative slot.
+    struct NameEntry {
+        int32_t slot;
+        uint32_t key;
+    };
+
+    int32_t Place(SMathObject* o);
+    void IndexSlot(int32_t slot);
+    void UnindexSlot(int32_t slot);
+    void RebuildIndex(size_t entries);
+    void ForgetSlots();
+
+    SMathObject** items = nullptr;
+    int32_t capacity = 0;
+    int32_t lastIndex = 0;
+    // Open addressing, a power of two of entries at most half taken (removed entries count).
+    std::vector<NameEntry> names_;
+    size_t namesTaken_ = 0;
+    // Every slot from untouched_ on is free; the free slots below it are in freed_, a heap whose
+    // front is the lowest.
+    int32_t untouched_ = 0;
+    std::vector<int32_t> freed_;
 };
 
 // A parser's function table in its owned form.

@@ -8,8 +8,11 @@
 #include "classlib/core/Exception.h"
 #include "classlib/core/Printfformat.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 // ---------------------------------------------------------------------------------------------
 // Values
@@ -230,6 +233,27 @@ AnsiString VARCONTAINER::GetAsText(const AnsiString& format) const
 // ---------------------------------------------------------------------------------------------
 // Tables
 
+namespace {
+// Marks of the name index's entries that hold no slot.
+constexpr int32_t freeEntry = -1;
+constexpr int32_t removedEntry = -2;
+// The smallest index: a table of few names costs a few entries.
+constexpr size_t fewestEntries = 16;
+
+uint32_t NameKey(const char* name, size_t length)
+{
+    return uint32_t(std::hash<std::string_view>{}(std::string_view(name, length)));
+}
+
+uint32_t NameKey(const AnsiString& name)
+{
+    return NameKey(name.c_str(), size_t(name.Length()));
+}
+
+// The heap of freed slots has the lowest at its front.
+constexpr std::greater<int32_t> lowestFirst;
+} // namespace
+
 MathObjectContainer::MathObjectContainer(int32_t slots)
 {
     Allocate(slots);
@@ -259,30 +283,107 @@ void MathObjectContainer::InitSlots()
     for (int32_t i = 0; i < capacity; ++i)
         items[i] = nullptr;
     lastIndex = 0;
+    ForgetSlots();
+}
+
+void MathObjectContainer::ForgetSlots()
+{
+    names_.clear();
+    namesTaken_ = 0;
+    untouched_ = 0;
+    freed_.clear();
 }
 
 int32_t MathObjectContainer::IndexOf(const char* name) const
 {
-    if (!items || !name)
+    if (!items || !name || names_.empty())
         return -1;
     const uint16_t h = GetStrHash(name);
     const size_t length = std::strlen(name);
-    const int32_t last = lastIndex < capacity ? lastIndex : capacity - 1;
-    for (int32_t i = 0; i <= last; ++i) {
-        const SMathObject* o = items[i];
+    const uint32_t key = NameKey(name, length);
+    const size_t mask = names_.size() - 1;
+    // Add may leave several objects of one name: the lowest slot is found, as a walk would find it.
+    int32_t found = -1;
+    for (size_t e = key & mask; names_[e].slot != freeEntry; e = (e + 1) & mask) {
+        const NameEntry& entry = names_[e];
+        if (entry.slot < 0 || entry.key != key || (found >= 0 && entry.slot > found))
+            continue;
+        const SMathObject* o = items[entry.slot];
         if (o && o->hash == h && size_t(o->name.Length()) == length &&
             std::memcmp(o->name.c_str(), name, length) == 0)
-            return i;
+            found = entry.slot;
     }
-    return -1;
+    return found;
+}
+
+void MathObjectContainer::RebuildIndex(size_t entries)
+{
+    std::vector<NameEntry> kept;
+    kept.reserve(namesTaken_);
+    for (const NameEntry& entry : names_)
+        if (entry.slot >= 0)
+            kept.push_back(entry);
+    names_.assign(entries, NameEntry{freeEntry, 0});
+    const size_t mask = entries - 1;
+    for (const NameEntry& entry : kept) {
+        size_t e = entry.key & mask;
+        while (names_[e].slot != freeEntry)
+            e = (e + 1) & mask;
+        names_[e] = entry;
+    }
+    namesTaken_ = kept.size();
+}
+
+void MathObjectContainer::IndexSlot(int32_t slot)
+{
+    // At most half of the entries taken, so that a search soon meets a free one.
+    if ((namesTaken_ + 1) * 2 > names_.size()) {
+        size_t live = 0;
+        for (const NameEntry& entry : names_)
+            live += entry.slot >= 0 ? 1 : 0;
+        size_t entries = fewestEntries;
+        while (entries < (live + 1) * 4)
+            entries *= 2;
+        RebuildIndex(entries);
+    }
+    const uint32_t key = NameKey(items[slot]->name);
+    const size_t mask = names_.size() - 1;
+    size_t e = key & mask;
+    while (names_[e].slot >= 0)
+        e = (e + 1) & mask;
+    if (names_[e].slot == freeEntry)
+        ++namesTaken_;
+    names_[e] = NameEntry{slot, key};
+}
+
+void MathObjectContainer::UnindexSlot(int32_t slot)
+{
+    if (names_.empty())
+        return;
+    const uint32_t key = NameKey(items[slot]->name);
+    const size_t mask = names_.size() - 1;
+    for (size_t e = key & mask; names_[e].slot != freeEntry; e = (e + 1) & mask)
+        if (names_[e].slot == slot) {
+            names_[e].slot = removedEntry;
+            return;
+        }
+    // Renamed while held: its entry is not where its name leads.
+    for (NameEntry& entry : names_)
+        if (entry.slot == slot)
+            entry.slot = removedEntry;
 }
 
 SMathObject* MathObjectContainer::Detach(int32_t index)
 {
     if (!items || index < 0 || index >= capacity || !items[index])
         return nullptr;
+    // The room on the list of free slots first: past it nothing can fail.
+    freed_.reserve(freed_.size() + 1);
+    UnindexSlot(index);
     SMathObject* o = items[index];
     items[index] = nullptr;
+    freed_.push_back(index);
+    std::push_heap(freed_.begin(), freed_.end(), lowestFirst);
     // Only by one, even when the slots below are free; an empty table keeps 0.
     if (index == lastIndex && lastIndex > 0)
         --lastIndex;
@@ -299,23 +400,58 @@ int32_t MathObjectContainer::Delete(const char* name)
 
 int32_t MathObjectContainer::FindFreeSlot() const
 {
-    for (int32_t i = 0; i < capacity; ++i)
-        if (!items[i])
-            return i;
-    return -1;
+    if (!freed_.empty())
+        return freed_.front();
+    return untouched_ < capacity ? untouched_ : -1;
 }
 
 void MathObjectContainer::Clear()
 {
     if (items) {
-        const int32_t last = lastIndex < capacity ? lastIndex : capacity - 1;
-        for (int32_t i = 0; i <= last; ++i) {
+        for (int32_t i = 0; i <= lastIndex && i < capacity; ++i) {
             SMathObject* o = items[i];
             items[i] = nullptr;
             delete o;
         }
     }
     lastIndex = 0;
+    ForgetSlots();
+}
+
+int32_t MathObjectContainer::Place(SMathObject* o)
+{
+    int32_t i = -1;
+    const bool reused = !freed_.empty();
+    if (reused) {
+        std::pop_heap(freed_.begin(), freed_.end(), lowestFirst);
+        i = freed_.back();
+        freed_.pop_back();
+    } else if (untouched_ < capacity) {
+        i = untouched_++;
+    }
+    if (i < 0) {
+        delete o;
+        return -1;
+    }
+    items[i] = o;
+    try {
+        IndexSlot(i);
+    } catch (...) {
+        // No room for the index: the table stays as it was, and o goes as in a full table. The
+        // slot goes back where it was taken from (the list still has its room).
+        items[i] = nullptr;
+        if (reused) {
+            freed_.push_back(i);
+            std::push_heap(freed_.begin(), freed_.end(), lowestFirst);
+        } else {
+            --untouched_;
+        }
+        delete o;
+        throw;
+    }
+    if (i > lastIndex)
+        lastIndex = i;
+    return i;
 }
 
 int32_t MathObjectContainer::Register(SMathObject* o)
@@ -327,15 +463,12 @@ int32_t MathObjectContainer::Register(SMathObject* o)
         return existing;
     if (existing >= 0)
         delete Detach(existing);
-    const int32_t i = FindFreeSlot();
-    if (i < 0) {
-        delete o;
-        return -1;
-    }
-    items[i] = o;
-    if (i > lastIndex)
-        lastIndex = i;
-    return i;
+    return Place(o);
+}
+
+int32_t MathObjectContainer::Add(SMathObject* o)
+{
+    return o ? Place(o) : -1;
 }
 
 SMathObject* MathObjectContainer::At(int32_t index) const
@@ -343,6 +476,18 @@ SMathObject* MathObjectContainer::At(int32_t index) const
     if (!items || index < 0 || index >= capacity)
         return nullptr;
     return items[index];
+}
+
+void MathObjectContainer::Grow(int32_t slots)
+{
+    if (slots <= capacity)
+        return;
+    auto** grown = new SMathObject*[size_t(slots)];
+    for (int32_t i = 0; i < slots; ++i)
+        grown[i] = i < capacity ? items[i] : nullptr;
+    delete[] items;
+    items = grown;
+    capacity = slots;
 }
 
 UserFuncContainer::UserFuncContainer(int32_t slots)

@@ -32,8 +32,8 @@ constexpr int64_t spareVariableSlots = 8;
 // be had fails as an allocation does.
 void KeepVariableRoom(MathObjectContainer& vars)
 {
-    const int64_t capacity = vars.capacity > 0 ? vars.capacity : 0;
-    if (vars.items && int64_t(vars.lastIndex) + spareVariableSlots < capacity)
+    const int64_t capacity = vars.Capacity() > 0 ? vars.Capacity() : 0;
+    if (int64_t(vars.LastIndex()) + spareVariableSlots < capacity)
         return;
     // The most slots a table can index (int) and the address space can hold.
     const auto most =
@@ -42,12 +42,7 @@ void KeepVariableRoom(MathObjectContainer& vars)
     const int64_t grown = std::min(capacity < 256 ? int64_t(512) : capacity * 2, most);
     if (grown <= capacity + spareVariableSlots)
         throw std::bad_alloc();
-    auto** items = new SMathObject*[size_t(grown)];
-    for (int64_t i = 0; i < grown; ++i)
-        items[i] = i < capacity && vars.items ? vars.items[i] : nullptr;
-    delete[] vars.items;
-    vars.items = items;
-    vars.capacity = int32_t(grown);
+    vars.Grow(int32_t(grown));
 }
 
 // The formula would run more than the one expression: a second statement, a block or a function

@@ -106,7 +106,7 @@ TEST(Functions, FillFunctionLibByElementaryRegistersInOrderAndReplaces)
     const char* names[] = {"IFEQUAL", "IFINRANGE", "IFSMALLER", "IFGREATER", "Max", "Min"};
     const int32_t counts[] = {4, 5, 4, 4, 2, 2};
     int used = 0;
-    for (int32_t i = 0; i < library.objects->capacity; ++i)
+    for (int32_t i = 0; i < library.objects->Capacity(); ++i)
         used += library.objects->At(i) != nullptr;
     EXPECT_EQ(used, 6);
     for (int i = 0; i < 6; ++i) {
@@ -261,7 +261,7 @@ TEST(Functions, FillFuncsForRegistersTwentyOneOnce)
                            "power",  "radtocycle", "radtodeg", "radtograd", "sinh",    "tan",
                            "tanh",   "max",        "min"};
     int used = 0;
-    for (int32_t i = 0; i < t.capacity; ++i)
+    for (int32_t i = 0; i < t.Capacity(); ++i)
         used += t.At(i) != nullptr;
     EXPECT_EQ(used, 21);
     for (int i = 0; i < 21; ++i)

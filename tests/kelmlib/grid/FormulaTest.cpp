@@ -197,13 +197,13 @@ TEST(SheetFormula, SixHundredCellsReferToEachOther)
     Put(sheet, 0, rows, "=x0y0+x19y29");
     EXPECT_EQ(Shown(sheet, 0, rows), "601");
     // Evaluating them all again finds every name and adds none.
-    const int32_t capacity = sheet.parser->vars.capacity;
+    const int32_t capacity = sheet.parser->vars.Capacity();
     for (int32_t k = 0; k < columns * rows; ++k)
         ASSERT_EQ(Shown(sheet, k % columns, k / columns), std::to_string(k + 1)) << k;
-    EXPECT_EQ(sheet.parser->vars.capacity, capacity);
+    EXPECT_EQ(sheet.parser->vars.Capacity(), capacity);
     // Other engines keep their fixed tables.
     ResourceManager other;
-    EXPECT_EQ(other.vars.capacity, 500);
+    EXPECT_EQ(other.vars.Capacity(), 500);
 }
 
 // A formula of more than one expression runs nothing: it cannot assign another cell's result, nor
@@ -347,7 +347,7 @@ TEST(SheetFormula, EngineIsTheSheetsOwn)
     EXPECT_EQ(sheet.parser->globalVars, nullptr);
     MathObjectContainer& functions = *sheet.parser->ownFunctions.objects;
     int32_t present = 0;
-    for (int32_t i = 0; i < functions.capacity; ++i)
+    for (int32_t i = 0; i < functions.Capacity(); ++i)
         present += functions.At(i) != nullptr;
     EXPECT_EQ(present, 10);
     for (const char* name : {"IFEQUAL", "IFINRANGE", "IFSMALLER", "IFGREATER", "Max", "Min"})

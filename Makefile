@@ -45,7 +45,8 @@ fuzz: fuzz-build
 	tools/fuzz-run $(FUZZ_SECONDS)
 
 # make run: build the launcher and its library and start it under Wine (on a private Xvfb when no
-# DISPLAY is set); where the machine runs no 32-bit program, the 64-bit build (preset windows64).
+# DISPLAY is set), in the user's locale, not the tests' Russian one; where the machine runs no 32-bit
+# program, the 64-bit build (preset windows64).
 # Ctrl+C asks it to close as its Exit command does, so that it removes its hooks and saves its
 # settings, and make run returns once it has gone, whatever else runs in the Wine prefix. It is killed
 # only when it has not closed within 15 s; a second Ctrl+C ends everything the run started.

@@ -10,7 +10,9 @@
 // The table gives medians over the runs: the dialog's own creation (call to dialog shown) without and
 // with the launcher, WM_INITDIALOG to the panel shown, and the whole wait of the user (call to the
 // last of dialog and panel shown) against the dialog alone, and against the dialog with the bare
-// hooks. The target: the panel adds at most 20 %.
+// hooks. The targets: the panel adds at most 20 %; the dialog with the launcher shows within 1.2 times
+// the time it takes with the bare hooks (what the launcher asks and does before the dialog shows), and
+// the panel shows at most 150 ms after the dialog (the attach and the panel's making).
 // Also the wait for the dialog to go once Cancel is pressed (Cancel to the dialog call's return).
 //
 // Usage: qlvn_panelbench [--runs N] [--launcher PATH]
@@ -38,6 +40,8 @@ const DWORD launcherStopLimitMs = 15000;
 // One dialog, with its panel, never takes this long; a run that does is cancelled and counted failed.
 const DWORD runLimitMs = 15000;
 const double targetAddedShare = 0.20;
+const double targetDialogToBareHooks = 1.2;
+const double targetPanelAfterDialogMs = 150;
 
 struct Options {
     int runs = 15;
@@ -385,6 +389,12 @@ int main(int argc, char** argv)
                 addedToHooked * 100, targetAddedShare * 100, verdict(addedToHooked));
     std::printf("  hooks, launcher and panel add %.1f %% to the dialog alone (target: at most %.0f %%): %s\n",
                 added * 100, targetAddedShare * 100, verdict(added));
+    const double dialogToBare = dialogWithLauncher / dialogWithBareHooks;
+    std::printf("  dialog shown with the launcher / with bare hooks: %.2f (target: at most %.1f): %s\n",
+                dialogToBare, targetDialogToBareHooks,
+                dialogToBare <= targetDialogToBareHooks ? "met" : "NOT MET");
+    std::printf("  panel shown %.1f ms after the dialog (target: at most %.0f ms): %s\n", panelAfterDialog,
+                targetPanelAfterDialogMs, panelAfterDialog <= targetPanelAfterDialogMs ? "met" : "NOT MET");
     std::fflush(stdout);
     return 0;
 }

@@ -55,12 +55,22 @@ bool HasDialogProcedure(HWND window)
     return GetClassLongW(window, GCW_ATOM) == 32770;
 }
 
+// The window whose attach this thread is running. The launcher bounces both offers of a shown dialog,
+// and the second arrives while the first attach waits for the launcher's answers: it is the same
+// attach, already under way, and asks nothing more.
+thread_local uintptr_t attachUnderWay = 0;
+
 bool Attach(uintptr_t window, SharedBlock* view, int32_t procIndex)
 {
     HWND hwnd = Handle(window);
     if (!view || !window || !IsWindow(hwnd) ||
-        GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+        GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId() || attachUnderWay == window)
         return false;
+    struct UnderWay {
+        uintptr_t outer;
+        ~UnderWay() { attachUnderWay = outer; }
+    } underWay{attachUnderWay};
+    attachUnderWay = window;
     if (FindDialogSlot(BlockWindow(window), view))
         return false;
     if (!IsApplicationAllowed(window, view, true))

@@ -317,6 +317,10 @@ void DispatchRequest(uint32_t command, uintptr_t window)
         // gives up on hung windows would leave the dialog without its panel, one that waits would
         // keep every other program's requests waiting.
         SendNotifyMessageA(Handle(window), UM_COMMAND, CmdAttachBounce, LPARAM(window));
+        // The dialog runs the attach once it has shown, and its first question needs the program
+        // behind the window: looked up while the dialog is still busy showing, the answer is ready.
+        if (!inSlot)
+            GetWindowExeNameW(window);
         return;
     case CmdRestorePlacement:
         RestoreDialogPlacement(window);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -168,17 +170,51 @@ size_t ItemListSize(const _ITEMIDLIST* list)
     }
 }
 
-} // namespace
+// The executables of the last few windows asked about. One attach asks for the same window's several
+// times in a row (the list check, the template match, the record), and every lookup walks the system's
+// process list. A process keeps its executable for life; an entry names its window and process and
+// lasts two seconds, far too short for both to be reused by another program.
+class RecentExeNames {
+public:
+    bool Find(uintptr_t window, DWORD processId, WideString& exe)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const DWORD now = GetTickCount();
+        for (const Entry& e : entries_)
+            if (e.window == window && e.processId == processId && now - e.time < lifetimeMs) {
+                exe = e.exe;
+                return true;
+            }
+        return false;
+    }
+    void Keep(uintptr_t window, DWORD processId, const WideString& exe)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        entries_[next_] = Entry{window, processId, GetTickCount(), exe};
+        next_ = (next_ + 1) % std::size(entries_);
+    }
 
-static_assert(sizeof(void*) != 4 || processEntrySize == 556);
+private:
+    static constexpr DWORD lifetimeMs = 2000;
+    struct Entry {
+        uintptr_t window = 0;
+        DWORD processId = 0;
+        DWORD time = 0;
+        WideString exe;
+    };
+    std::mutex lock_;
+    Entry entries_[4];
+    size_t next_ = 0;
+};
 
-WideString GetWindowExeNameW(uintptr_t window)
+RecentExeNames& RecentNames()
 {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &processId);
-    if (!processId)
-        return WideString();
+    static RecentExeNames names;
+    return names;
+}
 
+WideString LookUpExeName(DWORD processId)
+{
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;
 #pragma GCC diagnostic push
@@ -193,6 +229,25 @@ WideString GetWindowExeNameW(uintptr_t window)
         (version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5))
         return exename_detail::ExeNameFromSnapshot(processId);
     return WideString();
+}
+
+} // namespace
+
+static_assert(sizeof(void*) != 4 || processEntrySize == 556);
+
+WideString GetWindowExeNameW(uintptr_t window)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &processId);
+    if (!processId)
+        return WideString();
+    WideString exe;
+    if (RecentNames().Find(window, processId, exe))
+        return exe;
+    exe = LookUpExeName(processId);
+    if (!exe.IsEmpty())
+        RecentNames().Keep(window, processId, exe);
+    return exe;
 }
 
 WideString GetWindowExeBaseNameLowerW(uintptr_t window)

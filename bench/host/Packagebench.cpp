@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -116,12 +117,13 @@ void Remove(const std::string& path)
 
 class SqliteStore {
 public:
-    // durable: every commit waits for the disk (synchronous=FULL), as the package's writes do.
-    explicit SqliteStore(const std::string& path, bool durable = false)
+    // synchronous=OFF: a commit hands its writes to the system and waits for no disk, as a change of
+    // a package does (it flushes its buffer to the system, with no fsync).
+    explicit SqliteStore(const std::string& path)
     {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
             Fail("open");
-        Exec(durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+        Exec("PRAGMA synchronous=OFF");
         Exec("CREATE TABLE IF NOT EXISTS objects(name TEXT PRIMARY KEY, body BLOB)");
         insert_ = Prepare("INSERT INTO objects(name, body) VALUES(?1, ?2)");
         select_ = Prepare("SELECT body FROM objects WHERE name = ?1");
@@ -459,37 +461,6 @@ Pair Compaction(const TempDir& dir, const Sources& s, const Objects& objects)
     return r;
 }
 
-// The anchor's adds or in-place updates with synchronous=FULL: what SQLite costs when each change
-// reaches the disk before the next, as the package's changes do.
-Result DurableSqlite(const TempDir& dir, const Sources& s, const Objects& objects, bool update)
-{
-    const std::string database = dir.Path() + "/durable.db";
-    return Measure([&] {
-        Remove(database);
-        if (update)
-            Replace(s.database, database);
-        SqliteStore db(database, true);
-        Stopwatch w;
-        if (update) {
-            for (int64_t i = 0; i < objects.Count(); ++i)
-                db.Update(objects.names[size_t(i)], objects.bodies[size_t(objects.Count() - 1 - i)].data(),
-                          objectSize);
-        } else {
-            InsertAll(db, objects);
-        }
-        return w.Seconds();
-    });
-}
-
-std::string TimeOf(const Result& r)
-{
-    if (r.state != Result::ok)
-        return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f ms", r.seconds * 1e3);
-    return text;
-}
-
 std::string RatioOf(const Pair& p)
 {
     if (p.ours.state != Result::ok || p.anchor.state != Result::ok || p.anchor.seconds <= 0)
@@ -497,6 +468,36 @@ std::string RatioOf(const Pair& p)
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", p.ours.seconds / p.anchor.seconds);
     return text;
+}
+
+// What saving a sheet's cells or a configuration does: n texts written by name into a memory
+// package through the typed-value writer, then each written again with a text of the same length
+// (in place) and once more with a longer one (a replacing update). No anchor: the growth column
+// shows whether a change costs what it touches.
+void TextValues()
+{
+    Series series;
+    for (int64_t n : {Scaled(1000), Scaled(10000)}) {
+        std::vector<AnsiString> names;
+        for (int64_t i = 0; i < n; ++i)
+            names.emplace_back(NumberedName("x1y", i) + ".text");
+        series.Row("typed texts into a memory package, written 3 times, " + CountText(n), n, Measure([&] {
+                       FPACK p;
+                       p.UseMemoryFile();
+                       Check(p.Open("values", nullptr, anyCount, false), "the memory package did not open");
+                       Stopwatch w;
+                       for (const char* text : {"value 0001", "value 0002", "a longer value 0003"})
+                           for (const AnsiString& name : names)
+                               Check(p.UpdateVarByTextValue(name, text, -1, false, false),
+                                     "UpdateVarByTextValue failed");
+                       double t = w.Seconds();
+                       Check(p.GetStringValue(names.back(), nullptr, false).ToAnsiString() ==
+                                 AnsiString("a longer value 0003"),
+                             "the last text reads back differently");
+                       return t;
+                   }),
+                   Result());
+    }
 }
 
 void ObjectsAgainstSqlite(const TempDir& dir, SourceSet& data)
@@ -524,8 +525,8 @@ void ObjectsAgainstSqlite(const TempDir& dir, SourceSet& data)
         {"then RemoveDeleted (VACUUM)",
          [&](const Sources& s, const Objects& o) { return Compaction(dir, s, o); }},
     };
-    // The rows that have a target at the first size, and their limits.
-    std::map<std::string, Pair> first;
+    // The rows that have a target at the last size.
+    std::map<std::string, Pair> last;
     for (const Operation& op : operations) {
         Series series;
         for (const Sources& s : sources) {
@@ -537,31 +538,20 @@ void ObjectsAgainstSqlite(const TempDir& dir, SourceSet& data)
             const Objects objects(s.n, 0);
             Pair r = op.run(s, objects);
             series.Row(name, s.n, r.ours, r.anchor);
-            if (&s == &sources.front())
-                first[op.name] = r;
+            if (&s == &sources.back())
+                last[op.name] = r;
         }
     }
     char note[200];
     std::snprintf(note, sizeof note,
                   "targets at %s objects (ours/SQLite): add <= 3 (%s), read <= 2 (%s), "
                   "in-place update <= 3 (%s)",
-                  CountText(sizes[0]).c_str(), RatioOf(first["add"]).c_str(),
-                  RatioOf(first["read all by name"]).c_str(), RatioOf(first["in-place update"]).c_str());
+                  CountText(sizes[1]).c_str(), RatioOf(last["add"]).c_str(),
+                  RatioOf(last["read all by name"]).c_str(), RatioOf(last["in-place update"]).c_str());
     PrintNote(note);
-    // Every change of a disk package waits for the disk (the file is committed between its writes);
-    // SQLite above does not. The same work with SQLite waiting too, for comparison.
-    if (sources.front().made) {
-        const Objects objects(sources.front().n, 0);
-        const Result add = DurableSqlite(dir, sources.front(), objects, false);
-        const Result update = DurableSqlite(dir, sources.front(), objects, true);
-        std::snprintf(note, sizeof note,
-                      "SQLite with synchronous=FULL at %s objects: add %s (ours/SQLite %s), "
-                      "in-place update %s (%s)",
-                      CountText(sizes[0]).c_str(), TimeOf(add).c_str(),
-                      RatioOf({first["add"].ours, add}).c_str(), TimeOf(update).c_str(),
-                      RatioOf({first["in-place update"].ours, update}).c_str());
-        PrintNote(note);
-    }
+    PrintNote("  neither side waits for the disk: a package change ends by handing its writes to the "
+              "system (no fsync), SQLite runs with synchronous=OFF");
+    TextValues();
 }
 
 // --- 11. zlib_best against zlib ---
@@ -693,6 +683,33 @@ void OpenPockets(const TempDir& dir)
     }
 }
 
+// Open of a package whose pocket table gives n pockets no id (-1): each is made from its name's
+// checksum, moved on to the next free id; beyond the 65,533 ids there are, the rest are refused.
+void OpenPocketsWithoutIds(const TempDir& dir)
+{
+    Series series;
+    for (int64_t n : {Scaled(10000), Scaled(100000)}) {
+        const std::string path = PackagePath(dir, "pocket-ids", n);
+        const std::string name = "Open, pocket table of " + CountText(n) + " pockets without ids";
+        const int64_t made = std::min<int64_t>(n, 65533);
+        if (!RunInChild(
+                [&] {
+                    Remove(path);
+                    std::string table;
+                    for (int64_t i = 0; i < n; ++i)
+                        table += NumberedName("Лист", i + 1) + "\n-1\r";
+                    Check(OpenPackage(path)->UpdateObject(pocketsInfoName, table.data(),
+                                                          int32_t(table.size()), KL::STRING, ""),
+                          "the pocket table was not written");
+                },
+                6)) {
+            NoData(name);
+            continue;
+        }
+        series.Row(name, n, TimedOpen(path, [&](FPACK& p) { return p.Pockets.Count == made; }), Result());
+    }
+}
+
 // A memory image of a layout of n entries over a package of a hundred small objects: each object
 // followed by a gap and a fill, with an index record per placed object.
 void Layouts()
@@ -777,6 +794,7 @@ void Readers(const TempDir& dir, SourceSet& data)
     PrintHeader("12. Package readers at sizes ten times apart (linear: growth ~10)");
     OpenObjects(data);
     OpenPockets(dir);
+    OpenPocketsWithoutIds(dir);
     Layouts();
 }
 

@@ -352,7 +352,7 @@ bool DFuncType::SaveToPacket(FPACK& package)
 {
     if (!package.SetPocket(GetFullName().c_str(), -1, true, true))
         return false;
-    return package.UpdateVarByTextValue("DefBody", GetFullBodyAsText().c_str(), KL::STRING, false, false);
+    return WriteTextObject(package, "DefBody", GetFullBodyAsText());
 }
 
 bool DFuncType::LoadFromPacket(FPACK& package, const AnsiString& name)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -122,6 +123,17 @@ bool WriteAll(xFile& f, int64_t at, const void* data, int64_t n)
     if (n == 0)
         return true;
     return f.Seek(long(at), 0) == 0 && f.Write(data, unsigned(n), 1) == 1;
+}
+
+// A record's stored bytes, of a region that lies in the file.
+bool ReadStored(xFile& f, const ONEOBJECTDESCRIPTOR& r, std::vector<uint8_t>& stored)
+{
+    try {
+        stored.resize(size_t(r.storedSize));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return ReadAll(f, r.offset, stored.data(), r.storedSize);
 }
 
 } // namespace
@@ -271,6 +283,7 @@ uint32_t FPACK::GenerateCheckSum(const void* data, int64_t length)
 bool FPACK::ReallocObjectsDescr(int64_t n)
 {
     FpackInternals::Invalidate(*this);
+    FpackInternals::ForgetBodyEnd(*this);
     if (n <= 0) {
         std::vector<ONEOBJECTDESCRIPTOR>().swap(objects_);
         return true;
@@ -347,6 +360,7 @@ bool FPACK::WriteCatalog(xFile* file, int32_t offset, int32_t count)
 {
     if (file == nullptr || count < 0 || count > Capacity())
         return false;
+    FpackInternals::ForgetBodyEnd(*this);
     file->ChSize(offset);
     if (file->Seek(0, 2) != 0)
         return false;
@@ -430,6 +444,9 @@ bool FPACK::Open(const AnsiString& name, const char* signature, int32_t maximum,
     Header = read;
     if (good && !ReadCatalog(file_, read.catalogOffset, read.count))
         good = false;
+    // Two live bodies sharing bytes would make a change of one rewrite the other.
+    if (good && FpackInternals::RegionsOverlap(*this))
+        good = false;
     if (!good) {
         FpackInternals::Report(*this, "[Open]:Ошибка чтения каталога файл-пакета (ReadCatalog)");
         ReallocObjectsDescr(0);
@@ -492,22 +509,55 @@ std::string FpackInternals::PocketKey(int32_t pocket, std::string_view name)
 
 void FpackInternals::Invalidate(FPACK& p)
 {
-    if (p.index_->valid) {
-        p.index_->byPocket.clear();
-        p.index_->byName.clear();
-        p.index_->valid = false;
+    FPACK::NameIndex& index = *p.index_;
+    if (index.valid) {
+        index.byPocket.clear();
+        index.valid = false;
+    }
+    if (index.byNameValid) {
+        index.byName.clear();
+        index.byNameValid = false;
     }
 }
 
 void FpackInternals::Indexed(FPACK& p, int32_t i)
 {
-    if (!p.index_->valid)
-        return;
+    FPACK::NameIndex& index = *p.index_;
     const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
     if (r.IsDeleted() || !r.NameTerminated())
         return;
-    p.index_->byPocket.emplace(PocketKey(r.pocket, r.Name()), i);
-    p.index_->byName.emplace(std::string(r.Name()), i);
+    if (index.valid && !index.byPocket.emplace(PocketKey(r.pocket, r.Name()), i).second)
+        index.pocketDuplicates = true;
+    if (index.byNameValid)
+        index.byName.emplace(std::string(r.Name()), i);
+}
+
+void FpackInternals::Unindexed(FPACK& p, int32_t i)
+{
+    FPACK::NameIndex& index = *p.index_;
+    const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
+    if (r.IsDeleted() || !r.NameTerminated())
+        return;
+    if (index.valid) {
+        const auto it = index.byPocket.find(PocketKey(r.pocket, r.Name()));
+        if (it != index.byPocket.end() && it->second == i) {
+            // Another record of the name in the pocket would take its place: only a new index
+            // finds it.
+            if (index.pocketDuplicates) {
+                index.byPocket.clear();
+                index.valid = false;
+            } else {
+                index.byPocket.erase(it);
+            }
+        }
+    }
+    if (index.byNameValid) {
+        const auto it = index.byName.find(std::string(r.Name()));
+        if (it != index.byName.end() && it->second == i) {
+            index.byName.clear();
+            index.byNameValid = false;
+        }
+    }
 }
 
 int32_t FpackInternals::Find(FPACK& p, std::string_view name)
@@ -517,18 +567,31 @@ int32_t FpackInternals::Find(FPACK& p, std::string_view name)
     if (p.CurrentPocket != pocketEvery && (p.CurrentPocket < INT16_MIN || p.CurrentPocket > INT16_MAX))
         return -1;
     FPACK::NameIndex& index = *p.index_;
+    const bool any = p.CurrentPocket == pocketEvery;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!index.valid) {
-            index.byPocket.clear();
+        if (any && !index.byNameValid) {
             index.byName.clear();
-            index.byPocket.reserve(size_t(std::max(p.Header.count, 0)));
             index.byName.reserve(size_t(std::max(p.Header.count, 0)));
+            for (int32_t i = 0; i < p.Header.count; ++i) {
+                const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
+                if (!r.IsDeleted() && r.NameTerminated())
+                    index.byName.emplace(std::string(r.Name()), i);
+            }
+            index.byNameValid = true;
+        }
+        if (!any && !index.valid) {
+            index.byPocket.clear();
+            index.byPocket.reserve(size_t(std::max(p.Header.count, 0)));
+            index.pocketDuplicates = false;
             index.valid = true;
+            const bool byName = index.byNameValid;
+            index.byNameValid = false;
             for (int32_t i = 0; i < p.Header.count; ++i)
                 Indexed(p, i);
+            index.byNameValid = byName;
         }
         int32_t found = -1;
-        if (p.CurrentPocket == pocketEvery) {
+        if (any) {
             const auto it = index.byName.find(std::string(name));
             if (it != index.byName.end())
                 found = it->second;
@@ -561,6 +624,34 @@ bool FpackInternals::Readable(const FPACK& p, const ONEOBJECTDESCRIPTOR& r)
     return int64_t(r.size) <= MostUnpacked(r.storedSize);
 }
 
+bool FpackInternals::RegionsOverlap(const FPACK& p)
+{
+    std::vector<std::pair<int64_t, int64_t>> regions;
+    regions.reserve(size_t(p.Header.count));
+    for (int32_t i = 0; i < p.Header.count; ++i) {
+        const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
+        if (!r.IsDeleted() && r.storedSize > 0 && Readable(p, r))
+            regions.emplace_back(r.offset, int64_t(r.offset) + r.storedSize);
+    }
+    std::sort(regions.begin(), regions.end());
+    for (size_t k = 1; k < regions.size(); ++k)
+        if (regions[k].first < regions[k - 1].second)
+            return true;
+    return false;
+}
+
+bool FpackInternals::Backed(FPACK& p, const ONEOBJECTDESCRIPTOR& r)
+{
+    if (!Readable(p, r) || r.IsDeleted())
+        return false;
+    // A raw body's size is within its region; a packer of the caller's own is taken at its word.
+    if (r.IsRaw() || p.Packer != &p.Compressor)
+        return true;
+    std::vector<uint8_t> stored;
+    return ReadStored(*p.file_, r, stored) &&
+           UnpackedLength(stored.data(), r.storedSize, r.packer, r.size) == r.size;
+}
+
 uint8_t FpackInternals::ReadBody(FPACK& p, const ONEOBJECTDESCRIPTOR& r, void* buffer)
 {
     if (!Readable(p, r) || r.IsDeleted())
@@ -574,12 +665,7 @@ uint8_t FpackInternals::ReadBody(FPACK& p, const ONEOBJECTDESCRIPTOR& r, void* b
         return packOk;
     }
     std::vector<uint8_t> stored;
-    try {
-        stored.resize(size_t(r.storedSize));
-    } catch (const std::bad_alloc&) {
-        return packReadFailed;
-    }
-    if (r.storedSize > 0 && f.Read(stored.data(), unsigned(r.storedSize), 1) != 1)
+    if (!ReadStored(f, r, stored))
         return packReadFailed;
     if (p.Packer == nullptr) {
         Report(p, "[GetObject] packer not setted!");
@@ -662,6 +748,134 @@ PackWrite FpackInternals::WriteChange(FPACK& p, const PackBodyWrite* body,
     return PackWrite::done;
 }
 
+int64_t FpackInternals::BodyEnd(FPACK& p)
+{
+    if (p.bodyEnd_ >= 0)
+        return p.bodyEnd_;
+    // Every byte a record claims in the bodies area, damaged records too, stays out of the room.
+    const int64_t area = p.Header.catalogOffset;
+    int64_t end = packHeaderSize;
+    for (int32_t i = 0; i < p.Header.count; ++i) {
+        const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
+        if (r.offset >= packHeaderSize && r.offset < area)
+            end = std::max(end, std::min(area, int64_t(r.offset) + std::max(r.storedSize, 0)));
+    }
+    p.bodyEnd_ = std::min(std::max<int64_t>(end, packHeaderSize), std::max<int64_t>(area, packHeaderSize));
+    return p.bodyEnd_;
+}
+
+PackWrite FpackInternals::WriteRecord(FPACK& p, int32_t i, const ONEOBJECTDESCRIPTOR& before,
+                                      const PackBodyWrite* body)
+{
+    xFile& f = *p.file_;
+    const int64_t at = int64_t(p.Header.catalogOffset) + int64_t(i) * packRecordSize;
+    uint8_t bytes[packRecordSize];
+    auto fail = [&](PackWrite how, bool recordTried) {
+        if (recordTried) {
+            before.Encode(bytes);
+            WriteAll(f, at, bytes, packRecordSize);
+        }
+        if (body != nullptr && body->before != nullptr)
+            WriteAll(f, body->at, body->before, body->size);
+        f.HandOver();
+        p.objects_[size_t(i)] = before;
+        Invalidate(p);
+        return how;
+    };
+    if (body != nullptr && !WriteAll(f, body->at, body->data, body->size))
+        return fail(PackWrite::bodyFailed, false);
+    p.objects_[size_t(i)].Encode(bytes);
+    if (!WriteAll(f, at, bytes, packRecordSize))
+        return fail(PackWrite::catalogueFailed, true);
+    if (p.FlushAfterCatalog)
+        f.HandOver();
+    return PackWrite::done;
+}
+
+PackWrite FpackInternals::Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* stored, int32_t replaced)
+{
+    xFile& f = *p.file_;
+    const int32_t at = p.Header.count;
+    if (at == INT32_MAX)
+        return PackWrite::catalogueFailed;
+    const int64_t oldOffset = p.Header.catalogOffset;
+    const int64_t oldEnd = oldOffset + int64_t(at) * packRecordSize;
+    const int64_t bodyEnd = BodyEnd(p);
+    const int64_t records = (int64_t(at) + 1) * packRecordSize;
+    try {
+        if (p.Capacity() <= at)
+            p.objects_.resize(size_t(at) + 1);
+    } catch (const std::bad_alloc&) {
+        return PackWrite::catalogueFailed;
+    }
+
+    const bool fits = r.storedSize <= oldOffset - bodyEnd;
+    if (fits && replaced < 0) {
+        // Into the room: the body where nothing is, the record after the catalogue, beyond the end
+        // the header gives, then the header that counts it. Stopped before that, the file holds its
+        // old objects.
+        if (oldOffset + records > INT32_MAX)
+            return PackWrite::catalogueFailed;
+        r.offset = int32_t(bodyEnd);
+        FPACK::HEADER header = p.Header;
+        header.count = at + 1;
+        uint8_t record[packRecordSize];
+        r.Encode(record);
+        uint8_t h[packHeaderSize];
+        header.Encode(h);
+        if (!WriteAll(f, bodyEnd, stored, r.storedSize)) {
+            f.HandOver();
+            return PackWrite::bodyFailed;
+        }
+        const bool recordWritten = WriteAll(f, oldEnd, record, packRecordSize);
+        if (!recordWritten || !WriteAll(f, 0, h, packHeaderSize)) {
+            uint8_t old[packHeaderSize];
+            p.Header.Encode(old);
+            if (!recordWritten || WriteAll(f, 0, old, packHeaderSize))
+                f.ChSize(long(oldEnd));
+            f.HandOver();
+            return PackWrite::catalogueFailed;
+        }
+        // A tail an earlier stop left after the catalogue goes: the file ends after the record.
+        if (f.GetSize() > oldEnd + packRecordSize)
+            f.ChSize(long(oldEnd + packRecordSize));
+        p.objects_[size_t(at)] = r;
+        p.Header = header;
+        p.bodyEnd_ = bodyEnd + r.storedSize;
+        if (p.FlushAfterCatalog)
+            f.HandOver();
+        return PackWrite::done;
+    }
+
+    // A body that does not fit moves the catalogue: after the new body and, in a package of many
+    // records, after room for the next bodies (a quarter of the bodies area), so that the next adds
+    // need not move it. A replacement rewrites the catalogue, where it stands when the body fits.
+    int64_t newOffset = oldOffset;
+    if (!fits) {
+        int64_t room = at + 1 >= p.roomFrom_ ? (bodyEnd - packHeaderSize) / 4 : 0;
+        if (bodyEnd + r.storedSize + room + records > INT32_MAX)
+            room = 0;
+        newOffset = bodyEnd + r.storedSize + room;
+    }
+    if (newOffset + records > INT32_MAX)
+        return PackWrite::catalogueFailed;
+    const std::vector<ONEOBJECTDESCRIPTOR> before = Live(p);
+    const FPACK::HEADER headerBefore = p.Header;
+    r.offset = int32_t(bodyEnd);
+    p.objects_[size_t(at)] = r;
+    if (replaced >= 0) {
+        Unindexed(p, replaced);
+        p.objects_[size_t(replaced)].MarkDeleted();
+    }
+    p.Header.count = at + 1;
+    p.Header.catalogOffset = int32_t(newOffset);
+    const PackBodyWrite write{bodyEnd, stored, r.storedSize};
+    const PackWrite result = WriteChange(p, &write, before, headerBefore);
+    if (result == PackWrite::done)
+        p.bodyEnd_ = bodyEnd + r.storedSize;
+    return result;
+}
+
 bool FpackInternals::RewriteFile(FPACK& p, std::vector<ONEOBJECTDESCRIPTOR> records, const void* extra,
                                  int64_t extraSize)
 {
@@ -728,6 +942,7 @@ bool FpackInternals::RewriteFile(FPACK& p, std::vector<ONEOBJECTDESCRIPTOR> reco
     }
     p.objects_ = std::move(records);
     p.Header = header;
+    p.bodyEnd_ = header.catalogOffset;
     Invalidate(p);
     return true;
 }

@@ -9,14 +9,28 @@
 // bytes and the stale bytes after a name's terminator are kept as read, so a file read and written
 // back is byte-identical.
 //
-// Crash safety: the header never points at a catalogue that is being overwritten. A change that
-// overwrites the catalogue the header points at first writes a complete catalogue beyond everything
-// the change touches and points the header at it; then the change, the final catalogue, the header
-// and the cut. Compaction, a replacing update, copies and saves write a whole new file and put it in
-// the old one's place. Stopped at any write, the file opens with its old or its new objects.
+// A change costs what it touches. An in-place rewrite writes its body and its one record where they
+// stand, a deletion its one record. A package of many records keeps room before its catalogue (a
+// quarter of its bodies area, left when the catalogue last moved): an add writes its body there, its
+// record after the catalogue and then the header that counts it; only an add that does not fit moves
+// the catalogue, past new room. A replacing update in such a package marks the old record deleted
+// and adds the new one at the end in one rewrite of the catalogue; the deleted records go (a
+// compaction) once they are as many as the live ones. A small package has no room and compacts at
+// every replacing update.
+//
+// Crash safety: the header never points at a catalogue that is being overwritten, and the header
+// write is what makes a change count. A change that overwrites the catalogue the header points at
+// first writes a complete catalogue beyond everything the change touches and points the header at
+// it; then the change, the final catalogue, the header and the cut. A record written where it stands
+// changes bytes of one half of it only, or follows a body written in place, whose checksum then tells
+// a torn body. Compaction, a replacing update of a small package, copies and saves write a whole new
+// file and put it in the old one's place. Stopped at any write, the file opens with its old or its
+// new objects. Every change ends by handing its writes to the system; nothing waits for the disk.
 //
 // Nothing read from a file is trusted: a record whose region leaves the body area, whose sizes are
-// negative or whose name or packer runs unterminated cannot be read (code 7), but the package opens.
+// negative or not what its packed body gives, or whose name or packer runs unterminated cannot be
+// read (code 7), but the package opens; a catalogue in which two live bodies share bytes does not
+// open.
 #pragma once
 
 #include "kelmlib/base/Dfile.h"
@@ -225,7 +239,9 @@ public:
     int32_t GetNumObjectByName(const AnsiString& name);
     int32_t GetNumObjectByName(const char* name, size_t length);
     ONEOBJECTDESCRIPTOR* GetObjectRecByName(const AnsiString& name);
-    // n = -2: the last object touched. Null out of range. Valid until the catalogue next changes.
+    // n = -2: the last object touched. Null out of range. Valid until the catalogue next changes. A
+    // field changed through the pointer reaches the file with WriteCatalog or the next change of that
+    // record.
     ONEOBJECTDESCRIPTOR* GetObjectRecByNum(int32_t n);
     // Hands every record of the type (-1 any), the current pocket (-2 any) and the prefix mask
     // (IsMaskEqual) to the cataloger; true when one was.
@@ -328,6 +344,12 @@ private:
     vPackageStore* store_ = nullptr;
     // The catalogue; its size is the capacity, Header.count the records in use.
     std::vector<ONEOBJECTDESCRIPTOR> objects_;
+    // Where the bodies in use end (bytes from there to the catalogue are free room for new bodies);
+    // -1 when it is to be found again from the records.
+    int64_t bodyEnd_ = -1;
+    // From this many records on, a change that moves the catalogue leaves room before it for the
+    // bodies of the next adds, so that adding does not move the whole catalogue every time.
+    int32_t roomFrom_ = 256;
 
     // An index of the live records by name, built when first needed after a change.
     struct NameIndex;
@@ -335,3 +357,9 @@ private:
 
     friend struct FpackInternals;
 };
+
+// Writes a free text as the named object: a new object, or one of type STRING, takes the text's bytes
+// as they are, whatever they hold; one of another type keeps its type and the text is converted to
+// it. Every writer of a text that a user or a program made goes through here. False when the write
+// failed.
+bool WriteTextObject(FPACK& pack, const AnsiString& name, const AnsiString& text);

@@ -329,7 +329,7 @@ int32_t FPACK::GenerateAreas(TRangeHolder* ranges, uint8_t* image, int64_t image
             return true;
         bodyOf = -1;
         // Only a record the file can hold is read: nothing is allocated for one that claims more.
-        if (!FpackInternals::Readable(*this, record))
+        if (!FpackInternals::Backed(*this, record))
             return false;
         try {
             body.assign(size_t(record.size), 0);

@@ -10,10 +10,14 @@
 #include <vector>
 
 struct FPACK::NameIndex {
-    // (pocket id, name) -> the first live record; name -> the first live record of any pocket.
+    // (pocket id, name) -> the first live record; name -> the first live record of any pocket. Each
+    // is built when first needed.
     std::unordered_map<std::string, int32_t> byPocket;
     std::unordered_map<std::string, int32_t> byName;
     bool valid = false;
+    bool byNameValid = false;
+    // Some pocket holds two live records of one name: a deletion cannot just drop its entry.
+    bool pocketDuplicates = false;
 };
 
 // A body that a change writes into the bodies area.
@@ -47,12 +51,19 @@ struct FpackInternals {
     static void Invalidate(FPACK& p);
     // Records a newly added live record at index i in the index, when it is valid.
     static void Indexed(FPACK& p, int32_t i);
+    // Takes the live record at index i, which is about to be deleted, out of the index.
+    static void Unindexed(FPACK& p, int32_t i);
     // The first live record of the name under the current pocket, or -1.
     static int32_t Find(FPACK& p, std::string_view name);
 
     // Whether the record may be read: its region lies inside the body area, its sizes are not
     // negative and fit what its packer can give, its name and packer are terminated.
     static bool Readable(const FPACK& p, const ONEOBJECTDESCRIPTOR& r);
+    // Whether two live records that could be read share bytes of the file.
+    static bool RegionsOverlap(const FPACK& p);
+    // Readable, and its size is what its body really gives: a packed body is unpacked once without
+    // keeping its bytes, so that a reader allocates a record's size only when the file backs it.
+    static bool Backed(FPACK& p, const ONEOBJECTDESCRIPTOR& r);
     // Whether the record matches the current pocket (-2 any, -1 none).
     static bool InPocket(const FPACK& p, const ONEOBJECTDESCRIPTOR& r)
     {
@@ -66,6 +77,27 @@ struct FpackInternals {
     static PackWrite WriteChange(FPACK& p, const PackBodyWrite* body,
                                  const std::vector<ONEOBJECTDESCRIPTOR>& before,
                                  const FPACK::HEADER& headerBefore);
+    // Writes record i of the catalogue where it stands, after the body when one is given: a change
+    // that leaves the catalogue where it is and touches one record (an in-place rewrite, a deletion,
+    // new fields). The record's bytes that change lie in one half of it or the other, or the change
+    // is a body written in place, whose checksum tells a torn body. On failure the body and the
+    // record are put back, in the file and in memory (to before).
+    static PackWrite WriteRecord(FPACK& p, int32_t i, const ONEOBJECTDESCRIPTOR& before,
+                                 const PackBodyWrite* body);
+    // Adds the record with its stored bytes: into the room before the catalogue when they fit (the
+    // body, the record after the catalogue, then the header that counts it), else by WriteChange
+    // with the body where the bodies end and the catalogue after it and after new room, once the
+    // package has enough records. With replaced, that record is marked deleted in the same change
+    // (by WriteChange, the catalogue rewritten). Memory and file stay as they were on failure.
+    static PackWrite Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* stored, int32_t replaced = -1);
+    // Whether replacing updates go to the end of the catalogue without compacting the package.
+    static bool Roomy(const FPACK& p) { return p.Header.count >= p.roomFrom_; }
+    // Where the bodies end; found from the records when not known.
+    static int64_t BodyEnd(FPACK& p);
+    static void ForgetBodyEnd(FPACK& p) { p.bodyEnd_ = -1; }
+    // Tests make room from fewer records.
+    static void SetRoomFrom(FPACK& p, int32_t records) { p.roomFrom_ = records; }
+
     // A whole new file: the header, the bodies of records (read from the current file at their
     // offsets) in order, then extra as the body of the last record when given, then the catalogue;
     // put in the current file's place. On success the records (with their new offsets) and the

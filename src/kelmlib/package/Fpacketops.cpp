@@ -87,6 +87,23 @@ const void* PackFor(TPacker* packer, ONEOBJECTDESCRIPTOR& r, const void* body, i
     return body;
 }
 
+// The most objects a package read out of another may hold.
+constexpr int32_t packetMaximum = 10000;
+
+// Whether Open, with no signature asked for, takes the bytes as a package: they are opened in a
+// memory package of their own first.
+bool OpensAsPackage(const std::vector<uint8_t>& bytes, int32_t maximum)
+{
+    if (bytes.size() < size_t(packHeaderSize))
+        return false;
+    FPACK trial;
+    trial.UseMemoryFile();
+    xFile& f = trial.MemoryFile;
+    if (f.Assign("packet") != 0 || f.Write(bytes.data(), unsigned(bytes.size()), 1) != 1)
+        return false;
+    return trial.Open("packet", nullptr, maximum, true);
+}
+
 } // namespace
 
 // ---- lookups ---------------------------------------------------------------------------------------
@@ -204,7 +221,6 @@ bool FPACK::AddObject(const AnsiString& name, const void* body, int32_t size, in
         return false;
     }
     r.pocket = int16_t(CurrentPocket);
-    r.offset = Header.catalogOffset;
     r.size = r.storedSize = size;
     if (packer != nullptr && std::strlen(packer) < sizeof r.packer)
         std::strcpy(r.packer, packer);
@@ -213,33 +229,14 @@ bool FPACK::AddObject(const AnsiString& name, const void* body, int32_t size, in
 
     std::vector<uint8_t> packed;
     const void* stored = PackFor(Packer, r, body, size, packed);
-
-    const int64_t newOffset = int64_t(Header.catalogOffset) + r.storedSize;
-    if (newOffset + (int64_t(Header.count) + 1) * packRecordSize > INT32_MAX || Header.count == INT32_MAX) {
-        LastError = packWriteFailed;
-        return false;
-    }
-    const std::vector<ONEOBJECTDESCRIPTOR> before = I::Live(*this);
-    const HEADER headerBefore = Header;
-    const int32_t at = Header.count;
-    try {
-        if (Capacity() <= at)
-            objects_.resize(size_t(at) + 1);
-    } catch (const std::bad_alloc&) {
-        LastError = packWriteFailed;
-        return false;
-    }
-    objects_[size_t(at)] = r;
-    Header.count = at + 1;
-    Header.catalogOffset = int32_t(newOffset);
-    const PackBodyWrite write{r.offset, stored, r.storedSize};
-    const PackWrite result = I::WriteChange(*this, &write, before, headerBefore);
+    const PackWrite result = I::Append(*this, r, stored);
     if (result != PackWrite::done) {
         if (result == PackWrite::bodyFailed)
             I::Report(*this, "[AddObject]:Невозможно сохранить упакованное тело объекта");
         LastError = packWriteFailed;
         return false;
     }
+    const int32_t at = Header.count - 1;
     LastObject = at;
     I::Indexed(*this, at);
     I::Touch(*this);
@@ -315,9 +312,6 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
         LastError = packReadFailed;
         return false;
     }
-    const std::vector<ONEOBJECTDESCRIPTOR> before = I::Live(*this);
-    const HEADER headerBefore = Header;
-
     if (old.IsRaw() && size <= old.storedSize) {
         // In place: the body, then zeros to the end of its region.
         std::vector<uint8_t> region, previous;
@@ -339,8 +333,9 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
         ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
         r.size = size;
         r.checksum = GenerateCheckSum(body, size);
+        // The body, then its record where it stands: the catalogue does not move.
         const PackBodyWrite write{old.offset, region.data(), old.storedSize, previous.data()};
-        if (I::WriteChange(*this, &write, before, headerBefore) != PackWrite::done) {
+        if (I::WriteRecord(*this, i, old, &write) != PackWrite::done) {
             LastError = packWriteFailed;
             return false;
         }
@@ -360,6 +355,23 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
     r.checksum = GenerateCheckSum(body, size);
     std::vector<uint8_t> packed;
     const void* stored = PackFor(Packer, r, body, size, packed);
+    if (I::Roomy(*this)) {
+        // A package of many records: the new record at the end and the old one marked deleted in
+        // one change of the catalogue; the deleted records go when they are as many as the live.
+        if (I::Append(*this, r, stored, i) != PackWrite::done) {
+            LastError = packWriteFailed;
+            return false;
+        }
+        LastObject = Header.count - 1;
+        I::Indexed(*this, LastObject);
+        I::Touch(*this);
+        int32_t deleted = 0;
+        for (int32_t k = 0; k < Header.count; ++k)
+            deleted += objects_[size_t(k)].IsDeleted() ? 1 : 0;
+        if (deleted * 2 >= Header.count && RemoveDeleted())
+            LastObject = Header.count - 1;
+        return count.Result(true);
+    }
     std::vector<ONEOBJECTDESCRIPTOR> records;
     records.reserve(size_t(Header.count));
     for (int32_t k = 0; k < Header.count; ++k)
@@ -387,10 +399,11 @@ bool FPACK::DeleteObject(const AnsiString& name)
         I::Report(*this, "[DeleteObject]:Невозможно удалить readonly объект");
         return false;
     }
-    const std::vector<ONEOBJECTDESCRIPTOR> before = I::Live(*this);
+    // The one record, marked where it stands.
+    const ONEOBJECTDESCRIPTOR before = objects_[size_t(i)];
+    I::Unindexed(*this, i);
     objects_[size_t(i)].MarkDeleted();
-    I::Invalidate(*this);
-    if (I::WriteChange(*this, nullptr, before, Header) != PackWrite::done)
+    if (I::WriteRecord(*this, i, before, nullptr) != PackWrite::done)
         return false;
     LastObject = i;
     I::Touch(*this);
@@ -471,7 +484,7 @@ bool FPACK::RenameObject(const AnsiString& oldName, const AnsiString& newName)
 bool FpackInternals::CopyRecordTo(FPACK& source, int32_t index, FPACK& destination, bool withPocket)
 {
     const ONEOBJECTDESCRIPTOR r = source.objects_[size_t(index)];
-    if (!Readable(source, r)) {
+    if (!Backed(source, r)) {
         source.LastError = packReadFailed;
         return false;
     }
@@ -499,7 +512,7 @@ bool FpackInternals::CopyRecordTo(FPACK& source, int32_t index, FPACK& destinati
         // Only the metadata follows the body: type, read-only, user byte and fields, and the pocket
         // when asked.
         const int32_t at = destination.LastObject;
-        const std::vector<ONEOBJECTDESCRIPTOR> before = Live(destination);
+        const ONEOBJECTDESCRIPTOR before = destination.objects_[size_t(at)];
         ONEOBJECTDESCRIPTOR& d = destination.objects_[size_t(at)];
         d.readOnly = r.readOnly;
         d.userByte = r.userByte;
@@ -507,9 +520,14 @@ bool FpackInternals::CopyRecordTo(FPACK& source, int32_t index, FPACK& destinati
         d.user2 = r.user2;
         d.user3 = r.user3;
         d.user4 = r.user4;
-        d.pocket = withPocket ? r.pocket : int16_t(kept);
-        Invalidate(destination);
-        ok = WriteChange(destination, nullptr, before, destination.Header) == PackWrite::done;
+        const int16_t pocket = withPocket ? r.pocket : int16_t(kept);
+        if (pocket != d.pocket) {
+            Unindexed(destination, at);
+            d.pocket = pocket;
+            Indexed(destination, at);
+        }
+        // Fields of the record's second half only: written where it stands.
+        ok = WriteRecord(destination, at, before, nullptr) == PackWrite::done;
     }
     if (!ok)
         Report(source, "[CopyObjectTo]:Копирование объекта отменено");
@@ -599,7 +617,7 @@ bool FPACK::GetPacket(FPACK& package, const AnsiString& name)
 {
     LastPacketName = name;
     const ONEOBJECTDESCRIPTOR* r = GetObjectRecByName(name);
-    if (r == nullptr || r->size <= 0 || package.file_ == nullptr || !I::Readable(*this, *r))
+    if (r == nullptr || r->size <= 0 || package.file_ == nullptr || !I::Backed(*this, *r))
         return false;
     std::vector<uint8_t> body;
     try {
@@ -608,6 +626,10 @@ bool FPACK::GetPacket(FPACK& package, const AnsiString& name)
         return false;
     }
     if (!GetObjectA(name, body.data(), -1, nullptr))
+        return false;
+    // Only bytes that open as a package replace the other package's file: its header, an object
+    // count Open takes and a catalogue that lies within the bytes.
+    if (!OpensAsPackage(body, packetMaximum))
         return false;
     xFile& f = *package.file_;
     if (f.isMemoryFile) {
@@ -627,7 +649,7 @@ bool FPACK::GetPacket(FPACK& package, const AnsiString& name)
         if (!store.CommitReplacement(std::move(out), target, &f))
             return false;
     }
-    return package.Open(name, nullptr, 10000, true);
+    return package.Open(name, nullptr, packetMaximum, true);
 }
 
 // ---- the package file ------------------------------------------------------------------------------

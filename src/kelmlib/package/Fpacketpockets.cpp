@@ -7,25 +7,80 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 using I = FpackInternals;
 
 namespace {
+
+// The 16-bit ids a pocket made from its name's checksum may take, and the next one free after each:
+// every id is passed over at most once while it is taken, so finding ids for any number of pockets
+// costs what their count does.
+class vFreeIds {
+public:
+    explicit vFreeIds(const std::unordered_set<int32_t>& used) : next_(size_t(slots))
+    {
+        for (int32_t i = 0; i < slots; ++i)
+            next_[size_t(i)] = i;
+        free_ = slots;
+        for (const int32_t id : {0, int32_t(pocketNone), int32_t(pocketEvery)})
+            Take(id);
+        for (const int32_t id : used)
+            if (id >= INT16_MIN && id <= INT16_MAX)
+                Take(id);
+    }
+    void Take(int32_t id)
+    {
+        const int32_t slot = Slot(id);
+        if (next_[size_t(slot)] != slot)
+            return;
+        next_[size_t(slot)] = (slot + 1) % slots;
+        --free_;
+    }
+    // The first free id at or after the given one, going round; false when none is left.
+    bool FirstFrom(int32_t id, int32_t& result)
+    {
+        if (free_ == 0)
+            return false;
+        int32_t slot = Slot(id);
+        while (next_[size_t(slot)] != slot)
+            slot = next_[size_t(slot)];
+        // Every slot on the way points straight at the free one now.
+        for (int32_t at = Slot(id); at != slot;) {
+            const int32_t after = next_[size_t(at)];
+            next_[size_t(at)] = slot;
+            at = after;
+        }
+        result = int16_t(uint16_t(slot));
+        return true;
+    }
+
+private:
+    static constexpr int32_t slots = 65536;
+    std::vector<int32_t> next_;
+    int32_t free_ = 0;
+
+    static int32_t Slot(int32_t id) { return int32_t(uint16_t(int16_t(id))); }
+};
 
 // Finds pockets by name and id without walking the list; kept beside the list while a table loads.
 struct PocketLookup {
     std::unordered_map<std::string, int32_t> byName;
     std::unordered_map<int32_t, int32_t> byId; // the first pocket of each id
     std::unordered_set<int32_t> used;
+    std::unique_ptr<vFreeIds> free; // made when an id is first made from a name
 
     void Add(const FOBJECT& pocket)
     {
         byName.emplace(pocket.Name.c_str(), pocket.Id);
         byId.emplace(pocket.Id, pocket.Id);
         used.insert(pocket.Id);
+        if (free && pocket.Id >= INT16_MIN && pocket.Id <= INT16_MAX)
+            free->Take(pocket.Id);
     }
     explicit PocketLookup(FOBJLIST<FOBJECT>& pockets)
     {
@@ -36,22 +91,15 @@ struct PocketLookup {
 
 // The id of a new pocket: the given one, or for -1 the name's checksum, moved on to the next id that
 // no pocket has and that means no pocket of its own (0 the default, -1 none, -2 every).
-bool NewPocketId(const char* name, int32_t id, const PocketLookup& lookup, int32_t& result)
+bool NewPocketId(const char* name, int32_t id, PocketLookup& lookup, int32_t& result)
 {
     if (id != -1) {
         result = id;
         return true;
     }
-    int32_t candidate = int16_t(FPACK::GenerateCheckSum(name, int64_t(std::strlen(name))));
-    for (int tries = 0; tries < 65536; ++tries) {
-        if (candidate != 0 && candidate != pocketNone && candidate != pocketEvery &&
-            !lookup.used.count(candidate)) {
-            result = candidate;
-            return true;
-        }
-        candidate = int16_t(candidate + 1);
-    }
-    return false;
+    if (!lookup.free)
+        lookup.free = std::make_unique<vFreeIds>(lookup.used);
+    return lookup.free->FirstFrom(int16_t(FPACK::GenerateCheckSum(name, int64_t(std::strlen(name)))), result);
 }
 
 // SetPocket against a lookup of the list, which it keeps up to date.
@@ -142,7 +190,7 @@ bool FPACK::SavePocketsInfo()
     }
     const int32_t kept = CurrentPocket;
     CurrentPocket = pocketDefault;
-    const bool ok = UpdateVarByTextValue(pocketsInfoName, text.c_str(), KL::STRING, false, false);
+    const bool ok = WriteTextObject(*this, pocketsInfoName, AnsiString(text.c_str()));
     CurrentPocket = kept;
     return ok;
 }

@@ -8,6 +8,7 @@
 #include "kelmlib/base/Vformat.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -219,7 +220,43 @@ int64_t ClampToInt64(long double v)
     return int64_t(v);
 }
 
+// A fill order is a text of its own: "__Fill=" and a number (decimal, or hexadecimal after "$" or
+// "0x"), nothing before or after. Any other text, whatever it holds, is a text.
+bool IsFillOrder(const char* text, int32_t& fill)
+{
+    static constexpr char order[] = "__Fill=";
+    if (std::strncmp(text, order, sizeof order - 1) != 0)
+        return false;
+    const char* number = text + sizeof order - 1;
+    const char* digits = number;
+    bool hex = false;
+    if (*digits == '$') {
+        hex = true;
+        ++digits;
+    } else if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        hex = true;
+        digits += 2;
+    }
+    if (*digits == 0)
+        return false;
+    for (const char* c = digits; *c != 0; ++c)
+        if (!(hex ? std::isxdigit(uint8_t(*c)) : std::isdigit(uint8_t(*c))))
+            return false;
+    fill = atoI(number);
+    return true;
+}
+
 } // namespace
+
+bool WriteTextObject(FPACK& pack, const AnsiString& name, const AnsiString& text)
+{
+    const ONEOBJECTDESCRIPTOR* record = pack.GetObjectRecByName(name);
+    // A text stays a text here, whatever it holds: it never goes through the value conversion of a
+    // STRING.
+    if (record == nullptr || record->type == KL::STRING)
+        return pack.UpdateObject(name, text.c_str(), text.Length(), KL::STRING, "");
+    return pack.UpdateVarByTextValue(name, text.c_str(), -1, false, false);
+}
 
 kl FPACK::GetStringValue(const AnsiString& name, const char* format, bool swap)
 {
@@ -229,7 +266,7 @@ kl FPACK::GetStringValue(const AnsiString& name, const char* format, bool swap)
         return kl();
     }
     ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
-    if (!FpackInternals::Readable(*this, r)) {
+    if (!FpackInternals::Backed(*this, r)) {
         LastError = packReadFailed;
         ++Failures;
         return kl();
@@ -353,7 +390,7 @@ long double FPACK::GetFloatValue(const AnsiString& name)
         return 0;
     }
     const ONEOBJECTDESCRIPTOR r = objects_[size_t(i)];
-    if (!FpackInternals::Readable(*this, r)) {
+    if (!FpackInternals::Backed(*this, r)) {
         LastError = packReadFailed;
         ++Failures;
         return 0;
@@ -468,8 +505,10 @@ bool FPACK::UpdateVarByTextValue(const AnsiString& name, const char* text, int32
         int64_t fixed = 0;
         if (r != nullptr)
             fixed = std::max<int64_t>(r->size, int64_t(uint32_t(r->user3)) | int64_t(r->user4) << 32);
-        if (r != nullptr && (fixedSize || std::strstr(text, "__Fill=") != nullptr)) {
-            if (fixed < 0 || fixed > INT32_MAX)
+        int32_t fill = 0;
+        if (r != nullptr && (fixedSize || IsFillOrder(text, fill))) {
+            // The length comes from the record's fields: never more than the whole file holds.
+            if (fixed < 0 || fixed > INT32_MAX || fixed > GetFileSize())
                 return false;
             try {
                 sized(size_t(fixed));
@@ -480,7 +519,7 @@ bool FPACK::UpdateVarByTextValue(const AnsiString& name, const char* text, int32
             if (fixed > 0 && fixedSize)
                 std::memcpy(b, text, std::min<size_t>(length, size_t(fixed)));
             else if (fixed > 0)
-                std::memset(b, int(uint8_t(atoI(std::strchr(text, '=') + 1))), size_t(fixed));
+                std::memset(b, int(uint8_t(fill)), size_t(fixed));
         } else {
             bytes.assign(text, text + length);
         }
@@ -525,11 +564,11 @@ bool FPACK::UpdateVarByTextValue(const AnsiString& name, const char* text, int32
         if (!FpackInternals::Ready(*this))
             return false;
         const int64_t address = ClampToInt64(atoN(text));
-        const std::vector<ONEOBJECTDESCRIPTOR> before = FpackInternals::Live(*this);
+        const ONEOBJECTDESCRIPTOR before = objects_[size_t(i)];
         ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
         r.user1 = int32_t(uint32_t(uint64_t(address)));
         r.user2 = int32_t(uint32_t(uint64_t(address) >> 32));
-        return FpackInternals::WriteChange(*this, nullptr, before, Header) == PackWrite::done;
+        return FpackInternals::WriteRecord(*this, i, before, nullptr) == PackWrite::done;
     }
     case KL::RESSTOP:
         return true;

@@ -107,3 +107,32 @@ int32_t PackedCapacity(int64_t n)
     const int64_t capacity = n + n / 100 + 1024;
     return capacity > INT32_MAX ? -1 : int32_t(capacity);
 }
+
+int64_t UnpackedLength(const void* source, int32_t sourceSize, const char* packer, int64_t limit)
+{
+    int level = 0;
+    if (MethodOf(packer, level) == Method::none || sourceSize < 0 || (source == nullptr && sourceSize > 0))
+        return -1;
+    static const Bytef empty = 0;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return -1;
+    z.next_in = static_cast<Bytef*>(const_cast<void*>(source ? source : &empty));
+    z.avail_in = uInt(sourceSize);
+    Bytef scratch[16384];
+    int64_t produced = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK && produced <= limit) {
+        z.next_out = scratch;
+        z.avail_out = uInt(sizeof scratch);
+        const uInt inBefore = z.avail_in;
+        rc = inflate(&z, Z_NO_FLUSH);
+        const int64_t piece = int64_t(sizeof scratch - z.avail_out);
+        produced += piece;
+        // No progress: the input ended before the stream did.
+        if (rc == Z_OK && piece == 0 && z.avail_in == inBefore)
+            rc = Z_BUF_ERROR;
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && produced <= limit ? produced : -1;
+}

@@ -32,3 +32,8 @@ public:
 // The capacity callers give a packer for n source bytes: n + n / 100 + 1024, which deflate at any
 // level never exceeds. -1 when that does not fit a 32-bit size.
 int32_t PackedCapacity(int64_t n);
+
+// The number of bytes a body stored by one of the three methods unpacks to, found by unpacking it
+// into a small buffer over and over, so that nothing of the claimed length is allocated: -1 when
+// the name is not one of the three, the stream is damaged or it gives more than limit bytes.
+int64_t UnpackedLength(const void* source, int32_t sourceSize, const char* packer, int64_t limit);

@@ -7,6 +7,7 @@
 #include "kelmlib/base/Vmsgbox.h"
 #include "kelmlib/base/Vparse.h"
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Fpacketinternal.h"
 #include "kelmlib/package/Packer.h"
 
 #include "classlib/core/FileSys.h"
@@ -131,7 +132,9 @@ int32_t DecompressFrom(FPACK* package, const AnsiString& name, TMEM* memory)
             const int64_t packed = GetSizedINT(header + 4, 4, true);
             const std::string packer(header + 8, strnlen(header + 8, packedFilePackerField));
             if (unpacked >= 0 && packed >= 0 && packedFileHeaderSize + packed <= body.size &&
-                unpacked <= MaxUnpackedSize(packed) && unpacked < INT32_MAX) {
+                unpacked < INT32_MAX &&
+                UnpackedLength(body.data + packedFileHeaderSize, int32_t(packed), packer.c_str(), unpacked) ==
+                    unpacked) {
                 memory->Set(long(unpacked + 1), 0);
                 size = int32_t(unpacked);
                 TCompressor compressor;
@@ -235,7 +238,8 @@ bool FPACK::GetObjBody(const AnsiString& name, TMEM* memory)
     const int64_t stored = record->storedSize;
     // The record comes from the file: the block is made only as large as its stored bytes can give.
     const int64_t limit = record->IsRaw() ? stored : MaxUnpackedSize(stored);
-    if (size < 0 || stored < 0 || stored > GetFileSize() || size > limit)
+    if (size < 0 || stored < 0 || stored > GetFileSize() || size > limit ||
+        !FpackInternals::Backed(*this, *record))
         return false;
     try {
         memory->Set(long(size), 0);

@@ -62,7 +62,7 @@ bool LoadStreamFrom(FPACK* pack, TStream* stream, const AnsiString& objectName)
         return false;
     const ONEOBJECTDESCRIPTOR* record = pack->GetObjectRecByName(objectName);
     // A record whose region or sizes the file cannot hold is refused before anything is allocated.
-    if (record == nullptr || !FpackInternals::Readable(*pack, *record))
+    if (record == nullptr || !FpackInternals::Backed(*pack, *record))
         return false;
     std::vector<uint8_t> body;
     try {
@@ -78,14 +78,4 @@ bool LoadStreamFrom(FPACK* pack, TStream* stream, const AnsiString& objectName)
     stream->SetSize(0);
     stream->SetPosition(0);
     return size == 0 || stream->Write(body.data(), size) == size;
-}
-
-bool WriteTextObject(FPACK& pack, const AnsiString& name, const AnsiString& text)
-{
-    const ONEOBJECTDESCRIPTOR* record = pack.GetObjectRecByName(name);
-    // The value writer's conversion would take a text holding "__Fill=" for a fill order: a text
-    // stays a text here, whatever it holds.
-    if (record == nullptr || record->type == KL::STRING)
-        return pack.UpdateObject(name, text.c_str(), text.Length(), KL::STRING, "");
-    return pack.UpdateVarByTextValue(name, text.c_str(), -1, false, false);
 }

@@ -18,10 +18,10 @@
 
 #include "kelmlib/base/Fobject.h"
 #include "kelmlib/base/Fobjlist.h"
+#include "kelmlib/package/Fpacket.h"
 
 #include "classlib/core/AnsiString.h"
 
-class FPACK;
 class TStream;
 class TComponent;
 
@@ -91,7 +91,4 @@ bool SaveAllStreamTo(FPACK* pack, TStream* stream, const AnsiString& objectName)
 // (a read failure or a checksum that does not match).
 bool LoadStreamFrom(FPACK* pack, TStream* stream, const AnsiString& objectName);
 
-// Writes a text as the named object: a new object, or one of type STRING, takes the text's bytes as
-// they are; one of another type keeps its type and the text is converted to it. False when the
-// write failed.
-bool WriteTextObject(FPACK& pack, const AnsiString& name, const AnsiString& text);
+// WriteTextObject, the one writer of free texts into a package, is declared in Fpacket.h.

@@ -272,6 +272,22 @@ TEST_F(DfunctypePackage, RoundTripByNameAndFullName)
     ExpectPower(saved);
 }
 
+TEST_F(DfunctypePackage, InfoHoldingAFillOrderSurvivesSavingAgain)
+{
+    // The second save writes over the stored definition: its text must stay the text.
+    std::string text = powerText;
+    text.replace(text.find("power of a load"), 15, "rate __Fill=2024");
+    ParsedText parsed(text);
+    DFuncType saved;
+    ASSERT_TRUE(saved.Define(parsed.r, "power"));
+    ASSERT_TRUE(saved.SaveToPacket(package));
+    ASSERT_TRUE(saved.SaveToPacket(package));
+    DFuncType loaded;
+    ASSERT_TRUE(loaded.LoadFromPacket(package, "power"));
+    EXPECT_EQ(loaded.info.str(), "rate __Fill=2024");
+    EXPECT_EQ(loaded.GetFullBodyAsText().str(), saved.GetFullBodyAsText().str());
+}
+
 TEST_F(DfunctypePackage, MissingPocketLeavesTypeUnchanged)
 {
     ParsedText parsed(powerText);

@@ -5,6 +5,7 @@
 #include "Packagecheck.h"
 
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Fpacketinternal.h"
 
 #include <gtest/gtest.h>
 
@@ -243,8 +244,11 @@ struct Opened {
     vSink sink;
     FPACK pack;
 
-    Opened(FakeDisk& disk, const char* name) : file(disk), store(disk)
+    // room: the package leaves room for new bodies before its catalogue from its first record on.
+    Opened(FakeDisk& disk, const char* name, bool room = false) : file(disk), store(disk)
     {
+        if (room)
+            FpackInternals::SetRoomFrom(pack, 0);
         pack.SetStore(&store);
         pack.Messages = &sink;
         pack.UseFile(&file);
@@ -354,6 +358,10 @@ struct Scenario {
     const char* target;   // the file judged after a crash
     bool inPlace = false; // the changed object's body may tear
     bool setsLastError = false;
+    // On a package with room before its catalogue; keepsCatalogue: the change leaves the catalogue
+    // where it is.
+    bool room = false;
+    bool keepsCatalogue = false;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out)
@@ -385,12 +393,26 @@ const std::vector<Scenario>& Scenarios()
         {"compaction", [](FPACK& p) { return p.RemoveDeleted(); }, "pkg"},
         {"rename", [](FPACK& p) { return p.RenameObject("raw2", "renamed"); }, "pkg"},
         {"save to disk", [](FPACK& p) { return p.SaveToDisk("copy"); }, "copy"},
+        {"add into the room",
+         [](FPACK& p) { return p.AddObject("small", Pattern(9, 11).data(), 9, KL::DFILEBODY, ""); }, "pkg",
+         false, true, true, true},
+        {"add that moves the catalogue past new room",
+         [](FPACK& p) { return p.AddObject("new", Pattern(5000, 12).data(), 5000, KL::DFILEBODY, ""); },
+         "pkg", false, true, true},
+        {"in-place update with room",
+         [](FPACK& p) { return p.UpdateObject("raw1", Pattern(250, 7).data(), 250, -1, ""); }, "pkg", true,
+         true, true, true},
+        {"packed update with room",
+         [](FPACK& p) { return p.UpdateObject("packed1", Pattern(2500, 9).data(), 2500, -1, "zlib_best"); },
+         "pkg", false, true, true},
+        {"delete with room", [](FPACK& p) { return p.DeleteObject("raw2"); }, "pkg", false, false, true,
+         true},
     };
     return scenarios;
 }
 
 // The disk before the change: the package and an older file at the copy's name.
-std::map<std::string, Bytes> StartDisk()
+std::map<std::string, Bytes> StartDisk(bool room)
 {
     FakeDisk disk;
     {
@@ -399,17 +421,18 @@ std::map<std::string, Bytes> StartDisk()
         const Bytes text = Pattern(70, 10);
         EXPECT_TRUE(older.pack.AddObject("older", text.data(), 70, KL::STRING, ""));
     }
-    Opened start(disk, "pkg");
+    Opened start(disk, "pkg", room);
     EXPECT_TRUE(start.opened);
     Prepare(start.pack);
     return disk.files;
 }
 
-View ReopenedView(const std::map<std::string, Bytes>& files, const char* name, std::vector<std::string>* torn)
+View ReopenedView(const std::map<std::string, Bytes>& files, const char* name, std::vector<std::string>* torn,
+                  bool room = false)
 {
     FakeDisk disk;
     disk.files = files;
-    Opened again(disk, name);
+    Opened again(disk, name, room);
     EXPECT_TRUE(again.opened) << name;
     return LiveView(again.pack, torn);
 }
@@ -419,7 +442,7 @@ class PackageFaultTest : public ::testing::TestWithParam<Scenario> {};
 TEST_P(PackageFaultTest, EveryWriteFailedStoppedOrTornLeavesOldOrNewObjects)
 {
     const Scenario& scenario = GetParam();
-    const std::map<std::string, Bytes> start = StartDisk();
+    const std::map<std::string, Bytes> start = StartDisk(scenario.room);
     ASSERT_FALSE(::testing::Test::HasFailure());
     const View oldView = CheckedView(start.at(scenario.target), true);
 
@@ -428,7 +451,7 @@ TEST_P(PackageFaultTest, EveryWriteFailedStoppedOrTornLeavesOldOrNewObjects)
     clean.files = start;
     View ownStart;
     {
-        Opened run(clean, "pkg");
+        Opened run(clean, "pkg", scenario.room);
         ASSERT_TRUE(run.opened);
         ownStart = LiveView(run.pack);
         clean.Arm(Fault::none, 0);
@@ -438,6 +461,10 @@ TEST_P(PackageFaultTest, EveryWriteFailedStoppedOrTornLeavesOldOrNewObjects)
     const View newView = CheckedView(clean.files.at(scenario.target), true);
     ASSERT_NE(newView, oldView);
     EXPECT_EQ(ReopenedView(clean.files, scenario.target, nullptr), newView);
+    if (scenario.keepsCatalogue) {
+        EXPECT_EQ(packcheck::CheckPackage(clean.files.at(scenario.target), true).catalogOffset,
+                  packcheck::CheckPackage(start.at(scenario.target), true).catalogOffset);
+    }
     const int writes = clean.writes;
     const int changes = clean.changes;
     ASSERT_GT(writes, 0);
@@ -451,7 +478,7 @@ TEST_P(PackageFaultTest, EveryWriteFailedStoppedOrTornLeavesOldOrNewObjects)
                          " write " + std::to_string(k) + " of " + std::to_string(last));
             FakeDisk disk;
             disk.files = start;
-            Opened run(disk, "pkg");
+            Opened run(disk, "pkg", scenario.room);
             ASSERT_TRUE(run.opened);
             disk.Arm(fault, k);
             const bool done = scenario.change(run.pack);

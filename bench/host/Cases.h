@@ -33,6 +33,8 @@ void RunBookCases(const TempDir& dir);
 void RunFolderCases(const TempDir& dir);
 // 20 the localisation engine translating texts and a form.
 void RunLocaliseCases(const TempDir& dir);
+// 21 the cell grid's deletion of many selected rows and the storage of its cell objects.
+void RunGridLinesCases();
 
 // The settings reader's parse of a text (prepared, spaces dropped), timed; with complete the text must
 // read to its end.

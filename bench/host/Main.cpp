@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         bench::RunBookCases(dir);
         bench::RunFolderCases(dir);
         bench::RunLocaliseCases(dir);
+        bench::RunGridLinesCases();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;

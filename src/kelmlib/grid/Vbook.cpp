@@ -6,11 +6,14 @@
 #include "kelmlib/base/Vformat.h"
 #include "kelmlib/base/Vsourcer.h"
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Packimage.h"
+#include "kelmlib/package/Saveconfig.h"
 
 #include "platform/Sync.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -74,6 +77,77 @@ constexpr const char* defaultSheetWord = "\xCB\xE8\xF1\xF2";
 // sheets at the largest size one sheet may take).
 constexpr size_t maxStoredSheets = 1000;
 constexpr int64_t maxStoredCells = 8000000;
+
+// The sheets' names are stored as "sheetsList", joined by ";"; splitting gives back only names that
+// are not empty and hold no ";", no quotation mark (" or ') and no zero. When a name is not of that
+// kind, "sheetsNames" also holds every name in order, each as its length in decimal, a colon and its
+// bytes, and "sheetsList" only the names it can carry, for readers that know no other list; a reader
+// takes "sheetsNames" first.
+constexpr const char* sheetsListName = "sheetsList";
+constexpr const char* sheetsNamesName = "sheetsNames";
+
+bool Listable(const std::string& name)
+{
+    return !name.empty() && name.find_first_of(std::string_view(";\"'\0", 4)) == std::string::npos;
+}
+
+bool WriteSheetNames(FPACK& pack, const std::vector<std::string>& names)
+{
+    std::string list, coded;
+    bool all = true;
+    for (const std::string& name : names) {
+        coded += std::to_string(name.size()) + ":" + name;
+        if (!Listable(name)) {
+            all = false;
+            continue;
+        }
+        list += (list.empty() ? "" : ";") + name;
+    }
+    bool ok = WriteTextObject(pack, sheetsListName, AnsiString(list));
+    if (!all)
+        ok = WriteTextObject(pack, sheetsNamesName, AnsiString(coded)) && ok;
+    else if (pack.GetNumObjectByName(sheetsNamesName) >= 0)
+        ok = pack.DeleteObject(sheetsNamesName) && ok;
+    return ok;
+}
+
+// The names of "sheetsNames" when the package has it, else those of "sheetsList" (empty pieces
+// dropped). False when "sheetsNames" is damaged or unreadable.
+bool ReadSheetNames(FPACK& pack, std::vector<std::string>& names)
+{
+    const ONEOBJECTDESCRIPTOR* record = pack.GetObjectRecByName(sheetsNamesName);
+    if (!record) {
+        kl text = pack.GetStringValue(sheetsListName, nullptr, false);
+        FOBJLIST<kl> pieces;
+        if (text.count > 1)
+            text.Split(pieces, ';', false);
+        for (auto* node = pieces.Head; node; node = node->Next)
+            if (node->Item && node->Item->count > 1)
+                names.emplace_back(node->Item->data);
+        return true;
+    }
+    if (record->size < 0)
+        return false;
+    std::string body(size_t(record->size), '\0');
+    if (record->size > 0 && !pack.GetObjectA(sheetsNamesName, body.data(), record->size, nullptr))
+        return false;
+    for (size_t at = 0; at < body.size();) {
+        const size_t colon = body.find(':', at);
+        if (colon == std::string::npos || colon == at || colon - at > 9)
+            return false;
+        size_t length = 0;
+        for (size_t k = at; k < colon; ++k) {
+            if (body[k] < '0' || body[k] > '9')
+                return false;
+            length = length * 10 + size_t(body[k] - '0');
+        }
+        if (length > body.size() - colon - 1)
+            return false;
+        names.push_back(body.substr(colon + 1, length));
+        at = colon + 1 + length;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -245,8 +319,9 @@ vCellEngine* vBookEngine::CreateSheetCopy(const AnsiString& name, bool activate,
         if (!source->SaveTo(pack, true))
             return nullptr;
     }
-    // A sheet of the name that stays takes the copy in; otherwise the copy is made whole before it
-    // joins the list. A copy that does not load changes nothing.
+    // A sheet of the name that stays takes the copy in (cells its host refuses are reported as a
+    // failed copy); otherwise the copy is made whole before it joins the list. A copy that does not
+    // load changes nothing.
     vCellEngine* existing = replaceExisting ? nullptr : FindSheet(name);
     std::unique_ptr<vCellEngine> copy;
     if (existing) {
@@ -367,12 +442,28 @@ bool vBookEngine::SaveTo(FPACK& pack, bool flag)
 {
     if (!pack.IsOpen())
         return false;
-    bool ok = pack.DeleteObjects("*", false);
+    // The new content is made whole in a memory copy of the package, which then takes the package's
+    // place in one step: a save that fails on the way leaves the workbook the package held.
+    vPackageImage image;
+    if (!image.Copy(pack)) {
+        ++pack.Failures;
+        return false;
+    }
+    FPACK& copy = image.pack;
+    const uint32_t failuresBefore = copy.Failures;
+    bool ok = copy.DeleteObjects("*", false);
+    std::vector<std::string> names;
     for (auto* node = sheets.Head; node; node = node->Next)
-        if (node->Item)
-            ok = node->Item->SaveTo(pack, flag) && ok;
-    const AnsiString list = sheets.Join(";");
-    return pack.UpdateVarByTextValue("sheetsList", list.c_str(), -1, false, false) && ok;
+        if (node->Item) {
+            ok = node->Item->SaveTo(copy, flag) && ok;
+            names.emplace_back(node->Item->Name.c_str(), size_t(node->Item->Name.Length()));
+        }
+    ok = WriteSheetNames(copy, names) && ok;
+    if (ok && copy.Failures == failuresBefore && image.PutInPlaceOf(pack))
+        return true;
+    // Counted on the package, for callers that compare its failures before and after.
+    ++pack.Failures;
+    return false;
 }
 
 bool vBookEngine::LoadFrom(FPACK& pack, bool flag)
@@ -380,19 +471,15 @@ bool vBookEngine::LoadFrom(FPACK& pack, bool flag)
     if (!pack.IsOpen())
         return false;
     const uint32_t failuresBefore = pack.Failures;
-    kl text = pack.GetStringValue("sheetsList", nullptr, false);
-    if (pack.Failures != failuresBefore)
+    std::vector<std::string> stored;
+    if (!ReadSheetNames(pack, stored) || pack.Failures != failuresBefore)
         return false;
-    if (text.count <= 1)
-        return true;
-    FOBJLIST<kl> pieces;
-    text.Split(pieces, ';', false);
     // A name given twice is loaded once, at its first place; a list without names changes nothing.
     std::vector<AnsiString> names;
     std::unordered_set<std::string> seen;
-    for (auto* node = pieces.Head; node; node = node->Next)
-        if (node->Item && node->Item->count > 1 && seen.insert(node->Item->data).second)
-            names.push_back(node->Item->ToAnsiString());
+    for (const std::string& name : stored)
+        if (seen.insert(name).second)
+            names.emplace_back(name);
     if (names.empty())
         return true;
     if (names.size() > maxStoredSheets)

@@ -68,6 +68,8 @@ public:
 
     vCellEngine* CreateSheet(const AnsiString& name, bool activate, bool quietLister, bool insertAfterActive,
                              bool replaceExisting);
+    // Null when nothing could be copied, or when a sheet of the name that stays took the copy in and
+    // the host refused some of its cells (the others are taken).
     vCellEngine* CreateSheetCopy(const AnsiString& name, bool activate, bool quietLister,
                                  bool insertAfterActive, bool replaceExisting);
     // Empty name: the active sheet.
@@ -76,6 +78,8 @@ public:
     void ApplyProperty(bool full);
     void Paint();
     void SizeChanged(int32_t newWidth, int32_t newHeight);
+    // Every sheet into the package's current pocket, which then holds nothing else. The package holds
+    // either the new workbook whole or what it held before: false in that case.
     bool SaveTo(FPACK& pack, bool flag);
     bool LoadFrom(FPACK& pack, bool flag);
     void CheckBookProp(bool quiet);

@@ -9,6 +9,7 @@
 #include "kelmlib/base/Vtypes.h"
 #include "kelmlib/display/Vdisplay.h"
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Saveconfig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,24 +133,25 @@ int32_t vCellCrArrayObject::ElementSize() const
 bool vCellCrArrayObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const AnsiString base = prefix + AnsiString(".") + Name;
-    vCellObject::SaveTo(pack, prefix, flag);
+    bool ok = vCellObject::SaveTo(pack, prefix, flag);
 
     // The definition states the width the block is written with.
     const int32_t storedSize = param.size;
     param.size = ElementSize();
     const AnsiString definition = param.GetBodyDef(AnsiString(";"));
     param.size = storedSize;
-    pack.UpdateObject(base + AnsiString(".aParams"), definition.c_str(), definition.Length() + 1, KL::STRING,
-                      "zlib_best");
-    pack.UpdateVarByTextValue(base + AnsiString(".color"), IntToAnsiStr(color).c_str(), KL::LDOUBLE, false,
-                              false);
-    pack.UpdateVarByTextValue(base + AnsiString(".path"), path.c_str(), -1, false, false);
+    ok = pack.UpdateObject(base + AnsiString(".aParams"), definition.c_str(), definition.Length() + 1,
+                           KL::STRING, "zlib_best") &&
+         ok;
+    ok = pack.UpdateVarByTextValue(base + AnsiString(".color"), IntToAnsiStr(color).c_str(), KL::LDOUBLE,
+                                   false, false) &&
+         ok;
+    ok = WriteTextObject(pack, base + AnsiString(".path"), path) && ok;
 
     // Outside the sheet the block stays empty.
     TMEM block(-1);
     CreateArrayTo(block);
-    pack.UpdateObject(Name, block.data, block.size, -1, "");
-    return true;
+    return pack.UpdateObject(Name, block.data, block.size, -1, "") && ok;
 }
 
 bool vCellCrArrayObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)

@@ -5,6 +5,7 @@
 #include "kelmlib/base/Vtypes.h"
 #include "kelmlib/display/Vdisplay.h"
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Saveconfig.h"
 
 #include "classlib/core/Printfformat.h"
 
@@ -46,9 +47,9 @@ private:
 
 // A number entry is its value's text, written as a long double and read back as a number. Integers
 // are written whole, so that every value reads back exactly.
-void WriteNumber(FPACK& pack, const AnsiString& key, int32_t value)
+bool WriteNumber(FPACK& pack, const AnsiString& key, int32_t value)
 {
-    pack.UpdateVarByTextValue(key, IntToAnsiStr(value).c_str(), KL::LDOUBLE, false, false);
+    return pack.UpdateVarByTextValue(key, IntToAnsiStr(value).c_str(), KL::LDOUBLE, false, false);
 }
 
 int32_t ReadNumber(FPACK& pack, const AnsiString& key)
@@ -123,12 +124,11 @@ vCellNumeratorObject::~vCellNumeratorObject() {}
 bool vCellNumeratorObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
-    vCellObject::SaveTo(pack, prefix, flag);
-    WriteNumber(pack, key(".frmGBgn"), fromBegin);
-    WriteNumber(pack, key(".isVrtcl"), isVertical);
-    WriteNumber(pack, key(".nmbShft"), numberShift);
-    WriteNumber(pack, key(".stp"), step);
-    return true;
+    bool ok = vCellObject::SaveTo(pack, prefix, flag);
+    ok = WriteNumber(pack, key(".frmGBgn"), fromBegin) && ok;
+    ok = WriteNumber(pack, key(".isVrtcl"), isVertical) && ok;
+    ok = WriteNumber(pack, key(".nmbShft"), numberShift) && ok;
+    return WriteNumber(pack, key(".stp"), step) && ok;
 }
 
 bool vCellNumeratorObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
@@ -194,11 +194,10 @@ vCellButtonObject::~vCellButtonObject() {}
 bool vCellButtonObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
-    vCellObject::SaveTo(pack, prefix, flag);
-    WriteNumber(pack, key(".srtOrdr"), sortOrder);
-    WriteNumber(pack, key(".kind"), kind);
-    pack.UpdateVarByTextValue(key(".imgName"), imgName.c_str(), -1, false, false);
-    return true;
+    bool ok = vCellObject::SaveTo(pack, prefix, flag);
+    ok = WriteNumber(pack, key(".srtOrdr"), sortOrder) && ok;
+    ok = WriteNumber(pack, key(".kind"), kind) && ok;
+    return WriteTextObject(pack, key(".imgName"), imgName) && ok;
 }
 
 bool vCellButtonObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
@@ -338,9 +337,8 @@ vCellSheetSelectObject::~vCellSheetSelectObject() {}
 bool vCellSheetSelectObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
-    vCellObject::SaveTo(pack, prefix, flag);
-    WriteNumber(pack, key(".kind"), kind);
-    return true;
+    const bool ok = vCellObject::SaveTo(pack, prefix, flag);
+    return WriteNumber(pack, key(".kind"), kind) && ok;
 }
 
 bool vCellSheetSelectObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
@@ -388,9 +386,8 @@ vCellMenuItemObject::~vCellMenuItemObject() {}
 bool vCellMenuItemObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
-    vCellObject::SaveTo(pack, prefix, flag);
-    WriteNumber(pack, key(".kind"), kind);
-    return true;
+    const bool ok = vCellObject::SaveTo(pack, prefix, flag);
+    return WriteNumber(pack, key(".kind"), kind) && ok;
 }
 
 bool vCellMenuItemObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)

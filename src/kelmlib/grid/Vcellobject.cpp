@@ -7,6 +7,7 @@
 #include "kelmlib/grid/Vcellarray.h"
 #include "kelmlib/grid/Vcellkinds.h"
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Saveconfig.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,8 +74,10 @@ vCellObject::~vCellObject() {}
 bool vCellObject::SaveTo(FPACK& pack, AnsiString& prefix, bool)
 {
     const AnsiString base = prefix + AnsiString(".") + Name;
+    // The texts are the user's: stored as they are, whatever they hold.
+    bool ok = true;
     auto write = [&](const char* suffix, const AnsiString& text) {
-        pack.UpdateVarByTextValue(base + AnsiString(suffix), text.c_str(), -1, false, false);
+        ok = WriteTextObject(pack, base + AnsiString(suffix), text) && ok;
     };
     write(".name", Name);
     write(".type", AnsiOf(typeName));
@@ -88,9 +91,9 @@ bool vCellObject::SaveTo(FPACK& pack, AnsiString& prefix, bool)
     collected.recordMissing = true;
     ConfigureFrom(collected, false);
     const AnsiString config = collected.GetAllAsText(AnsiString("="), AnsiString(";"));
-    pack.UpdateObject(base + AnsiString(".cfgSet"), config.c_str(), config.Length() + 1, KL::STRING,
-                      "zlib_best");
-    return true;
+    return pack.UpdateObject(base + AnsiString(".cfgSet"), config.c_str(), config.Length() + 1, KL::STRING,
+                             "zlib_best") &&
+           ok;
 }
 
 bool vCellObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool)

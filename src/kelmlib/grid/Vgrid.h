@@ -42,6 +42,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class FPACK;
 class MATHENGINE;
@@ -358,13 +360,21 @@ public:
     ~vCellEngine() override;
 
     // --- Model and lifecycle ---
+    // Grows or shrinks every array at once; when the memory cannot be had (std::bad_alloc) the sheet
+    // stays as it was.
     void SetGridSize(int32_t columns, int32_t rows);
+    // SetGridSize within the bounds the settings keys apply: columns 0-100,000, rows 0-1,000,000,
+    // and at most 2,000,000 cells (a wide sheet gets fewer rows).
+    void SetBoundedGridSize(int32_t columns, int32_t rows);
     void SetDefaultCellSize(int32_t width, int32_t height);
     // position 0x7FFFFFFF: at the end.
     void AddRows(int32_t position, int32_t count, const kl& fill);
     void DeleteRows(int32_t position, int32_t count);
     void AddCols(int32_t position, int32_t count, const kl& fill);
     void DeleteCols(int32_t position, int32_t count);
+    // Deletes the rows (columns with rows false) of every run, first and last line included, in one
+    // pass over each array. The runs ascend and neither overlap nor touch.
+    void DeleteLineRuns(bool rows, const std::vector<std::pair<int32_t, int32_t>>& runs);
     void RecreateIndexTables();
     void ApplyITableOrder();
     int32_t GetDataX(int32_t column, bool* hidden);
@@ -640,8 +650,9 @@ public:
     bool CopyDataToClipboard(bool cut, bool wholeSheet);
     // Pastes the clipboard's text table at the current cell; false when there is none.
     bool PasteDataFromClipboard();
-    // Writes the cells of a text table (from the kl, else from the C string) from the cell on.
-    void PutTextTableToData(int32_t column, int32_t row, kl* text, const char* rawText, bool skipEmpty,
+    // Writes the cells of a text table (from the kl, else from the C string) from the cell on. False
+    // when the host refused a cell (asked with notifyClpPasteCell on); the others are written.
+    bool PutTextTableToData(int32_t column, int32_t row, kl* text, const char* rawText, bool skipEmpty,
                             bool includeHidden);
     // Pastes every record of ownClipboard, offset to the cell.
     void PasteMultiSelectionText(int32_t column, int32_t row);
@@ -687,7 +698,8 @@ public:
     // The sheet's objects in the package under its name; false when a write failed. Saving changes
     // nothing in the sheet.
     bool SaveTo(FPACK& pack, bool withCells);
-    // False when the stored sheet is damaged or a read failed.
+    // False when the stored sheet is damaged or a read failed (the sheet is then as it was), or when
+    // the host, asked for every cell, refused one (that cell keeps its text; the rest is loaded).
     bool LoadFrom(FPACK& pack, bool withCells);
     bool SaveObjectsTo(FPACK& pack, bool withCells);
     bool LoadObjectsFrom(FPACK& pack);

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,85 @@ void ExtendTable(ObjArray<T>& array, int32_t count)
 {
     if (array.CurrentTable() && count > 0)
         array.PhysicalIndex(count - 1);
+}
+
+// The arrays a resize has grown so far, with the counts they had. Taking them back removes what was
+// added from their ends (a table's entries for the removed elements go with them), which needs no
+// memory; a new column taken back also gives its texts back.
+class GrowthSteps {
+public:
+    // Room for every step is taken first, before anything grows.
+    explicit GrowthSteps(size_t steps) { steps_.reserve(steps); }
+
+    // Grows the array to n elements when it is shorter; its table covers n lines either way.
+    template <class T>
+    void Grow(ObjArray<T>& array, int32_t n)
+    {
+        if (n > array.count) {
+            steps_.push_back({&array, array.count, &Remove<T>});
+            array.SetSize(n);
+        }
+        ExtendTable(array, n);
+    }
+
+    void TakeBack() noexcept
+    {
+        for (auto step = steps_.rbegin(); step != steps_.rend(); ++step)
+            step->remove(step->array, step->count);
+        steps_.clear();
+    }
+
+private:
+    struct Step {
+        void* array;
+        int32_t count;
+        void (*remove)(void*, int32_t);
+    };
+    std::vector<Step> steps_;
+
+    template <class T>
+    static void Remove(void* pointer, int32_t count)
+    {
+        auto& array = *static_cast<ObjArray<T>*>(pointer);
+        if constexpr (std::is_same_v<T, CellObjArray<kl>>)
+            for (int32_t c = count; c < array.count; ++c) {
+                array.data[c].SetSize(0);
+                array.data[c].DeleteIndexTables();
+            }
+        if (array.count > count)
+            array.Remove(count, array.count - count);
+    }
+};
+
+// Removes the elements of the runs (ascending, apart; a run may reach past the end) in one pass: the
+// elements kept move down over the gaps, and what is left at the end goes.
+template <class T>
+void RemoveRuns(ObjArray<T>& array, const std::vector<std::pair<int32_t, int32_t>>& runs)
+{
+    int64_t to = runs.front().first;
+    if (to >= array.count)
+        return;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const int64_t from = int64_t(runs[k].second) + 1;
+        const int64_t end =
+            std::min<int64_t>(k + 1 < runs.size() ? runs[k + 1].first : array.count, array.count);
+        for (int64_t i = from; i < end; ++i)
+            vElementMover<T>::Move(array.data[i], array.data[to++]);
+    }
+    array.Remove(int32_t(to), int32_t(array.count - to));
+}
+
+// Shrinks an array to n elements: into a buffer of its size when one can be had, else in place.
+template <class T>
+void Shrink(ObjArray<T>& array, int32_t n)
+{
+    if (array.count <= n)
+        return;
+    try {
+        array.SetSize(n);
+    } catch (const std::bad_alloc&) {
+        array.Remove(n, array.count - n);
+    }
 }
 
 template <class T>
@@ -275,29 +357,63 @@ void vCellEngine::SetGridSize(int32_t columns, int32_t rows)
 {
     if (columns < 0 || rows < 0)
         return;
-    rowHeights.SetSize(rows);
-    ExtendTable(rowHeights, rows);
-    rowNames.SetSize(rows);
-    ExtendTable(rowNames, rows);
-    rowHidden.SetSize(rows);
-    ExtendTable(rowHidden, rows);
-    colWidths.SetSize(columns);
-    ExtendTable(colWidths, columns);
-    colHidden.SetSize(columns);
-    ExtendTable(colHidden, columns);
+    // All or nothing: every array that grows does so first, and should one growth not be had the
+    // others are taken back; only then do arrays shrink, which cannot fail.
     const int32_t oldColumns = cells.rows.count;
-    cells.SetSize(columns, rows);
-    // New columns take the row order of the rows shown, so that every column reads the same row at
-    // the same logical position.
-    if (auto* order = rowHeights.CurrentTable())
-        for (int32_t c = oldColumns; c < cells.rows.count; ++c) {
-            CellObjArray<kl>& column = cells.rows.data[c];
-            column.Sort(0, 0);
-            *column.CurrentTable() = *order;
+    const int32_t kept = std::min(oldColumns, columns);
+    {
+        GrowthSteps grown(size_t(kept) + 6);
+        try {
+            grown.Grow(cells.rows, columns);
+            grown.Grow(rowHeights, rows);
+            grown.Grow(rowNames, rows);
+            grown.Grow(rowHidden, rows);
+            grown.Grow(colWidths, columns);
+            grown.Grow(colHidden, columns);
+            for (int32_t c = 0; c < kept; ++c)
+                grown.Grow(cells.rows.data[c], rows);
+            // New columns take the row order of the rows shown, so that every column reads the same
+            // row at the same logical position: the order the rows keep once they have shrunk.
+            const auto* order = rowHeights.CurrentTable();
+            for (int32_t c = oldColumns; c < columns; ++c) {
+                CellObjArray<kl>& column = cells.rows.data[c];
+                column.SetSize(rows);
+                if (order) {
+                    column.Sort(0, 0);
+                    auto& table = *column.CurrentTable();
+                    table = *order;
+                    int32_t entries = 0;
+                    for (int32_t i = 0; i < table.count; ++i)
+                        if (table.data[i] < unsigned(rows))
+                            table.data[entries++] = table.data[i];
+                    table.count = entries;
+                }
+            }
+        } catch (...) {
+            grown.TakeBack();
+            throw;
         }
+    }
+    Shrink(rowHeights, rows);
+    Shrink(rowNames, rows);
+    Shrink(rowHidden, rows);
+    Shrink(colWidths, columns);
+    Shrink(colHidden, columns);
+    for (int32_t c = 0; c < kept; ++c)
+        Shrink(cells.rows.data[c], rows);
+    Shrink(cells.rows, columns);
+    cells.Changed();
     rowCount = rows;
     colCount = columns;
     CheckSelectionsSize();
+}
+
+void vCellEngine::SetBoundedGridSize(int32_t columns, int32_t rows)
+{
+    columns = Clamp(columns, 0, maxConfiguredCols);
+    rows = Clamp(rows, 0, maxConfiguredRows);
+    // The cells too: a wide sheet gets fewer rows.
+    SetGridSize(columns, int32_t(std::min<int64_t>(rows, maxConfiguredCells / std::max(columns, 1))));
 }
 
 void vCellEngine::SetDefaultCellSize(int32_t width, int32_t height)
@@ -345,6 +461,28 @@ void vCellEngine::DeleteRows(int32_t position, int32_t count)
     rowHidden.Remove(position, count);
     cells.DeleteColumns(position, count);
     rowCount = RowsOfStore(*this);
+    CheckSelectionsSize();
+    RenewMovingTables(*this);
+}
+
+void vCellEngine::DeleteLineRuns(bool rows, const std::vector<std::pair<int32_t, int32_t>>& runs)
+{
+    if (runs.empty() || runs.front().first < 0)
+        return;
+    ApplyAllTables(*this);
+    if (rows) {
+        RemoveRuns(rowHeights, runs);
+        RemoveRuns(rowNames, runs);
+        RemoveRuns(rowHidden, runs);
+        for (int32_t c = 0; c < cells.rows.count; ++c)
+            RemoveRuns(cells.rows.data[c], runs);
+        rowCount = RowsOfStore(*this);
+    } else {
+        RemoveRuns(colWidths, runs);
+        RemoveRuns(colHidden, runs);
+        RemoveRuns(cells.rows, runs);
+        colCount = cells.rows.count;
+    }
     CheckSelectionsSize();
     RenewMovingTables(*this);
 }
@@ -584,12 +722,9 @@ void vCellEngine::ConfigureFrom(OBJEQU_HOLDER& holder, bool defaults)
         case ConfigKey::rowCount:
             rows = Clamp(value, 0, maxConfiguredRows);
             break;
-        case ConfigKey::colCount: {
-            const int32_t columns = Clamp(value, 0, maxConfiguredCols);
-            // The cells too: a wide sheet gets fewer rows.
-            SetGridSize(columns, int32_t(std::min<int64_t>(rows, maxConfiguredCells / std::max(columns, 1))));
+        case ConfigKey::colCount:
+            SetBoundedGridSize(value, rows);
             break;
-        }
         case ConfigKey::defaultCellH:
             height = Clamp(value, 0, maxCellSize);
             break;

@@ -240,7 +240,7 @@ void TVGrid::SetColCount(const int& value)
     vCellEngine* sheet = SheetOf(*this);
     if (!sheet || sheet->colCount == value)
         return;
-    sheet->SetGridSize(value, sheet->rowCount);
+    sheet->SetBoundedGridSize(value, sheet->rowCount);
     Invalidate();
 }
 
@@ -254,7 +254,7 @@ void TVGrid::SetRowCount(const int& value)
     vCellEngine* sheet = SheetOf(*this);
     if (!sheet || sheet->rowCount == value)
         return;
-    sheet->SetGridSize(sheet->colCount, value);
+    sheet->SetBoundedGridSize(sheet->colCount, value);
     Invalidate();
 }
 

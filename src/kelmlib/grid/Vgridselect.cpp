@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 using vgridgeom::Clamp32;
@@ -342,8 +343,8 @@ void vCellEngine::ClearAtSelection(const kl& value)
 void vCellEngine::DelSelection(bool rows)
 {
     rowCount = RowsOfStore(*this);
-    // The lines of all rectangles merged first, so that each is deleted once, then deleted from the
-    // back: the positions of the spans before stay valid.
+    // The lines of all rectangles merged first, so that each is deleted once, then all of them in one
+    // pass over each array.
     std::vector<Span> spans;
     const int64_t limit = rows ? rowCount : colCount;
     for (int32_t i = 0; i < selections.count; ++i) {
@@ -353,12 +354,9 @@ void vCellEngine::DelSelection(bool rows)
         if (first <= last)
             spans.push_back({int32_t(first), int32_t(last)});
     }
-    const std::vector<Span> merged = Merged(std::move(spans));
-    for (auto p = merged.rbegin(); p != merged.rend(); ++p) {
-        if (rows)
-            DeleteRows(p->first, p->last - p->first + 1);
-        else
-            DeleteCols(p->first, p->last - p->first + 1);
-    }
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (const Span& span : Merged(std::move(spans)))
+        runs.emplace_back(span.first, span.last);
+    DeleteLineRuns(rows, runs);
     rowCount = RowsOfStore(*this);
 }

@@ -10,12 +10,13 @@
 // Loading reads and checks everything first and changes the sheet only when all of it is sound: a
 // damaged or unreadable stored sheet is refused whole and the sheet keeps what it had. Counts are
 // checked against a cap, negative ones refused, and whatever is read is bounded by the bodies the
-// package holds.
+// package holds. A host that is asked for every cell may refuse some: the load then answers false.
 #include "kelmlib/base/Objequ.h"
 #include "kelmlib/base/Vtypes.h"
 #include "kelmlib/grid/Vcellobject.h"
 #include "kelmlib/grid/Vgrid.h"
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Saveconfig.h"
 
 #include "classlib/core/Classes.h"
 #include "platform/Fileio.h"
@@ -398,9 +399,7 @@ bool vCellEngine::SaveObjectsTo(FPACK& pack, bool withCells)
         if (vCellObject* object = objects.Index.data[i])
             ok = object->SaveTo(pack, prefix, withCells) && ok;
     const AnsiString names = objects.Join(AnsiString(";"));
-    ok = pack.UpdateVarByTextValue(Name + AnsiString(".ObjLst"), names.c_str(), KL::DEFAULTTYPE, false,
-                                   false) &&
-         ok;
+    ok = WriteTextObject(pack, Name + AnsiString(".ObjLst"), names) && ok;
     return ok && pack.Failures == failuresBefore;
 }
 
@@ -442,10 +441,12 @@ bool vCellEngine::LoadFrom(FPACK& pack, bool withCells)
     settings.AddBreaked(Characters(settingsText));
     ConfigureFrom(settings, false);
 
+    // A host asked for every cell may refuse some: they keep their texts and the load says so.
+    bool taken = true;
     if (withCells && Characters(table).size() > 0)
-        PutTextTableToData(0, 0, &table, nullptr, false, true);
+        taken = PutTextTableToData(0, 0, &table, nullptr, false, true);
     PlaceStaged(*this, staged);
-    return true;
+    return taken;
 }
 
 bool vCellEngine::LoadObjectsFrom(FPACK& pack)

@@ -233,6 +233,9 @@ public:
             texts_[size_t(c)] = ItemIn(sheet.cells.rows, c);
     }
 
+    // Cells the host refused.
+    int64_t Refused() const { return refused_; }
+
     void Read(int32_t column, int32_t row, std::string_view table, bool skipEmpty)
     {
         int64_t col = column, line = row;
@@ -262,6 +265,7 @@ private:
     const bool asking_;
     const std::vector<int32_t> nextCol_, nextRow_;
     std::vector<CellObjArray<kl>*> texts_;
+    int64_t refused_ = 0;
 
     bool Inside(int64_t col, int64_t line) const
     {
@@ -284,8 +288,10 @@ private:
             host->IntArgs[1] = Saturated(line);
             host->ArgText = AnsiString(std::string(piece));
         }
-        if (!sheet_.Notify(VCN_APPLYEDITTEXT))
+        if (!sheet_.Notify(VCN_APPLYEDITTEXT)) {
+            ++refused_;
             return;
+        }
         kl value = sheet_.InformedObject ? kl(sheet_.InformedObject->ArgText) : ToKl(piece);
         if (kl* stored = Inside(col, line) ? sheet_.StoredText(int32_t(col), int32_t(line)) : nullptr)
             vElementMover<kl>::Move(value, *stored);
@@ -392,13 +398,14 @@ bool vCellEngine::PasteDataFromClipboard()
     return true;
 }
 
-void vCellEngine::PutTextTableToData(int32_t column, int32_t row, kl* text, const char* rawText,
+bool vCellEngine::PutTextTableToData(int32_t column, int32_t row, kl* text, const char* rawText,
                                      bool skipEmpty, bool includeHidden)
 {
     if (!text && !rawText)
-        return;
+        return true;
     TableReader reader(*this, includeHidden);
     reader.Read(column, row, text ? CharactersOf(*text) : std::string_view(rawText), skipEmpty);
+    return reader.Refused() == 0;
 }
 
 void vCellEngine::PasteMultiSelectionText(int32_t column, int32_t row)

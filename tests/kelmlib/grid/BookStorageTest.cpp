@@ -170,6 +170,11 @@ TEST(BookStorage, FailedLoadKeepsTheSheets)
                  list += "s" + std::to_string(i) + ";";
              p.UpdateVarByTextValue("sheetsList", list.c_str(), -1, false, false);
          }},
+        {"a list of names whose length runs past its end",
+         [](FPACK& p) {
+             const char names[] = "1:A9:B";
+             p.UpdateObject("sheetsNames", names, sizeof names - 1, KL::STRING, "");
+         }},
         {"more cells than a workbook takes: five sheets of the largest size",
          [](FPACK& p) {
              std::string list;
@@ -214,5 +219,87 @@ TEST(BookStorage, FailedSaveGivesFalse)
     m.pack.Free();
     EXPECT_FALSE(book.SaveTo(m.pack, true));
     EXPECT_FALSE(book.LoadFrom(m.pack, true));
+    EXPECT_EQ(Names(book), (std::vector<std::string>{"A", "B"}));
+}
+
+// Any sheet name comes back after a save and a load, a ";" or quotation marks in it included; a
+// workbook of plain names is stored as it always was, in "sheetsList" alone.
+TEST(BookStorage, AnySheetNameComesBack)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"a;b", "c"},
+        {"\"x", "y\""},
+        {"it's", "plain", "'q;'"},
+        {"A", "B"},
+    };
+    for (const std::vector<std::string>& names : cases) {
+        SCOPED_TRACE(names.front());
+        vBookEngine stored;
+        for (const std::string& name : names)
+            SetText(*stored.CreateSheet(name.c_str(), false, false, false, false), 0, 0, name.c_str());
+        MemoryPackage m;
+        ASSERT_TRUE(stored.SaveTo(m.pack, true));
+        if (names.front() == "A") {
+            EXPECT_EQ(sheetstorage::ObjectNames(m.pack).count("sheetsNames"), 0u);
+        }
+
+        vBookEngine book;
+        ASSERT_TRUE(book.LoadFrom(m.pack, true));
+        EXPECT_EQ(Names(book), names);
+        EXPECT_TRUE(Pictures(book) == Pictures(stored));
+    }
+}
+
+// A save that stops at any write (a full disk from there on) leaves the package with the workbook
+// it held before, readable as it was; a save that answers true leaves the new one.
+TEST(BookStorage, FailedSaveKeepsTheLastGoodWorkbook)
+{
+    vBookEngine first;
+    Fill(first);
+    vBookEngine second;
+    SetText(*second.CreateSheet("B", true, false, false, false), 1, 1, "second");
+    SetText(*second.CreateSheet("C", false, false, false, false), 0, 0, "sea");
+    const std::vector<std::string> good = Pictures(first), next = Pictures(second);
+
+    bool finished = false;
+    for (int64_t budget = 0; !finished && budget < 100000; ++budget) {
+        SCOPED_TRACE(budget);
+        MemoryPackage m;
+        int64_t writesLeft = -1;
+        m.file.writesLeft = &writesLeft;
+        ASSERT_TRUE(first.SaveTo(m.pack, true));
+        writesLeft = budget;
+        const bool saved = second.SaveTo(m.pack, true);
+        finished = writesLeft > 0;
+        writesLeft = -1;
+        if (!m.pack.IsOpen()) {
+            ASSERT_TRUE(m.pack.Open("sheets", nullptr, 10000, true));
+        }
+
+        vBookEngine loaded;
+        ASSERT_TRUE(loaded.LoadFrom(m.pack, true));
+        ASSERT_TRUE(Pictures(loaded) == (saved ? next : good)) << "saved: " << saved;
+    }
+    EXPECT_TRUE(finished);
+}
+
+// A copy onto a sheet of the same name whose host refuses its cells says so: the refused cells keep
+// their texts. Taken, the copy is that sheet.
+TEST(BookStorage, CopyOntoASheetWhoseHostRefusesCellsSaysSo)
+{
+    vBookEngine book;
+    testsupport::RecordingInformer host;
+    book.informedObject = &host;
+    vCellEngine* a = book.CreateSheet("A", true, false, false, false);
+    SetText(*a, 0, 0, "new");
+    vCellEngine* b = book.CreateSheet("B", false, false, false, false);
+    SetText(*b, 0, 0, "old");
+
+    host.answers[VCN_APPLYEDITTEXT] = false;
+    EXPECT_EQ(book.CreateSheetCopy("B", false, false, false, false), nullptr);
+    EXPECT_EQ(TextAt(*b, 0, 0), "old");
+    host.answers.clear();
+    EXPECT_EQ(book.CreateSheetCopy("B", false, false, false, false), b);
+    EXPECT_EQ(TextAt(*b, 0, 0), "new");
     EXPECT_EQ(Names(book), (std::vector<std::string>{"A", "B"}));
 }

@@ -326,7 +326,7 @@ TEST_F(SheetSelection, ClearAtSelectionWritesEverySelectedCellOnce)
     EXPECT_EQ(Text(2, 1), "1:1");
 }
 
-TEST_F(SheetSelection, DelSelectionDeletesTheCoveredLinesFromTheBack)
+TEST_F(SheetSelection, DelSelectionDeletesEachCoveredLineOnce)
 {
     struct Case {
         const char* name;

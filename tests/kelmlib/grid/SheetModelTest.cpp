@@ -6,6 +6,7 @@
 #include "support/RecordingDriver.h"
 #include "support/RecordingInformer.h"
 
+#include "ArrayAllocations.h"
 #include "SheetText.h"
 
 #include <gtest/gtest.h>
@@ -942,5 +943,46 @@ TEST(SheetModel, DestructionFreesOwnEditorOnly)
         EXPECT_EQ(destroyed, !external);
         if (external)
             delete editor;
+    }
+}
+
+// A size change whose memory cannot be had, wherever its allocations fail, leaves every array of the
+// sheet as it was: the rows and columns grow all together or not at all.
+TEST(SheetModel, SizeChangeWithoutMemoryLeavesTheSheetAsItWas)
+{
+    // Every allocation of the growth is large (its flags are one byte a line); the copies of the
+    // small sheet's columns are not.
+    constexpr size_t large = 512;
+    constexpr int32_t columns = 520, rows = 530;
+    int64_t total = 0;
+    {
+        vCellEngine sheet;
+        sheet.SetGridSize(4, 4);
+        arrayallocations::Armed counting(large, -1);
+        sheet.SetGridSize(columns, rows);
+        total = counting.Seen();
+    }
+    ASSERT_GT(total, 8);
+    for (int64_t failAt : {int64_t(0), int64_t(1), int64_t(2), int64_t(3), int64_t(4), int64_t(5), int64_t(6),
+                           int64_t(7), total / 2, total - 1}) {
+        SCOPED_TRACE(failAt);
+        vCellEngine sheet;
+        sheet.SetGridSize(4, 4);
+        LabelRows(sheet);
+        {
+            arrayallocations::Armed failing(large, failAt);
+            EXPECT_THROW(sheet.SetGridSize(columns, rows), std::bad_alloc);
+        }
+        EXPECT_EQ(sheet.rowCount, 4);
+        EXPECT_EQ(sheet.colCount, 4);
+        for (int32_t count : {sheet.rowHeights.count, sheet.rowNames.count, sheet.rowHidden.count})
+            EXPECT_EQ(count, 4);
+        for (int32_t count : {sheet.colWidths.count, sheet.colHidden.count, sheet.cells.rows.count})
+            EXPECT_EQ(count, 4);
+        EXPECT_EQ(sheet.cells.GetMaxColCount(), 4);
+        EXPECT_EQ(Column(sheet, 0), Labels({0, 1, 2, 3}));
+        sheet.SetGridSize(columns, rows);
+        EXPECT_EQ(sheet.cells.rows.count, columns);
+        EXPECT_EQ(sheet.cells.rows.data[columns - 1].count, rows);
     }
 }

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace sheetstorage {
 
@@ -62,16 +64,23 @@ inline std::string Picture(vCellEngine& sheet)
     return out;
 }
 
-// A memory file whose writes or reads fail once armed.
+// A memory file whose writes or reads fail once armed; with a shared budget of writes, every write
+// after the budget is spent fails too (a full disk).
 class FailingFile : public mFile {
 public:
     bool failWrites = false;
     bool failReads = false;
+    // Writes that still succeed; negative: no limit. Null: none.
+    int64_t* writesLeft = nullptr;
 
     FailingFile() : mFile(nullptr) {}
     unsigned Write(const void* data, unsigned itemSize, unsigned itemCount) override
     {
-        return failWrites ? 0 : mFile::Write(data, itemSize, itemCount);
+        if (failWrites || (writesLeft && *writesLeft == 0))
+            return 0;
+        if (writesLeft && *writesLeft > 0)
+            --*writesLeft;
+        return mFile::Write(data, itemSize, itemCount);
     }
     unsigned Read(void* data, unsigned itemSize, unsigned itemCount) override
     {
@@ -79,13 +88,44 @@ public:
     }
 };
 
+// Whole new files for a package on a FailingFile: memory files that fail as that file does when they
+// are made, and take its place as the default store's memory files do.
+class FailingStore : public vPackageStore {
+public:
+    explicit FailingStore(FailingFile& like) : like_(like) {}
+    std::unique_ptr<xFile> BeginReplacement(const AnsiString&, bool) override
+    {
+        auto file = std::make_unique<FailingFile>();
+        file->failWrites = like_.failWrites;
+        file->writesLeft = like_.writesLeft;
+        return file;
+    }
+    bool CommitReplacement(std::unique_ptr<xFile> replacement, const AnsiString&, xFile* current) override
+    {
+        auto* from = dynamic_cast<mFile*>(replacement.get());
+        auto* to = dynamic_cast<mFile*>(current);
+        if (!from || !to)
+            return false;
+        std::swap(from->stream, to->stream);
+        to->Seek(0, 0);
+        return true;
+    }
+    void AbandonReplacement(std::unique_ptr<xFile>) override {}
+    std::unique_ptr<xFile> OpenExisting(const AnsiString&) override { return nullptr; }
+
+private:
+    FailingFile& like_;
+};
+
 // An open package in a memory file of the test's.
 struct MemoryPackage {
     FailingFile file;
+    FailingStore store{file};
     FPACK pack;
     MemoryPackage()
     {
         pack.UseFile(&file);
+        pack.SetStore(&store);
         EXPECT_TRUE(pack.Open("sheets", nullptr, 10000, false));
     }
 };

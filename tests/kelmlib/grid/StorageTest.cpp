@@ -507,3 +507,38 @@ TEST(Storage, FileForms)
     EXPECT_FALSE(loaded.LoadFrom(other));
     EXPECT_EQ(read(other), bytes);
 }
+
+// The objects' texts and names are stored as they are: one holding "__Fill=" comes back unchanged
+// after a second save has written over the stored objects.
+TEST(Storage, ObjectTextsAreStoredAsTheyAre)
+{
+    vCellEngine stored;
+    stored.Name = "T";
+    auto* button = static_cast<vCellButtonObject*>(Button("b__Fill=1", 1, 1));
+    button->hintText = kl("hint __Fill=7");
+    button->expression = kl("__Fill=0x41");
+    button->imgName = "img__Fill=3";
+    Place(stored, button);
+    auto* array = new vCellCrArrayObject;
+    array->Name = "arr";
+    array->rect = {2, 2, 3, 3};
+    array->path = "C:\\data\\__Fill=9";
+    Place(stored, array);
+    MemoryPackage m;
+    ASSERT_TRUE(stored.SaveTo(m.pack, false));
+    ASSERT_TRUE(stored.SaveTo(m.pack, false));
+
+    vCellEngine sheet;
+    sheet.Name = "T";
+    ASSERT_TRUE(sheet.LoadFrom(m.pack, false));
+    EXPECT_EQ(Picture(sheet), Picture(stored));
+    ASSERT_EQ(sheet.objects.Index.count, 2);
+    auto* loadedButton = dynamic_cast<vCellButtonObject*>(sheet.objects.Index.data[0]);
+    auto* loadedArray = dynamic_cast<vCellCrArrayObject*>(sheet.objects.Index.data[1]);
+    ASSERT_TRUE(loadedButton && loadedArray);
+    EXPECT_EQ(std::string(loadedButton->Name.c_str()), "b__Fill=1");
+    EXPECT_EQ(Text(loadedButton->hintText), "hint __Fill=7");
+    EXPECT_EQ(Text(loadedButton->expression), "__Fill=0x41");
+    EXPECT_EQ(std::string(loadedButton->imgName.c_str()), "img__Fill=3");
+    EXPECT_EQ(std::string(loadedArray->path.c_str()), "C:\\data\\__Fill=9");
+}

@@ -235,6 +235,26 @@ TEST_F(GridProps, ColCountKeepsTheRowsAndRowCountKeepsTheColumns)
     EXPECT_EQ(Sheet().rowHeights.count, 40);
 }
 
+// The counts are bounded as the settings bound them: at most 1,000,000 rows and 100,000 columns, at
+// most 2,000,000 cells (a wide grid gets fewer rows), none below 0.
+TEST_F(GridProps, CountsAreBoundedAsTheSettingsBoundThem)
+{
+    grid->ColCount = 1;
+    grid->RowCount = 1500000;
+    ASSERT_EQ(grid->GetRowCount(), 1000000);
+    EXPECT_EQ(Sheet().rowHeights.count, 1000000);
+    grid->RowCount = 10;
+    grid->ColCount = 150000;
+    ASSERT_EQ(grid->GetColCount(), 100000);
+    EXPECT_EQ(grid->GetRowCount(), 10);
+    grid->RowCount = 500;
+    EXPECT_EQ(grid->GetRowCount(), 20);
+    EXPECT_EQ(Sheet().cells.GetMaxColCount(), 20);
+    grid->ColCount = -3;
+    EXPECT_EQ(grid->GetColCount(), 0);
+    EXPECT_EQ(Sheet().colWidths.count, 0);
+}
+
 // The origin and the fixed counts take a value only within their bounds, both inclusive; the
 // origin is then checked against the grid.
 TEST_F(GridProps, OriginAndFixedCountsTakeOnlyValuesWithinTheirBounds)

@@ -4,6 +4,7 @@
 // as makes the same number of lines, so that both rows time the same amount of work. What a line
 // costs must not depend on how many lines the text has.
 #include "Cases.h"
+#include "Editrules.h"
 #include "Harness.h"
 
 #include "kelmlib/edit/Vcoloring.h"
@@ -28,21 +29,6 @@ const char* const keywords[] = {
     "public",  "return", "short",  "signed", "sizeof",   "static",  "struct",   "switch",  "template",
     "this",    "throw",  "try",    "union",  "unsigned", "virtual", "void",     "while"};
 static_assert(std::size(keywords) == 44);
-
-// The rules in the preset's order: keywords, strings, symbols, comments.
-void AddRules(vEditEngine& engine)
-{
-    auto* words = new vWordsColoringInfoHolder;
-    for (const char* k : keywords)
-        words->Words.Add(kl(k));
-    words->Delimiters = kl(" \t()[]{};,.<>=+-*/&|!~?:\"'");
-    engine.ColoringRules.Add(words);
-    engine.ColoringRules.Add(new vSBrColoringInfoHolder);
-    auto* symbols = new vSymbolColoringInfoHolder;
-    symbols->Symbols = kl("()[]{};,<>=+-*&|!~?:");
-    engine.ColoringRules.Add(symbols);
-    engine.ColoringRules.Add(new vELCommentColoringInfoHolder);
-}
 
 // Lines of C++-like text, 20 to 70 characters, the same for the same seed: an indent, then keywords,
 // names, numbers, operators and quoted texts, and now and then a comment at the end.
@@ -98,7 +84,7 @@ Result Colouring(int64_t n, int64_t passes)
 {
     return Measure([n, passes] {
         vEditEngine engine;
-        AddRules(engine);
+        AddCppColouringRules(engine);
         CppLines maker(14);
         for (int64_t i = 0; i < n; ++i) {
             auto* line = new vEditLine;
@@ -122,6 +108,35 @@ Result Colouring(int64_t n, int64_t passes)
 }
 
 } // namespace
+
+// The rules in the preset's order: keywords, strings, symbols, comments.
+void AddCppColouringRules(vEditEngine& engine)
+{
+    auto* words = new vWordsColoringInfoHolder;
+    for (const char* k : keywords)
+        words->Words.Add(kl(k));
+    words->Delimiters = kl(" \t()[]{};,.<>=+-*/&|!~?:\"'");
+    engine.ColoringRules.Add(words);
+    engine.ColoringRules.Add(new vSBrColoringInfoHolder);
+    auto* symbols = new vSymbolColoringInfoHolder;
+    symbols->Symbols = kl("()[]{};,<>=+-*&|!~?:");
+    engine.ColoringRules.Add(symbols);
+    engine.ColoringRules.Add(new vELCommentColoringInfoHolder);
+}
+
+std::string CppLikeText(int64_t size, char separator)
+{
+    std::string text;
+    text.reserve(size_t(size) + 128);
+    CppLines maker(14);
+    while (int64_t(text.size()) < size) {
+        if (!text.empty())
+            text += separator;
+        text += maker.Next();
+    }
+    text.resize(size_t(size));
+    return text;
+}
 
 void RunEditCases()
 {

@@ -4,14 +4,21 @@
 // std::vector<std::string> line buffer; the engine draws through a driver that measures text
 // without drawing, so that the redraw's own work is timed. What one edit costs the engine must not
 // grow with the text. Then LoadText of a 1 MB text against splitting it into a
-// std::vector<std::string>.
+// std::vector<std::string>. And keystrokes on one long line (10 KB, 1 MB, 10 MB, loaded from a text
+// whose lines end in LF alone, which is one line): typing, Backspace, Delete and the arrows with the
+// cursor in the middle, the engine set up as the edit component sets it up (the C++ colouring rules,
+// character widths kept), through a driver whose measuring and drawing cost what they are given;
+// with the peak memory the keys took.
 #include "Cases.h"
+#include "Editrules.h"
 #include "Harness.h"
 
 #include "kelmlib/edit/Veditengine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +45,37 @@ public:
         height = 14;
     }
     int32_t GetCharWidthA(char) override { return 6; }
+};
+
+// Measures and draws as a display system does: what a call costs grows with the characters it is
+// given (6 pixels each, 14 high).
+class CountingDriver : public vDisplayDriver<TCanvas> {
+public:
+    void TextExtent(const kl& text, int32_t& width, int32_t& height, int32_t count) override
+    {
+        TextExtent(text.data, width, height, count < 0 ? (text.count > 0 ? text.count - 1 : 0) : count);
+    }
+    void TextExtent(const char* text, int32_t& width, int32_t& height, int32_t count) override
+    {
+        width = 6 * Touch(text, count);
+        height = 14;
+    }
+    int32_t GetCharWidthA(char) override { return 6; }
+    void TextOutRect(int32_t, int32_t, const char* text, vRect<int32_t>*, int32_t count) override
+    {
+        drawn += Touch(text, count);
+    }
+    int64_t drawn = 0;
+
+private:
+    static int32_t Touch(const char* text, int32_t count)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; text && i < count; ++i)
+            n += static_cast<unsigned char>(text[i]) != 0;
+        sink = n;
+        return count < 0 ? 0 : count;
+    }
 };
 
 // Line i of the texts: an indent and some words.
@@ -153,14 +191,115 @@ Result VectorLoad(const std::string& text)
     });
 }
 
-std::string PerEditNote(const Result& few, int64_t fewLines, const Result& many, int64_t manyLines)
+// Keystrokes timed per long line: rounds of seven keys that leave the text as it was.
+constexpr int32_t keyRounds = 200;
+constexpr int32_t keysPerRound = 7;
+
+// Resets the peak resident size of this process that the system keeps.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A size the system tells of this process ("VmHWM:" its peak resident size since the last
+// ResetPeakMemory, "VmRSS:" its resident size now), in bytes; -1 when it does not tell.
+int64_t MemoryOfProcess(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == field) {
+            int64_t kilobytes = -1;
+            status >> kilobytes;
+            return kilobytes < 0 ? -1 : kilobytes * 1024;
+        }
+    return -1;
+}
+
+// What the keystrokes on a line took beyond the memory held before them (the largest of the
+// repetitions; the child process writes it for the parent).
+struct KeyMemory {
+    std::string path;
+    int64_t Read() const
+    {
+        std::ifstream in(path);
+        int64_t bytes = -1;
+        in >> bytes;
+        return bytes;
+    }
+};
+
+// The text of a long line: C++-like code whose lines end in LF alone (so the engine takes it as one
+// line), without "//", which would make the rest of the line one comment.
+std::string LongLineText(int64_t size)
+{
+    std::string text = CppLikeText(size, '\n');
+    for (size_t at = text.find("//"); at != std::string::npos; at = text.find("//", at))
+        text[at + 1] = '*';
+    return text;
+}
+
+Result LongLineKeys(const std::string& text, const KeyMemory& memory)
+{
+    return Measure([&text, &memory] {
+        CountingDriver driver;
+        vEditEngine engine;
+        engine.Driver = &driver;
+        engine.VisualWidth = 600;
+        engine.VisualHeight = 400;
+        // As the edit component sets its engine up.
+        engine.CharWidths.SetSize(256);
+        engine.PersistentSelection = true;
+        AddCppColouringRules(engine);
+        engine.WordDelimiters = kl(" \t()[]{};,.<>=+-*/&|!~?:\"'");
+        engine.LoadText(kl(text.c_str()), false, false, true);
+        if (engine.Lines.Count != 1)
+            throw std::runtime_error("the text is not one line");
+        engine.CursorPos = {int32_t(text.size() / 2), 0};
+        engine.SelStart = engine.SelEnd = engine.CursorPos;
+        // The view scrolled to the caret, as typing along the line leaves it.
+        engine.XScroll = int32_t(-6 * int64_t(text.size() / 2) + 300);
+        engine.RepaintAll(true);
+        vShiftState none;
+        const int64_t before = MemoryOfProcess("VmRSS:");
+        ResetPeakMemory();
+        Stopwatch w;
+        for (int32_t k = 0; k < keyRounds; ++k) {
+            uint16_t a = 'a', b = 'b';
+            engine.DoChar(a, none);
+            engine.DoChar(b, none);
+            for (uint16_t key : {uint16_t(37), uint16_t(39), uint16_t(8), uint16_t(37), uint16_t(46)}) {
+                uint16_t pressed = key;
+                engine.KeyDown(pressed, none, nullptr);
+            }
+        }
+        const double seconds = w.Seconds();
+        const int64_t peak = MemoryOfProcess("VmHWM:");
+        if (engine.Lines.Count != 1 || engine.Lines.GetAt(0)->count != int32_t(text.size()) + 1 ||
+            engine.CursorPos.x != int32_t(text.size() / 2))
+            throw std::runtime_error("the keys did not leave the text as it was");
+        if (peak >= 0 && before >= 0) {
+            const int64_t used = std::max<int64_t>(peak - before, 0);
+            if (used > memory.Read())
+                std::ofstream(memory.path) << used;
+        }
+        sink = driver.drawn;
+        engine.Driver = nullptr;
+        return seconds;
+    });
+}
+
+// "per edit: ... ns at 1K lines, ... ns at 100K lines: ratio ...": what one operation cost in the two
+// measurements of count operations each.
+std::string PerOperationNote(const char* operation, const Result& few, const std::string& fewName,
+                             const Result& many, const std::string& manyName, int64_t count)
 {
     if (few.state != Result::ok || many.state != Result::ok)
-        return "per edit: not measured";
-    const double perFew = few.seconds / edits * 1e9, perMany = many.seconds / edits * 1e9;
-    char note[160];
-    std::snprintf(note, sizeof note, "per edit: %.0f ns at %s lines, %.0f ns at %s lines: ratio %.2f", perFew,
-                  CountText(fewLines).c_str(), perMany, CountText(manyLines).c_str(), perMany / perFew);
+        return std::string("per ") + operation + ": not measured";
+    const double perFew = few.seconds / double(count) * 1e9, perMany = many.seconds / double(count) * 1e9;
+    char note[200];
+    std::snprintf(note, sizeof note, "per %s: %.0f ns %s, %.0f ns %s: ratio %.2f", operation, perFew,
+                  fewName.c_str(), perMany, manyName.c_str(), perMany / perFew);
     return note;
 }
 
@@ -170,8 +309,10 @@ void RunEditOpsCases()
 {
     if (!CaseSelected(15))
         return;
-    PrintHeader("15. Edit engine: Enter and a typed character at the cursor (target: 100K lines within 1.5x "
-                "of 1K per edit); LoadText (target: within 3x of a vector split)");
+    PrintHeader(
+        "15. Edit engine: Enter and a typed character at the cursor (target: 100K lines within 1.5x "
+        "of 1K per edit); LoadText (target: within 3x of a vector split); keys on one long line (target: "
+        "1 MB within 2x of 10 KB per key)");
     Series series;
     Result first, last;
     const int64_t sizes[] = {Scaled(1000), Scaled(10000), Scaled(100000)};
@@ -183,9 +324,34 @@ void RunEditOpsCases()
             first = ours;
         last = ours;
     }
-    PrintNote(PerEditNote(first, sizes[0], last, sizes[2]));
+    PrintNote(PerOperationNote("edit", first, "at " + CountText(sizes[0]) + " lines", last,
+                               "at " + CountText(sizes[2]) + " lines", edits));
     const std::string text = LoadedText(Scaled(1 << 20));
     PrintRow("LoadText, " + SizeText(int64_t(text.size())), EngineLoad(text), VectorLoad(text));
+
+    // Keystrokes on one long line: what a key costs must not grow with the line (target: 1 MB
+    // within 2x of 10 KB per key).
+    const TempDir folder;
+    Series keys;
+    Result shortLine, longLine;
+    const int64_t lengths[] = {Scaled(10 << 10), Scaled(1 << 20), Scaled(10 << 20)};
+    std::string notes;
+    for (int64_t length : lengths) {
+        const KeyMemory memory{folder.Path() + "/keymemory" + std::to_string(length)};
+        const Result ours = LongLineKeys(LongLineText(length), memory);
+        keys.Row(std::to_string(keyRounds * keysPerRound) + " keys on a line of " + SizeText(length), length,
+                 ours, Result());
+        if (length == lengths[0])
+            shortLine = ours;
+        if (length == lengths[1])
+            longLine = ours;
+        const int64_t used = memory.Read();
+        notes += (notes.empty() ? "memory the keys took: " : ", ") + SizeText(length) + " line " +
+                 (used < 0 ? std::string("not measured") : SizeText(used));
+    }
+    PrintNote(notes);
+    PrintNote(PerOperationNote("key", shortLine, "on " + SizeText(lengths[0]), longLine,
+                               "on " + SizeText(lengths[1]), keyRounds * keysPerRound));
 }
 
 } // namespace bench

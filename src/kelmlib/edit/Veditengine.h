@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // What an appearance record changes (effects in Vcoloring.cpp).
 enum VEDITAPPEARANCECHANGE : uint8_t {
@@ -205,6 +206,46 @@ public:
     // The highlight code last applied; 0: none.
     int32_t ActiveHighlight = 0xFFFF;
 
+    // The line the engine coloured last, as it left it, with the rules it used: an edit of that line
+    // is recoloured around the edit only (RecolourEdit). Only compared, never followed.
+    struct vColouringMemo {
+        const vEditLine* Line = nullptr;
+        const uint16_t* Packed = nullptr;
+        int32_t PackedCount = 0;
+        int64_t Length = -1;
+        std::vector<const vCustomColoringInfoHolder*> Rules;
+    };
+    vColouringMemo ColouringMemo;
+    // The first column the last colouring of an edit scanned again (0: the whole line).
+    int32_t RecolouredFrom = 0;
+
+    // A column of a long line left of the view, with the pixel width of the text before it, found
+    // by a layout of the line as it is now: a later layout of the same line starts there instead of
+    // measuring everything before it. Edits behind the column keep it (KeepLayoutAnchor); any other
+    // change of the line, its appearance, the fonts or the rules lets it go. Only compared, never
+    // followed.
+    struct vLayoutAnchor {
+        const vEditLine* Line = nullptr;
+        const char* Text = nullptr;
+        int32_t Count = 0;
+        const uint16_t* Packed = nullptr;
+        int32_t PackedCount = 0;
+        const void* Driver = nullptr;
+        const void* FontHandle = nullptr;
+        int32_t FontHeight = 0;
+        std::vector<const vCustomColoringInfoHolder*> Rules;
+        // The column, the width of the text before it, and the first packed record at or after it.
+        int32_t Column = 0;
+        int64_t Width = 0;
+        int32_t FirstRecord = 0;
+    };
+    vLayoutAnchor LayoutAnchor;
+    // The anchor belongs to line as it is now.
+    bool LayoutAnchorHolds(const vEditLine& line);
+    // line was edited at column and recoloured from RecolouredFrom: an anchor that held before the
+    // edit and lies before both still holds.
+    void KeepLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column);
+
     // No line, no driver, no rule: the host sets a driver and loads text before drawing.
     vEditEngine();
     // SetFocus(false) first (the caret goes, the blink time is given back).
@@ -225,9 +266,15 @@ public:
     // --- Colouring and appearance (Vcoloring.cpp) ---
 
     void DoSyntaxHighLight(int32_t line);
+    // Recolours line after an edit that replaced removed characters at column with inserted ones:
+    // the appearance DoSyntaxHighLight gives, found by scanning only around the edit when the line's
+    // appearance is the colouring this engine last gave it (else the whole line is coloured).
+    void RecolourEdit(int32_t line, int32_t column, int32_t removed, int32_t inserted);
     void DoSyntaxHighLightAt(int32_t from, int32_t to);
     // Applies the records of position pos of the unpacked line to the drawing state.
     void ProcessAppearanceChange(vEditLine& line, int32_t pos);
+    // Applies one record to the drawing state, as ProcessAppearanceChange applies each of a list.
+    void ApplyAppearanceRecord(VDOChange change);
     // Pushes (start record) or pops (end record) a highlight. A fifth nested push is ignored.
     void ChangeHightLight(uint16_t code);
     // Pops a highlight; a pop of an empty stack does nothing.

@@ -272,11 +272,17 @@ void vEditEngine::DoChar(uint16_t& character, vShiftState& shift)
     const auto code = uint8_t(character);
     vEditLine* line = CursorLine(*this);
     if (!handled && code >= firstPrintable && line) {
-        line->UnpackAppear();
+        // Recolouring rebuilds the appearance from the text: unpacking it first would only cost a
+        // list per character of the line.
+        if (!EnableSyntaxRelight)
+            line->UnpackAppear();
         const int32_t l = CursorPos.y;
         const int32_t c = std::max(CursorPos.x, 0);
         const bool atSelEnd = SelEnd.y == l && SelEnd.x == LengthOf(*line);
 
+        const int32_t oldLength = LengthOf(*line);
+        const bool anchored = LayoutAnchorHolds(*line);
+        RecolouredFrom = vNoPosition;
         const int32_t n = TypeInto(*this, *line, c, char(code));
         ProcessCharCountChange(c, n);
         const int32_t length = LengthOf(*line);
@@ -294,8 +300,14 @@ void vEditEngine::DoChar(uint16_t& character, vShiftState& shift)
             CursorPos.x = std::max(length - 1, 0);
         if (atSelEnd)
             SelEnd.x = length;
-        if (EnableSyntaxRelight)
-            DoSyntaxHighLight(l);
+        // What changed: the character written at the cursor (or at the end, after the blanks that
+        // fill the line up to the cursor); in overwrite mode it replaced the one under the cursor.
+        const int32_t at = std::min(c, oldLength);
+        if (EnableSyntaxRelight) {
+            const int32_t replaced = n > 0 && IsOverwrite && c < oldLength ? 1 : 0;
+            RecolourEdit(l, at, replaced, replaced + length - oldLength);
+        }
+        KeepLayoutAnchor(*line, anchored, at);
         ChangedLines.Add(l);
     }
 

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -61,11 +62,104 @@ int32_t LengthOf(const vEditLine& line)
     return line.data && line.count > 0 ? line.count - 1 : 0;
 }
 
-// Whether the change list of position p exists and holds records.
-bool HasChanges(vEditLine& line, int32_t p)
-{
-    return p >= 0 && p < line.CharChanges.count && line.CharChanges.data[p].count > 0;
-}
+// The appearance records one layout applies, kept sparse: (position, record) in the order the line's
+// per-position lists would hold them once unpacked and marked, so that a layout costs the records and
+// characters it reaches and never one list per character of the line. The layout reads them in
+// position order.
+class LayoutRecords {
+public:
+    // The line's packed form as UnpackAppear unpacks it, or the lists it holds when it has no packed
+    // form (UnpackAppear then leaves them).
+    // firstRecord: the packed records before it are left out (a layout that starts behind them).
+    void FromLine(const vEditLine& line, int32_t firstRecord = 0)
+    {
+        if (line.PackedAppear.count == 0) {
+            FromLists(line);
+            return;
+        }
+        const int32_t n = line.count > 0 ? line.count : 0;
+        lists_ = n > 0;
+        const uint16_t* packed = line.PackedAppear.data;
+        bool ordered = true;
+        for (int32_t i = 3 * firstRecord; i + 2 < line.PackedAppear.count; i += 3) {
+            const int32_t p = packed[i];
+            if (p >= n)
+                continue;
+            ordered = ordered && (entries_.empty() || entries_.back().position <= p);
+            entries_.push_back(
+                Entry{p, VDOChange{VEDITAPPEARANCECHANGE(packed[i + 1] & 0xFF), packed[i + 2]}});
+        }
+        if (!ordered)
+            std::stable_sort(entries_.begin(), entries_.end(),
+                             [](const Entry& a, const Entry& b) { return a.position < b.position; });
+    }
+
+    // The lists the line holds, as they are.
+    void FromLists(const vEditLine& line)
+    {
+        lists_ = line.CharChanges.count > 0;
+        for (int32_t p = 0; p < line.CharChanges.count; ++p) {
+            const ObjArray<VDOChange>& list = line.CharChanges.data[p];
+            for (int32_t i = 0; i < list.count; ++i)
+                entries_.push_back(Entry{p, list.data[i]});
+        }
+    }
+
+    // A highlight range as vEditLine::MarkAppearDiap marks it with keep (the lines' last position is
+    // last): the start record after the records of from, the end record before those of to.
+    void MarkHighlight(int32_t last, int32_t from, int32_t to, uint16_t code)
+    {
+        if (from == to)
+            return;
+        if (from >= 0 && from <= last) {
+            lists_ = true;
+            entries_.insert(Upper(from), Entry{from, VDOChange{vacHighlight, code}});
+        }
+        if (to != vNoPosition && to >= 0 && to <= last) {
+            lists_ = true;
+            entries_.insert(Lower(to), Entry{to, VDOChange{vacHighlight, uint16_t(code | vAppearEnd)}});
+        }
+    }
+
+    // The line has change lists (the layout then goes position by position where records are).
+    bool HasLists() const { return lists_; }
+
+    // Position p has records; the records before p are passed over.
+    bool HasAt(int32_t p)
+    {
+        while (next_ < entries_.size() && entries_[next_].position < p)
+            ++next_;
+        return next_ < entries_.size() && entries_[next_].position == p;
+    }
+
+    // Applies the records of position p, as ProcessAppearanceChange applies its list.
+    void ApplyAt(vEditEngine& engine, int32_t p)
+    {
+        for (HasAt(p); next_ < entries_.size() && entries_[next_].position == p; ++next_)
+            engine.ApplyAppearanceRecord(entries_[next_].record);
+    }
+
+private:
+    struct Entry {
+        int32_t position;
+        VDOChange record;
+    };
+
+    std::vector<Entry>::iterator Lower(int32_t p)
+    {
+        return std::lower_bound(entries_.begin(), entries_.end(), p,
+                                [](const Entry& e, int32_t q) { return e.position < q; });
+    }
+    std::vector<Entry>::iterator Upper(int32_t p)
+    {
+        return std::upper_bound(entries_.begin(), entries_.end(), p,
+                                [](int32_t q, const Entry& e) { return q < e.position; });
+    }
+
+    std::vector<Entry> entries_;
+    size_t next_ = 0;
+    bool lists_ = false;
+};
 
 platform::Gdi& Gdi()
 {
@@ -100,6 +194,54 @@ void CloseHighlights(vEditEngine& engine)
     }
 }
 
+// The longest run a layout draws or measures with one call: a long line is then laid out in pieces,
+// so that a layout can stop near the right edge of the view and start near its left edge.
+constexpr int32_t longestRun = 1024;
+
+// A layout that skips columns left of the view starts at least this far into the line.
+constexpr int32_t shortestSkip = 4096;
+
+// The index of the first packed record of line at or after column, when the records are in order and
+// those before the column all of operation 1 (the form colouring gives); else -1.
+int32_t FirstRecordFrom(const vEditLine& line, int32_t column)
+{
+    const uint16_t* packed = line.PackedAppear.data;
+    int32_t first = -1;
+    for (int32_t i = 0; i + 2 < line.PackedAppear.count; i += 3) {
+        if (i > 0 && packed[i - 3] > packed[i])
+            return -1;
+        if (packed[i] < column && packed[i + 1] != vacRuleFont)
+            return -1;
+        if (packed[i] >= column && first < 0)
+            first = i / 3;
+    }
+    return first < 0 ? line.PackedAppear.count / 3 : first;
+}
+
+// Anchors later layouts of line at column, the text before it width pixels wide, when the records
+// before the column are those of a colouring.
+void SetLayoutAnchor(vEditEngine& engine, const vEditLine& line, int32_t column, int64_t width)
+{
+    const int32_t first = FirstRecordFrom(line, column);
+    if (first < 0)
+        return;
+    vEditEngine::vLayoutAnchor& a = engine.LayoutAnchor;
+    a.Line = &line;
+    a.Text = line.data;
+    a.Count = line.count;
+    a.Packed = line.PackedAppear.data;
+    a.PackedCount = line.PackedAppear.count;
+    a.Driver = engine.Driver;
+    a.FontHandle = engine.Font.Handle;
+    a.FontHeight = engine.Font.Height;
+    a.Rules.clear();
+    for (int32_t i = 0; i < engine.ColoringRules.Count && i < engine.ColoringRules.Index.count; ++i)
+        a.Rules.push_back(engine.ColoringRules.Index.data[i]);
+    a.Column = column;
+    a.Width = width;
+    a.FirstRecord = first;
+}
+
 // The background brush: preset 0 as a copy of the engine's brush in the colour of the font's paper,
 // selected. Rebuilt only when it is not that brush already.
 void PrepareBackgroundBrush(vEditEngine& engine)
@@ -121,17 +263,16 @@ void PrepareBackgroundBrush(vEditEngine& engine)
 // count, other positions 0) under the drawing states its records give, and grows the line's height
 // to the tallest run, stopping where the layout would stop at the limit right. The drawing state is
 // plain again afterwards.
-void MeasureLineWidths(vEditEngine& engine, vEditLine& line, int64_t xCur, int32_t right, int32_t start,
-                       int32_t end)
+void MeasureLineWidths(vEditEngine& engine, vEditLine& line, LayoutRecords& records, int64_t xCur,
+                       int32_t right, int32_t start, int32_t end)
 {
     vCanvasDriver* driver = engine.Driver;
     engine.CharWidths.SetSize(std::max(line.count, 1));
     std::fill(engine.CharWidths.data, engine.CharWidths.data + engine.CharWidths.count, 0);
-    const int32_t n = line.CharChanges.count;
     for (int32_t pos = start; pos < end && engine.XScroll + xCur < right; ++pos) {
-        const bool changes = HasChanges(line, pos);
-        if (pos < n)
-            engine.ProcessAppearanceChange(line, pos);
+        const bool changes = records.HasAt(pos);
+        if (changes)
+            records.ApplyAt(engine, pos);
         const int32_t w = driver->GetCharWidthA(line.data[pos]);
         engine.CharWidths.data[pos] = w;
         if (pos == start || changes) {
@@ -196,9 +337,7 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         std::swap(DrawSelFrom, DrawSelTo);
 
     const bool marked = MarkLine == y;
-
-    if (!KeepAppearanceUnpacked)
-        line.UnpackAppear();
+    const bool columnLimit = LastCharLeft == -1;
     driver->ApplyFont(Font);
 
     int32_t start = 0, end = 0;
@@ -215,7 +354,6 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
     auto addMark = [&](int32_t from, int32_t to, uint16_t code) {
         if (from < 0 || to <= from)
             return;
-        line.MarkAppearDiap(from, to, vacHighlight, code, true);
         marks[markCount++] = Mark{from, to, code};
     };
     if (marked)
@@ -238,15 +376,57 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             addMark(0, vNoLimit, 1);
     }
 
+    // A drawing or caret layout of a long line may start at the anchor left of the view: nothing
+    // before it is drawn, no mark begins before it, the caret lies behind it, and the drawing state
+    // there is the one the last colouring record before it gives.
+    const bool cached = noDraw && storage && !caretWanted;
+    const bool anchorable =
+        !KeepAppearanceUnpacked && !hitTest && !columnLimit && !cached && start == 0 && right != vNoLimit;
+    int32_t skipTo = 0;
+    int64_t skipWidth = 0;
+    int32_t firstRecord = 0;
+    if (anchorable && LayoutAnchorHolds(line)) {
+        const vLayoutAnchor& a = LayoutAnchor;
+        bool skip = a.Column < end && XScroll + xText + 2 + a.Width <= GuiterWidth &&
+                    (!caretWanted || CursorPos.x >= a.Column);
+        for (int32_t i = 0; i < markCount; ++i)
+            skip = skip && marks[i].from >= a.Column;
+        if (skip) {
+            skipTo = a.Column;
+            skipWidth = a.Width;
+            firstRecord = a.FirstRecord;
+        }
+    }
+
+    // The line's appearance as its unpacked form would hold it, with the marks; a line that keeps its
+    // unpacked form is drawn from the lists it holds, the marks added to them.
+    LayoutRecords records;
+    const int32_t lastPosition = line.count > 0 ? line.count - 1 : 0;
+    if (!KeepAppearanceUnpacked) {
+        records.FromLine(line, firstRecord);
+        if (firstRecord > 0)
+            ApplyAppearanceRecord(
+                VDOChange{VEDITAPPEARANCECHANGE(line.PackedAppear.data[3 * firstRecord - 2] & 0xFF),
+                          line.PackedAppear.data[3 * firstRecord - 1]});
+    }
+    for (int32_t i = 0; i < markCount; ++i) {
+        if (KeepAppearanceUnpacked)
+            line.MarkAppearDiap(marks[i].from, marks[i].to, vacHighlight, marks[i].code, true);
+        else
+            records.MarkHighlight(lastPosition, marks[i].from, marks[i].to, marks[i].code);
+    }
+
+    if (KeepAppearanceUnpacked)
+        records.FromLists(line);
+
     // A measuring call lays the line out from the widths it measures first (DrawLineCachedL takes
     // the range again, column-limit mode included).
-    const bool cached = noDraw && storage && !caretWanted;
     if (!cached) {
         LastCharLeft = 0;
         LastCharRight = 0;
     }
     if (cached) {
-        MeasureLineWidths(*this, line, xCur, right, start, end);
+        MeasureLineWidths(*this, line, records, xCur, right, start, end);
         DrawLineCachedL(line, x, y, right, column, hitTest);
     } else if (start >= LengthOf(line)) {
         // An empty line: the character at the start column is the terminator.
@@ -269,20 +449,28 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         if (hitTest)
             column = start;
     } else {
-        const int32_t n = line.CharChanges.count;
-        int32_t pos = start;
+        const bool lists = records.HasLists();
+        int32_t pos = std::max(start, skipTo);
+        xCur += skipWidth;
         bool caretHidden = false;
+        // A run far enough left of the view to anchor later layouts at.
+        int32_t anchorColumn = 0;
+        int64_t anchorWidth = 0;
         while (XScroll + xCur < right && pos < end) {
             const int32_t runStart = pos;
-            if (n == 0 && !hitTest && !storage) {
-                pos = end;
+            if (anchorable && runStart >= shortestSkip && XScroll + xCur + VisualWidth <= GuiterWidth) {
+                anchorColumn = runStart;
+                anchorWidth = xCur - (xText + 2);
+            }
+            const int32_t runEnd = int32_t(std::min<int64_t>(end, int64_t(runStart) + longestRun));
+            if (!lists && !hitTest && !storage) {
+                pos = runEnd;
             } else {
-                if (pos < n)
-                    ProcessAppearanceChange(line, pos);
+                records.ApplyAt(*this, pos);
                 ++pos;
                 // With storage a run takes every following position without records.
                 if (storage && !hitTest)
-                    while (pos < end && !HasChanges(line, pos))
+                    while (pos < runEnd && !records.HasAt(pos))
                         ++pos;
             }
             const int32_t runLength = pos - runStart;
@@ -339,11 +527,13 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             LastCharLeft = LastCharRight;
             LastCharRight = ClampToInt(XScroll + xCur);
         }
+        if (anchorColumn >= skipTo + shortestSkip)
+            SetLayoutAnchor(*this, line, anchorColumn, anchorWidth);
         if (right == vNoLimit)
             line.LineWidth = ClampToInt(xCur);
         // The records at the end of the range (end records at the line's end).
-        if (pos == end && pos < n && n > 0)
-            ProcessAppearanceChange(line, pos);
+        if (pos == end)
+            records.ApplyAt(*this, pos);
         if (hitTest)
             column = pos;
     }
@@ -387,6 +577,37 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             SelPixTo = ClampToInt(pixFrom + sum(DrawSelFrom.x, int64_t(DrawSelTo.x) + extra));
         }
     }
+}
+
+bool vEditEngine::LayoutAnchorHolds(const vEditLine& line)
+{
+    const vLayoutAnchor& a = LayoutAnchor;
+    if (a.Line != &line || a.Text != line.data || a.Count != line.count ||
+        a.Packed != line.PackedAppear.data || a.PackedCount != line.PackedAppear.count ||
+        line.CharChanges.count != 0 || a.Driver != Driver || a.FontHandle != Font.Handle ||
+        a.FontHeight != Font.Height)
+        return false;
+    const int32_t rules = std::min(ColoringRules.Count, ColoringRules.Index.count);
+    if (int64_t(a.Rules.size()) != rules)
+        return false;
+    for (int32_t i = 0; i < rules; ++i)
+        if (a.Rules[size_t(i)] != ColoringRules.Index.data[i])
+            return false;
+    return true;
+}
+
+void vEditEngine::KeepLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column)
+{
+    vLayoutAnchor& a = LayoutAnchor;
+    if (!heldBefore || a.Line != &line || column < a.Column || RecolouredFrom < a.Column) {
+        if (a.Line == &line)
+            a.Line = nullptr;
+        return;
+    }
+    a.Text = line.data;
+    a.Count = line.count;
+    a.Packed = line.PackedAppear.data;
+    a.PackedCount = line.PackedAppear.count;
 }
 
 void vEditEngine::DrawLineCachedL(vEditLine& line, int32_t x, int32_t y, int32_t right, int32_t& column,

@@ -207,6 +207,7 @@ void JoinWithNextLine(vEditEngine& engine, int32_t upper)
     line += next;
     if (IsLineVisible(engine, upper + 1))
         engine.NeedFullRepaint = true;
+    engine.ColouringMemo.Line = nullptr;
     engine.Lines.DeleteRange(upper + 1, upper + 1);
     if (engine.EnableSyntaxRelight)
         engine.DoSyntaxHighLight(upper);
@@ -231,8 +232,10 @@ void vEditEngine::LoadText(const kl& text, bool append, bool asOneLine, bool rel
             SetCharacters(*Lines.GetAt(0), text);
         }
     } else {
-        if (!append)
+        if (!append) {
+            ColouringMemo.Line = nullptr;
             Lines.Clear();
+        }
         for (vEditLine* line = Lines.GetFirst(); line; line = Lines.GetNext()) {
             const std::string_view characters = CharactersOf(*line);
             if (characters.find('\t') != std::string_view::npos)
@@ -379,10 +382,17 @@ void vEditEngine::DeleteChar(int32_t key)
     const int32_t l = CursorPos.y;
     const int32_t c = std::max(CursorPos.x, 0);
     vEditLine* line = LineAt(*this, l);
+    const bool anchored = line && LayoutAnchorHolds(*line);
+    RecolouredFrom = vNoPosition;
     if (line) {
-        line->UnpackAppear();
+        // Recolouring rebuilds the appearance of the line that keeps the cursor: unpacking it first
+        // would only cost a list per character.
+        if (!EnableSyntaxRelight)
+            line->UnpackAppear();
         NormalizeSelection(SelEnd, SelStart);
     }
+    // The characters removed: count of them at column (none: at the end of the line).
+    int32_t removedAt = line ? LengthOf(*line) : 0, removedCount = 0;
     if (line && (key == keyDelete || key == keyBackspace)) {
         const int32_t length = LengthOf(*line);
         const bool atSelEnd = SelEnd.y == l && SelEnd.x == length;
@@ -393,6 +403,8 @@ void vEditEngine::DeleteChar(int32_t key)
                 return;
             }
             line->Remove(c, 1);
+            removedAt = c;
+            removedCount = 1;
             ProcessCharCountChange(c, -1);
         } else {
             if (c == 0) {
@@ -406,6 +418,8 @@ void vEditEngine::DeleteChar(int32_t key)
             CursorPos.x = c - 1;
             if (c - 1 < length) {
                 line->Remove(c - 1, 1);
+                removedAt = c - 1;
+                removedCount = 1;
                 ProcessCharCountChange(c - 1, -1);
             }
         }
@@ -415,7 +429,9 @@ void vEditEngine::DeleteChar(int32_t key)
 
     // The cursor line is recoloured and repainted at once.
     if (EnableSyntaxRelight && LineAt(*this, CursorPos.y))
-        DoSyntaxHighLight(CursorPos.y);
+        RecolourEdit(CursorPos.y, removedAt, removedCount, 0);
+    if (line)
+        KeepLayoutAnchor(*line, anchored, removedAt);
     if (DrawingSuspended || !Driver)
         return;
     WorkRect = {GuiterWidth, 0, VisualWidth, VisualHeight};
@@ -445,6 +461,8 @@ void vEditEngine::DeleteWord(const vBorders& directions)
     const char* delimiters = WordDelimiters.count > 0 && WordDelimiters.data ? WordDelimiters.data : "";
     line->PrevWordStart(delimiters, c);
     const int32_t w = std::clamp(line->CurPos, 0, c);
+    const bool anchored = LayoutAnchorHolds(*line);
+    RecolouredFrom = vNoPosition;
     CursorPos.x = w;
     // kl::Remove leaves the metrics and the appearance records of the line as they are.
     line->Remove(w, c - w);
@@ -452,7 +470,8 @@ void vEditEngine::DeleteWord(const vBorders& directions)
     if (atSelEnd)
         SelEnd.x = LengthOf(*line);
     if (EnableSyntaxRelight)
-        DoSyntaxHighLight(CursorPos.y);
+        RecolourEdit(CursorPos.y, w, c - w, 0);
+    KeepLayoutAnchor(*line, anchored, w);
     ChangedLines.Add(CursorPos.y);
 }
 
@@ -464,6 +483,7 @@ void vEditEngine::DeleteRange(int32_t first, int32_t count, bool keepSelection)
     const int32_t removed = last - first + 1;
     if (IsLineVisible(*this, first) || IsLineVisible(*this, last))
         NeedFullRepaint = true;
+    ColouringMemo.Line = nullptr;
     Lines.DeleteRange(first, last);
     if (keepSelection || (IsOverwrite && !IsAllowGrowText))
         return;

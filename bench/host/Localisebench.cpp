@@ -63,6 +63,11 @@ public:
             values.Add(kl(node.values[p].c_str()));
         }
     }
+    // Named without their values, as a component of the class library names them.
+    void GetTextPropNames(std::vector<std::string>& names) const override
+    {
+        names.assign({"Name", propertyNames[0], propertyNames[1]});
+    }
     void SetTextProps(const std::vector<vTextProp>& props) override
     {
         Tree::Node& node = tree_.nodes[size_t(index_)];
@@ -260,12 +265,68 @@ void Localise(const TempDir& dir)
     }
 }
 
+// A form of components controls whose opening markers all stand on the line after the form's, followed
+// by a caption line and a hint line per control and the closing lines: every control's block begins on
+// that line, so each would read every property line if the lines were not read once for all of them.
+std::string SharedLineFile(Tree& tree, int64_t components)
+{
+    tree.nodes.push_back({"Form1", {"Main form", "The main form"}, {}});
+    std::string markers, properties, closing;
+    for (int64_t i = 1; i <= components; ++i) {
+        const std::string n = std::to_string(i);
+        tree.nodes.push_back({"Control" + n, {"Caption " + n, "Hint " + n}, {}});
+        tree.nodes[0].owned.push_back(int(i));
+        markers += "<Control" + n + ">";
+        properties += " Caption=" + Translated("Caption " + n) + "\n Hint=" + Translated("Hint " + n) + "\n";
+        closing = "</Control" + n + ">\n" + closing;
+    }
+    return "<Form1>\n" + markers + "\n" + properties + closing + "</Form1>\n";
+}
+
+void SharedLine(const TempDir& dir)
+{
+    PrintHeader(
+        "20b. Localisation: blocks that all open on one line, Render of the form (no anchor; growth ~10)");
+    Series rows;
+    for (int64_t size : {1, 10}) {
+        const int64_t components = Scaled(100 * size);
+        Tree original;
+        const std::string text = SharedLineFile(original, components);
+        const std::string folder = dir.Path() + "/localise-shared-" + std::to_string(size);
+        std::filesystem::create_directory(folder);
+        WriteFile(folder + "/Russian.txt", text);
+        const Result ours = Measure([&] {
+            Tree tree = original;
+            vChanFilt filt;
+            LoadEngine(filt, folder);
+            TreeComponent form(tree, 0);
+            Stopwatch w;
+            const int closing = filt.Render(form);
+            const double t = w.Seconds();
+            // Every control takes the last caption and hint of the lines.
+            const std::string last = std::to_string(components);
+            for (size_t i = 1; i < tree.nodes.size(); ++i)
+                if (tree.nodes[i].values[0] != "Caption " + last + " (ru)" ||
+                    tree.nodes[i].values[1] != "Hint " + last + " (ru)")
+                    throw std::runtime_error("the controls did not take their texts");
+            if (closing <= 0)
+                throw std::runtime_error("the form's block was not found");
+            return t;
+        });
+        rows.Row(CountText(components) + " controls, " + SizeText(int64_t(text.size())), components, ours,
+                 Result());
+        std::filesystem::remove_all(folder);
+    }
+}
+
 } // namespace
 
 void RunLocaliseCases(const TempDir& dir)
 {
-    if (CaseSelected(20))
+    if (CaseSelected(20)) {
         Localise(dir);
+        SharedLine(dir);
+    }
 }
 
 } // namespace bench

@@ -784,6 +784,10 @@ void RegisterComponents(const AnsiString& page, std::initializer_list<const char
 // The names registered on the page (compared exactly); none for a page never used.
 std::vector<AnsiString> RegisteredComponents(const AnsiString& page);
 
+// The window of ours that last took the focus inside the control at the top of the control's parents
+// (a form's active control, kept while the focus is elsewhere), or null.
+HWND LastFocusedInTopParent(const TControl* control);
+
 // A text of the system code page as the W functions take it.
 std::wstring WideText(const AnsiString& text);
 

@@ -58,6 +58,22 @@ const wchar_t* ControlProp()
     return name.c_str();
 }
 
+// The property of a top control's window that names the window inside it that last took the focus
+// (its form's active control); of this module, as ControlProp.
+const wchar_t* FocusedProp()
+{
+    static const std::wstring name = std::wstring(ControlProp()) + L"Focused";
+    return name.c_str();
+}
+
+// The control at the top of the control's parents (the control itself when it has none).
+const TControl* TopParent(const TControl* control)
+{
+    while (control->GetParent())
+        control = control->GetParent();
+    return control;
+}
+
 // A class of ours under the name, with the procedure of our windows; the controls paint their own
 // background. False when the system refused it.
 bool RegisterOwnClass(const wchar_t* name, WNDPROC procedure)
@@ -653,6 +669,7 @@ void TWinControl::Forget(HWND window) noexcept
         GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&WindowProcedure))
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
     RemovePropW(window, ControlProp());
+    RemovePropW(window, FocusedProp());
     if (handle_ == window)
         handle_ = nullptr;
     previousProc_ = nullptr;
@@ -981,6 +998,11 @@ void TWinControl::KeyPress(char& key)
 
 void TWinControl::FocusMessage(TMessage& message)
 {
+    if (message.Msg == WM_SETFOCUS) {
+        const auto* top = static_cast<const TWinControl*>(TopParent(this));
+        if (top->HandleAllocated())
+            SetPropW(top->handle_, FocusedProp(), handle_);
+    }
     if (message.Msg == WM_SETFOCUS)
         DoEnter();
     else
@@ -1703,4 +1725,13 @@ void TCustomControl::PaintMessage(TMessage& message)
 void TCustomControl::PaintWindow(HDC dc)
 {
     PaintOnCanvas(Canvas, dc, this, [this] { Paint(); });
+}
+
+HWND LastFocusedInTopParent(const TControl* control)
+{
+    const TControl* top = TopParent(control);
+    const auto* window = dynamic_cast<const TWinControl*>(top);
+    if (!window || !window->HandleAllocated())
+        return nullptr;
+    return static_cast<HWND>(GetPropW(const_cast<TWinControl*>(window)->Handle, FocusedProp()));
 }

@@ -5,9 +5,54 @@
 #include "kelmlib/components/Chartcfg.h"
 #include "kelmlib/components/Controlutil_win.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 TTeeOnShowEditor _oldHShow = nullptr;
+
+namespace {
+
+void BoundPen(TPen* pen)
+{
+    pen->Width = std::clamp(int(pen->Width), 0, maxChartCfgPenWidth);
+}
+
+void BoundFont(TFont* font)
+{
+    font->Height = std::clamp(int(font->Height), -maxChartCfgFontHeight, maxChartCfgFontHeight);
+}
+
+void BoundTitle(TChartTitle* title)
+{
+    BoundFont(title->Font);
+    BoundPen(title->Frame);
+    TStrings* lines = title->Text;
+    if (lines->GetCount() <= maxChartCfgTitleLines)
+        return;
+    // Lines kept are copied once, not taken one by one from the end of a long list.
+    std::vector<AnsiString> kept;
+    for (int i = 0; i < maxChartCfgTitleLines; ++i)
+        kept.push_back(lines->Get(i));
+    lines->Clear();
+    for (const AnsiString& line : kept)
+        lines->Add(line);
+}
+
+// The parts a configuration text gives, brought within what a chart can show.
+void BoundCarriedParts(TChart* chart)
+{
+    for (TChartTitle* title : {chart->Title, chart->SubTitle, chart->Foot, chart->SubFoot})
+        BoundTitle(title);
+    BoundPen(chart->Frame);
+    BoundFont(chart->Legend->Font);
+    BoundPen(chart->Legend->Frame);
+    BoundPen(chart->Zoom->Pen);
+    for (TChartAxis* axis : {chart->BottomAxis, chart->TopAxis, chart->LeftAxis, chart->RightAxis})
+        BoundFont(axis->Title->Font);
+}
+
+} // namespace
 
 AnsiString GetChartCfg(TChart* chart)
 {
@@ -28,6 +73,7 @@ void SetChartCfg(TChart* chart, const AnsiString& text)
     DecodeChartCfg(text, stream);
     const std::unique_ptr<TChart> stored(new TChart(nullptr));
     ReadComponent(stream, stored.get());
+    BoundCarriedParts(stored.get());
 
     chart->Title->Assign(stored->Title);
     chart->SubTitle->Assign(stored->SubTitle);

@@ -11,11 +11,20 @@
 // Empty for a null chart and for a chart whose stream is longer than the record can describe.
 AnsiString GetChartCfg(TChart* chart);
 
+// What a configuration text may give a chart: a text is outside input, and a chart draws its pens,
+// fonts and title lines as it is told, at a cost that grows with them. A pen is at most
+// maxChartCfgPenWidth pixels wide (and not narrower than 0), a font's height at most
+// maxChartCfgFontHeight pixels either way (the sign chooses cell or character height), and a title
+// holds its first maxChartCfgTitleLines lines; SetChartCfg brings larger values down to these.
+inline constexpr int maxChartCfgPenWidth = 32;
+inline constexpr int maxChartCfgFontHeight = 200;
+inline constexpr int maxChartCfgTitleLines = 40;
+
 // Applies a configuration text to the chart: its Title, SubTitle, Foot, SubFoot, Frame, Gradient,
-// Legend, Zoom and the bottom, top, left and right axis titles take those of the stored chart;
-// everything else of the chart (series, axis ranges, colours) stays. An empty text or a null chart
-// does nothing. A text that does not give a readable chart stream raises EReadError and leaves the
-// chart as it was.
+// Legend, Zoom and the bottom, top, left and right axis titles take those of the stored chart, within
+// the bounds above; everything else of the chart (series, axis ranges, colours) stays. An empty text
+// or a null chart does nothing. A text that does not give a readable chart stream raises EReadError
+// and leaves the chart as it was.
 void SetChartCfg(TChart* chart, const AnsiString& text);
 
 // The chart editor on the titles, the legend or the left axis of the chart, shown modally with the

@@ -2,6 +2,8 @@
 
 #include "kelmlib/components/Droppedfiles_win.h"
 
+#include "classlib/win/Published.h"
+
 #include <shellapi.h>
 
 namespace {
@@ -492,4 +494,53 @@ void TImager::SubClassWndProcDragAccept(TMessage& message)
 void TImager::SignalizeCanFileDragAccept(bool accept)
 {
     SetAcceptsDroppedFiles(accept);
+}
+
+const TPublishedTable& TImager::ClassPublished()
+{
+    using P = TPublish<TImager>;
+    static const char* const bevelNames[] = {"bvNone", "bvLowered", "bvRaised"};
+    static const char* const showModeNames[] = {"tismTile", "tismManualPos", "tismStretch", "tismNone"};
+    static const char* const breakLineNames[] = {"ibltVert", "ibltHorz", "ibltNone"};
+    static const TPublishedProp props[] = {
+        P::Enum<&TCustomPanel::GetBevelInner, &TCustomPanel::SetBevelInner>("BevelInner", bevelNames)
+            .Default(bvNone),
+        P::Enum<&TCustomPanel::GetBevelOuter, &TCustomPanel::SetBevelOuter>("BevelOuter", bevelNames)
+            .Default(bvRaised),
+        P::Int<&TCustomPanel::GetBorderWidth, &TCustomPanel::SetBorderWidth>("BorderWidth").Default(0),
+        P::Ref<&TImager::GetExternalImage>("ExternalImage"),
+        P::Ref<&TImager::GetExternalDownImage>("ExternalDownImage"),
+        P::Enum<&TImager::GetImagerShowMode, &TImager::SetImagerShowMode>("ImagerShowMode", showModeNames)
+            .Default(tismStretch),
+        P::Bool<&TImager::GetHorzStretch, &TImager::SetHorzStretch>("HorzStretch").Default(false),
+        P::Bool<&TImager::GetVertStretch, &TImager::SetVertStretch>("VertStretch").Default(false),
+        P::Enum<&TImager::GetBreakLineType, &TImager::SetBreakLineType>("BreakLineType", breakLineNames)
+            .Default(ibltNone),
+        P::Int<&TImager::GetBkColor, &TImager::SetBkColor>("BkColor").Idents(ColorIdents()).Default(clNone),
+        P::Int<&TImager::GetBorderColor, &TImager::SetBorderColor>("BorderColor")
+            .Idents(ColorIdents())
+            .Default(clNone),
+        P::Int<&TImager::GetHoverColor, &TImager::SetHoverColor>("HoverColor")
+            .Idents(ColorIdents())
+            .Default(clNone),
+        P::Bool<&TImager::GetTransparent, &TImager::SetTransparent>("Transparent").Default(false),
+        P::Bool<&TImager::GetWallPaperMode, &TImager::SetWallPaperMode>("WallPaperMode").Default(false),
+        P::Bool<&TImager::GetUseBackBuffer, &TImager::SetUseBackBuffer>("UseBackBuffer").Default(true),
+        P::Bool<&TImager::GetCreateRenderSaveImage, &TImager::SetCreateRenderSaveImage>(
+            "CreateRenderSaveImage")
+            .Default(false),
+        P::Bool<&TImager::GetIsButton, &TImager::SetIsButton>("IsButton").Default(false),
+        // Down goes last: what it does depends on the group and on AllowAllUp.
+        P::Int<&TImager::GetGroupIndex, &TImager::SetGroupIndex>("GroupIndex").Default(0),
+        P::Bool<&TImager::GetAllowAllUp, &TImager::SetAllowAllUp>("AllowAllUp").Default(false),
+        P::Bool<&TImager::GetDownAcceptPress, &TImager::SetDownAcceptPress>("DownAcceptPress").Default(false),
+        P::Bool<&TImager::GetDown, &TImager::SetDown>("Down").Default(false),
+    };
+    static const TPublishedTable table{"TImager", &TCustomPanel::ClassPublished, props};
+    return table;
+}
+
+void Imager::Register()
+{
+    RegisterComponents("Kelm", {"TImager"});
 }

@@ -34,6 +34,10 @@ public:
     ~TImager() override;
 
     const char* ClassName() const override { return "TImager"; }
+    // The published properties the component stream writes and reads. XImagePos and YImagePos are
+    // not among them: the stream has no kind for a fraction.
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     TPicture* GetPicture() const { return picture_.get(); }
     void SetPicture(TPicture* const& value);
@@ -206,3 +210,8 @@ private:
     void DrawManualPos(TCanvas* target, TPicture* source);
     void DrawFrames(TCanvas* target);
 };
+
+namespace Imager {
+// Puts TImager on the palette page "Kelm" (design time only).
+void Register();
+} // namespace Imager

@@ -126,17 +126,24 @@ TTreeNode* TryOpenTreePath(const kl& path, TTreeView* tree, bool collapseFirst)
 
 TTreeNode* ExpandOneTree(FOBJLIST<kl>& steps, int32_t& position, TTreeNode* node)
 {
-    while (node && position >= 0 && position < steps.Count) {
+    if (!node || position < 0 || position >= steps.Count)
+        return nullptr;
+    // Each step's node is opened and focused on the way down; the node reached is selected and
+    // scrolled into view once, at the end: the tree answers a selection by reading back what is open
+    // in the whole window, which for every step would cost the path's depth again.
+    TTreeNode* reached = nullptr;
+    // The list keeps the place last asked for, so asking for the next step costs no walk.
+    for (; position < steps.Count; ++position) {
         TTreeNode* child = FirstChildNamed(node, *steps.GetAt(position));
         if (!child)
-            return nullptr;
+            break;
         child->Expand(false);
-        child->SetSelected(true);
         child->SetFocused(true);
-        MakeVisible(child);
-        if (++position == steps.Count)
-            return child;
-        node = child;
+        reached = node = child;
     }
-    return nullptr;
+    if (reached) {
+        reached->SetSelected(true);
+        MakeVisible(reached);
+    }
+    return position == steps.Count ? reached : nullptr;
 }

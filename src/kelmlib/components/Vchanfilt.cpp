@@ -12,7 +12,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -115,18 +117,59 @@ std::string_view TaggedPart(std::string_view text, std::string_view open, std::s
     return end == std::string_view::npos ? std::string_view() : text.substr(from, end - from);
 }
 
-// A value as one line of a component block: each line break (CR LF, LF or CR) becomes "~", which the
-// reader turns back into a line feed.
+// A value as one line of a component block: a line feed becomes "~", which the reader turns back
+// into one, and what the reader would change otherwise goes down as an escape it turns back (see
+// Vchanfilt.h): a carriage return, "~", "<", and a backslash before "n", "r" or "x".
 void AppendValue(kl& block, std::string_view value)
 {
     std::string line;
     line.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
-            continue;
-        line.push_back(value[i] == '\r' || value[i] == '\n' ? '~' : value[i]);
+        const char c = value[i];
+        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+        if (c == '\n')
+            line.push_back('~');
+        else if (c == '\r')
+            line.append("\\x0D");
+        else if (c == '~')
+            line.append("\\x7E");
+        else if (c == '<')
+            line.append("\\x3C");
+        else if (c == '\\' && (next == 'n' || next == 'r' || next == 'x'))
+            line.append("\\x5C");
+        else
+            line.push_back(c);
     }
     block += line.c_str();
+}
+
+// A value read from a property line as the component takes it: "~" is a line feed, and the writer's
+// escapes give back their characters (in one pass, so that an escape's result is never read again).
+std::string ValueOfLine(std::string_view value)
+{
+    std::string text;
+    text.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '~') {
+            text.push_back('\n');
+            continue;
+        }
+        if (value[i] == '\\' && value.substr(i + 1, 1) == "x" && i + 3 < value.size()) {
+            const std::string_view code = value.substr(i + 2, 2);
+            const char escaped = code == "5C"   ? '\\'
+                                 : code == "7E" ? '~'
+                                 : code == "3C" ? '<'
+                                 : code == "0D" ? '\r'
+                                                : '\0';
+            if (escaped) {
+                text.push_back(escaped);
+                i += 3;
+                continue;
+            }
+        }
+        text.push_back(value[i]);
+    }
+    return text;
 }
 
 // Lengthens the writer's indentation by one blank for a scope.
@@ -149,6 +192,15 @@ void vTextComponent::VisitOwned(vOwnedVisitor& visitor) const
     for (int i = 0, count = OwnedCount(); i < count; ++i)
         if (const std::unique_ptr<vTextComponent> owned = Owned(i))
             visitor.Visit(*owned);
+}
+
+void vTextComponent::GetTextPropNames(std::vector<std::string>& names) const
+{
+    FOBJLIST<kl> propNames, values;
+    GetTextProps(propNames, values);
+    names.clear();
+    for (auto* node = propNames.Head; node; node = node->Next)
+        names.emplace_back(View(*node->Item));
 }
 
 bool IsForeignRendName(std::string_view name)
@@ -588,13 +640,24 @@ int vChanFilt::LoadItemsValues(vTextComponent* component, FOBJLIST<kl>& lines, i
     if (!component)
         return 0;
     MarkerIndex scratch;
-    return LoadBlock(component, first, last, MarkersOf(lines, scratch));
+    const MarkerIndex& markers = MarkersOf(lines, scratch);
+    BlockWalk walk;
+    walk.base = std::max(first, 0);
+    walk.runAtLine.assign(size_t(std::max(int(markers.at.size()) - walk.base, 0)) + 1, -1);
+    return LoadBlock(component, first, last, markers, walk);
 }
 
 int vChanFilt::Render(vTextComponent& component)
 {
     return LoadItemsValues(&component, Lines, 0, Lines.Count - 1);
 }
+
+namespace {
+
+// Runs of property lines up to this long are searched for a name; longer ones are looked up.
+constexpr uint32_t shortRun = 8;
+
+} // namespace
 
 namespace {
 
@@ -610,7 +673,54 @@ int32_t FirstHolding(const std::vector<const kl*>& at, std::string_view text, in
 
 } // namespace
 
-int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const MarkerIndex& markers)
+const vChanFilt::BlockWalk::Run& vChanFilt::RunFrom(int32_t start, const MarkerIndex& markers,
+                                                    BlockWalk& walk) const
+{
+    int32_t& at = walk.runAtLine[size_t(start - walk.base)];
+    if (at >= 0)
+        return walk.runs[size_t(at)];
+    const std::string_view openTag = View(OpenTag), closeTag = View(CloseTag);
+    const auto count = int32_t(markers.at.size());
+    const auto first = uint32_t(walk.entries.size());
+    int32_t line = start;
+    for (; line < count; ++line) {
+        std::string_view text = View(*markers.at[size_t(line)]);
+        text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+        // A line commented out with "<//" is passed over; it does not end the property lines as a
+        // nested block's line does.
+        if (text.starts_with("<//"))
+            continue;
+        if (text.starts_with('<'))
+            break;
+        const size_t equals = text.find('=');
+        if (Holds(text, "<//") || equals == std::string_view::npos || equals + 1 == text.size())
+            continue;
+        // Only the active language's part counts: a tagged line yields it, whatever else the line holds
+        // (a "//" after it is a comment, one inside it is part of the text).
+        bool tagged;
+        std::string_view value = TaggedPart(text, openTag, closeTag, tagged);
+        const std::string_view property = text.substr(0, equals);
+        if (!tagged || value.empty() || property == "Name")
+            continue;
+        if (value.find_first_of("~\\") != std::string_view::npos)
+            value = walk.converted.emplace_back(ValueOfLine(value));
+        walk.entries.push_back({line, property, value});
+    }
+    BlockWalk::Run run{line, first, uint32_t(walk.entries.size()) - first, nullptr};
+    // A long run is looked up by name; a short one is searched.
+    if (run.count > shortRun) {
+        BlockWalk::NameIndex& index = walk.indexes.emplace_back();
+        for (uint32_t i = first; i < first + run.count; ++i)
+            index[walk.entries[i].name].push_back(i);
+        run.byName = &index;
+    }
+    at = int32_t(walk.runs.size());
+    walk.runs.push_back(run);
+    return walk.runs.back();
+}
+
+int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const MarkerIndex& markers,
+                         BlockWalk& walk)
 {
     if (!component)
         return 0;
@@ -632,63 +742,58 @@ int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const M
     if (close <= 0)
         return 0;
 
-    // The property lines, up to the first line that begins with "<" (a nested block or the end).
-    const std::string_view openTag = View(OpenTag), closeTag = View(CloseTag);
-    // The lists are taken from the engine for the time the component takes its properties, which may
-    // bring it back into the engine (a change event that translates another component), and given
-    // back before the owned components are visited, so that their storage serves every block.
-    std::vector<vTextProp> props = std::move(propsScratch_);
-    std::vector<std::string> converted = std::move(convertedScratch_);
-    props.clear();
-    converted.clear();
-    int32_t line = open + 1;
-    for (; line <= last; ++line) {
-        std::string_view text = View(*markers.at[size_t(line)]);
-        text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
-        // A line commented out with "<//" is passed over; it does not end the property lines as a
-        // nested block's line does.
-        if (text.starts_with("<//"))
-            continue;
-        if (text.starts_with('<'))
-            break;
-        const size_t equals = text.find('=');
-        if (Holds(text, "<//") || equals == std::string_view::npos || equals + 1 == text.size())
-            continue;
-        // Only the active language's part counts: a tagged line yields it, whatever else the line holds
-        // (a "//" after it is a comment, one inside it is part of the text).
-        bool tagged;
-        const std::string_view value = TaggedPart(text, openTag, closeTag, tagged);
-        const std::string_view property = text.substr(0, equals);
-        if (!tagged || value.empty() || property == "Name")
-            continue;
-        if (value.find('~') == std::string_view::npos) {
-            props.push_back({property, value});
+    // The property lines, up to the first line that begins with "<" (a nested block or the end) or
+    // the last line given. Blocks that open on the same line share them: they are read once, and each
+    // component looks up only its own properties, each taking its last value before that end.
+    const BlockWalk::Run run = RunFrom(open + 1, markers, walk);
+    const int32_t end = std::min(run.end, int32_t(last) + 1);
+    component->GetTextPropNames(walk.ownNames);
+    walk.found.clear();
+    for (const std::string& property : walk.ownNames) {
+        const BlockWalk::Entry* hit = nullptr;
+        if (run.count <= shortRun) {
+            for (uint32_t i = run.first; i < run.first + run.count && walk.entries[i].line < end; ++i)
+                if (walk.entries[i].name == property)
+                    hit = &walk.entries[i];
         } else {
-            // Its text with line feeds for "~" comes once converted stops growing: an empty value
-            // stands for it until then (a value taken is never empty).
-            converted.emplace_back(value);
-            std::replace(converted.back().begin(), converted.back().end(), '~', '\n');
-            props.push_back({property, std::string_view()});
+            // The property's entries in line order; the last one before the end.
+            const auto named = run.byName->find(property);
+            if (named != run.byName->end()) {
+                const std::vector<uint32_t>& at = named->second;
+                const auto after = std::partition_point(
+                    at.begin(), at.end(), [&](uint32_t i) { return walk.entries[i].line < end; });
+                if (after != at.begin())
+                    hit = &walk.entries[*std::prev(after)];
+            }
         }
+        if (hit)
+            walk.found.push_back({hit->line, {hit->name, hit->value}});
     }
-    for (size_t p = 0, c = 0; p < props.size() && c < converted.size(); ++p)
-        if (props[p].value.empty())
-            props[p].value = converted[c++];
-    if (!props.empty())
+    // In the order of the lines.
+    std::sort(walk.found.begin(), walk.found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!walk.found.empty()) {
+        // The list is the walk's until the component has taken it, which may bring it back into the
+        // engine (a change event that translates another component: a walk of its own).
+        std::vector<vTextProp> props = std::move(walk.props);
+        props.clear();
+        for (const auto& [line, prop] : walk.found)
+            props.push_back(prop);
         component->SetTextProps(props);
-    propsScratch_ = std::move(props);
-    convertedScratch_ = std::move(converted);
+        walk.props = std::move(props);
+    }
 
     struct Blocks : vOwnedVisitor {
         vChanFilt& filt;
         int first, last;
         const MarkerIndex& markers;
-        Blocks(vChanFilt& f, int from, int to, const MarkerIndex& m)
-            : filt(f), first(from), last(to), markers(m)
+        BlockWalk& walk;
+        Blocks(vChanFilt& f, int from, int to, const MarkerIndex& m, BlockWalk& w)
+            : filt(f), first(from), last(to), markers(m), walk(w)
         {
         }
-        void Visit(vTextComponent& owned) override { filt.LoadBlock(&owned, first, last, markers); }
-    } blocks(*this, line, close - 1, markers);
+        void Visit(vTextComponent& owned) override { filt.LoadBlock(&owned, first, last, markers, walk); }
+    } blocks(*this, end, close - 1, markers, walk);
     component->VisitOwned(blocks);
     return close;
 }

@@ -20,6 +20,12 @@
 // backslash-r stand for a line feed and a carriage return (not inside quotes). A translation without
 // the active language's opening tag counts whole; with it, only the part up to the next closing tag.
 //
+// In a property's value "~" stands for a line feed, and the block writer puts down the characters the
+// reader would otherwise change as escapes the reader turns back: "\x5C" for a backslash before "n",
+// "r" or "x", "\x7E" for "~", "\x3C" for "<" (so that a value holds no marker, tag or "<//") and
+// "\x0D" for a carriage return. What the writer wrote thus comes back as it was, and lines written
+// before keep their meaning.
+//
 // The engine is portable: a component is reached through vTextComponent. The Windows build adds the
 // same operations over the class library's components (Vchanfilt_win.cpp, Vchanfilt_win.h).
 //
@@ -34,6 +40,7 @@
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +83,9 @@ public:
     // Empties both lists and appends the name and the current value of every published text property,
     // in the class's order (names and values at the same positions).
     virtual void GetTextProps(FOBJLIST<kl>& names, FOBJLIST<kl>& values) const = 0;
+    // The names of its published text properties, in the class's order. By default those GetTextProps
+    // gives; a component that can name them without reading their values overrides it.
+    virtual void GetTextPropNames(std::vector<std::string>& names) const;
     // Sets every published text property whose name equals a name of the list exactly to its value, in
     // the list's order; other names are passed over.
     virtual void SetTextProps(const std::vector<vTextProp>& props) = 0;
@@ -163,7 +173,9 @@ public:
     bool StoreItemsValues(vTextComponent& component, kl& text, bool descend);
     // Applies the component's block found between the lines first and last (the first line that holds
     // its opening marker, up to the first that holds its closing one) to the component and to the
-    // components it owns. The index of the closing line; 0 when the block was not found.
+    // components it owns. The index of the closing line; 0 when the block was not found. A property
+    // named twice in a block takes its last value. Each property line is read once per call, however
+    // many blocks begin on the same line.
     int LoadItemsValues(vTextComponent* component, FOBJLIST<kl>& lines, int first, int last);
     // LoadItemsValues over all loaded lines.
     int Render(vTextComponent& component);
@@ -242,11 +254,6 @@ private:
     MarkerIndex linesMarkers_;
     uint64_t linesMarkersChanges_ = UINT64_MAX;
 
-    // The properties the block reader hands to a component, and the values among them whose "~"
-    // became line feeds.
-    std::vector<vTextProp> propsScratch_;
-    std::vector<std::string> convertedScratch_;
-
     void SetTags(const kl& name);
     const SectionIndex& Section();
     // The counterpart of a non-empty text (its translation, or with reverse its source text), or null
@@ -256,7 +263,38 @@ private:
     // A file of the language folder.
     AnsiString InFolder(const AnsiString& leaf) const;
     const MarkerIndex& MarkersOf(FOBJLIST<kl>& lines, MarkerIndex& scratch);
-    int LoadBlock(vTextComponent* component, int first, int last, const MarkerIndex& markers);
+    // What one walk over a tree of components reads of the lines, so that each property line is read
+    // once however many blocks open on the same line: the runs of property lines by the line they
+    // start at, the lines' properties, and the lists each block reuses.
+    struct BlockWalk {
+        // One property line: its line, its property's name, and the value the component takes.
+        struct Entry {
+            int32_t line;
+            std::string_view name;
+            std::string_view value;
+        };
+        // A long run's entries by name, each name's in line order.
+        using NameIndex = std::unordered_map<std::string_view, std::vector<uint32_t>>;
+        // The property lines that follow a line: entries[first .. first + count - 1], and where they
+        // stop (the first line that begins with "<", or the end). A long run also has its index.
+        struct Run {
+            int32_t end;
+            uint32_t first, count;
+            const NameIndex* byName;
+        };
+        int32_t base = 0;               // the first line a run may start at
+        std::vector<int32_t> runAtLine; // by line - base: the run's index, or -1
+        std::vector<Run> runs;
+        std::vector<Entry> entries;
+        std::deque<NameIndex> indexes;
+        std::deque<std::string> converted; // the values whose text differs from their line's
+        std::vector<std::string> ownNames;
+        std::vector<std::pair<int32_t, vTextProp>> found;
+        std::vector<vTextProp> props;
+    };
+    const BlockWalk::Run& RunFrom(int32_t start, const MarkerIndex& markers, BlockWalk& walk) const;
+    int LoadBlock(vTextComponent* component, int first, int last, const MarkerIndex& markers,
+                  BlockWalk& walk);
 };
 
 // A language name that names a file outside the language folder: it holds "\", "/", ":" or "..".

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -128,14 +130,24 @@ void vComponentText::GetTextProps(FOBJLIST<kl>& names, FOBJLIST<kl>& values) con
     GetObjTxtProps(component_, names, values);
 }
 
+void vComponentText::GetTextPropNames(std::vector<std::string>& names) const
+{
+    names.clear();
+    int count = 0;
+    const std::unique_ptr<PPropInfo[]> list = PropertyList(component_, count);
+    for (int i = 0; list && i < count; ++i)
+        if (IsText(list[i]))
+            names.emplace_back(list[i]->Name);
+}
+
 void vComponentText::SetTextProps(const std::vector<vTextProp>& props)
 {
-    FOBJLIST<kl> names, values;
-    for (const vTextProp& p : props) {
-        names.Add(kl(std::string(p.name).c_str()));
-        values.Add(kl(std::string(p.value).c_str()));
-    }
-    SetObjTxtProps(component_, names, values);
+    int count = 0;
+    const std::unique_ptr<PPropInfo[]> list = PropertyList(component_, count);
+    for (const vTextProp& p : props)
+        for (int i = 0; list && i < count; ++i)
+            if (IsText(list[i]) && p.name == list[i]->Name)
+                SetStrProp(component_, list[i], AnsiString(std::string(p.value)));
 }
 
 bool vChanFilt::StoreRender(TComponent* component, const AnsiString& language, bool append)

@@ -43,6 +43,8 @@ public:
     std::unique_ptr<vTextComponent> Owned(int index) const override;
     void VisitOwned(vOwnedVisitor& visitor) const override;
     void GetTextProps(FOBJLIST<kl>& names, FOBJLIST<kl>& values) const override;
+    void GetTextPropNames(std::vector<std::string>& names) const override;
+    // Sets the values as they are: the engine has already turned "~" into line feeds.
     void SetTextProps(const std::vector<vTextProp>& props) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "kelmlib/components/Vstringgrid_win.h"
 
+#include "classlib/win/Forms.h"
 #include "kelmlib/base/Gridtext_win.h"
 #include "kelmlib/components/Droppedfiles_win.h"
 #include "kelmlib/components/Gridpaint.h"
@@ -61,6 +62,26 @@ bool PutOnClipboard(UINT format, const void* bytes, size_t size)
         return true;
     GlobalFree(block);
     return false;
+}
+
+// The topmost form above the control, or null when the top of its parents is no form.
+TForm* ParentFormOf(const TControl* control)
+{
+    TWinControl* top = control->GetParent();
+    if (!top)
+        return nullptr;
+    while (top->GetParent())
+        top = top->GetParent();
+    return dynamic_cast<TForm*>(top);
+}
+
+// The window is the form's or lies inside it.
+bool InForm(TForm* form, HWND window)
+{
+    if (!form || !window || !form->HandleAllocated())
+        return false;
+    HWND own = form->Handle;
+    return window == own || IsChild(own, window);
 }
 
 } // namespace
@@ -568,7 +589,10 @@ bool TVStringGrid::IsActiveControlE()
     if (!HandleAllocated())
         return false;
     HWND own = Handle;
-    for (HWND w = GetFocus(); w; w = ::GetParent(w))
+    HWND focus = GetFocus();
+    if (TForm* form = ParentFormOf(this))
+        return InForm(form, focus) ? focus == own : LastFocusedInTopParent(this) == own;
+    for (HWND w = focus; w; w = ::GetParent(w))
         if (w == own)
             return true;
     return false;

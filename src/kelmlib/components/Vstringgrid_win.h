@@ -47,6 +47,9 @@ public:
     ~TVStringGrid() override;
 
     const char* ClassName() const override { return "TVStringGrid"; }
+    // The published properties the component stream writes and reads (Vstringgridpublished_win.cpp).
+    static const TPublishedTable& ClassPublished();
+    const TPublishedTable& Published() const override { return ClassPublished(); }
 
     // External scroll bars that follow and drive TopRow and LeftCol. The grid puts its own OnChange
     // and OnEnter on a bar and gives the bar its own back when another (or none) is set.
@@ -202,7 +205,9 @@ public:
     void ProcessMiscChange(bool before);
     // AutoResizeColumns, then the external scroll bars.
     void CheckResize();
-    // The focus is on the grid or a window inside it (its editor).
+    // The grid is the active control of its parent form (the topmost form above it): while the focus
+    // is inside that form, the grid's own window has it; while it is elsewhere, the grid had it when
+    // it left the form. Without a parent form: the focus is on the grid or a window inside it.
     bool IsActiveControlE();
     // The selection to the clipboard as text; the clipboard's text pasted at the selection.
     void hDataCopyClick(TObject* Sender);
@@ -297,3 +302,8 @@ private:
     bool SetCellBackground(int row, TGridDrawState state, TColor areaColor);
     void DrawStateImage(int index, int x, int y);
 };
+
+namespace Vstringgrid {
+// Puts TVStringGrid on the palette page "Kelm" (design time only).
+void Register();
+} // namespace Vstringgrid

@@ -8,6 +8,7 @@
 #include "kelmlib/components/ChartcfgTest.h"
 #include "kelmlib/components/Controlutil_win.h"
 #include "support/Screenshot_win.h"
+#include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,68 @@ TEST(ChartCfg, TheTextOfOneChartGivesAnotherItsLook)
     EXPECT_EQ(b.LeftAxis->Maximum, 5);
     EXPECT_EQ(b.Color, clWhite);
     EXPECT_EQ(b.LeftAxis->Grid->Color, clRed);
+}
+
+// A text made by a chart of absurd sizes: fonts a million pixels high, pens a million pixels wide,
+// titles of thousands of lines. The chart it is applied to takes sizes it can show, and paints.
+TEST(ChartCfg, AHostileTextIsBroughtWithinWhatAChartShows)
+{
+    constexpr int huge = 1000000;
+    TChart hostile(nullptr);
+    std::string lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += "W\n";
+    for (TChartTitle* title : {hostile.Title, hostile.SubTitle, hostile.Foot, hostile.SubFoot}) {
+        title->Text->Text = lines.c_str();
+        title->Font->Height = -huge;
+        title->Frame->Visible = true;
+        title->Frame->Width = huge;
+    }
+    hostile.Frame->Width = huge;
+    hostile.Legend->Font->Height = huge;
+    hostile.Legend->Frame->Width = -huge;
+    hostile.Zoom->Pen->Width = huge;
+    for (TChartAxis* axis : {hostile.BottomAxis, hostile.TopAxis, hostile.LeftAxis, hostile.RightAxis}) {
+        axis->Title->Caption = "Wide";
+        axis->Title->Font->Height = -huge;
+    }
+    const AnsiString text = GetChartCfg(&hostile);
+    ASSERT_FALSE(text.IsEmpty());
+
+    ShownForm form(100, 100, 400, 300);
+    auto* chart = new TChart(&form);
+    chart->SetBounds(0, 0, 380, 260);
+    chart->Parent = &form;
+    TLineSeries series(nullptr);
+    series.ParentChart = chart;
+    series.Title = "Values";
+    series.AddXY(1, 10);
+    series.AddXY(2, 20);
+    PumpPending();
+    SetChartCfg(chart, text);
+
+    for (TChartTitle* title : {chart->Title, chart->SubTitle, chart->Foot, chart->SubFoot}) {
+        EXPECT_EQ(title->Text->Count, maxChartCfgTitleLines);
+        EXPECT_EQ(title->Text->Strings[0], AnsiString("W"));
+        EXPECT_EQ(title->Font->Height, -maxChartCfgFontHeight);
+        EXPECT_EQ(title->Frame->Width, maxChartCfgPenWidth);
+    }
+    EXPECT_EQ(chart->Frame->Width, maxChartCfgPenWidth);
+    EXPECT_EQ(chart->Legend->Font->Height, maxChartCfgFontHeight);
+    EXPECT_EQ(chart->Legend->Frame->Width, 0);
+    EXPECT_EQ(chart->Zoom->Pen->Width, maxChartCfgPenWidth);
+    for (TChartAxis* axis : {chart->BottomAxis, chart->TopAxis, chart->LeftAxis, chart->RightAxis}) {
+        EXPECT_EQ(axis->Title->Caption, AnsiString("Wide"));
+        EXPECT_EQ(axis->Title->Font->Height, -maxChartCfgFontHeight);
+    }
+
+    // The chart paints with them, and leaves the process's heap whole.
+    HWND window = chart->Handle;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(window, &pending, FALSE));
+    EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
 }
 
 // No chart gives no text; no chart or no text changes nothing.

@@ -3,6 +3,7 @@
 #include "classlib/win/Forms.h"
 #include "kelmlib/base/Fobjlist.h"
 
+#include "support/ComponentStream_win.h"
 #include "support/GdiObjects_win.h"
 #include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
@@ -543,3 +544,56 @@ TEST(ImagerScreenshots, EachShowModeAndTheWallPaper)
         SaveScreenshotIn(ScreenshotFolder(), std::string("Imager-") + s.name, &onScreen);
     }
 }
+
+namespace {
+
+TEST(Imager, PublishedPropertiesGoThroughTheStreamAndTheBoxIsOnThePalette)
+{
+    TImager fresh(nullptr);
+    const std::string freshText = StreamBytes(&fresh);
+    for (const char* name :
+         {"ImagerShowMode", "BkColor", "UseBackBuffer", "Down", "GroupIndex", "BevelOuter"})
+        EXPECT_EQ(freshText.find(name), std::string::npos) << name;
+
+    TImager source(nullptr), target(nullptr);
+    source.ImagerShowMode = tismManualPos;
+    source.HorzStretch = true;
+    source.VertStretch = true;
+    source.BreakLineType = ibltVert;
+    source.BkColor = clRed;
+    source.BorderColor = clBlue;
+    source.HoverColor = clBtnFace;
+    source.Transparent = true;
+    source.WallPaperMode = true;
+    source.UseBackBuffer = false;
+    source.CreateRenderSaveImage = true;
+    source.IsButton = true;
+    source.GroupIndex = 2;
+    source.AllowAllUp = true;
+    source.DownAcceptPress = true;
+    source.Down = true;
+    source.BevelOuter = bvNone;
+    CopyThroughStream(&source, &target);
+    EXPECT_EQ(target.ImagerShowMode, tismManualPos);
+    EXPECT_TRUE(target.HorzStretch);
+    EXPECT_TRUE(target.VertStretch);
+    EXPECT_EQ(target.BreakLineType, ibltVert);
+    EXPECT_EQ(target.BkColor, clRed);
+    EXPECT_EQ(target.BorderColor, clBlue);
+    EXPECT_EQ(target.HoverColor, clBtnFace);
+    EXPECT_TRUE(target.Transparent);
+    EXPECT_TRUE(target.WallPaperMode);
+    EXPECT_FALSE(target.UseBackBuffer);
+    EXPECT_TRUE(target.CreateRenderSaveImage);
+    EXPECT_TRUE(target.IsButton);
+    EXPECT_EQ(target.GroupIndex, 2);
+    EXPECT_TRUE(target.AllowAllUp);
+    EXPECT_TRUE(target.DownAcceptPress);
+    EXPECT_TRUE(target.Down);
+    EXPECT_EQ(target.GetBevelOuter(), bvNone);
+
+    Imager::Register();
+    EXPECT_TRUE(OnKelmPalette("TImager"));
+}
+
+} // namespace

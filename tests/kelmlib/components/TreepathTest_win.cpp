@@ -246,3 +246,60 @@ TEST(ExpandOneTree, MovesThePositionPastEachStepFound)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the messages a window receives while it is watched.
+struct MessageCount {
+    HWND window;
+    int count = 0;
+
+    explicit MessageCount(HWND w) : window(w) { SetWindowSubclass(window, &Proc, 1, DWORD_PTR(this)); }
+    MessageCount(const MessageCount&) = delete;
+    MessageCount& operator=(const MessageCount&) = delete;
+    ~MessageCount() { RemoveWindowSubclass(window, &Proc, 1); }
+
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data)
+    {
+        ++reinterpret_cast<MessageCount*>(data)->count;
+        return DefSubclassProc(w, m, wp, lp);
+    }
+};
+
+// The messages the tree's window takes while a path of the depth is opened in a chain of nodes
+// ("n" under "n" ...), each level with a sibling beside the path's node.
+int MessagesToOpenAChain(int depth)
+{
+    // A form that is never shown: the tree's window exists, nothing is drawn.
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 300, 300);
+    auto* tree = new TTreeView(&form);
+    tree->SetBounds(10, 10, 260, 260);
+    tree->Parent = &form;
+    (void)tree->Handle;
+    std::string path;
+    TTreeNode* parent = nullptr;
+    for (int level = 0; level < depth; ++level) {
+        tree->Items->AddChild(parent, "side");
+        parent = tree->Items->AddChild(parent, "n");
+        path += level ? "\\n" : "n";
+    }
+    tree->Items->AddChild(parent, "leaf");
+    PumpPending();
+    MessageCount watch(tree->Handle);
+    TTreeNode* found = TryOpenTreePath(kl(path.c_str()), tree, true);
+    EXPECT_EQ(found, parent);
+    EXPECT_EQ(tree->Selected, parent);
+    return watch.count;
+}
+
+TEST(TryOpenTreePath, TheWindowsWorkGrowsWithThePathsDepthNotItsSquare)
+{
+    // Four times the depth: about four times the messages, where selecting every step's node made it
+    // some fourteen times.
+    const int shallow = MessagesToOpenAChain(20);
+    const int deep = MessagesToOpenAChain(80);
+    EXPECT_LT(deep, 6 * shallow) << shallow << " messages at depth 20";
+}
+
+} // namespace

@@ -284,6 +284,8 @@ struct FakeNode {
     std::vector<std::unique_ptr<FakeNode>> owned;
     // Runs when the component is given its properties, before it takes them.
     std::function<void()> onSet;
+    // The properties it was given, counted over every call.
+    size_t handed = 0;
 
     FakeNode& Own(std::string ownedName, std::vector<std::pair<std::string, std::string>> ownedProps = {})
     {
@@ -327,6 +329,7 @@ public:
     {
         if (node_.onSet)
             node_.onSet();
+        node_.handed += props.size();
         for (const vTextProp& p : props) {
             if (p.name == "Name")
                 node_.name = p.value;
@@ -393,7 +396,7 @@ TEST(VchanfiltBlocks, BlocksThatHoldNothingAreNotWritten)
     EXPECT_EQ(Of(text), "<Form1>\n"
                         " <Panel2>\n"
                         "  <Memo1>\n"
-                        "   Text=Line one~Line two~three\n"
+                        "   Text=Line one\\x0D~Line two~three\n"
                         "  </Memo1>\n"
                         " </Panel2>\n"
                         "</Form1>\n");
@@ -633,6 +636,96 @@ TEST(VchanfiltBlocks, ANewLanguageFileIsReadAfresh)
     run.e.filt.Lines.Add(kl("</Form1>"));
     EXPECT_EQ(run.e.filt.Render(root), 2);
     EXPECT_EQ(run.form.Prop("Caption"), "third");
+}
+
+// The lines of a written block with every property's value tagged for Russian, as a translator does.
+std::string TaggedForRussian(const std::string& written)
+{
+    std::string out;
+    for (size_t start = 0; start < written.size();) {
+        const size_t end = written.find('\n', start);
+        std::string line = written.substr(start, end - start);
+        start = end == std::string::npos ? written.size() : end + 1;
+        const size_t lead = line.find_first_not_of(' ');
+        const size_t equals = line.find('=');
+        if (lead != std::string::npos && line[lead] != '<' && line[lead] != '/' &&
+            equals != std::string::npos)
+            line = line.substr(0, equals + 1) + "<ru>" + line.substr(equals + 1) + "</ru>";
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST(VchanfiltBlocks, WrittenValuesComeBackAsTheyWere)
+{
+    const std::vector<std::string> values = {
+        "C:\\new\\report.txt", "C:\\root\\xfiles",     "tilde~stays",       "holds <// no comment",
+        "a <Button1> marker",  "ends in </Button1>",   "tags <ru>x</ru>",   "CR LF\r\nLF\nCR\rend",
+        "\\x5C written as is", "trailing backslash\\", "quoted \"\\n\" too"};
+    FakeNode form;
+    form.name = "Form1";
+    form.form = true;
+    form.props = {{"Caption", "Main"}};
+    for (size_t i = 0; i < values.size(); ++i)
+        form.Own("Button" + std::to_string(i + 1), {{"Caption", values[i]}, {"Hint", "h" + values[i]}});
+    FakeComponent root(form);
+
+    Engine e;
+    ASSERT_TRUE(e.filt.StoreRender(root, "Russian", false));
+    const std::string written = Read(e.File("Russian.txt"));
+    e.Load("Russian", TaggedForRussian(written));
+    for (auto& owned : form.owned)
+        owned->props = {{"Caption", "(old)"}, {"Hint", "(old)"}};
+    EXPECT_GT(e.filt.Render(root), 0);
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        EXPECT_EQ(form.owned[i]->Prop("Caption"), values[i]);
+        EXPECT_EQ(form.owned[i]->Prop("Hint"), "h" + values[i]);
+    }
+
+    // Lines written before keep their meaning: "~" and backslash-n are line feeds, a line holding
+    // "<//" is passed over.
+    LoadRun old("Russian", "<Form1>\n Caption=<ru>one~two\\nthree</ru>\n Hint=<ru>x</ru> <//y\n</Form1>\n");
+    FakeComponent oldRoot(old.form);
+    EXPECT_EQ(old.e.filt.Render(oldRoot), 3);
+    EXPECT_EQ(old.form.Prop("Caption"), "one\ntwo\nthree");
+    EXPECT_EQ(old.form.Prop("Hint"), "form hint");
+}
+
+TEST(VchanfiltBlocks, BlocksOpenedOnOneLineTakeEachPropertyLineOnce)
+{
+    // Every button's opening marker on the line after the form's, then many property lines: each
+    // button is given its own properties once, with their last values, not every line of the run.
+    for (const int components : {10, 100}) {
+        SCOPED_TRACE(components);
+        FakeNode form;
+        form.name = "Form1";
+        form.form = true;
+        form.props = {{"Caption", "Main"}, {"Hint", ""}};
+        std::string first = "<Form1>\n", closing;
+        for (int i = 1; i <= components; ++i) {
+            const std::string name = "Button" + std::to_string(i);
+            form.Own(name, {{"Caption", "OK"}, {"Hint", ""}});
+            first += "<" + name + ">";
+            closing = "</" + name + ">\n" + closing;
+        }
+        std::string content = first + "\n";
+        for (int i = 0; i < components; ++i)
+            content +=
+                " Caption=<ru>c" + std::to_string(i) + "</ru>\n Other" + std::to_string(i) + "=<ru>x</ru>\n";
+        content += " Hint=<ru>last hint</ru>\n" + closing + "</Form1>\n";
+        Engine e;
+        e.Load("Russian", content);
+        FakeComponent root(form);
+        EXPECT_EQ(e.filt.Render(root), e.filt.Lines.Count - 1);
+        const std::string lastCaption = "c" + std::to_string(components - 1);
+        EXPECT_EQ(form.Prop("Caption"), "Main");
+        for (const auto& owned : form.owned) {
+            EXPECT_EQ(owned->Prop("Caption"), lastCaption);
+            EXPECT_EQ(owned->Prop("Hint"), "last hint");
+            EXPECT_EQ(owned->handed, 2u);
+        }
+    }
 }
 
 // ---- Failed writes --------------------------------------------------------------------------------

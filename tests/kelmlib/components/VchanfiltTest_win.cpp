@@ -100,6 +100,37 @@ TEST(VchanfiltComponents, BlocksOfARealFormRoundTrip)
               0);
 }
 
+TEST(VchanfiltComponents, AFormsTextsComeBackAsTheyWereWritten)
+{
+    TempFolder temp;
+    vChanFilt filt;
+    filt.Folder = AnsiString(temp.Path().string());
+    MainForm f;
+    const std::string caption = "C:\\new ~ <//x", hint = "one~two\r\nthree";
+    f.button->Caption = caption.c_str();
+    f.button->SetHint(hint.c_str());
+    ASSERT_TRUE(filt.StoreRender(&f.form, "Russian", false));
+    // A translator tags every value for Russian, leaving it as it was written.
+    std::string tagged;
+    const std::string written = Read(temp.Path() / "Russian.txt");
+    for (size_t start = 0; start < written.size();) {
+        const size_t end = written.find('\n', start);
+        std::string line = written.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && line.find('<') > equals)
+            line = line.substr(0, equals + 1) + "<ru>" + line.substr(equals + 1) + "</ru>";
+        tagged += line + "\n";
+    }
+    Put(temp.Path() / "Russian.txt", tagged);
+    f.button->Caption = "";
+    f.button->SetHint("");
+    filt.LoadRend("Russian");
+    EXPECT_GT(filt.Render(&f.form), 0);
+    EXPECT_EQ(AnsiString(f.button->Caption).str(), caption);
+    EXPECT_EQ(f.button->GetHint().str(), hint);
+}
+
 TEST(VchanfiltComponents, TextPropertiesByName)
 {
     TForm form(nullptr);

@@ -1,8 +1,10 @@
 #include "kelmlib/components/Vstringgrid_win.h"
 
 #include "classlib/win/Forms.h"
+#include "classlib/win/StdCtrls.h"
 
 #include "support/ClipboardBytes_win.h"
+#include "support/ComponentStream_win.h"
 #include "support/GdiObjects_win.h"
 #include "support/Screenshot_win.h"
 #include "support/ShownForm_win.h"
@@ -633,3 +635,94 @@ TEST(VStringGridPaint, ScreenshotOfAPaintedGrid)
     ReleaseDC(nullptr, screen);
     SaveScreenshotIn(ScreenshotFolder(), "VStringGrid-painted", &onScreen);
 }
+
+namespace {
+
+TEST(VStringGrid, ActiveControlIsTheFormsNotTheFocusChain)
+{
+    GridOnForm f;
+    auto* button = new TButton(&f.form);
+    button->SetBounds(220, 10, 80, 24);
+    button->Parent = &f.form;
+    f.grid->Options = TGridOptions(f.grid->Options) << goEditing;
+    PumpPending();
+    f.grid->SetFocus();
+    EXPECT_TRUE(f.grid->IsActiveControlE());
+
+    // Another form takes the focus: the grid stays its form's active control.
+    ShownForm other(500, 100, 200, 100);
+    SetFocus(other.Handle);
+    PumpPending();
+    ASSERT_EQ(GetFocus(), other.Handle);
+    EXPECT_TRUE(f.grid->IsActiveControlE());
+
+    // A control of its own form takes it: the grid is no longer the active one, there or away.
+    SetForegroundWindow(f.form.Handle);
+    PumpPending();
+    button->SetFocus();
+    PumpPending();
+    ASSERT_EQ(GetFocus(), button->Handle);
+    EXPECT_FALSE(f.grid->IsActiveControlE());
+    SetFocus(other.Handle);
+    PumpPending();
+    EXPECT_FALSE(f.grid->IsActiveControlE());
+
+    // The in-place editor, a window inside the grid, is the form's active control while it has the
+    // focus.
+    SetForegroundWindow(f.form.Handle);
+    PumpPending();
+    f.grid->SetFocus();
+    f.grid->EditorMode = true;
+    PumpPending();
+    ASSERT_NE(GetFocus(), f.grid->Handle);
+    ASSERT_TRUE(IsChild(f.grid->Handle, GetFocus()));
+    EXPECT_FALSE(f.grid->IsActiveControlE());
+}
+
+TEST(VStringGrid, PublishedPropertiesGoThroughTheStreamAndTheGridIsOnThePalette)
+{
+    TVStringGrid fresh(nullptr);
+    const std::string freshText = StreamBytes(&fresh);
+    // Only what forms store explicitly: the insertion point and the two colours.
+    for (const char* name : {"InsertionLinePos", "OutCellColor", "LineColor"})
+        EXPECT_NE(freshText.find(name), std::string::npos) << name;
+    for (const char* name : {"AutoResizeColumns", "ClientCol", "AllowClipboard", "StateCol", "DarkenCoef",
+                             "mouseHotInsertDrawCellX", "TransparentText"})
+        EXPECT_EQ(freshText.find(name), std::string::npos) << name;
+
+    TVStringGrid source(nullptr), target(nullptr);
+    source.AutoResizeColumns = true;
+    source.ClientCol = 2;
+    source.AllowClipboard = false;
+    source.StateCol = 1;
+    source.FocusDrawingCol = 0;
+    source.HotInsertImageIndex = 3;
+    source.InsertionLinePos = -4;
+    source.DarkenCoef = -20;
+    source.SelectionColorCoef = 15;
+    source.CacheCellDraw = true;
+    source.TransparentText = true;
+    source.SkipShowText = true;
+    source.OutCellColor = clBtnFace;
+    source.LineColor = clRed;
+    CopyThroughStream(&source, &target);
+    EXPECT_TRUE(target.AutoResizeColumns);
+    EXPECT_EQ(target.ClientCol, 2);
+    EXPECT_FALSE(target.AllowClipboard);
+    EXPECT_EQ(target.StateCol, 1);
+    EXPECT_EQ(target.FocusDrawingCol, 0);
+    EXPECT_EQ(target.HotInsertImageIndex, 3);
+    EXPECT_EQ(target.InsertionLinePos, -4);
+    EXPECT_EQ(target.DarkenCoef, -20);
+    EXPECT_EQ(target.SelectionColorCoef, 15);
+    EXPECT_TRUE(target.CacheCellDraw);
+    EXPECT_TRUE(target.TransparentText);
+    EXPECT_TRUE(target.SkipShowText);
+    EXPECT_EQ(target.OutCellColor, clBtnFace);
+    EXPECT_EQ(target.LineColor, clRed);
+
+    Vstringgrid::Register();
+    EXPECT_TRUE(OnKelmPalette("TVStringGrid"));
+}
+
+} // namespace

@@ -148,3 +148,51 @@ int32_t MeasureGroupBarWidth(vFoldPlace& root, const CaptionMeasure& textWidth)
     }
     return widest;
 }
+
+BarRow LayoutBarRow(const BarRowInput& input)
+{
+    const int64_t bar = std::max<int64_t>(0, input.barWidth);
+    const int64_t left = std::clamp<int64_t>(input.left, 0, bar);
+    // The room from the stretching control's left edge to the right margin.
+    const int64_t room = std::max<int64_t>(0, bar - std::max<int64_t>(0, input.margin) - left);
+    BarRow row;
+    if (input.rightWidth <= 0) {
+        row.stretch = {Clamped(left), Clamped(room)};
+        row.right = {Clamped(left + room), 0};
+        return row;
+    }
+    const int64_t gap = std::clamp<int64_t>(input.gap, 0, room);
+    const int64_t wanted = input.rightWidth;
+    int64_t right = wanted;
+    if (room - gap - wanted < std::max<int64_t>(0, input.stretchMin))
+        right = std::min<int64_t>(wanted, (room - gap) / 2);
+    right = std::max<int64_t>(0, right);
+    const int64_t stretch = std::max<int64_t>(0, room - gap - right);
+    row.stretch = {Clamped(left), Clamped(stretch)};
+    row.right = {Clamped(left + stretch + gap), Clamped(right)};
+    return row;
+}
+
+BarRow LayoutButtonPair(int32_t barWidth, int32_t margin, int32_t gap)
+{
+    const int64_t bar = std::max<int64_t>(0, barWidth);
+    const int64_t side = std::clamp<int64_t>(margin, 0, bar / 2);
+    const int64_t inner = bar - 2 * side;
+    const int64_t between = std::clamp<int64_t>(gap, 0, inner);
+    const int64_t each = (inner - between) / 2;
+    BarRow row;
+    row.stretch = {Clamped(side), Clamped(each)};
+    row.right = {Clamped(side + each + between), Clamped(each)};
+    return row;
+}
+
+vWindowRect KeepAcrossOnMonitor(const vWindowRect& rect, const vWindowRect& workArea)
+{
+    const int64_t width = Width(rect);
+    int64_t left = rect.left;
+    if (left + width > workArea.right)
+        left = int64_t(workArea.right) - width;
+    if (left < workArea.left)
+        left = workArea.left;
+    return RectAt(left, rect.top, width, Height(rect));
+}

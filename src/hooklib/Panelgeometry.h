@@ -134,3 +134,36 @@ int32_t GroupCaptionWidth(int32_t textWidth, int32_t imageIndex);
 // textWidth measures a caption in the bar's font, bold or regular.
 using CaptionMeasure = std::function<int32_t(const AnsiString& caption, bool bold)>;
 int32_t MeasureGroupBarWidth(vFoldPlace& root, const CaptionMeasure& textWidth);
+
+// A row of a bar on the panel's pages: a control that stretches from `left` towards the bar's right
+// edge, and at its right (when rightWidth is above 0) a control of that width, `gap` apart, `margin`
+// from the bar's right edge. The right control keeps its width while the stretching one keeps
+// stretchMin; in a narrower bar the two share the room. Both always lie inside the bar (a width is
+// never below 0, a right edge never past the bar's width), however narrow it is.
+struct BarSpan {
+    int32_t left = 0;
+    int32_t width = 0;
+    int32_t Right() const { return left + width; }
+    bool operator==(const BarSpan&) const = default;
+};
+struct BarRowInput {
+    int32_t barWidth = 0;
+    int32_t left = 0;
+    int32_t rightWidth = 0;
+    int32_t gap = 0;
+    int32_t margin = 0;
+    int32_t stretchMin = 0;
+};
+struct BarRow {
+    BarSpan stretch;
+    BarSpan right;
+};
+BarRow LayoutBarRow(const BarRowInput& input);
+// Two buttons side by side sharing the bar's width between the margins, gap apart.
+BarRow LayoutButtonPair(int32_t barWidth, int32_t margin, int32_t gap);
+
+// A screen rectangle moved across (never resized, its top and bottom kept: a panel stays level with
+// its dialog) so that as much of it as fits lies inside the monitor's work area: moved left until
+// its right edge is inside, then right until its left edge is; one wider than the area keeps its
+// left edge on the area's left edge.
+vWindowRect KeepAcrossOnMonitor(const vWindowRect& rect, const vWindowRect& workArea);

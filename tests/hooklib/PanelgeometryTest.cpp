@@ -224,4 +224,60 @@ TEST(PanelGeometry, GroupBarWidthIsTheWidestGroupAtLeast34)
     EXPECT_EQ(MeasureGroupBarWidth(root, Measure), 85);
 }
 
+// A bar row at every width from none to wide: both controls inside the bar, the right one flush
+// with the margin, the designed sizes kept where there is room, the room shared where there is not.
+TEST(PanelGeometry, BarRowsKeepTheirControlsInsideTheBar)
+{
+    struct Case {
+        BarRowInput input;
+        BarSpan stretch, right;
+    };
+    const Case cases[] = {
+        {{166, 3, 41, 3, 3, 40}, {3, 116}, {122, 41}},  // the find bar of a panel as it opens
+        {{50, 3, 41, 3, 3, 40}, {3, 21}, {27, 20}},     // too narrow for both: they share the room
+        {{190, 64, 76, 6, 4, 40}, {64, 40}, {110, 76}}, // the place editor's cursor row as designed
+        {{190, 44, 0, 0, 4, 0}, {44, 142}, {186, 0}},   // an edit alone stretches to the margin
+        {{30, 44, 19, 1, 4, 40}, {30, 0}, {30, 0}},     // a bar narrower than the label's room
+        {{0, 3, 41, 3, 3, 40}, {0, 0}, {0, 0}},         // a bar not laid out yet
+        {{-5, 3, 41, 3, 3, 40}, {0, 0}, {0, 0}},        // a width below none is none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.barWidth);
+        const BarRow row = LayoutBarRow(c.input);
+        EXPECT_EQ(row.stretch, c.stretch);
+        EXPECT_EQ(row.right, c.right);
+    }
+    for (int32_t width = 0; width <= 600; ++width) {
+        const BarRow row = LayoutBarRow({width, 3, 41, 3, 3, 40});
+        ASSERT_GE(row.stretch.width, 0) << width;
+        ASSERT_GE(row.right.width, 0) << width;
+        ASSERT_LE(row.stretch.Right(), row.right.left) << width;
+        ASSERT_LE(row.right.Right(), width) << width;
+    }
+}
+
+TEST(PanelGeometry, TwoButtonsShareTheBar)
+{
+    EXPECT_EQ(LayoutButtonPair(190, 4, 6).stretch, (BarSpan{4, 88}));
+    EXPECT_EQ(LayoutButtonPair(190, 4, 6).right, (BarSpan{98, 88}));
+    for (int32_t width : {0, 5, 13, 50}) {
+        const BarRow pair = LayoutButtonPair(width, 4, 6);
+        EXPECT_GE(pair.stretch.width, 0) << width;
+        EXPECT_LE(pair.stretch.Right(), pair.right.left) << width;
+        EXPECT_LE(pair.right.Right(), width) << width;
+    }
+}
+
+// A panel that would stand past the monitor's right edge moves left onto it, level with its
+// dialog; one with room stays; one wider than the monitor starts at its left edge.
+TEST(PanelGeometry, APanelIsMovedAcrossOntoTheMonitor)
+{
+    const vWindowRect work{-1280, 0, 0, 984}; // a monitor left of the primary one
+    EXPECT_EQ(KeepAcrossOnMonitor({-400, 50, -190, 700}, work), (vWindowRect{-400, 50, -190, 700}));
+    EXPECT_EQ(KeepAcrossOnMonitor({-100, 50, 110, 700}, work), (vWindowRect{-210, 50, 0, 700}));
+    EXPECT_EQ(KeepAcrossOnMonitor({200, 900, 410, 1500}, work), (vWindowRect{-210, 900, 0, 1500}));
+    EXPECT_EQ(KeepAcrossOnMonitor({-1400, 0, -1190, 10}, work), (vWindowRect{-1280, 0, -1070, 10}));
+    EXPECT_EQ(KeepAcrossOnMonitor({0, 0, 2000, 10}, work), (vWindowRect{-1280, 0, 720, 10}));
+}
+
 } // namespace

@@ -59,13 +59,18 @@ void TGraphicsObject::Changed()
 
 namespace {
 
+// The screen's logical pixels per inch, asked once: the system's setting holds for the session, and
+// every control's fonts are made with it (a screen device context costs the system a round trip).
 int ScreenPixelsPerInch()
 {
-    HDC screen = GetDC(nullptr);
-    int ppi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    return ppi > 0 ? ppi : 96;
+    static const int ppi = [] {
+        HDC screen = GetDC(nullptr);
+        const int asked = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+        if (screen)
+            ReleaseDC(nullptr, screen);
+        return asked > 0 ? asked : 96;
+    }();
+    return ppi;
 }
 
 } // namespace

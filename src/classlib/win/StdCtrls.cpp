@@ -753,11 +753,13 @@ void TLabel::AdjustBounds()
     // No text still takes one line.
     const std::wstring text = caption_.IsEmpty() ? std::wstring(L" ") : WideText(caption_);
     RECT r{0, 0, wordWrap_ ? GetWidth() : 0, 0};
-    HDC dc = GetDC(nullptr);
+    // Measured on a memory context of the screen's kind: the same metrics as on the screen, without
+    // asking the system for the screen's own context.
+    HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, GetFont()->Handle);
     DrawTextW(dc, text.c_str(), int(text.size()), &r, TextFormat() | DT_CALCRECT);
     SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    DeleteDC(dc);
     const int width = wordWrap_ ? GetWidth() : int(r.right);
     const int left = alignment_ == taRightJustify ? GetLeft() + GetWidth() - width : GetLeft();
     SetBounds(left, GetTop(), width, int(r.bottom));

@@ -456,6 +456,19 @@ void SetMenuOwnerPanel(TfrmMenu* menu, TfrmA* panel)
     menu->panel = panel;
 }
 
+TfrmMenu* DropDownItemMenu(TfrmPlaces* places)
+{
+    if (places->itemMenu || !places->panel)
+        return places->itemMenu;
+    auto* menu = new TfrmMenu(places->panel);
+    menu->FreeNotification(places); // the drop-down frees it and must hear when it goes
+    SetMenuOwnerPanel(menu, places->panel);
+    menu->cbImages->Visible = false;
+    menu->pnl1->Height = menu->Height - 20;
+    places->itemMenu = menu;
+    return menu;
+}
+
 void ShowItemMenu(TfrmMenu* menu, TVStringGrid* grid)
 {
     if (SharedBlock* view = GetProcessView()) {

@@ -46,7 +46,8 @@ public:
 
     TfrmA* panel = nullptr;
     bool stayOpen = false; // the drop-down stays open when the user presses elsewhere
-    // The drop-down's own item menu, owned by the panel and freed with the drop-down.
+    // The drop-down's own item menu, owned by the panel and freed with the drop-down; made when it is
+    // first asked for (DropDownItemMenu), null until then.
     TfrmMenu* itemMenu = nullptr;
 
     void sgMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -103,5 +104,8 @@ public:
 };
 
 void SetMenuOwnerPanel(TfrmMenu* menu, TfrmA* panel);
+// The drop-down's item menu, made (owned by its panel, without the image choice) when first asked for;
+// null for a drop-down without a panel.
+TfrmMenu* DropDownItemMenu(TfrmPlaces* places);
 // Opens the menu for the grid, 5 pixels right of and below the cursor.
 void ShowItemMenu(TfrmMenu* menu, TVStringGrid* grid);

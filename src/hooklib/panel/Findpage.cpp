@@ -244,6 +244,9 @@ void SyncFoundList(TfrmA* panel)
         int32_t row = panel->foundShown;
         for (vOneDir* item = panel->foundItems.GetAt(row); item && row < shown;
              item = panel->foundItems.GetNext(), ++row) {
+            // The row reads the result: its text the path below the search folder, never the
+            // "Searching..." that stood there while the row waited for it.
+            grid->SetCell(0, row, AnsiString(item->GetDir()));
             grid->SetCellObject(0, row, reinterpret_cast<TObject*>(item));
             repaint = repaint || RowShown(grid, row);
         }

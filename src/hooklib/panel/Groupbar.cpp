@@ -221,11 +221,12 @@ EditedPlace ReadPlaceEditor(TfrmA* panel)
     return edited;
 }
 
-// The item menu that belongs to the grid: the panel's for the group bar, the drop-down's for its grid.
-TfrmMenu* ItemMenuFor(TfrmA* panel, TVStringGrid* grid)
+// The item menu that belongs to the grid: the panel's for the group bar, the drop-down's for its grid
+// (made when it is to be shown, null before).
+TfrmMenu* ItemMenuFor(TfrmA* panel, TVStringGrid* grid, bool make)
 {
     if (TfrmPlaces* places = DropDownOf(grid))
-        return places->itemMenu;
+        return make ? DropDownItemMenu(places) : places->itemMenu;
     return panel->itemMenu;
 }
 
@@ -314,7 +315,7 @@ void GroupBarDrawCell(TfrmA* panel, TObject* Sender, int, int ARow, const TRect&
         hot = true;
     if (ARow == grid->hoverRow)
         selected = false;
-    if (ItemMenuShown(ItemMenuFor(panel, grid)))
+    if (ItemMenuShown(ItemMenuFor(panel, grid, false)))
         hot = selected = ARow == grid->Row;
 
     const TColor base = panel->pnlCfg->BkColor;
@@ -413,7 +414,7 @@ void GroupBarMouseDown(TfrmA* panel, TObject* Sender, TMouseButton Button, TShif
     if (Button == mbRight && realPoint) {
         panel->pressedRow = -1;
         GroupBarMouseUp(panel, Sender, Button, Shift, X, Y);
-        if (TfrmMenu* menu = ItemMenuFor(panel, grid))
+        if (TfrmMenu* menu = ItemMenuFor(panel, grid, true))
             ShowItemMenu(menu, grid);
     }
 }

@@ -103,6 +103,43 @@ bool* OpenedFlag(vDKCore* settings, vFoldDialog& record, bool panel)
     }
 }
 
+// The work area of the monitor that shows most of the window (the nearest one when none does).
+vWindowRect WorkAreaOf(HWND window)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) {
+        RECT screen{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+        return {screen.left, screen.top, screen.right, screen.bottom};
+    }
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
+// The panel's window: as wide as the group bar and the category strip stick out beside a closed
+// panel, at least the panel's own width.
+int32_t PanelWindowWidth(TfrmA* panel, int32_t width)
+{
+    int32_t windowWidth = width;
+    for (TControl* c : {static_cast<TControl*>(panel->pnlCHold), static_cast<TControl*>(panel->pnlCAT)})
+        if (c->Visible)
+            windowWidth = std::max<int32_t>(windowWidth, c->Left + c->Width);
+    return windowWidth;
+}
+
+// Where the panel's window stands beside the dialog: at the dialog's right edge, moved left onto the
+// dialog's monitor when that edge is at (or past) the monitor's right side.
+vWindowRect DockedPanelWindow(vFoldDialog& record)
+{
+    const HWND dialogWindow = Wnd(record.window);
+    const vWindowRect dialog = WindowRectOf(dialogWindow);
+    const int32_t width = GetPanelWidth(record.panel);
+    const vWindowRect place = PanelRectForDialog(dialog, width);
+    const vWindowRect window{place.left, place.top, place.left + PanelWindowWidth(record.panel, width),
+                             place.bottom};
+    return KeepAcrossOnMonitor(window, WorkAreaOf(dialogWindow));
+}
+
 } // namespace
 
 int32_t GetPanelWidth(TfrmA* panel)
@@ -122,10 +159,7 @@ void PlacePanel(TfrmA* panel, uintptr_t, int32_t left, int32_t top, int32_t heig
     panel->pnlBk->SetBounds(0, 0, width, height);
     // The window reaches as far as the group bar and the category strip stick out beside a closed
     // panel; its region shows only them and the side strip.
-    int32_t windowWidth = width;
-    for (TControl* c : {static_cast<TControl*>(panel->pnlCHold), static_cast<TControl*>(panel->pnlCAT)})
-        if (c->Visible)
-            windowWidth = std::max<int32_t>(windowWidth, c->Left + c->Width);
+    const int32_t windowWidth = PanelWindowWidth(panel, width);
     // A panel not shown yet has no window: it gets one at this place when it shows.
     if (!panel->HandleAllocated()) {
         panel->SetBounds(left, top, windowWidth, height);
@@ -138,8 +172,7 @@ void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip)
 {
     if (!record.panel || !record.window)
         return;
-    const vWindowRect dialog = WindowRectOf(Wnd(record.window));
-    const vWindowRect place = PanelRectForDialog(dialog, GetPanelWidth(record.panel));
+    const vWindowRect place = DockedPanelWindow(record);
     PlacePanel(record.panel, record.window, place.left, place.top, place.Height());
     if (withInfoStrip)
         DockInfoStrip(record);
@@ -150,8 +183,11 @@ void DockInfoStrip(vFoldDialog& record)
     if (!record.panel || !record.infoPanel || !record.window)
         return;
     const vWindowRect dialog = WindowRectOf(Wnd(record.window));
-    const vWindowRect place =
-        InfoStripRectForDialog(dialog, GetPanelWidth(record.panel), record.infoPanel->Height);
+    // Under the dialog and the panel, to the panel's right edge (the panel's side strip when it is
+    // closed), also where the panel was moved onto the monitor.
+    const int32_t panelRight = DockedPanelWindow(record).left + GetPanelWidth(record.panel);
+    const vWindowRect place = InfoStripRectForDialog(dialog, std::max<int32_t>(0, panelRight - dialog.right),
+                                                     record.infoPanel->Height);
     PlaceInfoStrip(record.infoPanel, record.window, place.left, place.top, place.Width());
 }
 
@@ -253,7 +289,9 @@ void FollowInfoStripMove(TfrmA* panel)
         return;
     const vWindowRect strip = WindowRectOf(record->infoPanel->Handle);
     const vWindowRect dialog = WindowRectOf(Wnd(record->window));
-    const vWindowRect moved = DialogRectOnInfoStrip(strip, dialog.Height(), GetPanelWidth(panel));
+    // The dialog keeps its width: the strip reaches past it by what shows of the panel, which is
+    // less than the panel's width where the panel was moved onto the monitor.
+    const vWindowRect moved = DialogRectOnInfoStrip(strip, dialog.Height(), strip.Width() - dialog.Width());
     SetWindowPos(Wnd(record->window), nullptr, moved.left, moved.top, moved.Width(), moved.Height(),
                  SWP_NOZORDER);
     DockPanelToDialog(*record, false);

@@ -119,25 +119,61 @@ public:
     void With(const std::string& name, const std::function<void(TBitmap*)>& use)
     {
         std::lock_guard<std::mutex> hold(lock_);
-        auto found = pictures_.find(name);
-        if (found == pictures_.end()) {
-            std::unique_ptr<TPicture> picture;
-            if (SharedBlock* view = GetProcessView()) {
-                try {
-                    picture = std::make_unique<TPicture>();
-                    picture->LoadFromFile(GetBlockText(view->programFolder) + "\\" + name.c_str());
-                } catch (const Exception&) {
-                    picture.reset(); // a program folder without its pictures shows plain buttons
-                }
-            }
-            found = pictures_.emplace(name, std::move(picture)).first;
-        }
-        use(found->second ? static_cast<TBitmap*>(found->second->Bitmap) : nullptr);
+        use(Find(name).bitmap);
+    }
+
+    // use(bitmap, mask) with the picture and its mask (black where the picture shows, white where it
+    // is magenta), both null when it cannot be read; the mask is made once, with the picture.
+    void WithMask(const std::string& name, const std::function<void(TBitmap*, TBitmap*)>& use)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        Entry& entry = Find(name);
+        if (entry.bitmap && !entry.mask)
+            entry.mask = MaskOf(entry.bitmap);
+        use(entry.bitmap, entry.mask.get());
     }
 
 private:
+    struct Entry {
+        std::unique_ptr<TPicture> picture;
+        TBitmap* bitmap = nullptr; // the picture's, null without one
+        std::unique_ptr<TBitmap> mask;
+    };
+
+    Entry& Find(const std::string& name)
+    {
+        auto found = pictures_.find(name);
+        if (found != pictures_.end())
+            return found->second;
+        Entry entry;
+        if (SharedBlock* view = GetProcessView()) {
+            try {
+                entry.picture = std::make_unique<TPicture>();
+                entry.picture->LoadFromFile(GetBlockText(view->programFolder) + "\\" + name.c_str());
+                entry.bitmap = static_cast<TBitmap*>(entry.picture->Bitmap);
+            } catch (const Exception&) {
+                entry.picture.reset(); // a program folder without its pictures shows plain buttons
+                entry.bitmap = nullptr;
+            }
+        }
+        return pictures_.emplace(name, std::move(entry)).first->second;
+    }
+
+    static std::unique_ptr<TBitmap> MaskOf(TBitmap* image)
+    {
+        auto mask = std::make_unique<TBitmap>();
+        mask->SetSize(image->Width, image->Height);
+        const HDC from = image->Canvas->Handle;
+        const HDC to = mask->Canvas->Handle;
+        for (int y = 0; y < image->Height; ++y)
+            for (int x = 0; x < image->Width; ++x)
+                SetPixel(to, x, y,
+                         GetPixel(from, x, y) == RGB(255, 0, 255) ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        return mask;
+    }
+
     std::mutex lock_;
-    std::map<std::string, std::unique_ptr<TPicture>> pictures_;
+    std::map<std::string, Entry> pictures_;
 };
 
 ShippedPictures& Shipped()
@@ -159,19 +195,9 @@ void LoadGlyph(TSpeedButton* button, const char* name)
 // when it cannot be read.
 void AddShippedImage(TImageList* list, const char* name)
 {
-    Shipped().With(name, [list](TBitmap* image) {
-        if (!image)
-            return;
-        // The mask: black where the picture shows, white where it is magenta.
-        TBitmap mask;
-        mask.SetSize(image->Width, image->Height);
-        const HDC from = image->Canvas->Handle;
-        const HDC to = mask.Canvas->Handle;
-        for (int y = 0; y < image->Height; ++y)
-            for (int x = 0; x < image->Width; ++x)
-                SetPixel(to, x, y,
-                         GetPixel(from, x, y) == RGB(255, 0, 255) ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        list->Add(image, &mask);
+    Shipped().WithMask(name, [list](TBitmap* image, TBitmap* mask) {
+        if (image)
+            list->Add(image, mask);
     });
 }
 
@@ -254,6 +280,11 @@ TfrmA::TfrmA(TComponent* owner) : TCompanionForm(owner, WS_EX_TOOLWINDOW)
 
 TfrmA::~TfrmA()
 {
+    // The bars and the lists realign as their neighbours go: what they lay out may be gone already.
+    for (TImager* bar : {Imager11, Imager1, Imager10, pnlXPOpt, Imager2})
+        bar->OnResize = nullptr;
+    for (TVStringGrid* list : {sgRecFiles, sgRecDirs, sgPlaces, sgFound, sg1})
+        list->OnResize = nullptr;
     DoDestroy();
     tmr1->Enabled = false;
     imageLibrary.Clear();
@@ -351,7 +382,6 @@ void TfrmA::BuildControls()
 
     // Places: the editor above the list.
     sbShowPlaceEditor = FlatButton(Imager1, 172, 0, 13, 13, "...");
-    sbShowPlaceEditor->Anchors = TAnchors{akTop, akRight};
     sbShowPlaceEditor->GroupIndex = 25235;
     sbShowPlaceEditor->AllowAllUp = true;
     sbShowPlaceEditor->OnClick = [this](TObject* s) { sbShowPlaceEditorClick(s); };
@@ -364,8 +394,6 @@ void TfrmA::BuildControls()
     sbFiltExample = FlatButton(Imager10, 167, 23, 19, 19, "...");
     lbPath = NewLabel(Imager10, this, "Path:", 4, 48, 2);
     edPlacePath = NewEdit(Imager10, this, 44, 45, 142, 19);
-    for (TEdit* edit : {edPlaceName, edPlaceFilter, edPlacePath})
-        edit->Anchors = TAnchors{akLeft, akTop, akRight};
     pnlXPOpt = NewImager(pnlPlaceEditor, this, alTop, 0, 84, 190, 50, 2);
     lbListType = NewLabel(pnlXPOpt, this, "View:", 4, 5, 2);
     cbListType = new TComboBox(this);
@@ -383,13 +411,10 @@ void TfrmA::BuildControls()
     pnlSearOpt = NewImager(tsFindPage, this, alTop, 0, 13, 190, 26, 2);
     Imager11 = NewImager(pnlSearOpt, this, alClient, 0, 0, 190, 26, 2);
     edFindMask = NewEdit(Imager11, this, 3, 3, 140, 19);
-    edFindMask->Anchors = TAnchors{akLeft, akTop, akRight};
     // Start and Stop share their place: one of them shows at a time.
     sbStartFind = FlatButton(Imager11, 146, 3, 41, 19, "Start");
     sbStartFind->Hint = "Start search from current folder";
     sbStopFind = FlatButton(Imager11, 146, 3, 41, 19, "Stop");
-    for (TSpeedButton* b : {sbStartFind, sbStopFind})
-        b->Anchors = TAnchors{akTop, akRight};
     pnlSearStat = NewImager(tsFindPage, this, alBottom, 0, 380, 190, 16, 2);
     lbSearTotal = NewLabel(pnlSearStat, this, "...", 3, 1, 2);
     sgFound = NewPanelGrid(tsFindPage, this, alClient);
@@ -430,6 +455,9 @@ void TfrmA::BuildControls()
         b->Align = alClient;
     sg1 = NewPanelGrid(pnlCHold, this, alClient);
     sg1->DefaultRowHeight = groupBarRowHeight;
+    // The bar's one column follows the bar's width: the bar takes its width from pnlCHold only when
+    // that realigns, after SetGroupBarWidth has set the column.
+    sg1->OnResize = [this](TObject*) { FitGroupBarColumn(this); };
     sg1->ScrollBars = ssNone;
     sg1->GridLineWidth = 0;
     pnlCAT = NewImager(this, this, alNone, 0, 66, 71, 19, 4);
@@ -453,6 +481,12 @@ void TfrmA::BuildControls()
     pcPages->OnDrawTab = [this](TCustomTabControl* c, int index, const TRect& r, bool active) {
         pcPagesDrawTab(c, index, r, active);
     };
+
+    // The bars' controls follow their bars' widths (LayoutPageBars), not anchors: the bars are
+    // built before the pages have a size, so a distance kept to a right edge would be a wrong one.
+    for (TImager* bar : {Imager11, Imager1, Imager10, pnlXPOpt, Imager2})
+        bar->OnResize = [this](TObject*) { LayoutPageBars(this); };
+    LayoutPageBars(this);
 
     // The skin's strip pictures: the vertical one behind the side bar, the horizontal one tiled behind
     // the page headers and the group bar's scroll strips.
@@ -919,12 +953,7 @@ void CreateCompanionForms(vFoldDialog& record)
     strip->panel = panel;
     auto* places = new TfrmPlaces(nullptr);
     record.places = places;
-    places->panel = panel;
-    places->itemMenu = new TfrmMenu(panel);
-    places->itemMenu->FreeNotification(places); // the drop-down frees it and must hear when it goes
-    SetMenuOwnerPanel(places->itemMenu, panel);
-    places->itemMenu->cbImages->Visible = false;
-    places->itemMenu->pnl1->Height = places->itemMenu->Height - 20;
+    places->panel = panel; // its item menu is made when it is first asked for
     strip->imgB->ExternalImage = panel->imgHImg;
     places->imgBk->ExternalImage = panel->imgHImg;
 }
@@ -1093,11 +1122,44 @@ void SetGroupBarWidth(TfrmA* panel)
                             panel->groupBarWidth, panel->categoryStripWidth);
     panel->pnlCHold->Width = widths.groupBar;
     panel->pnlCAT->Width = widths.categoryStrip;
+    FitGroupBarColumn(panel);
+}
+
+void FitGroupBarColumn(TfrmA* panel)
+{
     panel->sg1->SetColWidth(0, panel->sg1->Width);
     if (TBitmap* buffer = panel->groupBarBuffer->Bitmap) {
         buffer->Width = panel->sg1->Width;
         buffer->Height = panel->sg1->Height;
     }
+}
+
+void LayoutPageBars(TfrmA* panel)
+{
+    auto place = [](TControl* control, const BarSpan& span) {
+        control->SetBounds(span.left, control->Top, span.width, control->Height);
+    };
+    auto row = [](TControl* bar, int32_t left, int32_t rightWidth, int32_t gap, int32_t margin,
+                  int32_t stretchMin) {
+        return LayoutBarRow(BarRowInput{bar->Width, left, rightWidth, gap, margin, stretchMin});
+    };
+    const BarRow find = row(panel->Imager11, 3, 41, 3, 3, 40);
+    place(panel->edFindMask, find.stretch);
+    place(panel->sbStartFind, find.right);
+    place(panel->sbStopFind, find.right);
+    place(panel->sbShowPlaceEditor, row(panel->Imager1, 3, 13, 2, 5, 0).right);
+    place(panel->edPlaceName, row(panel->Imager10, 44, 0, 0, 4, 0).stretch);
+    const BarRow filter = row(panel->Imager10, 44, 19, 1, 4, 40);
+    place(panel->edPlaceFilter, filter.stretch);
+    place(panel->sbFiltExample, filter.right);
+    place(panel->edPlacePath, row(panel->Imager10, 44, 0, 0, 4, 0).stretch);
+    place(panel->cbListType, row(panel->pnlXPOpt, 64, 0, 0, 4, 0).stretch);
+    const BarRow cursor = row(panel->pnlXPOpt, 64, 76, 6, 4, 40);
+    place(panel->edPlaceItemIndex, cursor.stretch);
+    place(panel->sbGetFoldSetFromCurrent, cursor.right);
+    const BarRow buttons = LayoutButtonPair(panel->Imager2->Width, 4, 6);
+    place(panel->sbAddPlace, buttons.stretch);
+    place(panel->sbApplyChanges, buttons.right);
 }
 
 void UpdatePanelRegion(TfrmA* panel)

@@ -333,4 +333,10 @@ void ShowGroup(vFoldDialog& record, int32_t index);
 int32_t GetGroupPlaceCount(vFoldDialog& record, int32_t index);
 void LayoutSideBar(TfrmA* panel);
 void SetGroupBarWidth(TfrmA* panel);
+// The group bar's column and drawing buffer as wide as the bar shows.
+void FitGroupBarColumn(TfrmA* panel);
 void UpdatePanelRegion(TfrmA* panel);
+// The bars of the pages (the find bar, the places header, the place editor's rows) laid out to
+// their width: the edits stretch, the buttons keep to the right edge, and every control stays
+// inside its bar at any width the panel can be dragged to. Run whenever one of the bars resizes.
+void LayoutPageBars(TfrmA* panel);

@@ -350,9 +350,28 @@ long ListsSystem::DragFilesOut(FOBJLIST<WideString>& paths)
     return DragFiles(paths, &effect);
 }
 
+void FitListColumn(TVStringGrid* grid)
+{
+    // The client area, less a vertical scroll bar when one shows: the rows reach the list's right
+    // edge and never under the bar.
+    const int width = std::max(1, int(grid->ClientWidth));
+    if (grid->ColCount > 0 && grid->GetColWidth(0) != width)
+        grid->SetColWidth(0, width);
+}
+
 void BindListHandlers(TfrmA* panel)
 {
     for (TVStringGrid* grid : {panel->sgRecFiles, panel->sgRecDirs, panel->sgPlaces, panel->sgFound}) {
+        // ListDrawCell draws each row whole on the brush the grid prepares: shaded odd rows, no
+        // lines, and no text of the grid's own over it.
+        grid->DefaultDrawing = false;
+        grid->GridLineWidth = 0;
+        grid->DarkenCoef = -20;
+        grid->OutCellColor = clWhite;
+        grid->LineColor = clSilver;
+        grid->InsertionLinePos = -2;
+        grid->OnResize = [grid](TObject*) { FitListColumn(grid); };
+        FitListColumn(grid);
         grid->OnDrawCell = [panel](TObject* s, int c, int r, const TRect& rect, TGridDrawState state) {
             ListDrawCell(panel, s, c, r, rect, state);
         };

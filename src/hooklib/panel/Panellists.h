@@ -20,6 +20,9 @@ class vOneDir;
 // Binds the shared handlers to the panel's lists and to its drop-down's grid.
 void BindListHandlers(TfrmA* panel);
 
+// The list's one column as wide as its client area (less its vertical scroll bar), so that a row
+// is drawn in the list's whole width; run whenever the list changes size.
+void FitListColumn(TVStringGrid* grid);
 // The list fonts: Tahoma 8, plain or bold, white when selected.
 void SetListFont(TCanvas* canvas, bool plain, bool selected);
 // Whether a row object is a bookmark of a file filter: a filter, and a path not beginning with "\\".

@@ -179,10 +179,14 @@ TfrmDialogTemplates::TfrmDialogTemplates(TComponent* owner)
     // A new template is an Open/Save one: the type always reads as one of the three.
     cbDialogType->ItemIndex = dtFileDialog;
     // The window's frame is known once it exists: the client area is sized then, and the window put
-    // in the bottom right corner of the primary screen.
+    // in the bottom right corner of the primary screen's work area, so that a task bar along the
+    // screen's edge covers none of it.
     (void)GetHandle();
     SetClientSize(436, 472);
-    SetBounds(GetSystemMetrics(SM_CXSCREEN) - Width, GetSystemMetrics(SM_CYSCREEN) - Height, Width, Height);
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetBounds(std::max<int>(work.left, work.right - Width), std::max<int>(work.top, work.bottom - Height),
+              Width, Height);
     pcA->ActivePage = tsObjsInside;
     ExchangeRulesGrid(*workTemplate_, true);
 

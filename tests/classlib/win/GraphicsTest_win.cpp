@@ -130,6 +130,15 @@ TEST(GraphicsBitmap, ResizingKeepsThePictureAndNotifiesEachStep)
     ASSERT_EQ(GetObjectA(bitmap.Handle, sizeof info, &info), int(sizeof info));
     EXPECT_EQ(info.bmWidth, 5);
     EXPECT_EQ(info.bmHeight, 6);
+    // Of the screen's format, as a bitmap made compatible with the screen is.
+    HDC screen = GetDC(nullptr);
+    HBITMAP compatible = CreateCompatibleBitmap(screen, 5, 6);
+    ReleaseDC(nullptr, screen);
+    BITMAP expected;
+    ASSERT_EQ(GetObjectA(compatible, sizeof expected, &expected), int(sizeof expected));
+    DeleteObject(compatible);
+    EXPECT_EQ(info.bmBitsPixel, expected.bmBitsPixel);
+    EXPECT_EQ(info.bmPlanes, expected.bmPlanes);
 }
 
 TEST(GraphicsPicture, HoldsACopyOfItsGraphic)

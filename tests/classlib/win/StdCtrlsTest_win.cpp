@@ -116,6 +116,17 @@ TEST(Label, AutoSizeFollowsTheText)
     const int width = label->Width, height = label->Height;
     EXPECT_GT(width, 30);
     EXPECT_GT(height, 5);
+    {
+        // As the text measures on the screen in the label's font.
+        HDC screen = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(screen, label->Font->Handle);
+        RECT r{};
+        DrawTextW(screen, L"Some text", -1, &r, DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX);
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+        EXPECT_EQ(width, r.right);
+        EXPECT_EQ(height, r.bottom);
+    }
     label->Caption = "Some text and more";
     EXPECT_GT(label->Width, width);
     EXPECT_EQ(label->Height, height);

@@ -175,10 +175,33 @@ TEST_F(Companions, RightClickOnAGroupOpensTheItemMenuBesideTheCursorAndItsImageI
     EXPECT_FALSE(menu->Visible);
 }
 
-TEST_F(Companions, TheDropDownsMenuHasNoImages)
+TEST_F(Companions, RightClickOnAPlaceOfTheDropDownOpensTheDropDownsOwnItemMenu)
 {
+    MakeGroup({"one", "two"});
+    ShowPanel();
+    ShowPlacesList(places, 300, 50, true, 5000);
+    ASSERT_TRUE(places->Visible);
+    TVStringGrid* grid = places->sg;
+    const TPoint onPlace = grid->ClientToScreen(TPoint{20, 9});
+    PointerTo(POINT{onPlace.x, onPlace.y});
+    SendMessageW(grid->Handle, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 9));
+    PumpPending();
     TfrmMenu* menu = places->itemMenu;
     ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu, panel->itemMenu);
+    EXPECT_TRUE(menu->Visible);
+    EXPECT_EQ(menu->targetGrid, grid);
+    EXPECT_FALSE(panel->itemMenu->Visible);
+}
+
+TEST_F(Companions, TheDropDownsMenuIsMadeWhenFirstAskedForAndHasNoImages)
+{
+    EXPECT_EQ(places->itemMenu, nullptr) << "a panel that never shows it does not make it";
+    TfrmMenu* menu = DropDownItemMenu(places);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(places->itemMenu, menu);
+    EXPECT_EQ(DropDownItemMenu(places), menu) << "made once";
+    EXPECT_EQ(menu->GetOwner(), static_cast<TComponent*>(panel));
     EXPECT_EQ(menu->panel, panel);
     EXPECT_FALSE(menu->cbImages->Visible);
     EXPECT_EQ(menu->pnl1->Height, panel->itemMenu->pnl1->Height - 20);
@@ -200,7 +223,7 @@ TEST_F(Companions, EditNameRenamesAGroupInPlaceAndOpensThePlaceEditorForAPlace)
         << "the group is renamed in place";
     SendMessageW(FindWindowExW(panel->sg1->Handle, nullptr, L"EDIT", nullptr), WM_KEYDOWN, VK_ESCAPE, 0);
 
-    menu = places->itemMenu;
+    menu = DropDownItemMenu(places);
     ShowItemMenu(menu, places->sg);
     menu->lbEdNameClick(nullptr);
     EXPECT_FALSE(menu->Visible);

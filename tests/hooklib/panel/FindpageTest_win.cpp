@@ -6,16 +6,14 @@
 #include "hooklib/Foldvalues.h"
 #include "hooklib/panel/Panelform.h"
 
-#include "support/AttachedPanel_win.h"
-#include "support/DialogInFolder.h"
 #include "support/MenuCloser_win.h"
-#include "support/TempFolder.h"
+#include "support/PanelInFolder_win.h"
+#include "support/PumpUntil_win.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -26,36 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Bound of a search of the small trees below; a search that has not ended by then is a failure.
-constexpr auto searchBound = std::chrono::seconds(20);
-
 void Put(const fs::path& file)
 {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << "x";
-}
-
-WideString Wide(const fs::path& path)
-{
-    return WideString(path.wstring().c_str());
-}
-
-// Serves this thread's messages (the thread's sends among them) until the condition holds.
-template <class Condition>
-bool PumpUntil(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + searchBound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
 }
 
 std::vector<std::string> Captions(TPopupMenu* menu)
@@ -66,21 +38,8 @@ std::vector<std::string> Captions(TPopupMenu* menu)
     return out;
 }
 
-class FindPage : public ::testing::Test {
+class FindPage : public PanelInFolder {
 protected:
-    TempFolder tree;
-    AttachedPanel attached;
-    DialogInFolder source;
-    platform::SeamOverride<DialogStateSource> scope{DialogStateSeam, source};
-    TfrmA* panel = nullptr;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(attached.Ready());
-        panel = attached.panel;
-        source.folder = Wide(tree.Path());
-    }
-
     bool Idle() const { return panel->sbStartFind->Visible && !panel->sbStopFind->Visible; }
 
     // Types the mask and presses Start; false when the search did not end within the bound.

@@ -13,6 +13,7 @@
 
 #include "support/LayoutDialog_win.h"
 #include "support/MouseDrag_win.h"
+#include "support/Screenshot_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
@@ -543,3 +544,58 @@ TEST_F(TemplatesForm, AFileThatCouldNotBeReadIsNeverSavedOver)
 }
 
 } // namespace
+
+// The work area of the primary monitor made smaller for a scope, as a task bar along the screen's
+// bottom makes it.
+class TaskBarAtTheBottom {
+public:
+    explicit TaskBarAtTheBottom(int height)
+    {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &old_, 0);
+        RECT smaller{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - height};
+        SystemParametersInfoW(SPI_SETWORKAREA, 0, &smaller, 0);
+    }
+    TaskBarAtTheBottom(const TaskBarAtTheBottom&) = delete;
+    TaskBarAtTheBottom& operator=(const TaskBarAtTheBottom&) = delete;
+    ~TaskBarAtTheBottom() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &old_, 0); }
+
+private:
+    RECT old_{};
+};
+
+// The whole editor shows: its window inside the primary monitor's work area (a task bar covers none
+// of its bottom edge), and every control of the window inside the client area of its holder.
+TEST_F(TemplatesForm, TheWholeEditorShowsOnTheScreen)
+{
+    TaskBarAtTheBottom taskBar(40);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    ASSERT_EQ(work.bottom, GetSystemMetrics(SM_CYSCREEN) - 40) << "the work area could not be set";
+    TfrmDialogTemplates* form = Open();
+    ASSERT_NE(form, nullptr);
+    PumpPending();
+    RECT window{};
+    GetWindowRect(form->Handle, &window);
+    EXPECT_EQ(window.right, work.right);
+    EXPECT_EQ(window.bottom, work.bottom);
+    EXPECT_GE(window.left, work.left);
+    EXPECT_GE(window.top, work.top);
+    std::function<void(TWinControl*)> inside = [&](TWinControl* holder) {
+        RECT client{};
+        GetClientRect(holder->Handle, &client);
+        for (int i = 0; i < holder->ControlCount; ++i) {
+            TControl* control = holder->GetControl(i);
+            if (!control->Visible)
+                continue;
+            SCOPED_TRACE(Str(control->Name));
+            EXPECT_GE(control->Left, 0);
+            EXPECT_GE(control->Top, 0);
+            EXPECT_LE(control->Left + control->Width, client.right);
+            EXPECT_LE(control->Top + control->Height, client.bottom);
+            if (auto* inner = dynamic_cast<TWinControl*>(control); inner && inner->HandleAllocated())
+                inside(inner);
+        }
+    };
+    inside(form);
+    SaveScreenshotIn(ScreenshotFolder(), "templates-editor", &window);
+}

@@ -542,12 +542,13 @@ void ObjectsAgainstSqlite(const TempDir& dir, SourceSet& data)
                 last[op.name] = r;
         }
     }
-    char note[200];
+    char note[240];
     std::snprintf(note, sizeof note,
                   "targets at %s objects (ours/SQLite): add <= 3 (%s), read <= 2 (%s), "
-                  "in-place update <= 3 (%s)",
+                  "in-place update <= 3 (%s), replacing update <= 3 (%s)",
                   CountText(sizes[1]).c_str(), RatioOf(last["add"]).c_str(),
-                  RatioOf(last["read all by name"]).c_str(), RatioOf(last["in-place update"]).c_str());
+                  RatioOf(last["read all by name"]).c_str(), RatioOf(last["in-place update"]).c_str(),
+                  RatioOf(last["packed replacing update (zlib_best)"]).c_str());
     PrintNote(note);
     PrintNote("  neither side waits for the disk: a package change ends by handing its writes to the "
               "system (no fsync), SQLite runs with synchronous=OFF");

@@ -810,10 +810,12 @@ PackWrite FpackInternals::Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* st
     }
 
     const bool fits = r.storedSize <= oldOffset - bodyEnd;
-    if (fits && replaced < 0) {
+    if (fits) {
         // Into the room: the body where nothing is, the record after the catalogue, beyond the end
         // the header gives, then the header that counts it. Stopped before that, the file holds its
-        // old objects.
+        // old objects. A replaced record is marked deleted last, where it stands (the mark lies in
+        // the record's second half, so a torn write leaves it live): stopped before, lookups find
+        // the old record first and the file holds the old objects still.
         if (oldOffset + records > INT32_MAX)
             return PackWrite::catalogueFailed;
         r.offset = int32_t(bodyEnd);
@@ -823,22 +825,49 @@ PackWrite FpackInternals::Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* st
         r.Encode(record);
         uint8_t h[packHeaderSize];
         header.Encode(h);
+        uint8_t old[packHeaderSize];
+        p.Header.Encode(old);
         if (!WriteAll(f, bodyEnd, stored, r.storedSize)) {
             f.HandOver();
             return PackWrite::bodyFailed;
         }
         const bool recordWritten = WriteAll(f, oldEnd, record, packRecordSize);
-        if (!recordWritten || !WriteAll(f, 0, h, packHeaderSize)) {
-            uint8_t old[packHeaderSize];
-            p.Header.Encode(old);
-            if (!recordWritten || WriteAll(f, 0, old, packHeaderSize))
+        const bool headerWritten = recordWritten && WriteAll(f, 0, h, packHeaderSize);
+        bool marked = true;
+        const int64_t markAt = oldOffset + int64_t(replaced) * packRecordSize;
+        if (headerWritten && replaced >= 0) {
+            ONEOBJECTDESCRIPTOR gone = p.objects_[size_t(replaced)];
+            gone.MarkDeleted();
+            uint8_t mark[packRecordSize];
+            gone.Encode(mark);
+            marked = WriteAll(f, markAt, mark, packRecordSize);
+            if (!marked) {
+                p.objects_[size_t(replaced)].Encode(mark);
+                WriteAll(f, markAt, mark, packRecordSize);
+            }
+        }
+        if (!headerWritten || !marked) {
+            // The header back at the old count before the cut; should a header that counts the
+            // new record not go back, the cut stays undone and the new record stays after the old
+            // one, which lookups find first.
+            if (!recordWritten || WriteAll(f, 0, old, packHeaderSize)) {
                 f.ChSize(long(oldEnd));
+            } else if (headerWritten) {
+                p.objects_[size_t(at)] = r;
+                p.Header = header;
+                p.bodyEnd_ = bodyEnd + r.storedSize;
+                Invalidate(p);
+            }
             f.HandOver();
             return PackWrite::catalogueFailed;
         }
         // A tail an earlier stop left after the catalogue goes: the file ends after the record.
         if (f.GetSize() > oldEnd + packRecordSize)
             f.ChSize(long(oldEnd + packRecordSize));
+        if (replaced >= 0) {
+            Unindexed(p, replaced);
+            p.objects_[size_t(replaced)].MarkDeleted();
+        }
         p.objects_[size_t(at)] = r;
         p.Header = header;
         p.bodyEnd_ = bodyEnd + r.storedSize;
@@ -849,14 +878,11 @@ PackWrite FpackInternals::Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* st
 
     // A body that does not fit moves the catalogue: after the new body and, in a package of many
     // records, after room for the next bodies (a quarter of the bodies area), so that the next adds
-    // need not move it. A replacement rewrites the catalogue, where it stands when the body fits.
-    int64_t newOffset = oldOffset;
-    if (!fits) {
-        int64_t room = at + 1 >= p.roomFrom_ ? (bodyEnd - packHeaderSize) / 4 : 0;
-        if (bodyEnd + r.storedSize + room + records > INT32_MAX)
-            room = 0;
-        newOffset = bodyEnd + r.storedSize + room;
-    }
+    // need not move it. A replaced record is marked deleted in the same change.
+    int64_t room = at + 1 >= p.roomFrom_ ? (bodyEnd - packHeaderSize) / 4 : 0;
+    if (bodyEnd + r.storedSize + room + records > INT32_MAX)
+        room = 0;
+    const int64_t newOffset = bodyEnd + r.storedSize + room;
     if (newOffset + records > INT32_MAX)
         return PackWrite::catalogueFailed;
     const std::vector<ONEOBJECTDESCRIPTOR> before = Live(p);
@@ -874,6 +900,44 @@ PackWrite FpackInternals::Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* st
     if (result == PackWrite::done)
         p.bodyEnd_ = bodyEnd + r.storedSize;
     return result;
+}
+
+bool FpackInternals::DropShadowed(FPACK& p, int32_t i)
+{
+    const FPACK::NameIndex& index = *p.index_;
+    if (index.valid && !index.pocketDuplicates)
+        return true;
+    const ONEOBJECTDESCRIPTOR& first = p.objects_[size_t(i)];
+    for (int32_t k = i + 1; k < p.Header.count; ++k) {
+        const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(k)];
+        if (r.IsDeleted() || r.pocket != first.pocket || r.Name() != first.Name() || !r.NameTerminated())
+            continue;
+        const ONEOBJECTDESCRIPTOR before = r;
+        Unindexed(p, k);
+        p.objects_[size_t(k)].MarkDeleted();
+        if (WriteRecord(p, k, before, nullptr) != PackWrite::done)
+            return false;
+        p.countDeletedAt_ = std::max(p.countDeletedAt_ - 2, 0);
+    }
+    return true;
+}
+
+bool FpackInternals::DeletedAsManyAsLive(FPACK& p)
+{
+    const int32_t count = p.Header.count;
+    if (count < p.countDeletedAt_)
+        return false;
+    int32_t deleted = 0;
+    for (int32_t k = 0; k < count; ++k)
+        deleted += p.objects_[size_t(k)].IsDeleted() ? 1 : 0;
+    const int32_t gap = count - 2 * deleted;
+    if (gap <= 0)
+        return true;
+    // Each replacing update adds a record and a deleted one, closing the gap by one; a deletion
+    // closes it by two and brings this count two closer. Counting again halfway keeps the counts
+    // few.
+    p.countDeletedAt_ = count + (gap + 1) / 2;
+    return false;
 }
 
 bool FpackInternals::RewriteFile(FPACK& p, std::vector<ONEOBJECTDESCRIPTOR> records, const void* extra,
@@ -943,6 +1007,7 @@ bool FpackInternals::RewriteFile(FPACK& p, std::vector<ONEOBJECTDESCRIPTOR> reco
     p.objects_ = std::move(records);
     p.Header = header;
     p.bodyEnd_ = header.catalogOffset;
+    p.countDeletedAt_ = 0;
     Invalidate(p);
     return true;
 }

@@ -13,19 +13,22 @@
 // stand, a deletion its one record. A package of many records keeps room before its catalogue (a
 // quarter of its bodies area, left when the catalogue last moved): an add writes its body there, its
 // record after the catalogue and then the header that counts it; only an add that does not fit moves
-// the catalogue, past new room. A replacing update in such a package marks the old record deleted
-// and adds the new one at the end in one rewrite of the catalogue; the deleted records go (a
-// compaction) once they are as many as the live ones. A small package has no room and compacts at
-// every replacing update.
+// the catalogue, past new room. A replacing update in such a package whose new body fits the room
+// writes it there, its new record after the catalogue, the header that counts it, then marks the old
+// record deleted where it stands; the deleted records go (a compaction) once they are as many as the
+// live ones. A small package has no room and compacts at every replacing update.
 //
 // Crash safety: the header never points at a catalogue that is being overwritten, and the header
 // write is what makes a change count. A change that overwrites the catalogue the header points at
 // first writes a complete catalogue beyond everything the change touches and points the header at
 // it; then the change, the final catalogue, the header and the cut. A record written where it stands
 // changes bytes of one half of it only, or follows a body written in place, whose checksum then tells
-// a torn body. Compaction, a replacing update of a small package, copies and saves write a whole new
-// file and put it in the old one's place. Stopped at any write, the file opens with its old or its
-// new objects. Every change ends by handing its writes to the system; nothing waits for the disk.
+// a torn body. A replacing update stopped between its header and the mark leaves its new record
+// live after the old one, which lookups find first: the objects are the old ones, and the next
+// replacing update of that name marks such a leftover deleted before anything else. Compaction, a
+// replacing update of a small package, copies and saves write a whole new file and put it in the old
+// one's place. Stopped at any write, the file opens with its old or its new objects. Every change
+// ends by handing its writes to the system; nothing waits for the disk.
 //
 // Nothing read from a file is trusted: a record whose region leaves the body area, whose sizes are
 // negative or not what its packed body gives, or whose name or packer runs unterminated cannot be
@@ -350,6 +353,9 @@ private:
     // From this many records on, a change that moves the catalogue leaves room before it for the
     // bodies of the next adds, so that adding does not move the whole catalogue every time.
     int32_t roomFrom_ = 256;
+    // A replacing update counts the deleted records again only once the catalogue has this many
+    // records: until then they cannot be as many as the live ones (0: count at the next one).
+    int32_t countDeletedAt_ = 0;
 
     // An index of the live records by name, built when first needed after a change.
     struct NameIndex;

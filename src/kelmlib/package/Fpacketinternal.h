@@ -87,14 +87,27 @@ struct FpackInternals {
     // Adds the record with its stored bytes: into the room before the catalogue when they fit (the
     // body, the record after the catalogue, then the header that counts it), else by WriteChange
     // with the body where the bodies end and the catalogue after it and after new room, once the
-    // package has enough records. With replaced, that record is marked deleted in the same change
-    // (by WriteChange, the catalogue rewritten). Memory and file stay as they were on failure.
+    // package has enough records. With replaced, that record is marked deleted: into the room, by
+    // a last write of that record where it stands (stopped before it, lookups still find the old
+    // record first); else in the same change, the catalogue rewritten. Memory and file stay as
+    // they were on failure.
     static PackWrite Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* stored, int32_t replaced = -1);
     // Whether replacing updates go to the end of the catalogue without compacting the package.
     static bool Roomy(const FPACK& p) { return p.Header.count >= p.roomFrom_; }
     // Where the bodies end; found from the records when not known.
     static int64_t BodyEnd(FPACK& p);
-    static void ForgetBodyEnd(FPACK& p) { p.bodyEnd_ = -1; }
+    static void ForgetBodyEnd(FPACK& p)
+    {
+        p.bodyEnd_ = -1;
+        p.countDeletedAt_ = 0;
+    }
+    // Marks deleted, each by a write where it stands, the live records after record i of its pocket
+    // and name: records no lookup finds while i is live (left by a replacing update that stopped
+    // before its last write) and that would otherwise come to light once i goes. False when a write
+    // failed; those marked so far stay marked.
+    static bool DropShadowed(FPACK& p, int32_t i);
+    // Whether the deleted records are as many as the live ones; counts them only when they can be.
+    static bool DeletedAsManyAsLive(FPACK& p);
     // Tests make room from fewer records.
     static void SetRoomFrom(FPACK& p, int32_t records) { p.roomFrom_ = records; }
 

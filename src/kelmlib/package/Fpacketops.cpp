@@ -344,8 +344,9 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
         return count.Result(true);
     }
 
-    // Replacing: a new file holds every live record but this one, in order, then the new body at
-    // the end under the old record's pocket, user byte and user fields.
+    // Replacing: the new body at the end under the old record's pocket, user byte and user fields;
+    // the old record goes, and with it the records of its name it hides (lookups find the first
+    // live one), so that the name reads the new body.
     ONEOBJECTDESCRIPTOR r = old;
     r.size = r.storedSize = size;
     r.type = int16_t(type);
@@ -356,27 +357,29 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
     std::vector<uint8_t> packed;
     const void* stored = PackFor(Packer, r, body, size, packed);
     if (I::Roomy(*this)) {
-        // A package of many records: the new record at the end and the old one marked deleted in
-        // one change of the catalogue; the deleted records go when they are as many as the live.
-        if (I::Append(*this, r, stored, i) != PackWrite::done) {
+        // A package of many records: the hidden records marked deleted first, so that none comes
+        // to light; then the new record at the end and the old one marked deleted (Append); the
+        // deleted records go when they are as many as the live.
+        if (!I::DropShadowed(*this, i) || I::Append(*this, r, stored, i) != PackWrite::done) {
             LastError = packWriteFailed;
             return false;
         }
         LastObject = Header.count - 1;
         I::Indexed(*this, LastObject);
         I::Touch(*this);
-        int32_t deleted = 0;
-        for (int32_t k = 0; k < Header.count; ++k)
-            deleted += objects_[size_t(k)].IsDeleted() ? 1 : 0;
-        if (deleted * 2 >= Header.count && RemoveDeleted())
+        if (I::DeletedAsManyAsLive(*this) && RemoveDeleted())
             LastObject = Header.count - 1;
         return count.Result(true);
     }
+    // A small package: a new file holds every other live record, in order, then the new one.
     std::vector<ONEOBJECTDESCRIPTOR> records;
     records.reserve(size_t(Header.count));
-    for (int32_t k = 0; k < Header.count; ++k)
-        if (k != i && !objects_[size_t(k)].IsDeleted())
-            records.push_back(objects_[size_t(k)]);
+    for (int32_t k = 0; k < Header.count; ++k) {
+        const ONEOBJECTDESCRIPTOR& o = objects_[size_t(k)];
+        const bool hidden = k > i && o.pocket == old.pocket && o.Name() == old.Name();
+        if (k != i && !o.IsDeleted() && !hidden)
+            records.push_back(o);
+    }
     records.push_back(r);
     if (!I::RewriteFile(*this, std::move(records), stored, r.storedSize)) {
         LastError = packWriteFailed;
@@ -405,6 +408,7 @@ bool FPACK::DeleteObject(const AnsiString& name)
     objects_[size_t(i)].MarkDeleted();
     if (I::WriteRecord(*this, i, before, nullptr) != PackWrite::done)
         return false;
+    countDeletedAt_ = std::max(countDeletedAt_ - 2, 0);
     LastObject = i;
     I::Touch(*this);
     return count.Result(true);
@@ -426,6 +430,7 @@ bool FPACK::DeleteObjects(const char* mask, bool keepMarks)
             continue;
         }
         r.MarkDeleted();
+        countDeletedAt_ = 0;
         LastObject = i;
         any = true;
     }

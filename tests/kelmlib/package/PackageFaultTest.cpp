@@ -273,6 +273,8 @@ void PrintTo(const Seen& seen, std::ostream* out)
 struct View {
     int32_t records = 0;
     std::vector<Seen> live;
+    // Live records that no lookup finds: a record of the same name and pocket comes before.
+    int32_t hidden = 0;
     bool operator==(const View&) const = default;
 };
 
@@ -299,6 +301,10 @@ View LiveView(FPACK& pack, std::vector<std::string>* torn = nullptr)
             continue;
         Seen seen{record->pocket, std::string(record->Name()), record->type, Bytes(size_t(record->size) + 1)};
         pack.CurrentPocket = record->pocket;
+        if (pack.GetNumObjectByName(seen.name.c_str()) != i) {
+            ++view.hidden;
+            continue;
+        }
         bool checksumOk = false;
         const bool read = pack.GetObjectA(seen.name.c_str(), seen.bytes.data(),
                                           record->size ? record->size : -1, &checksumOk);
@@ -362,6 +368,8 @@ struct Scenario {
     // where it is.
     bool room = false;
     bool keepsCatalogue = false;
+    // Stopped before its last write, the change may leave its new record hidden behind the old one.
+    bool mayHide = false;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out)
@@ -407,6 +415,12 @@ const std::vector<Scenario>& Scenarios()
          "pkg", false, true, true},
         {"delete with room", [](FPACK& p) { return p.DeleteObject("raw2"); }, "pkg", false, false, true,
          true},
+        {"packed replacing update into the room",
+         [](FPACK& p) { return p.UpdateObject("raw1", Pattern(600, 7).data(), 600, -1, "zlib_best"); }, "pkg",
+         false, true, true, true, true},
+        {"raw replacing update into the room",
+         [](FPACK& p) { return p.UpdateObject("packed1", Pattern(60, 14).data(), 60, -1, ""); }, "pkg", false,
+         true, true, true, true},
     };
     return scenarios;
 }
@@ -515,6 +529,26 @@ TEST_P(PackageFaultTest, EveryWriteFailedStoppedOrTornLeavesOldOrNewObjects)
                 EXPECT_EQ(report.badChecksums, 0);
                 continue;
             }
+            if (scenario.mayHide && seen.hidden == 1) {
+                // The new record after the old one, which lookups find: the old objects.
+                EXPECT_TRUE(torn.empty());
+                EXPECT_EQ(seen.records, oldView.records + 1);
+                EXPECT_EQ(seen.live, oldView.live);
+                const packcheck::Report report = packcheck::CheckPackage(crashed, false);
+                EXPECT_EQ(report.error, "");
+                EXPECT_EQ(report.badChecksums, 0);
+                // The change made again comes to the new objects and leaves nothing hidden.
+                FakeDisk again;
+                again.files = disk.After();
+                Opened redo(again, "pkg", scenario.room);
+                ASSERT_TRUE(redo.opened);
+                ASSERT_TRUE(scenario.change(redo.pack));
+                const View redone = LiveView(redo.pack);
+                EXPECT_EQ(redone.hidden, 0);
+                EXPECT_EQ(redone.live, newView.live);
+                EXPECT_EQ(CheckedView(again.files.at("pkg"), true).live, newView.live);
+                continue;
+            }
             // Only an in-place rewrite may leave something else: its own body torn, its checksum
             // telling so, everything else as before.
             ASSERT_TRUE(scenario.inPlace) << "neither the old nor the new objects";
@@ -529,6 +563,89 @@ TEST_P(PackageFaultTest, EveryWriteFailedStoppedOrTornLeavesOldOrNewObjects)
             const packcheck::Report report = packcheck::CheckPackage(crashed, false);
             EXPECT_EQ(report.error, "");
             EXPECT_EQ(report.badChecksums, 1);
+        }
+    }
+}
+
+// Replacing updates one after another into the room, raw and packed, past compactions: stopped or
+// torn at any write of the whole run, the file holds the objects after some number of them (a hidden
+// record at most besides), and going on from there with the updates not yet made comes to the end
+// the run without faults reaches, with nothing hidden.
+TEST(PackageFaultSequence, ReplacingUpdatesStoppedAnywhereGoOnToTheSameEnd)
+{
+    const std::map<std::string, Bytes> start = StartDisk(true);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<std::function<bool(FPACK&)>> updates;
+    for (int j = 0; j < 12; ++j) {
+        const char* name = j % 2 == 0 ? "raw1" : "packed1";
+        // A raw body always replaces a packed one; packed bodies are small.
+        const int size = j % 3 == 1 ? 8 + 4 * j : 400 + 10 * j;
+        const char* packer = j % 3 == 1 ? "" : "zlib_best";
+        updates.push_back([=](FPACK& p) {
+            return p.UpdateObject(name, Pattern(size_t(size), 7).data(), size, -1, packer);
+        });
+    }
+
+    // Without faults: the objects after each update, and the writes and changes of the whole run.
+    std::vector<View> after;
+    int32_t most = 0;
+    bool compacted = false;
+    FakeDisk clean;
+    clean.files = start;
+    {
+        Opened run(clean, "pkg", true);
+        ASSERT_TRUE(run.opened);
+        after.push_back(LiveView(run.pack));
+        clean.Arm(Fault::none, 0);
+        for (const auto& update : updates) {
+            const int32_t records = run.pack.Count();
+            ASSERT_TRUE(update(run.pack));
+            compacted = compacted || run.pack.Count() <= records;
+            most = std::max(most, run.pack.Count());
+            after.push_back(LiveView(run.pack));
+        }
+    }
+    ASSERT_TRUE(compacted);
+    const int writes = clean.writes;
+    const int changes = clean.changes;
+
+    for (const Fault fault : {Fault::stop, Fault::tear}) {
+        const int last = fault == Fault::stop ? changes : writes;
+        for (int k = 1; k <= last; ++k) {
+            SCOPED_TRACE(std::string(fault == Fault::stop ? "stopping at" : "tearing") + " write " +
+                         std::to_string(k) + " of " + std::to_string(last));
+            FakeDisk disk;
+            disk.files = start;
+            {
+                Opened run(disk, "pkg", true);
+                ASSERT_TRUE(run.opened);
+                disk.Arm(fault, k);
+                for (const auto& update : updates)
+                    ASSERT_TRUE(update(run.pack));
+            }
+            ASSERT_TRUE(disk.stopped);
+            const packcheck::Report report = packcheck::CheckPackage(disk.After().at("pkg"), false);
+            EXPECT_EQ(report.error, "");
+            EXPECT_EQ(report.badChecksums, 0);
+
+            FakeDisk again;
+            again.files = disk.After();
+            Opened redo(again, "pkg", true);
+            ASSERT_TRUE(redo.opened);
+            View seen = LiveView(redo.pack);
+            EXPECT_LE(seen.hidden, 1);
+            EXPECT_LE(seen.records, most + 1);
+            seen.hidden = 0;
+            size_t made = 0;
+            while (made < after.size() && after[made].live != seen.live)
+                ++made;
+            ASSERT_LT(made, after.size()) << "the objects after no number of updates";
+            for (size_t j = made; j < updates.size(); ++j)
+                ASSERT_TRUE(updates[j](redo.pack));
+            const View end = LiveView(redo.pack);
+            EXPECT_EQ(end.hidden, 0);
+            EXPECT_EQ(end.live, after.back().live);
+            EXPECT_EQ(CheckedView(again.files.at("pkg"), true).live, after.back().live);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "Packagecheck.h"
 
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Fpacketinternal.h"
 
 #include "support/TempFolder.h"
 
@@ -53,6 +54,9 @@ int16_t PocketId(const std::string& name)
 class Model {
 public:
     std::vector<Entry> entries; // catalogue order
+    // The package keeps room before its catalogue: a replacing update leaves the old record
+    // deleted until the deleted records are as many as the live ones.
+    bool room = false;
     int32_t current = 0;
     std::vector<std::pair<std::string, int16_t>> pockets; // the package's pocket list
 
@@ -96,9 +100,17 @@ public:
         moved.data = data;
         moved.packed = packed;
         moved.stored = int32_t(data.size());
-        entries.erase(entries.begin() + i);
-        Compact();
+        // The records of the name that the first one hides go with it.
+        for (size_t k = size_t(i); k < entries.size(); ++k)
+            entries[k].deleted =
+                entries[k].deleted || (entries[k].pocket == current && entries[k].name == name);
+        if (!room)
+            Compact();
         entries.push_back(std::move(moved));
+        const auto deleted =
+            std::count_if(entries.begin(), entries.end(), [](const Entry& d) { return d.deleted; });
+        if (room && size_t(deleted) * 2 >= entries.size())
+            Compact();
     }
     std::string PocketTable() const
     {
@@ -148,9 +160,10 @@ const char* const packers[] = {"", "", "zlib_pak1", "zlib_best", "zlib_fast"};
 
 class vRandomRun {
 public:
-    vRandomRun(FPACK& pack, uint32_t seed, bool disk, AnsiString fileName)
+    vRandomRun(FPACK& pack, uint32_t seed, bool disk, AnsiString fileName, bool room)
         : pack_(pack), random_(seed), disk_(disk), fileName_(std::move(fileName))
     {
+        model_.room = room;
     }
 
     void Step(int step)
@@ -484,6 +497,7 @@ private:
 struct RunKind {
     bool disk;
     uint32_t seed;
+    bool room = false; // room before the catalogue from the first record on
 };
 
 class PackageModelTest : public ::testing::TestWithParam<RunKind> {};
@@ -504,18 +518,21 @@ TEST_P(PackageModelTest, RandomSequencesKeepThePackageEqualToTheModel)
         pack.UseDiskFile();
     else
         pack.UseMemoryFile();
+    if (GetParam().room)
+        FpackInternals::SetRoomFrom(pack, 0);
     ASSERT_TRUE(pack.Open(name, nullptr, 10000, false));
-    vRandomRun run(pack, GetParam().seed, GetParam().disk, name);
+    vRandomRun run(pack, GetParam().seed, GetParam().disk, name, GetParam().room);
     for (int step = 0; step < 300 && !::testing::Test::HasFailure(); ++step)
         run.Step(step);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PackageModelTest,
                          ::testing::Values(RunKind{false, 1}, RunKind{false, 20261215}, RunKind{false, 77},
-                                           RunKind{true, 1}, RunKind{true, 4242}),
+                                           RunKind{true, 1}, RunKind{true, 4242}, RunKind{false, 5, true},
+                                           RunKind{false, 31, true}, RunKind{true, 99, true}),
                          [](const auto& info) {
                              return std::string(info.param.disk ? "Disk" : "Memory") +
-                                    std::to_string(info.param.seed);
+                                    (info.param.room ? "Room" : "") + std::to_string(info.param.seed);
                          });
 
 } // namespace

@@ -239,20 +239,26 @@ std::string LongLineText(int64_t size)
     return text;
 }
 
+// An engine set up as the edit component sets its engine up (the C++ rules, character widths kept),
+// drawing through driver in a view of 600 by 400 pixels, holding text.
+void SetUpAsTheComponent(vEditEngine& engine, CountingDriver& driver, const std::string& text)
+{
+    engine.Driver = &driver;
+    engine.VisualWidth = 600;
+    engine.VisualHeight = 400;
+    engine.CharWidths.SetSize(256);
+    engine.PersistentSelection = true;
+    AddCppColouringRules(engine);
+    engine.WordDelimiters = kl(" \t()[]{};,.<>=+-*/&|!~?:\"'");
+    engine.LoadText(kl(text.c_str()), false, false, true);
+}
+
 Result LongLineKeys(const std::string& text, const KeyMemory& memory)
 {
     return Measure([&text, &memory] {
         CountingDriver driver;
         vEditEngine engine;
-        engine.Driver = &driver;
-        engine.VisualWidth = 600;
-        engine.VisualHeight = 400;
-        // As the edit component sets its engine up.
-        engine.CharWidths.SetSize(256);
-        engine.PersistentSelection = true;
-        AddCppColouringRules(engine);
-        engine.WordDelimiters = kl(" \t()[]{};,.<>=+-*/&|!~?:\"'");
-        engine.LoadText(kl(text.c_str()), false, false, true);
+        SetUpAsTheComponent(engine, driver, text);
         if (engine.Lines.Count != 1)
             throw std::runtime_error("the text is not one line");
         engine.CursorPos = {int32_t(text.size() / 2), 0};
@@ -283,6 +289,63 @@ Result LongLineKeys(const std::string& text, const KeyMemory& memory)
             if (used > memory.Read())
                 std::ofstream(memory.path) << used;
         }
+        sink = driver.drawn;
+        engine.Driver = nullptr;
+        return seconds;
+    });
+}
+
+// Moves and line breaks timed per long line: rounds of seven that leave the text and the view as they
+// were.
+constexpr int32_t moveKeysPerRound = 7;
+
+// Enter and Backspace, a click at the caret, Down, Up, Home and End on the first of two long lines (the
+// same text twice), the caret near the middle and the view scrolled to it; each round puts the caret
+// and the view back. The line starts and ends with no blank and the caret stands behind none, so that
+// no move trims, Enter does not indent and Backspace joins the two halves again.
+Result LongLineMoves(std::string line)
+{
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    size_t caret = line.size() / 2;
+    while (caret + 1 < line.size() && line[caret - 1] == ' ')
+        ++caret;
+    return Measure([&line, caret] {
+        CountingDriver driver;
+        vEditEngine engine;
+        SetUpAsTheComponent(engine, driver, line + "\r\n" + line);
+        if (engine.Lines.Count != 2)
+            throw std::runtime_error("the text is not two lines");
+        const vPoint<int32_t> middle{int32_t(caret), 0};
+        const int32_t scroll = int32_t(-6 * int64_t(caret) + 300);
+        engine.CursorPos = engine.SelStart = engine.SelEnd = middle;
+        engine.XScroll = scroll;
+        engine.RepaintAll(true);
+        // The engine takes the point less XScroll.
+        const int32_t clickX = engine.CaretRect.left + 1 + scroll, clickY = 7;
+        vShiftState none, click;
+        click.Include(vssLeftButton);
+        auto key = [&engine, &none](uint16_t code, vBorderSet direction) {
+            vBorders dir;
+            if (direction != vbsNone)
+                dir.Include(direction);
+            engine.KeyDown(code, none, &dir);
+        };
+        Stopwatch w;
+        for (int32_t k = 0; k < keyRounds; ++k) {
+            key(13, vbsNone);
+            key(8, vbsNone);
+            engine.MouseDown(clickX, clickY, click);
+            key(40, vbsDown);
+            key(38, vbsUp);
+            key(36, vbsNone);
+            key(35, vbsNone);
+            engine.CursorPos = engine.SelStart = engine.SelEnd = middle;
+            engine.XScroll = scroll;
+        }
+        const double seconds = w.Seconds();
+        if (engine.Lines.Count != 2 || engine.Lines.GetAt(0)->count != int32_t(line.size()) + 1)
+            throw std::runtime_error("the moves did not leave the text as it was");
         sink = driver.drawn;
         engine.Driver = nullptr;
         return seconds;
@@ -352,6 +415,22 @@ void RunEditOpsCases()
     PrintNote(notes);
     PrintNote(PerOperationNote("key", shortLine, "on " + SizeText(lengths[0]), longLine,
                                "on " + SizeText(lengths[1]), keyRounds * keysPerRound));
+
+    // Moves and line breaks on long lines: the same target.
+    Series moves;
+    Result shortMoves, longMoves;
+    for (int64_t length : lengths) {
+        const Result ours = LongLineMoves(LongLineText(length));
+        moves.Row(std::to_string(keyRounds * moveKeysPerRound) +
+                      " moves, line breaks and clicks on lines of " + SizeText(length),
+                  length, ours, Result());
+        if (length == lengths[0])
+            shortMoves = ours;
+        if (length == lengths[1])
+            longMoves = ours;
+    }
+    PrintNote(PerOperationNote("move", shortMoves, "on " + SizeText(lengths[0]), longMoves,
+                               "on " + SizeText(lengths[1]), keyRounds * moveKeysPerRound));
 }
 
 } // namespace bench

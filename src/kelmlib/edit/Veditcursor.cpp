@@ -67,10 +67,12 @@ void RedrawLine(vEditEngine& e, int32_t k, bool layoutOnly = false)
     e.Driver->RemoveClippings(false);
 }
 
-// The change lists follow the new character count; the metrics and the packed appearance stay.
+// The change lists, when the line has them, follow the new character count; the metrics and the
+// packed appearance stay.
 void AfterTextChange(vEditLine& line)
 {
-    line.CharChanges.SetSize(line.count);
+    if (line.CharChanges.count > 0)
+        line.CharChanges.SetSize(line.count);
 }
 
 // Line l filled with blanks to k characters; a line already as long stays as it is.
@@ -85,15 +87,22 @@ void FillLine(vEditEngine& e, int32_t l, int64_t k)
         e.DoSyntaxHighLight(l);
 }
 
-// Trailing blanks (0x20 only) removed from line l; it is not recoloured.
+// Trailing blanks (0x20 only) removed from line l in place; it is not recoloured, and a layout
+// anchor before the blanks stays.
 void TrimLine(vEditEngine& e, int32_t l)
 {
     vEditLine& line = *e.Lines.GetAt(l);
     const int32_t length = LengthOf(line);
     if (length == 0 || line.data[length - 1] != ' ')
         return;
-    static_cast<kl&>(line) = line.Trim(" ", false, true);
+    int32_t kept = length;
+    while (kept > 0 && line.data[kept - 1] == ' ')
+        --kept;
+    const bool anchored = e.LayoutAnchorHolds(line);
+    line.Remove(kept, length - kept);
     AfterTextChange(line);
+    e.RecolouredFrom = vNoPosition;
+    e.KeepLayoutAnchor(line, anchored, kept);
 }
 
 int32_t LineLength(vEditEngine& e, int32_t l)

@@ -137,9 +137,10 @@ public:
 
 class vEditEngine : public vCustomInplaceEditEngine {
 public:
-    // Pixel advance of each character of the line last laid out, kept only when the array has
-    // storage (a host gives it some).
+    // Pixel advance of each character of the line last laid out, from column CharWidthsFrom on as
+    // far as the layout measured, kept only when the array has storage (a host gives it some).
     vArray<int32_t> CharWidths;
+    int32_t CharWidthsFrom = 0;
     bool CharWidthsValid = false;
     // Painting skips the gutter.
     bool HideGuiter = false;
@@ -220,10 +221,11 @@ public:
     int32_t RecolouredFrom = 0;
 
     // A column of a long line left of the view, with the pixel width of the text before it, found
-    // by a layout of the line as it is now: a later layout of the same line starts there instead of
-    // measuring everything before it. Edits behind the column keep it (KeepLayoutAnchor); any other
-    // change of the line, its appearance, the fonts or the rules lets it go. Only compared, never
-    // followed.
+    // by a layout of the line as it is now: a later layout of the same line (drawing, placing the
+    // caret, measuring, hit-testing) starts there instead of measuring everything before it. Edits
+    // behind the column keep it (KeepLayoutAnchor); any other change of the line, its appearance, the
+    // fonts or the rules lets it go. Only compared, never followed. The engine keeps one for each of
+    // the last few lines laid out, so that a move between long lines in view finds one on both.
     struct vLayoutAnchor {
         const vEditLine* Line = nullptr;
         const char* Text = nullptr;
@@ -239,12 +241,27 @@ public:
         int64_t Width = 0;
         int32_t FirstRecord = 0;
     };
-    vLayoutAnchor LayoutAnchor;
-    // The anchor belongs to line as it is now.
+    static constexpr int32_t layoutAnchorCount = 8;
+    vLayoutAnchor LayoutAnchors[layoutAnchorCount];
+    // The slot the next anchor of a line that has none takes.
+    int32_t NextLayoutAnchor = 0;
+    // The anchor kept for line (which may no longer hold), or null.
+    vLayoutAnchor* LayoutAnchorOf(const vEditLine& line);
+    // An anchor belongs to line as it is now.
     bool LayoutAnchorHolds(const vEditLine& line);
+    // Every anchor goes: the next layouts measure from column 0.
+    void DropLayoutAnchors();
     // line was edited at column and recoloured from RecolouredFrom: an anchor that held before the
     // edit and lies before both still holds.
     void KeepLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column);
+    // Keeps the packed records of line before its anchor's first record, when the anchor holds (then
+    // true), for RenewLayoutAnchor.
+    bool SaveLayoutRecords(const vEditLine& line);
+    // line was changed at or behind column and coloured again, perhaps as a whole: an anchor that
+    // held before (heldBefore, from SaveLayoutRecords) and lies before the column still holds when
+    // the records before it are those SaveLayoutRecords kept.
+    void RenewLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column);
+    std::vector<uint16_t> SavedLayoutRecords;
 
     // No line, no driver, no rule: the host sets a driver and loads text before drawing.
     vEditEngine();

@@ -8,8 +8,8 @@
 //
 // Character widths. When a host gives CharWidths storage, a measuring layout (no drawing, no caret
 // to place: CalcSizes, hit tests) first measures the advance of each character of its line into
-// CharWidths (sized to the line's count), from GetCharWidthA under the drawing states the line's
-// records give, and then lays the line out from them (DrawLineCachedL); CharWidthsValid then says
+// CharWidths (from the column it starts at, as far as it goes), from GetCharWidthA under the drawing
+// states the line's records give, and then lays the line out from them; CharWidthsValid then says
 // that CharWidths holds the widths of the line laid out last. No layout ever reads widths it did not
 // measure itself: every DrawLine call starts by clearing CharWidthsValid, so the widths of one line
 // (or of the text before an edit) never lay out another. A drawing layout measures each run with one
@@ -80,6 +80,7 @@ public:
         const int32_t n = line.count > 0 ? line.count : 0;
         lists_ = n > 0;
         const uint16_t* packed = line.PackedAppear.data;
+        entries_.reserve(size_t(std::max(line.PackedAppear.count / 3 - firstRecord, 0)));
         bool ordered = true;
         for (int32_t i = 3 * firstRecord; i + 2 < line.PackedAppear.count; i += 3) {
             const int32_t p = packed[i];
@@ -225,7 +226,12 @@ void SetLayoutAnchor(vEditEngine& engine, const vEditLine& line, int32_t column,
     const int32_t first = FirstRecordFrom(line, column);
     if (first < 0)
         return;
-    vEditEngine::vLayoutAnchor& a = engine.LayoutAnchor;
+    vEditEngine::vLayoutAnchor* kept = engine.LayoutAnchorOf(line);
+    if (!kept) {
+        kept = &engine.LayoutAnchors[engine.NextLayoutAnchor];
+        engine.NextLayoutAnchor = (engine.NextLayoutAnchor + 1) % vEditEngine::layoutAnchorCount;
+    }
+    vEditEngine::vLayoutAnchor& a = *kept;
     a.Line = &line;
     a.Text = line.data;
     a.Count = line.count;
@@ -259,22 +265,26 @@ void PrepareBackgroundBrush(vEditEngine& engine)
     driver->ApplyBrush(0);
 }
 
-// Measures the widths of the characters [start, end) of a line into CharWidths (sized to the line's
-// count, other positions 0) under the drawing states its records give, and grows the line's height
-// to the tallest run, stopping where the layout would stop at the limit right. The drawing state is
-// plain again afterwards.
+// Measures the widths of the characters [start, end) of a line into CharWidths (from start on, as
+// far as it measures; the positions it does not hold count as 0) under the drawing states its
+// records give, and grows the line's height to the tallest run, stopping where the layout would stop
+// at the limit right. The drawing state is plain again afterwards.
 void MeasureLineWidths(vEditEngine& engine, vEditLine& line, LayoutRecords& records, int64_t xCur,
                        int32_t right, int32_t start, int32_t end)
 {
     vCanvasDriver* driver = engine.Driver;
-    engine.CharWidths.SetSize(std::max(line.count, 1));
-    std::fill(engine.CharWidths.data, engine.CharWidths.data + engine.CharWidths.count, 0);
+    vArray<int32_t>& widths = engine.CharWidths;
+    // The array keeps its storage: it only says how many widths it holds.
+    widths.count = 0;
+    engine.CharWidthsFrom = start;
     for (int32_t pos = start; pos < end && engine.XScroll + xCur < right; ++pos) {
         const bool changes = records.HasAt(pos);
         if (changes)
             records.ApplyAt(engine, pos);
         const int32_t w = driver->GetCharWidthA(line.data[pos]);
-        engine.CharWidths.data[pos] = w;
+        if (widths.count == widths.capacity)
+            widths.Reserve(std::max<int64_t>(int64_t(widths.capacity) * 2, 256));
+        widths.data[widths.count++] = w;
         if (pos == start || changes) {
             int32_t tw = 0, th = 0;
             driver->TextExtent(line.data + pos, tw, th, 1);
@@ -288,6 +298,33 @@ void MeasureLineWidths(vEditEngine& engine, vEditLine& line, LayoutRecords& reco
     engine.ActiveHighlight = 0;
     driver->ApplyFont(engine.Font);
     engine.CharWidthsValid = true;
+}
+
+// Lays positions from pos on out from the measured widths, as far as the limit right or end: pos and
+// xCur end behind the last, LastCharLeft and LastCharRight at its edges. Widths beyond what
+// CharWidths holds count as 0.
+void LayOutFromWidths(vEditEngine& engine, int64_t& xCur, int32_t right, int32_t& pos, int32_t end)
+{
+    const vArray<int32_t>& widths = engine.CharWidths;
+    for (; engine.XScroll + xCur < right && pos < end; ++pos) {
+        engine.LastCharLeft = engine.LastCharRight;
+        const int64_t i = int64_t(pos) - engine.CharWidthsFrom;
+        xCur += i >= 0 && i < widths.count ? int16_t(widths.data[i]) : 0;
+        engine.LastCharRight = ClampToInt(engine.XScroll + xCur);
+    }
+}
+
+// An anchor of line that still holds follows the line's new buffers; else it goes.
+void FollowLine(vEditEngine::vLayoutAnchor& a, const vEditLine& line, bool holds)
+{
+    if (!holds) {
+        a.Line = nullptr;
+        return;
+    }
+    a.Text = line.data;
+    a.Count = line.count;
+    a.Packed = line.PackedAppear.data;
+    a.PackedCount = line.PackedAppear.count;
 }
 
 // Takes the selection and marked-range records that the layout added back out of a line that keeps
@@ -378,17 +415,21 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
 
     // A drawing or caret layout of a long line may start at the anchor left of the view: nothing
     // before it is drawn, no mark begins before it, the caret lies behind it, and the drawing state
-    // there is the one the last colouring record before it gives.
+    // there is the one the last colouring record before it gives. A measuring layout (a hit test, a
+    // column's pixel, a line's size) starts there when the layout from column 0 passes it: the
+    // widths are then those from column 0 on, as far as it measures.
     const bool cached = noDraw && storage && !caretWanted;
     const bool anchorable =
         !KeepAppearanceUnpacked && !hitTest && !columnLimit && !cached && start == 0 && right != vNoLimit;
     int32_t skipTo = 0;
     int64_t skipWidth = 0;
     int32_t firstRecord = 0;
-    if (anchorable && LayoutAnchorHolds(line)) {
-        const vLayoutAnchor& a = LayoutAnchor;
-        bool skip = a.Column < end && XScroll + xText + 2 + a.Width <= GuiterWidth &&
-                    (!caretWanted || CursorPos.x >= a.Column);
+    if ((anchorable || (cached && !KeepAppearanceUnpacked && start == 0)) && LayoutAnchorHolds(line)) {
+        const vLayoutAnchor& a = *LayoutAnchorOf(line);
+        bool skip =
+            a.Column < end &&
+            (cached ? XScroll + xText + 2 + a.Width < right : XScroll + xText + 2 + a.Width <= GuiterWidth) &&
+            (!caretWanted || CursorPos.x >= a.Column);
         for (int32_t i = 0; i < markCount; ++i)
             skip = skip && marks[i].from >= a.Column;
         if (skip) {
@@ -426,8 +467,20 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         LastCharRight = 0;
     }
     if (cached) {
-        MeasureLineWidths(*this, line, records, xCur, right, start, end);
-        DrawLineCachedL(line, x, y, right, column, hitTest);
+        MeasureLineWidths(*this, line, records, xCur + skipWidth, right, std::max(start, skipTo), end);
+        if (skipTo > 0) {
+            // The layout from column 0 stands at the anchor with these edges.
+            int64_t at = xCur + skipWidth;
+            int32_t pos = skipTo;
+            LastCharLeft = LastCharRight = ClampToInt(XScroll + at);
+            LayOutFromWidths(*this, at, right, pos, end);
+            if (right == vNoLimit)
+                line.LineWidth = ClampToInt(at);
+            if (hitTest)
+                column = pos;
+        } else {
+            DrawLineCachedL(line, x, y, right, column, hitTest);
+        }
     } else if (start >= LengthOf(line)) {
         // An empty line: the character at the start column is the terminator.
         int32_t mw = 0, mh = 0;
@@ -526,6 +579,10 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             xCur += w;
             LastCharLeft = LastCharRight;
             LastCharRight = ClampToInt(XScroll + xCur);
+            // A layout that only places the caret is done once the caret lies inside a run: the runs
+            // behind it change nothing it gives.
+            if (noDraw && caretHere && CursorPos.x < pos && right != vNoLimit)
+                break;
         }
         if (anchorColumn >= skipTo + shortestSkip)
             SetLayoutAnchor(*this, line, anchorColumn, anchorWidth);
@@ -568,8 +625,9 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         if (TrackSelectionPixels && CharWidthsValid) {
             auto sum = [this](int64_t from, int64_t to) {
                 int64_t s = 0;
-                for (int64_t p = std::max<int64_t>(from, 0); p < to && p < CharWidths.count; ++p)
-                    s += CharWidths.data[p];
+                const int64_t base = CharWidthsFrom;
+                for (int64_t p = std::max<int64_t>(from, base); p < to && p - base < CharWidths.count; ++p)
+                    s += CharWidths.data[p - base];
                 return s;
             };
             const int64_t pixFrom = int64_t(x) + GuiterWidth + 2 + sum(0, DrawSelFrom.x);
@@ -579,13 +637,29 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
     }
 }
 
+vEditEngine::vLayoutAnchor* vEditEngine::LayoutAnchorOf(const vEditLine& line)
+{
+    for (vLayoutAnchor& a : LayoutAnchors)
+        if (a.Line == &line)
+            return &a;
+    return nullptr;
+}
+
+void vEditEngine::DropLayoutAnchors()
+{
+    for (vLayoutAnchor& a : LayoutAnchors)
+        a.Line = nullptr;
+}
+
 bool vEditEngine::LayoutAnchorHolds(const vEditLine& line)
 {
-    const vLayoutAnchor& a = LayoutAnchor;
-    if (a.Line != &line || a.Text != line.data || a.Count != line.count ||
-        a.Packed != line.PackedAppear.data || a.PackedCount != line.PackedAppear.count ||
-        line.CharChanges.count != 0 || a.Driver != Driver || a.FontHandle != Font.Handle ||
-        a.FontHeight != Font.Height)
+    const vLayoutAnchor* kept = LayoutAnchorOf(line);
+    if (!kept)
+        return false;
+    const vLayoutAnchor& a = *kept;
+    if (a.Text != line.data || a.Count != line.count || a.Packed != line.PackedAppear.data ||
+        a.PackedCount != line.PackedAppear.count || line.CharChanges.count != 0 || a.Driver != Driver ||
+        a.FontHandle != Font.Handle || a.FontHeight != Font.Height)
         return false;
     const int32_t rules = std::min(ColoringRules.Count, ColoringRules.Index.count);
     if (int64_t(a.Rules.size()) != rules)
@@ -598,16 +672,37 @@ bool vEditEngine::LayoutAnchorHolds(const vEditLine& line)
 
 void vEditEngine::KeepLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column)
 {
-    vLayoutAnchor& a = LayoutAnchor;
-    if (!heldBefore || a.Line != &line || column < a.Column || RecolouredFrom < a.Column) {
-        if (a.Line == &line)
-            a.Line = nullptr;
+    vLayoutAnchor* kept = LayoutAnchorOf(line);
+    if (!kept)
         return;
-    }
-    a.Text = line.data;
-    a.Count = line.count;
-    a.Packed = line.PackedAppear.data;
-    a.PackedCount = line.PackedAppear.count;
+    FollowLine(*kept, line, heldBefore && column >= kept->Column && RecolouredFrom >= kept->Column);
+}
+
+bool vEditEngine::SaveLayoutRecords(const vEditLine& line)
+{
+    SavedLayoutRecords.clear();
+    if (!LayoutAnchorHolds(line))
+        return false;
+    const int64_t n =
+        std::min<int64_t>(3 * int64_t(LayoutAnchorOf(line)->FirstRecord), line.PackedAppear.count);
+    SavedLayoutRecords.assign(line.PackedAppear.data, line.PackedAppear.data + n);
+    return true;
+}
+
+void vEditEngine::RenewLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column)
+{
+    vLayoutAnchor* kept = LayoutAnchorOf(line);
+    if (!kept)
+        return;
+    vLayoutAnchor& a = *kept;
+    // The first record from the anchor on must still lie at or behind it.
+    const int64_t first = 3 * int64_t(a.FirstRecord);
+    const bool same =
+        heldBefore && column >= a.Column && line.CharChanges.count == 0 && first <= line.PackedAppear.count &&
+        (first == line.PackedAppear.count || line.PackedAppear.data[first] >= a.Column) &&
+        int64_t(SavedLayoutRecords.size()) == first &&
+        std::equal(SavedLayoutRecords.begin(), SavedLayoutRecords.end(), line.PackedAppear.data);
+    FollowLine(a, line, same);
 }
 
 void vEditEngine::DrawLineCachedL(vEditLine& line, int32_t x, int32_t y, int32_t right, int32_t& column,
@@ -627,12 +722,7 @@ void vEditEngine::DrawLineCachedL(vEditLine& line, int32_t x, int32_t y, int32_t
         line.LineHeight = mh;
         line.LineWidth = 0;
     } else {
-        // Widths beyond what CharWidths holds count as 0.
-        for (; XScroll + xCur < right && pos < end; ++pos) {
-            LastCharLeft = LastCharRight;
-            xCur += pos < CharWidths.count ? int16_t(CharWidths.data[pos]) : 0;
-            LastCharRight = ClampToInt(XScroll + xCur);
-        }
+        LayOutFromWidths(*this, xCur, right, pos, end);
     }
     if (right == vNoLimit)
         line.LineWidth = ClampToInt(xCur);

@@ -204,13 +204,22 @@ void JoinWithNextLine(vEditEngine& engine, int32_t upper)
     }
     if (line.count < 1)
         SetCharacters(line, kl(""));
+    // What is laid out before the join stays where it was.
+    const bool anchored = engine.SaveLayoutRecords(line);
     line += next;
+    const int32_t joined = LengthOf(next);
     if (IsLineVisible(engine, upper + 1))
         engine.NeedFullRepaint = true;
-    engine.ColouringMemo.Line = nullptr;
+    if (engine.ColouringMemo.Line == &next)
+        engine.ColouringMemo.Line = nullptr;
+    if (vEditEngine::vLayoutAnchor* gone = engine.LayoutAnchorOf(next))
+        gone->Line = nullptr;
     engine.Lines.DeleteRange(upper + 1, upper + 1);
+    // The characters of the next line were inserted at the end: recoloured around the join when the
+    // line's colouring is the one the engine remembers, else as a whole.
     if (engine.EnableSyntaxRelight)
-        engine.DoSyntaxHighLight(upper);
+        engine.RecolourEdit(upper, joinColumn, 0, joined);
+    engine.RenewLayoutAnchor(line, anchored, joinColumn);
 }
 
 } // namespace
@@ -265,25 +274,37 @@ void vEditEngine::InsertLines(int32_t line, int32_t count)
     const int32_t column = std::max(cursorColumn, 0);
     if (split->count < 1)
         SetCharacters(*split, kl(""));
-    kl tail = split->SubString(column, LengthOf(*split) - column);
-    split->Remove(column, LengthOf(*split) - column);
+    const bool anchored = SaveLayoutRecords(*split);
+    // The characters behind the cursor move to the new line: the only copy of them.
+    const int32_t length = LengthOf(*split);
+    const int32_t cut = std::min(column, length);
+    auto made = NewLine({});
+    made->SetLength(length - cut, ' ');
+    if (length > cut)
+        std::memcpy(made->data, split->data + cut, size_t(length - cut));
+    split->Remove(cut, length - cut);
     const int32_t splitColumn = LengthOf(*split);
     if (EnableSyntaxRelight)
-        DoSyntaxHighLight(line);
+        RecolourEdit(line, cut, length - cut, 0);
     const int32_t indent = std::max(DetectXSkip(line), 0);
-    if (indent > 0)
-        tail = kl().SetLength(indent, ' ') + tail;
+    if (indent > 0) {
+        made->Insert(0, indent);
+        std::memset(made->data, ' ', size_t(indent));
+    }
 
-    vEditLine* next = LinkLineAfter(Lines, NewLine({}), line)->Item;
+    vEditLine* next = LinkLineAfter(Lines, std::move(made), line)->Item;
 
     if (!Mask) {
-        // Trailing blanks go; the metrics stay and the unpacked appearance keeps one list a position.
-        const kl trimmed = split->Trim(" ", false, true);
-        SetCharacters(*split, trimmed);
+        // Trailing blanks go, in place; the metrics stay and the unpacked appearance keeps one list a
+        // position.
+        int32_t kept = LengthOf(*split);
+        while (kept > 0 && split->data[kept - 1] == ' ')
+            --kept;
+        split->Remove(kept, LengthOf(*split) - kept);
         if (split->CharChanges.count > 0)
             split->CharChanges.SetSize(split->count);
     }
-    SetCharacters(*next, tail);
+    RenewLayoutAnchor(*split, anchored, LengthOf(*split));
     next->LineX = split->LineX;
     next->LineY = split->LineY + split->LineHeight;
 
@@ -291,8 +312,13 @@ void vEditEngine::InsertLines(int32_t line, int32_t count)
     CursorPos.y = std::min(line + 1, Lines.Count - 1);
     CorrectCursorPos();
     SelectModifier = false;
-    if (EnableSyntaxRelight)
+    if (EnableSyntaxRelight) {
+        // The split line's colouring stays the one remembered, so that a join at its end (Backspace
+        // at the start of the new line) recolours around the join only.
+        vColouringMemo head = std::move(ColouringMemo);
         DoSyntaxHighLight(line + 1);
+        ColouringMemo = std::move(head);
+    }
 
     // The selection moves with the text split at splitColumn.
     if (IsNone(SelStart) || IsNone(SelEnd))

@@ -184,6 +184,41 @@ INSTANTIATE_TEST_SUITE_P(Lines, LongLineColouringTest,
                              return name;
                          });
 
+// Enter at columns all over a line and Backspace at the start of the new line, which joins the two
+// again: the new line and the joined one are coloured as colouring them whole does, near the packed
+// form's end too.
+TEST(LongLineTest, ASplitAndAJoinAreColouredAsWholeLinesWouldBe)
+{
+    Random random(11);
+    vShiftState none;
+    for (const size_t length : {size_t(300), size_t(70000)}) {
+        for (int t = 0; t < 6; ++t) {
+            vEditEngine engine;
+            AddRules(engine);
+            engine.PersistentSelection = true;
+            engine.LoadText(kl(CodeText(random, length).c_str()), false, false, true);
+            for (int k = 0; k < 6; ++k) {
+                const int32_t last = engine.Lines.GetAt(0)->count - 1;
+                int32_t column = int32_t(random.Below(uint32_t(last + 1)));
+                if (length > 0xFFFF && k % 2 == 1)
+                    column = std::min(last, 0xFFFF - 40 + int32_t(random.Below(80)));
+                engine.CursorPos = engine.SelStart = engine.SelEnd = {column, 0};
+                uint16_t enter = 13, backspace = 8;
+                engine.KeyDown(enter, none, nullptr);
+                ASSERT_EQ(engine.Lines.Count, 2);
+                // The split line keeps the colouring of its text before its trailing blanks go.
+                ASSERT_EQ(PackedOf(*engine.Lines.GetAt(1)), WholeLineColouring(*engine.Lines.GetAt(1)))
+                    << length << ", text " << t << ", split at " << column;
+                engine.CursorPos = engine.SelStart = engine.SelEnd = {0, 1};
+                while (engine.Lines.Count > 1)
+                    engine.KeyDown(backspace, none, nullptr);
+                ASSERT_EQ(PackedOf(*engine.Lines.GetAt(0)), WholeLineColouring(*engine.Lines.GetAt(0)))
+                    << length << ", text " << t << ", joined at " << column;
+            }
+        }
+    }
+}
+
 // Measures every character 6 pixels wide and 14 high, and counts the characters it is given to
 // measure or draw.
 class CountingDriver : public vDisplayDriver<TCanvas> {
@@ -225,11 +260,17 @@ struct LongLineEngine {
     CountingDriver driver;
     vEditEngine engine;
 
-    LongLineEngine()
+    // lines: that many lines of a megabyte, each of its own text, the first ending in two blanks.
+    explicit LongLineEngine(int lines = 1)
     {
         Random random(7);
         AddRules(engine);
-        engine.LoadText(kl(CodeText(random, megabyte).c_str()), false, false, true);
+        std::string text = CodeText(random, megabyte);
+        for (int l = 1; l < lines; ++l) {
+            text.replace(text.size() - 2, 2, "  ");
+            text += "\r\n" + CodeText(random, megabyte);
+        }
+        engine.LoadText(kl(text.c_str()), false, false, true);
         // A view of 100 characters scrolled to the caret, as typing along the line leaves it.
         engine.SetVisualSize(600, 400);
         engine.XScroll = -6 * (megabyte / 2) + 300;
@@ -311,7 +352,7 @@ TEST(LongLineTest, ALayoutFromLeftOfTheViewShowsWhatAWholeOneShows)
     fresh.engine.SelStart = edited.engine.SelStart;
     fresh.engine.SelEnd = edited.engine.SelEnd;
     fresh.engine.XScroll = edited.engine.XScroll;
-    fresh.engine.LayoutAnchor.Line = nullptr;
+    fresh.engine.DropLayoutAnchors();
     fresh.driver.shown.clear();
     fresh.engine.RepaintAll(false);
 
@@ -319,6 +360,94 @@ TEST(LongLineTest, ALayoutFromLeftOfTheViewShowsWhatAWholeOneShows)
     EXPECT_EQ(edited.driver.shown, fresh.driver.shown);
     EXPECT_EQ(edited.engine.CaretRect.left, fresh.engine.CaretRect.left);
     EXPECT_EQ(edited.engine.CaretRect.right, fresh.engine.CaretRect.right);
+}
+
+// Up, Down, a click, Home, End, Enter and Backspace on two long lines, each with the redraw it causes.
+struct Move {
+    const char* name;
+    uint16_t key;    // 0: a click at the caret; back: the caret and the view put back to the middle
+    vBorderSet host; // the direction the host puts a vertical key into
+};
+constexpr uint16_t back = 0xFFFF;
+const Move moves[] = {{"Down", 40, vbsDown},  {"Up", 38, vbsUp},         {"click", 0, vbsNone},
+                      {"Home", 36, vbsNone},  {"End", 35, vbsNone},      {"back", back, vbsNone},
+                      {"Enter", 13, vbsNone}, {"Backspace", 8, vbsNone}, {"back", back, vbsNone},
+                      {"Down", 40, vbsDown},  {"Up", 38, vbsUp}};
+
+void Press(LongLineEngine& e, const Move& move)
+{
+    vShiftState none;
+    if (move.key == back) {
+        e.engine.CursorPos = e.engine.SelStart = e.engine.SelEnd = {megabyte / 2, 0};
+        e.engine.XScroll = -6 * (megabyte / 2) + 300;
+        e.engine.RepaintAll(true);
+        return;
+    }
+    if (move.key == 0) {
+        vShiftState click;
+        click.Include(vssLeftButton);
+        // The engine takes the point less XScroll.
+        e.engine.MouseDown(e.engine.CaretRect.left + 1 + e.engine.XScroll, e.engine.CaretRect.top + 1, click);
+        return;
+    }
+    vBorders dir;
+    if (move.host != vbsNone)
+        dir.Include(move.host);
+    uint16_t key = move.key;
+    e.engine.KeyDown(key, none, &dir);
+}
+
+// A move used to measure the line it leaves and the line it reaches from column 0 (into an array of a
+// width per character of the line), and to give a line ending in blanks one list per character when
+// it trimmed it; Enter copied the line's halves more than once, and after Enter and Backspace the
+// line was laid out from column 0 again.
+TEST(LongLineTest, MovesOnLongLinesLayOutAndAllocateWhatTheyChange)
+{
+    LongLineEngine e(2);
+    for (const Move& move : moves) {
+        const int64_t characters = e.driver.characters, bytes = allocatedBytes.load();
+        Press(e, move);
+        const int64_t laidOut = e.driver.characters - characters, allocated = allocatedBytes.load() - bytes;
+        EXPECT_LT(laidOut, 20000) << move.name;
+        // Enter moves the half of the line behind the caret (half a megabyte) to a new line, Backspace
+        // moves it back; colouring and laying a line out read at most what its packed form holds.
+        EXPECT_LT(allocated, (move.key == 13 || move.key == 8 ? megabyte * 2 : megabyte)) << move.name;
+    }
+    EXPECT_EQ(e.engine.Lines.Count, 2);
+}
+
+// The same moves, laid out from the kept columns and from column 0: the caret lands at the same
+// place, the view scrolls alike and shows the same characters; Enter and the join that Backspace
+// makes colour their lines as colouring each whole line does.
+TEST(LongLineTest, MovesFromAKeptColumnLandWhereWholeLayoutsLand)
+{
+    LongLineEngine kept(2), whole(2);
+    for (const Move& move : moves) {
+        kept.driver.shown.clear();
+        whole.driver.shown.clear();
+        whole.engine.DropLayoutAnchors();
+        Press(kept, move);
+        Press(whole, move);
+        whole.engine.DropLayoutAnchors();
+        kept.engine.RepaintAll(false);
+        whole.engine.RepaintAll(false);
+        EXPECT_EQ(kept.engine.CursorPos.x, whole.engine.CursorPos.x) << move.name;
+        EXPECT_EQ(kept.engine.CursorPos.y, whole.engine.CursorPos.y) << move.name;
+        EXPECT_EQ(kept.engine.XScroll, whole.engine.XScroll) << move.name;
+        EXPECT_EQ(kept.engine.CaretRect.left, whole.engine.CaretRect.left) << move.name;
+        EXPECT_EQ(kept.engine.CaretRect.top, whole.engine.CaretRect.top) << move.name;
+        EXPECT_EQ(kept.engine.CaretRect.bottom, whole.engine.CaretRect.bottom) << move.name;
+        EXPECT_EQ(kept.driver.shown, whole.driver.shown) << move.name;
+        EXPECT_EQ(std::string(kept.engine.GetText().data), std::string(whole.engine.GetText().data))
+            << move.name;
+        for (int32_t l = 0; l < kept.engine.Lines.Count; ++l) {
+            EXPECT_EQ(PackedOf(*kept.engine.Lines.GetAt(l)), PackedOf(*whole.engine.Lines.GetAt(l)))
+                << move.name << ", line " << l;
+            EXPECT_EQ(PackedOf(*kept.engine.Lines.GetAt(l)), WholeLineColouring(*kept.engine.Lines.GetAt(l)))
+                << move.name << ", line " << l;
+        }
+    }
+    EXPECT_GT(kept.engine.CursorPos.x, 0);
 }
 
 } // namespace

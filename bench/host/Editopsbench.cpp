@@ -321,8 +321,7 @@ Result LongLineMoves(std::string line)
         engine.CursorPos = engine.SelStart = engine.SelEnd = middle;
         engine.XScroll = scroll;
         engine.RepaintAll(true);
-        // The engine takes the point less XScroll.
-        const int32_t clickX = engine.CaretRect.left + 1 + scroll, clickY = 7;
+        const int32_t clickX = engine.CaretRect.left + 1, clickY = 7;
         vShiftState none, click;
         click.Include(vssLeftButton);
         auto key = [&engine, &none](uint16_t code, vBorderSet direction) {

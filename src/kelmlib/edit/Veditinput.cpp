@@ -327,7 +327,9 @@ void vEditEngine::MouseDown(int32_t x, int32_t y, vShiftState& shift)
         return;
     RememberForRedraw(*this);
     SelectModifier = SelectionModifierHeld(*this, shift);
-    MoveCursorToPixPoint(int32_t(int64_t(lx) - XScroll), ly, nullptr);
+    // The layout that the hit test measures already shifts the text by XScroll: the point in the
+    // engine's area is what it compares, not that point moved by the scroll a second time.
+    MoveCursorToPixPoint(lx, ly, nullptr);
 }
 
 void vEditEngine::MouseUp(int32_t, int32_t, vShiftState&)

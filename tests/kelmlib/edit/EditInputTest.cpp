@@ -698,6 +698,19 @@ TEST_F(EditInput, MousePressesPlaceTheCursorOnlyWithTheLeftButton)
     }
 }
 
+TEST_F(EditInput, APressInAScrolledViewLandsOnTheCharacterUnderThePointer)
+{
+    vShiftState left = Mods({vssLeftButton});
+    // Scrolled five characters to the left: column 7 begins 4 + 42 - 30 pixels into the area.
+    for (const int32_t scroll : {0, -30}) {
+        Start({"abcdefghij"}, {0, 0});
+        engine.XScroll = scroll;
+        const int32_t column = scroll == 0 ? 2 : 7;
+        engine.MouseDown(4 + 6 * column + scroll + 1, 5, left);
+        EXPECT_EQ(Cursor(), Pos(column, 0)) << "scrolled by " << scroll;
+    }
+}
+
 TEST_F(EditInput, APressWithoutVisibleRowsStaysInsideTheLines)
 {
     vShiftState left = Mods({vssLeftButton});

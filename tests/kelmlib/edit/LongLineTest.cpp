@@ -386,8 +386,7 @@ void Press(LongLineEngine& e, const Move& move)
     if (move.key == 0) {
         vShiftState click;
         click.Include(vssLeftButton);
-        // The engine takes the point less XScroll.
-        e.engine.MouseDown(e.engine.CaretRect.left + 1 + e.engine.XScroll, e.engine.CaretRect.top + 1, click);
+        e.engine.MouseDown(e.engine.CaretRect.left + 1, e.engine.CaretRect.top + 1, click);
         return;
     }
     vBorders dir;

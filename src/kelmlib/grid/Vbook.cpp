@@ -3,6 +3,7 @@
 // its own: its host holds the workbook's lock around what it forwards.
 #include "kelmlib/grid/Vbook.h"
 
+#include "kelmlib/base/Usefullib.h"
 #include "kelmlib/base/Vformat.h"
 #include "kelmlib/base/Vsourcer.h"
 #include "kelmlib/package/Fpacket.h"
@@ -126,11 +127,14 @@ bool ReadSheetNames(FPACK& pack, std::vector<std::string>& names)
                 names.emplace_back(node->Item->data);
         return true;
     }
-    if (record->size < 0)
+    // Read as a block no larger than the record's stored bytes can give: its size field comes from
+    // the file.
+    TMEM block(-1);
+    if (!pack.GetObjBody(sheetsNamesName, &block))
         return false;
-    std::string body(size_t(record->size), '\0');
-    if (record->size > 0 && !pack.GetObjectA(sheetsNamesName, body.data(), record->size, nullptr))
-        return false;
+    const std::string body = block.data && block.size > 0
+                                 ? std::string(reinterpret_cast<const char*>(block.data), size_t(block.size))
+                                 : std::string();
     for (size_t at = 0; at < body.size();) {
         const size_t colon = body.find(':', at);
         if (colon == std::string::npos || colon == at || colon - at > 9)

@@ -170,34 +170,33 @@ size_t ItemListSize(const _ITEMIDLIST* list)
     }
 }
 
-// The executables of the last few windows asked about. One attach asks for the same window's several
+// The executables of the last few processes asked about. One attach asks for the same window's several
 // times in a row (the list check, the template match, the record), and every lookup walks the system's
-// process list. A process keeps its executable for life; an entry names its window and process and
-// lasts two seconds, far too short for both to be reused by another program.
+// process list. A process keeps its executable for life; an entry lasts two seconds, far too short for
+// its process id to be given to another program.
 class RecentExeNames {
 public:
-    bool Find(uintptr_t window, DWORD processId, WideString& exe)
+    bool Find(DWORD processId, WideString& exe)
     {
         std::lock_guard<std::mutex> hold(lock_);
         const DWORD now = GetTickCount();
         for (const Entry& e : entries_)
-            if (e.window == window && e.processId == processId && now - e.time < lifetimeMs) {
+            if (e.processId == processId && now - e.time < lifetimeMs) {
                 exe = e.exe;
                 return true;
             }
         return false;
     }
-    void Keep(uintptr_t window, DWORD processId, const WideString& exe)
+    void Keep(DWORD processId, const WideString& exe)
     {
         std::lock_guard<std::mutex> hold(lock_);
-        entries_[next_] = Entry{window, processId, GetTickCount(), exe};
+        entries_[next_] = Entry{processId, GetTickCount(), exe};
         next_ = (next_ + 1) % std::size(entries_);
     }
 
 private:
     static constexpr DWORD lifetimeMs = 2000;
     struct Entry {
-        uintptr_t window = 0;
         DWORD processId = 0;
         DWORD time = 0;
         WideString exe;
@@ -242,11 +241,11 @@ WideString GetWindowExeNameW(uintptr_t window)
     if (!processId)
         return WideString();
     WideString exe;
-    if (RecentNames().Find(window, processId, exe))
+    if (RecentNames().Find(processId, exe))
         return exe;
     exe = LookUpExeName(processId);
     if (!exe.IsEmpty())
-        RecentNames().Keep(window, processId, exe);
+        RecentNames().Keep(processId, exe);
     return exe;
 }
 

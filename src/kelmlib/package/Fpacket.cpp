@@ -647,6 +647,12 @@ bool FpackInternals::Backed(FPACK& p, const ONEOBJECTDESCRIPTOR& r)
     // A raw body's size is within its region; a packer of the caller's own is taken at its word.
     if (r.IsRaw() || p.Packer != &p.Compressor)
         return true;
+    // A claim within a small multiple of the stored bytes is allocated as it stands: the read that
+    // follows checks the unpacked length anyway, and the block is bounded by what the file holds. Only
+    // a larger claim, which a hostile record could make reach gigabytes, is unpacked once beforehand.
+    constexpr int64_t plainRatio = 64, plainSlack = 65536;
+    if (int64_t(r.size) <= int64_t(r.storedSize) * plainRatio + plainSlack)
+        return true;
     std::vector<uint8_t> stored;
     return ReadStored(*p.file_, r, stored) &&
            UnpackedLength(stored.data(), r.storedSize, r.packer, r.size) == r.size;

@@ -61,8 +61,9 @@ struct FpackInternals {
     static bool Readable(const FPACK& p, const ONEOBJECTDESCRIPTOR& r);
     // Whether two live records that could be read share bytes of the file.
     static bool RegionsOverlap(const FPACK& p);
-    // Readable, and its size is what its body really gives: a packed body is unpacked once without
-    // keeping its bytes, so that a reader allocates a record's size only when the file backs it.
+    // Readable, and its size is backed by the file: within a small multiple of its stored bytes, or
+    // else what its body really gives (a packed body is then unpacked once without keeping its bytes),
+    // so that a reader never allocates more than the file can account for.
     static bool Backed(FPACK& p, const ONEOBJECTDESCRIPTOR& r);
     // Whether the record matches the current pocket (-2 any, -1 none).
     static bool InPocket(const FPACK& p, const ONEOBJECTDESCRIPTOR& r)

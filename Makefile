@@ -1,45 +1,76 @@
 # make test: install what is missing, build the presets, run every test, then run each fuzz target
-# for FUZZ_SMOKE_SECONDS, and print what each preset ran and skipped (tools/test-summary). make fuzz:
-# run each fuzz target for FUZZ_SECONDS. The windows64 preset builds the whole product for 64-bit
-# Windows and runs its tests under 64-bit Wine, which every machine runs; where the machine runs no
-# 32-bit program, it is what checks the product under Wine. ctest runs TEST_JOBS programs at a time,
-# one per core this run may use: a Wine test program keeps about one core busy (its server, its X
-# display), and more of them than cores only stretch each one's waits towards their time-outs.
-.PHONY: test deps host windows windows64 fuzz fuzz-build clean run bench
+# for FUZZ_SMOKE_SECONDS, and print what each preset ran and skipped (tools/test-summary). Every step
+# runs whatever an earlier one did: each records the stage it reached in build/status/PRESET, a
+# failed preset is named in the summary with the stage it failed at, and make test then exits
+# non-zero. make fuzz: run each fuzz target for FUZZ_SECONDS. The windows64 preset builds the whole
+# product for 64-bit Windows and runs its tests under 64-bit Wine, which every machine runs; where the
+# machine runs no 32-bit program, it is what checks the product under Wine. ctest runs TEST_JOBS
+# programs at a time, one per core this run may use: a Wine test program keeps about one core busy
+# (its server, its X display), and more of them than cores only stretch each one's waits towards their
+# time-outs.
+.PHONY: test deps host windows windows64 fuzz fuzz-build fuzz-smoke clean run bench
 
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
 TEST_JOBS ?= $(shell nproc)
 
-test: deps host windows windows64 fuzz-build
-	tools/fuzz-run $(FUZZ_SMOKE_SECONDS)
+# $(call stage,PRESET,STAGE): the step of PRESET has reached STAGE (configure, build, tests, smoke);
+# "passed" once it has ended well. A new configure drops the record of the preset's last test run.
+stage = mkdir -p build/status && echo $(2) > build/status/$(1)$(if $(filter configure,$(2)), && rm -f build/$(1)/ctest-junit.xml build/$(1)/smoke.txt)
+
+test: deps
+	@rm -rf build/status
+	-@$(MAKE) --no-print-directory host
+	-@$(MAKE) --no-print-directory windows
+	-@$(MAKE) --no-print-directory windows64
+	-@$(MAKE) --no-print-directory fuzz-smoke
 	tools/test-summary host windows windows64 fuzz
 
 deps:
 	tools/install-deps
 
 host:
+	@$(call stage,host,configure)
 	cmake --preset host
+	@$(call stage,host,build)
 	cmake --build --preset host
+	@$(call stage,host,tests)
 	ctest --preset host -j $(TEST_JOBS)
+	@$(call stage,host,passed)
 
 # Where the machine runs no 32-bit program the 32-bit build's test programs could not run under Wine:
 # it makes the product and the checks of its files, not those programs (QLVN_WINE_TESTS=OFF), and
 # the windows64 preset runs them from the same sources.
 windows:
+	@$(call stage,windows,configure)
 	wine_tests=$$([ "$$(tools/qlvn-run --preset 2>/dev/null)" = windows ] && echo ON || echo OFF) && \
 	cmake --preset windows -DQLVN_WINE_TESTS=$$wine_tests
+	@$(call stage,windows,build)
 	cmake --build --preset windows
+	@$(call stage,windows,tests)
 	ctest --preset windows -j $(TEST_JOBS)
+	@$(call stage,windows,passed)
 
 windows64:
+	@$(call stage,windows64,configure)
 	cmake --preset windows64
+	@$(call stage,windows64,build)
 	cmake --build --preset windows64
+	@$(call stage,windows64,tests)
 	ctest --preset windows64 -j $(TEST_JOBS)
+	@$(call stage,windows64,passed)
 
 fuzz-build: deps
+	@$(call stage,fuzz,configure)
 	cmake --preset fuzz
+	@$(call stage,fuzz,build)
 	cmake --build --preset fuzz
+	@$(call stage,fuzz,built)
+
+fuzz-smoke: fuzz-build
+	@$(call stage,fuzz,smoke)
+	tools/fuzz-run $(FUZZ_SMOKE_SECONDS)
+	@$(call stage,fuzz,passed)
 
 fuzz: fuzz-build
 	tools/fuzz-run $(FUZZ_SECONDS)

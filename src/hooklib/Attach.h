@@ -29,10 +29,25 @@ uintptr_t DialogSubclassProcAddress();
 vFoldDialog* GetDialogRecordForWindow(uintptr_t window, SharedBlock* view);
 
 // Asks the launcher whether the window's application may have a panel (black or white list). With
-// the cache, a window asked about last time is answered from the block. Null view: no.
+// the cache, a window this thread asked about last time is answered as it was then. Null view, or a
+// question that got no answer: no.
 bool IsApplicationAllowed(uintptr_t window, SharedBlock* view, bool useCache);
 // An Office-style file dialog: by its own marks, or by the launcher's additional titles.
 bool IsOfficeFileDialog(uintptr_t window);
+
+// The launcher's answers to the questions CmdQueryKind, CmdQueryAllowed and CmdQueryOfficeTitle
+// travel as the result of the asker's own send: questionAnswerMark with the answer in the low byte.
+// The block's answer bytes are written as well, but every program of the session resets them before
+// it asks its own question, so an answer read from there may be another's, or gone.
+constexpr uint32_t questionAnswerMark = 0x51560000;
+constexpr uint32_t questionAnswerMarkMask = 0xFFFFFF00;
+// Asks the launcher the question about the window; false, with answer untouched, when no answer came
+// (the launcher cannot be reached, did not answer in time, or does not answer questions this way).
+bool AskLauncher(SharedBlock& view, uint32_t question, uintptr_t window, uint8_t& answer);
+// The launcher's side: hands the answer to the question being served to the one who asked it (the
+// reply to the send that is being served, or, for a send from this very thread, what its
+// AskLauncher reads when the call returns).
+void AnswerAsker(uint8_t answer);
 
 // A request to the launcher that waits for the answer; false when the launcher cannot be reached or
 // does not answer in time (a hung launcher must not hang the dialog with it).

@@ -15,7 +15,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,63 @@ bool HasDialogProcedure(HWND window)
     return GetClassLongW(window, GCW_ATOM) == 32770;
 }
 
+// A dialog whose question got no answer (the launcher was busy past the time limit, or counted as
+// hung for a moment) is offered again through the launcher's queue, a few times at most: the bounce
+// comes back once the launcher has served what it was busy with.
+constexpr int offerAgainLimit = 3;
+constexpr size_t offerAgainKept = 8;
+struct OfferedAgain {
+    uintptr_t window;
+    int count;
+};
+thread_local std::vector<OfferedAgain> offeredAgain;
+
+void OfferAgainLater(uintptr_t window, SharedBlock& view)
+{
+    auto found = std::find_if(offeredAgain.begin(), offeredAgain.end(),
+                              [window](const OfferedAgain& o) { return o.window == window; });
+    if (found == offeredAgain.end()) {
+        if (offeredAgain.size() >= offerAgainKept)
+            offeredAgain.erase(offeredAgain.begin());
+        offeredAgain.push_back({window, 0});
+        found = offeredAgain.end() - 1;
+    }
+    if (found->count >= offerAgainLimit)
+        return;
+    ++found->count;
+    PostToLauncher(view, CmdAttachBounce, window);
+}
+
+void ForgetOfferedAgain(uintptr_t window)
+{
+    std::erase_if(offeredAgain, [window](const OfferedAgain& o) { return o.window == window; });
+}
+
+// What the launcher said of the window's application: allowed, not allowed, or nothing (no answer
+// came). A window this thread asked about last time is answered from the cache when asked: the
+// dialog is asked about once when it shows and again when it attaches, moments later.
+enum class Allowed { yes, no, unknown };
+struct AllowedCache {
+    uintptr_t window = 0;
+    bool answer = false;
+};
+thread_local AllowedCache allowedCache;
+
+Allowed AskAllowed(uintptr_t window, SharedBlock& view, bool useCache)
+{
+    if (useCache && allowedCache.window == window)
+        return allowedCache.answer ? Allowed::yes : Allowed::no;
+    uint8_t answer = 0;
+    if (!AskLauncher(view, CmdQueryAllowed, window, answer))
+        return Allowed::unknown;
+    allowedCache = {window, answer != 0};
+    return answer ? Allowed::yes : Allowed::no;
+}
+
+// The answer to a question of this thread that the launcher served on this very thread (a send to
+// a window of one's own thread is a plain call): questionAnswerMark and the answer, 0 when none.
+thread_local uint32_t answerForThisThread = 0;
+
 // The window whose attach this thread is running. The launcher bounces both offers of a shown dialog,
 // and the second arrives while the first attach waits for the launcher's answers: it is the same
 // attach, already under way, and asks nothing more.
@@ -73,7 +133,10 @@ bool Attach(uintptr_t window, SharedBlock* view, int32_t procIndex)
     attachUnderWay = window;
     if (FindDialogSlot(BlockWindow(window), view))
         return false;
-    if (!IsApplicationAllowed(window, view, true))
+    const Allowed allowed = AskAllowed(window, *view, true);
+    if (allowed == Allowed::unknown)
+        OfferAgainLater(window, *view);
+    if (allowed != Allowed::yes)
         return false;
     if (procIndex == procIndexDialog && !HasDialogProcedure(hwnd))
         return false;
@@ -90,23 +153,19 @@ bool Attach(uintptr_t window, SharedBlock* view, int32_t procIndex)
     PinLibrary();
 
     uint8_t kind = dkNone;
-    AnsiString templateName;
     if (IsExplorerWindow(window)) {
         kind = dkExplorer;
-    } else {
-        // No answer must not read as an earlier dialog's answer.
-        view->kindAnswer = dkNone;
-        SetBlockText(view->exchangeName, AnsiString());
-        if (SendToLauncher(*view, CmdQueryKind, window)) {
-            kind = view->kindAnswer;
-            templateName = GetBlockText(view->exchangeName);
-        }
+    } else if (!AskLauncher(*view, CmdQueryKind, window, kind)) {
+        kind = dkNone;
+        OfferAgainLater(window, *view);
     }
 
     bool attached = false;
     if (kind == dkFileDialog || kind == dkBrowseFolder || kind == dkExplorer) {
         if (DialogSlot* slot = ClaimDialogSlot(BlockWindow(window), view)) {
-            SetBlockText(slot->templateName, templateName);
+            // The launcher names the template that matched when it pushes the dialog its settings:
+            // the block's exchange field is every program's.
+            SetBlockText(slot->templateName, AnsiString());
             slot->dialogKind = kind;
             SetSlotPreviousProc(slot, previous);
             slot->slotSettings = 0;
@@ -119,6 +178,8 @@ bool Attach(uintptr_t window, SharedBlock* view, int32_t procIndex)
     if (!attached && uintptr_t(GetWindowLongPtrW(hwnd, procIndex)) == OurProcedure() &&
         SetWindowLongPtrW(hwnd, procIndex, LONG_PTR(previous)))
         ForgetSubclass(BlockWindow(window));
+    if (attached)
+        ForgetOfferedAgain(window);
     ++view->attachCount;
     return attached;
 }
@@ -379,20 +440,48 @@ void PostToLauncher(SharedBlock& view, uint32_t command, uintptr_t window)
         PostMessageW(launcher, UM_COMMAND, command, LPARAM(window));
 }
 
+bool AskLauncher(SharedBlock& view, uint32_t question, uintptr_t window, uint8_t& answer)
+{
+    HWND launcher = Handle(view.launcherWindow);
+    if (!launcher)
+        return false;
+    answerForThisThread = 0;
+    DWORD_PTR result = 0;
+    const bool sent = SendMessageTimeoutW(launcher, UM_COMMAND, question, LPARAM(window),
+                                          SMTO_NORMAL | SMTO_ABORTIFHUNG, launcherTimeout, &result) != 0;
+    const uint32_t served = std::exchange(answerForThisThread, 0);
+    if (!sent)
+        return false;
+    uint32_t reply = uint32_t(result);
+    if ((reply & questionAnswerMarkMask) != questionAnswerMark)
+        reply = served;
+    if ((reply & questionAnswerMarkMask) != questionAnswerMark)
+        return false;
+    answer = uint8_t(reply & 0xFF);
+    return true;
+}
+
+void AnswerAsker(uint8_t answer)
+{
+    const uint32_t reply = questionAnswerMark | answer;
+    const DWORD sent = InSendMessageEx(nullptr);
+    if (sent & ISMEX_SEND) {
+        if (!(sent & ISMEX_REPLIED))
+            ReplyMessage(LRESULT(reply));
+        return;
+    }
+    // Not sent by another thread: a send of this very thread (a plain call), whose asker reads the
+    // answer when the call returns. A posted question leaves it for nobody: every question of this
+    // thread starts from none.
+    if (sent == ISMEX_NOSEND)
+        answerForThisThread = reply;
+}
+
 bool IsApplicationAllowed(uintptr_t window, SharedBlock* view, bool useCache)
 {
     if (!view || !window)
         return false;
-    if (useCache && view->allowedCacheWindow == BlockWindow(window)) {
-        view->flagAnswer = view->allowedCacheAnswer;
-    } else {
-        view->flagAnswer = 0;
-        SendToLauncher(*view, CmdQueryAllowed, window);
-    }
-    const uint8_t answer = view->flagAnswer ? 1 : 0;
-    view->allowedCacheWindow = BlockWindow(window);
-    view->allowedCacheAnswer = answer;
-    return answer != 0;
+    return AskAllowed(window, *view, useCache) == Allowed::yes;
 }
 
 bool IsOfficeFileDialog(uintptr_t window)
@@ -406,8 +495,6 @@ bool IsOfficeFileDialog(uintptr_t window)
         break;
     }
     SharedBlock* view = GetProcessView();
-    if (!view)
-        return false;
-    view->flagAnswer = 0;
-    return SendToLauncher(*view, CmdQueryOfficeTitle, window) && view->flagAnswer != 0;
+    uint8_t answer = 0;
+    return view && AskLauncher(*view, CmdQueryOfficeTitle, window, answer) && answer != 0;
 }

@@ -1,5 +1,6 @@
 #include "hooklib/Dispatch_win.h"
 
+#include "hooklib/Attach.h"
 #include "hooklib/Detect.h"
 #include "hooklib/Detectmatch.h"
 #include "hooklib/Dkcore.h"
@@ -35,16 +36,19 @@ HWND Handle(uintptr_t window)
 // of the text takes far less; a dialog that never ends (its program died in the middle) loses it.
 constexpr DWORD leaseWriteBound = 1000;
 
-void QueryKind(SharedBlock& view, vDKCore* core, uintptr_t window)
+uint8_t QueryKind(SharedBlock& view, vDKCore* core, uintptr_t window)
 {
     if (!core || !HasMinimumDialogHeight(window)) {
         view.kindAnswer = dkNone;
-        return;
+        return dkNone;
     }
-    view.kindAnswer = QueryDialogKind(*core, window);
-    SetBlockText(view.exchangeName, core->matchedTemplateName.ToAnsiString());
-    if (view.kindAnswer != dkNone)
-        Launcher().served.KindAnswered(window);
+    const uint8_t kind = QueryDialogKind(*core, window);
+    const AnsiString templateName = core->matchedTemplateName.ToAnsiString();
+    view.kindAnswer = kind;
+    SetBlockText(view.exchangeName, templateName);
+    if (kind != dkNone)
+        Launcher().served.KindAnswered(window, templateName);
+    return kind;
 }
 
 void QueryTitle(SharedBlock& view, uintptr_t window)
@@ -67,11 +71,11 @@ void QueryEditClass(SharedBlock& view, vDKCore* core)
     SetBlockText(view.textAnswer, answer);
 }
 
-void QueryAllowed(SharedBlock& view, vDKCore* core, uintptr_t window)
+uint8_t QueryAllowed(SharedBlock& view, vDKCore* core, uintptr_t window)
 {
     if (!core) {
         view.flagAnswer = 0;
-        return;
+        return 0;
     }
     // Compared in UTF-16: names the code page cannot write stay apart.
     const WideString exe = GetWindowExeBaseNameLowerW(window);
@@ -79,9 +83,10 @@ void QueryAllowed(SharedBlock& view, vDKCore* core, uintptr_t window)
         view.flagAnswer = ExeListHas(core->whAppL, exe) ? 1 : 0;
     else
         view.flagAnswer = ExeListHas(core->blAppL, exe) ? 0 : 1;
+    return view.flagAnswer;
 }
 
-void QueryOfficeTitle(SharedBlock& view, vDKCore* core, uintptr_t window)
+uint8_t QueryOfficeTitle(SharedBlock& view, vDKCore* core, uintptr_t window)
 {
     wchar_t wide[256] = {};
     int length = GetWindowTextW(Handle(window), wide, 256);
@@ -96,6 +101,12 @@ void QueryOfficeTitle(SharedBlock& view, vDKCore* core, uintptr_t window)
                 answer = 1;
         }
     view.flagAnswer = answer;
+    return answer;
+}
+
+bool IsQuestion(uint32_t command)
+{
+    return command == CmdQueryKind || command == CmdQueryAllowed || command == CmdQueryOfficeTitle;
 }
 
 // The negative answer for a query whose window does not exist, so the asker never reads the answer
@@ -193,6 +204,9 @@ void PushSettingsToDialog(uintptr_t window, bool attach)
         const AnsiString text = GetSettingsText(*core, record);
         if (!served.Pushed(window, text))
             return;
+        // The template that matched when the dialog was answered its kind, for its panel.
+        if (DialogSlot* slot = FindDialogSlot(BlockWindow(window), view))
+            SetBlockText(slot->templateName, served.TemplateName(window));
         // The area holds this text for the dialog until the push ends, whatever is served meanwhile.
         vTextLease lease(*view, TimedLeaseWait(leaseWriteBound));
         if (!lease.Ticket())
@@ -292,6 +306,8 @@ void DispatchRequest(uint32_t command, uintptr_t window)
         !ServedAllows(launcher.served, command, window)) {
         if (view)
             AnswerNothing(*view, command);
+        if (IsQuestion(command))
+            AnswerAsker(0);
         return;
     }
     vDKCore* core = launcher.core;
@@ -328,11 +344,14 @@ void DispatchRequest(uint32_t command, uintptr_t window)
     default:
         break;
     }
-    if (!view)
+    if (!view) {
+        if (IsQuestion(command))
+            AnswerAsker(0);
         return;
+    }
     switch (command) {
     case CmdQueryKind:
-        QueryKind(*view, core, window);
+        AnswerAsker(QueryKind(*view, core, window));
         break;
     case CmdQueryTitle:
         QueryTitle(*view, window);
@@ -341,10 +360,10 @@ void DispatchRequest(uint32_t command, uintptr_t window)
         QueryEditClass(*view, core);
         break;
     case CmdQueryAllowed:
-        QueryAllowed(*view, core, window);
+        AnswerAsker(QueryAllowed(*view, core, window));
         break;
     case CmdQueryOfficeTitle:
-        QueryOfficeTitle(*view, core, window);
+        AnswerAsker(QueryOfficeTitle(*view, core, window));
         break;
     default:
         break;

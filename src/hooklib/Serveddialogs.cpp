@@ -5,10 +5,22 @@
 #include <algorithm>
 #include <utility>
 
-void vServedDialogs::KindAnswered(uintptr_t window)
+void vServedDialogs::KindAnswered(uintptr_t window, const AnsiString& templateName)
 {
-    if (window && entries.find(window) == entries.end())
-        entries[window].order = nextOrder++;
+    if (!window)
+        return;
+    auto found = entries.find(window);
+    if (found == entries.end()) {
+        found = entries.emplace(window, Entry{}).first;
+        found->second.order = nextOrder++;
+    }
+    found->second.templateName = templateName;
+}
+
+AnsiString vServedDialogs::TemplateName(uintptr_t window) const
+{
+    auto found = entries.find(window);
+    return found != entries.end() ? found->second.templateName : AnsiString();
 }
 
 bool vServedDialogs::WasAnsweredAKind(uintptr_t window) const

@@ -16,9 +16,12 @@
 // detaches (its text was taken back) or when its window is gone.
 class vServedDialogs {
 public:
-    // The launcher answered the window a non-zero dialog kind.
-    void KindAnswered(uintptr_t window);
+    // The launcher answered the window a non-zero dialog kind, found by the detection template of
+    // that name (kept: the launcher hands it to the window's slot with the push).
+    void KindAnswered(uintptr_t window, const AnsiString& templateName = AnsiString());
     bool WasAnsweredAKind(uintptr_t window) const;
+    // The template named when the window was last answered a kind; empty when none.
+    AnsiString TemplateName(uintptr_t window) const;
     // The text pushed to the window (replacing any earlier one); the window must have been answered
     // a kind, else nothing is kept and the answer is false.
     bool Pushed(uintptr_t window, const AnsiString& text);
@@ -36,6 +39,7 @@ public:
 private:
     struct Entry {
         uint64_t order = 0;
+        AnsiString templateName;
         bool hasText = false;
         AnsiString text;
     };

@@ -94,7 +94,13 @@ bool CloseDialog(HWND dialog)
 
 bool WaitAttached(const SharedBlock& block, HWND dialog, const std::string& what)
 {
-    if (WaitFor([&] { return FindSlot(block, dialog).index >= 0; }, attachBound))
+    // The slot names its template once the launcher has pushed the dialog its settings, right after
+    // the dialog claimed it.
+    const auto attached = [&] {
+        const SlotCopy slot = FindSlot(block, dialog);
+        return slot.index >= 0 && !slot.templateName.empty();
+    };
+    if (WaitFor(attached, attachBound))
         return true;
     ADD_FAILURE() << what << ": no slot took the dialog within " << attachBound / 1000
                   << " s: " << DescribeWindow(dialog) << "; " << DescribeSlots(block);

@@ -30,7 +30,8 @@ DialogRun RunDialog(const std::string& what, const std::function<void()>& show,
 HWND FindVisibleDialog(DWORD thread);
 // Presses Cancel (a posted WM_COMMAND) and waits until the window is gone; false when it stays.
 bool CloseDialog(HWND dialog);
-// Waits until a slot of the block holds the dialog; on failure reports the slots.
+// Waits until a slot of the block holds the dialog and names the template that matched it (the
+// launcher's push has come); on failure reports the slots.
 bool WaitAttached(const SharedBlock& block, HWND dialog, const std::string& what);
 // Waits until no slot holds the dialog; on failure reports the slots.
 bool WaitDetached(const SharedBlock& block, HWND dialog, const std::string& what);

@@ -48,6 +48,9 @@ int main(int argc, char** argv)
     std::string hostFolder;
     if (argc == 2 && TakeOption(argv[1], e2e::hostDialogArgument, hostFolder))
         return e2e::RunHostDialog(); // reads the folder from its UTF-16 command line
+    std::string releasedKind;
+    if (argc == 2 && TakeOption(argv[1], e2e::hostReleasedArgument, releasedKind))
+        return e2e::RunHostReleased(); // reads the kind from its UTF-16 command line
     std::string bookmarksFile;
     if (argc == 2 && TakeOption(argv[1], e2e::hostBookmarksArgument, bookmarksFile))
         return e2e::RunHostBookmarks(); // reads the file name from its UTF-16 command line

@@ -154,6 +154,34 @@ int RunHostDialog()
     return chosen ? 1 : failure ? 2 : 0;
 }
 
+int RunHostReleased()
+{
+    const std::wstring kind = SoleArgumentValue(hostReleasedArgument);
+    if (kind != L"open" && kind != L"folder")
+        return 3;
+    HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, hostReleaseEvent);
+    HANDLE ready = OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE, hostReadySemaphore);
+    if (ready) {
+        ReleaseSemaphore(ready, 1, nullptr);
+        CloseHandle(ready);
+    }
+    const bool released = release && WaitForSingleObject(release, dialogShowBound) == WAIT_OBJECT_0;
+    if (release)
+        CloseHandle(release);
+    if (!released)
+        return 5;
+    OleInitialize(nullptr);
+    const bool chosen = kind == L"open" ? ShowOpenDialogW(DialogFolder()) : ShowFolderBrowserW();
+    const DWORD failure = kind == L"open" ? CommDlgExtendedError() : 0;
+    OleUninitialize();
+    return chosen ? 1 : failure ? 2 : 0;
+}
+
+std::wstring HostReleasedArguments(bool folderBrowser)
+{
+    return L"\"" + Wide(hostReleasedArgument) + (folderBrowser ? L"=folder\"" : L"=open\"");
+}
+
 int RunHostBookmarks()
 {
     const std::wstring file = SoleArgumentValue(hostBookmarksArgument);

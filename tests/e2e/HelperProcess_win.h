@@ -16,6 +16,17 @@ int RunHostDialog();
 // The arguments that start a host showing its dialog in the folder.
 std::wstring HostDialogArguments(const std::wstring& folder);
 
+// e2e_tests --host-released=open|folder: releases the semaphore hostReadySemaphore once, waits until
+// the event hostReleaseEvent is set (both made by the test), then shows a Unicode Open dialog in the
+// dialogs' folder (open) or a Browse-for-folder dialog (folder), and ends when it closes. Several of
+// them show their dialogs at the same moment. Exit code 0 when it was cancelled, 2 when the dialog
+// failed, 3 for another argument, 5 when the event was not set within the bound.
+constexpr char hostReleasedArgument[] = "--host-released";
+constexpr wchar_t hostReleaseEvent[] = L"qlvn-e2e-release-dialogs";
+constexpr wchar_t hostReadySemaphore[] = L"qlvn-e2e-hosts-ready";
+int RunHostReleased();
+std::wstring HostReleasedArguments(bool folderBrowser);
+
 // e2e_tests --host-bookmarks=FILE: shows a Unicode Open dialog in the dialogs' folder, waits until
 // its panel shows, writes the captions of the bookmark groups the panel holds to FILE (in the code page, one
 // per line) and closes the dialog. Run under another program name, it is another program of the session.

@@ -477,6 +477,77 @@ TEST_F(LauncherFlow, SlotsOfKilledProgramsAreTakenAgain)
                 sweptAfter);
 }
 
+namespace {
+
+// A handle closed on every way out of the test.
+struct OwnedHandle {
+    HANDLE handle;
+    explicit OwnedHandle(HANDLE h) : handle(h) {}
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle()
+    {
+        if (handle)
+            CloseHandle(handle);
+    }
+};
+
+} // namespace
+
+// Six programs show their dialogs at the same moment, Open and Browse-for-folder mixed: their
+// questions to the launcher cross one another, and every dialog still gets its slot. A few rounds,
+// as a lost answer shows only now and then.
+TEST_F(LauncherFlow, DialogsShownAtTheSameMomentAllGetTheirSlots)
+{
+    const SharedBlock& block = Block();
+    ASSERT_TRUE(WaitFor([&] { return !AnySlotTaken(block); }, attachBound))
+        << "slots taken before the hosts start: " << DescribeSlots(block);
+    constexpr int rounds = 3;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const OwnedHandle release(CreateEventW(nullptr, TRUE, FALSE, hostReleaseEvent));
+        const OwnedHandle ready(CreateSemaphoreW(nullptr, 0, dialogSlotCount, hostReadySemaphore));
+        ASSERT_TRUE(release.handle && ready.handle);
+        std::array<HelperProcess, dialogSlotCount> hosts;
+        std::string error;
+        for (int i = 0; i < dialogSlotCount; ++i)
+            ASSERT_TRUE(hosts[i].Start(HostReleasedArguments(i % 2 == 1), error)) << error;
+        for (int i = 0; i < dialogSlotCount; ++i)
+            ASSERT_EQ(WaitForSingleObject(ready.handle, dialogShowBound), WAIT_OBJECT_0)
+                << "only " << i << " hosts were ready within " << dialogShowBound / 1000 << " s";
+        const auto released = std::chrono::steady_clock::now();
+        SetEvent(release.handle);
+
+        std::array<HWND, dialogSlotCount> dialogs{};
+        std::array<std::string, dialogSlotCount> names;
+        for (int i = 0; i < dialogSlotCount; ++i) {
+            names[i] = std::string(i % 2 ? "the folder browser" : "the Open dialog") + " of host " +
+                       std::to_string(i + 1);
+            ASSERT_TRUE(WaitHostDialog(hosts[i], dialogs[i], names[i]));
+        }
+        int attached = 0;
+        for (int i = 0; i < dialogSlotCount; ++i)
+            if (WaitAttached(block, dialogs[i], names[i])) {
+                ++attached;
+                EXPECT_EQ(FindSlot(block, dialogs[i]).kind, i % 2 ? dkBrowseFolder : dkFileDialog)
+                    << names[i];
+            }
+        const double allAttachedAfter = SecondsSince(released);
+        for (int i = 0; i < dialogSlotCount; ++i)
+            EXPECT_TRUE(CloseDialog(dialogs[i])) << names[i] << " did not close on Cancel";
+        for (int i = 0; i < dialogSlotCount; ++i) {
+            DWORD code = 0;
+            EXPECT_TRUE(hosts[i].AwaitEnd(code)) << names[i] << ": its host did not end";
+            EXPECT_EQ(code, 0u) << names[i] << ": exit code of its host";
+        }
+        EXPECT_TRUE(WaitFor([&] { return !AnySlotTaken(block); }, attachBound))
+            << "slots taken after the hosts ended: " << DescribeSlots(block);
+        std::printf(
+            "[ at once   ] round %d: %d of %d dialogs attached, the last %.1f s after their release\n", round,
+            attached, dialogSlotCount, allAttachedAfter);
+    }
+}
+
 // Another program of the session writes its own window into a slot and a settings text tagged for it,
 // and asks the launcher to take the text, push it one and detach it. The launcher answered that
 // window no kind and pushed it nothing: it serves none of the three, so neither the block nor the

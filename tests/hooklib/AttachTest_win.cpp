@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -105,12 +106,13 @@ TEST_F(AttachToDialogTest, StandardDialogIsAttachedBuiltAndHandsItsStateBackWhen
     DialogSlot* slot = SlotOf(dialog);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->dialogKind, dkFileDialog);
-    EXPECT_STREQ(slot->templateName, "_OpenSave_Explorer");
     EXPECT_EQ(DialogProcOf(dialog), DialogSubclassProcAddress());
     EXPECT_EQ(view->attachCount, 1u);
 
-    // The launcher's answer to the push: the settings text, then the panel built from it.
+    // The launcher's answer to the push: the template that matched, the settings text, then the
+    // panel built from it.
     ASSERT_TRUE(SendToLauncher(*view, CmdPushSettings, W(dialog)));
+    EXPECT_STREQ(slot->templateName, "_OpenSave_Explorer");
     EXPECT_STREQ(slot->dialogRecordName, "dlg1");
     vFoldDialog* record = GetDialogRecordForWindow(W(dialog), view);
     ASSERT_NE(record, nullptr);
@@ -258,11 +260,11 @@ TEST_F(AttachToDialogTest, DialogsTheLauncherDoesNotServeKeepTheirProcedure)
     for (int i = 1; i <= name.Length(); ++i)
         name[i] = char(tolower(static_cast<unsigned char>(name[i])));
     Launcher().core->blAppL.AddItem(WideString(name));
-    view->allowedCacheWindow = 0;
     HWND barred = StandardDialog();
+    const uintptr_t barredOwn = DialogProcOf(barred);
     EXPECT_FALSE(AttachToDialog(W(barred), true, view, procIndexDialog));
-    EXPECT_EQ(view->allowedCacheWindow, BlockWindow(W(barred)));
-    EXPECT_EQ(view->allowedCacheAnswer, 0);
+    EXPECT_EQ(DialogProcOf(barred), barredOwn);
+    EXPECT_EQ(SlotOf(barred), nullptr);
 
     for (HWND w : {note, seventh, barred})
         DestroyWindow(w);
@@ -287,12 +289,112 @@ TEST_F(AttachToDialogTest, WindowSubclassedAgainByAnotherProgramKeepsItsSlotUnti
 TEST_F(AttachToDialogTest, WithoutALauncherNothingIsAttached)
 {
     view->launcherWindow = 0;
-    view->allowedCacheWindow = 0;
     HWND dialog = StandardDialog();
     const uintptr_t own = DialogProcOf(dialog);
     EXPECT_FALSE(AttachToDialog(W(dialog), true, view, procIndexDialog));
     EXPECT_EQ(DialogProcOf(dialog), own);
     DestroyWindow(dialog);
+}
+
+namespace {
+
+// The launcher's window on a thread of its own, as it is for a dialog of another program: the
+// dialog's questions are sends to another thread, served there while the dialog's thread waits.
+class LauncherThread {
+public:
+    LauncherThread()
+    {
+        thread_ = std::thread([this] {
+            window_ = setup_fixture::MakeWindow("AttachTestLauncherThread", setup_fixture::LauncherProc,
+                                                "launcher thread");
+            ready_ = true;
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0)
+                DispatchMessageW(&message);
+            DestroyWindow(window_);
+        });
+        while (!ready_)
+            std::this_thread::yield();
+    }
+    ~LauncherThread()
+    {
+        PostThreadMessageW(GetWindowThreadProcessId(window_, nullptr), WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    HWND Window() const { return window_; }
+
+private:
+    std::atomic<bool> ready_{false};
+    HWND window_ = nullptr;
+    std::thread thread_;
+};
+
+} // namespace
+
+// Every program of the session resets the block's answer bytes before it asks its own question: the
+// answer a dialog acts on is the one to its own send, whatever happens to those bytes meanwhile.
+TEST_F(AttachToDialogTest, AnswersBelongToTheQuestionThatAskedThem)
+{
+    LauncherThread served;
+    ASSERT_NE(served.Window(), nullptr);
+    view->launcherWindow = BlockWindow(uintptr_t(served.Window()));
+    // Other programs asking their own questions all the time.
+    std::atomic<bool> stop{false};
+    std::thread others([&] {
+        while (!stop) {
+            view->kindAnswer = dkNone;
+            view->flagAnswer = 0;
+            SetBlockText(view->exchangeName, AnsiString("another program's template"));
+        }
+    });
+    std::vector<HWND> dialogs;
+    int attached = 0;
+    for (int i = 0; i < 6; ++i) {
+        HWND dialog = StandardDialog(100 + 10 * i);
+        dialogs.push_back(dialog);
+        if (AttachToDialog(W(dialog), true, view, procIndexDialog))
+            ++attached;
+        EXPECT_TRUE(IsApplicationAllowed(W(dialog), view, false)) << i;
+    }
+    stop = true;
+    others.join();
+    EXPECT_EQ(attached, 6);
+    for (HWND dialog : dialogs) {
+        ASSERT_NE(SlotOf(dialog), nullptr);
+        EXPECT_EQ(SlotOf(dialog)->dialogKind, dkFileDialog);
+        EXPECT_TRUE(SendToLauncher(*view, CmdPushSettings, W(dialog)));
+        EXPECT_STREQ(SlotOf(dialog)->templateName, "_OpenSave_Explorer");
+    }
+    for (HWND dialog : dialogs)
+        DestroyWindow(dialog);
+    view->launcherWindow = BlockWindow(uintptr_t(launcher));
+}
+
+// A launcher that gives no answer (busy past the time limit, or a window that answers nothing) leaves
+// the dialog as it was and has it offered again through the launcher's queue, a few times at most.
+TEST_F(AttachToDialogTest, AQuestionLeftWithoutAnswerIsAskedAgainLater)
+{
+    HWND mute = setup_fixture::MakeWindow("AttachTestMuteLauncher", DefWindowProcA, "mute launcher");
+    view->launcherWindow = BlockWindow(uintptr_t(mute));
+    HWND dialog = StandardDialog();
+    const uintptr_t own = DialogProcOf(dialog);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    EXPECT_EQ(DialogProcOf(dialog), own);
+    int offers = 0;
+    MSG message;
+    while (PeekMessageW(&message, mute, 0, 0, PM_REMOVE))
+        if (message.message == UM_COMMAND && message.wParam == CmdAttachBounce &&
+            message.lParam == LPARAM(dialog))
+            ++offers;
+    EXPECT_GE(offers, 1) << "a dialog whose question got no answer is offered again";
+    EXPECT_LE(offers, 3) << "and not forever";
+
+    // The launcher answers again: the offer that comes back attaches the dialog.
+    view->launcherWindow = BlockWindow(uintptr_t(launcher));
+    EXPECT_TRUE(AttachToDialog(W(dialog), true, view, procIndexDialog));
+    DestroyWindow(dialog);
+    DestroyWindow(mute);
 }
 
 TEST_F(AttachToDialogTest, CallersFloatingPointWordSurvivesAttachAndDestroy)

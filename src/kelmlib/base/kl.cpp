@@ -1,9 +1,14 @@
 #include "kelmlib/base/kl.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdarg>
 #include <cstring>
 #include <string>
+
+// Every build evaluates double expressions in double precision (the 32-bit one in SSE2 registers, not
+// the x87 unit's 80 bits), so the 32-bit product and its 64-bit twin compute alike.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be evaluated in double precision");
 
 namespace {
 

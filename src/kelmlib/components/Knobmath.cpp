@@ -1,9 +1,21 @@
 #include "kelmlib/components/Knobmath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
+
+// trunc of a value computed from decimal fractions: one that lies within a few units of the last
+// place of a whole number is that number. 0.1 of a 100-pixel track is 10 in the decimals the user
+// set, but 10.000000000000000555 in binary, and 80 - that would truncate to 79.
+double TruncWhole(double v)
+{
+    const double nearest = std::round(v);
+    if (std::abs(v - nearest) <= 1e-12 * std::max(1.0, std::abs(v)))
+        return nearest;
+    return std::trunc(v);
+}
 
 // A coordinate truncated toward zero into 16 bits, held to their range.
 int16_t ToInt16(double v)
@@ -12,7 +24,7 @@ int16_t ToInt16(double v)
         return v != v ? 0 : int16_t(-32768);
     if (v >= 32767.0)
         return 32767;
-    return int16_t(std::trunc(v));
+    return int16_t(TruncWhole(v));
 }
 
 } // namespace
@@ -21,13 +33,15 @@ int CalcKnobIndex(double value, double min, double max, int frames, bool inverte
 {
     if (frames <= 0)
         return current;
-    const double width = (max - min) / frames;
-    if (width == 0 || !std::isfinite(width) || std::isnan(value))
+    // A range wider than a double holds (max - min overflows) has no frame width either.
+    const double range = max - min;
+    const double width = range / frames;
+    if (width == 0 || !std::isfinite(range) || !std::isfinite(width) || std::isnan(value))
         return current;
     double index = (value - min) / width;
     if (inverted)
         index = frames - index;
-    index = std::trunc(index);
+    index = TruncWhole(index);
     if (!(index < frames))
         return frames - 1;
     if (index < 0)

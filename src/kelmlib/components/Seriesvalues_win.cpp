@@ -2,6 +2,7 @@
 
 #include "kelmlib/components/Seriesmath.h"
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,17 @@ struct ValueListView {
 bool ClassNamed(const TChartSeries* series, const char* name)
 {
     return std::strcmp(series->ClassName(), name) == 0;
+}
+
+// The step between the last point and the guard point after it.
+constexpr double guardStep = 0.000001;
+
+// Whether y is the guard step above previous as a stored double has it: within one unit in the last
+// place of the sum, so the answer does not hang on how the sum was rounded before it was stored.
+bool IsGuardStepAbove(double y, double previous)
+{
+    const double expected = previous + guardStep;
+    return std::abs(y - expected) <= std::abs(std::nextafter(expected, HUGE_VAL) - expected);
 }
 
 } // namespace
@@ -59,9 +71,9 @@ void CorrectTeeChartLargeValuesBag(TChart* chart)
         if (last <= 0)
             continue;
         const double lastY = series->GetyValue(last);
-        if (last >= 2 && lastY == series->GetyValue(last - 1) + 0.000001)
+        if (last >= 2 && IsGuardStepAbove(lastY, series->GetyValue(last - 1)))
             continue;
-        series->AddXY(series->GetxValue(last) + 0.000001, lastY + 0.000001, AnsiString(), clDefault);
+        series->AddXY(series->GetxValue(last) + guardStep, lastY + guardStep, AnsiString(), clDefault);
     }
 }
 

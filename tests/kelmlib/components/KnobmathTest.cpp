@@ -16,13 +16,21 @@ TEST(KnobIndex, FramesOfTheRange)
         int expected;
     } cases[] = {
         {100, 0, 100, 20, false, 19}, // n itself is the last frame
-        {4.9, 0, 100, 20, false, 0},  {5, 0, 100, 20, false, 1},
-        {0, 0, 100, 20, false, 0},    {-10, 0, 100, 20, false, 0}, // below the range
-        {150, 0, 100, 20, false, 19},                              // above it
-        {0, 0, 100, 20, true, 19}, // inverted: the minimum shows the last frame
-        {100, 0, 100, 20, true, 0},   {4.9, 0, 100, 20, true, 19}, // trunc(20 - 0.98)
-        {5, 0, 100, 20, true, 19},    {5.1, 0, 100, 20, true, 18},
-        {1, 0, 1, 2, false, 1},       {0.5, -1, 1, 4, false, 3},
+        {4.9, 0, 100, 20, false, 0},
+        {5, 0, 100, 20, false, 1},
+        {0, 0, 100, 20, false, 0},
+        {-10, 0, 100, 20, false, 0},  // below the range
+        {150, 0, 100, 20, false, 19}, // above it
+        {0, 0, 100, 20, true, 19},    // inverted: the minimum shows the last frame
+        {100, 0, 100, 20, true, 0},
+        {4.9, 0, 100, 20, true, 19}, // trunc(20 - 0.98)
+        {5, 0, 100, 20, true, 19},
+        {5.1, 0, 100, 20, true, 18},
+        {1, 0, 1, 2, false, 1},
+        {0.5, -1, 1, 4, false, 3},
+        // 0.3 / 0.1 is 2.9999999999999996 in binary: the third frame all the same
+        {0.3, 0, 1, 10, false, 3},
+        {0.7, 0, 1, 10, false, 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalcKnobIndex(c.value, c.min, c.max, c.frames, c.inverted, 7), c.expected)
@@ -56,6 +64,9 @@ TEST(KnobTrack, ThumbAlongTheTrack)
         {{10, 5, 110, 25, 0, 0, 0.5, true}, 30, false, 40, 15},      // horizontal: axes exchanged
         {{10, 5, 110, 25, 0, 0, 0.5, true}, 30, true, 80, 15},
         {{0, 0, 20, 99, 0, 0, 0.5, false}, 33.3, false, 10, 32}, // truncated
+        // 100 * 0.29 is 28.999999999999996 in binary: the pixel is 29 all the same
+        {{0, 0, 20, 100, 0.29, 0, 0.5, false}, 0, false, 10, 29},
+        {{0, 0, 100, 20, 0.29, 0, 0.5, true}, 0, false, 29, 10},
     };
     for (const Case& c : cases) {
         vKnobThumb thumb;

@@ -89,33 +89,50 @@ run: deps
 	cmake --build $$dir --target qlvn quillvane qlvn_data qlvnstop && \
 	exec tools/qlvn-run $$dir
 
-# make bench: first, on this machine, the base library and the settings file against inih and the
-# standard library (an optimised build without sanitizers, preset bench; BENCH_ARGS go to the program,
-# e.g. BENCH_ARGS="--cases=1,4 --small --budget=5", see bench/README.md). Then what the launcher's hooks
-# add to every message a program receives, against no hook and bare pass-through hooks; and what
-# loading quillvane.dll costs a process, against a trivial DLL of the same run time and imports; and the
-# panel's fast find against a bare walk of the same folder tree; and a full repaint of coloured text by
-# the edit engine through the GDI driver against plain ExtTextOut calls. Not
-# run by make test. A hooked message costs several wineserver round trips, so the run gets a prefix
-# (and server) of its own, where no test or other launcher runs, and is pinned to one CPU (BENCH_CPU):
-# spread over CPUs the round trips cost several times more, by chance.
+# make bench: first, on this machine, the host benchmarks: the base library, the settings file, the
+# file package, the formula engine and the rest against inih, the standard library, SQLite, zlib and
+# muparser (an optimised build without sanitizers, preset bench; BENCH_ARGS go to the program, e.g.
+# BENCH_ARGS="--cases=1,4 --small --budget=5", see bench/README.md). Then the Windows benchmarks under
+# Wine, from the build make run picks (the 32-bit windows preset; windows64 where the machine runs no
+# 32-bit program, which it says): what the launcher's hooks add to a recorded mix of real messages,
+# against no hook and bare pass-through hooks (qlvn_hookbench); what loading quillvane.dll costs a
+# process against a trivial DLL, and whether it was mapped at its image base (qlvn_loadbench); the
+# panel's fast find against a bare walk of the same folder tree (qlvn_findbench); a full repaint by the
+# edit engine through the GDI driver against plain ExtTextOut calls (qlvn_displaybench); and what the
+# quick-access panel adds to the wait for an Open dialog (qlvn_panelbench). Each prints met or NOT MET
+# for each of its targets. Every benchmark runs even when one before it missed; at the end make bench
+# names those that missed a target or could not run, and then fails. Not run by make test.
+# A hooked message costs several wineserver round trips, so the Windows benchmarks get a prefix (and
+# server) of their own, where no test or other launcher runs, and are pinned to one CPU (BENCH_CPU):
+# spread over CPUs the round trips cost several times more, by chance. Its windows are not managed, as
+# the tests' are not: where no window manager runs, Wine would wait for one at each window shown or
+# hidden, and the panel benchmark would time that wait.
 BENCH_CPU ?= 0
 BENCH_ARGS ?=
+BENCH_WINDOWS = qlvn_hookbench qlvn_loadbench qlvn_findbench qlvn_displaybench qlvn_panelbench
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
-	build/bench/bench/qlvn_hostbench $(BENCH_ARGS)
-	cmake --preset windows
-	cmake --build --preset windows --target qlvn quillvane qlvn_data qlvn_hookbench benchhook qlvn_loadbench \
-		qlvn_findbench qlvn_displaybench
-	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
-		tools/wine-run build/windows/bench/qlvn_hookbench.exe
-	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
-		tools/wine-run build/windows/bench/qlvn_loadbench.exe
-	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
-		tools/wine-run build/windows/bench/qlvn_findbench.exe
-	QLVN_WINEPREFIX=$(CURDIR)/build/wineprefix-bench taskset -c $(BENCH_CPU) \
-		tools/wine-run build/windows/bench/qlvn_displaybench.exe
+	preset=$$(tools/qlvn-run --preset) && dir=$(CURDIR)/build/$$preset && missed='' && failed='' && \
+	{ build/bench/bench/qlvn_hostbench $(BENCH_ARGS) || failed="$$failed qlvn_hostbench"; } && \
+	cmake --preset $$preset && \
+	cmake --build --preset $$preset --target qlvn quillvane qlvn_data benchhook qlvn_trivialdll \
+		$(BENCH_WINDOWS) && \
+	for name in $(BENCH_WINDOWS); do \
+		echo "== $$name ($$preset)"; status=0; \
+		QLVN_WINEPREFIX=$$dir/wine/bench QLVN_WINE_TEMPLATE=$$dir/wine/template QLVN_WINE_MANAGED=N \
+			taskset -c $(BENCH_CPU) tools/wine-run $$dir/bench/$$name.exe || status=$$?; \
+		case $$status in \
+		0) ;; \
+		3) missed="$$missed $$name" ;; \
+		*) failed="$$failed $$name (exit code $$status)" ;; \
+		esac; \
+	done && \
+	if [ -n "$$missed$$failed" ]; then \
+		[ -z "$$missed" ] || echo "make bench: a target missed:$$missed" >&2; \
+		[ -z "$$failed" ] || echo "make bench: could not run:$$failed" >&2; \
+		exit 1; \
+	fi
 
 clean:
 	rm -rf build

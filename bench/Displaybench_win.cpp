@@ -14,6 +14,7 @@
 // printed with both ratios to the anchor (target: at most 1.5 with storage).
 //
 // Usage: qlvn_displaybench [--rounds N] [--repaints N]
+// Exit code: 0 when the target is met, 3 when it is not, 1 or 2 when nothing could be measured.
 #include "kelmlib/display/Vcldriver_win.h"
 #include "kelmlib/edit/Veditengine.h"
 
@@ -36,6 +37,7 @@ namespace {
 constexpr int kLines = 60;
 constexpr int kColumns = 120;
 constexpr double kTarget = 1.5;
+constexpr int kExitTargetMissed = 3;
 
 LARGE_INTEGER frequency;
 
@@ -254,7 +256,11 @@ int main(int argc, char** argv)
         std::printf("  engine, CharWidths storage:     %8.3f ms\n", stored);
         std::printf("  engine, no CharWidths storage:  %8.3f ms\n", unstored);
         std::printf("  plain ExtTextOut of the runs:   %8.3f ms\n", plain);
-        std::printf("  with storage / plain:    %.2fx (target <= %.1fx)\n", stored / plain, kTarget);
+        const bool met = stored / plain <= kTarget;
+        std::printf("  with storage / plain:    %.2fx (target <= %.1fx): %s\n", stored / plain, kTarget,
+                    met ? "met" : "NOT MET");
+        if (!met)
+            result = kExitTargetMissed;
         std::printf("  without storage / plain: %.2fx\n", unstored / plain);
         if (drawnLines != kLines) {
             std::printf("not every line was drawn\n");

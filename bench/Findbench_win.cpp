@@ -9,6 +9,7 @@
 // time to the fast find's: the fast find's share of the bare walk's speed, whose target is 0.9.
 //
 // Usage: qlvn_findbench [--rounds N] [--tree FOLDER]
+// Exit code: 0 when the target is met, 3 when it is not, 1 or 2 when nothing could be measured.
 #include "hooklib/Fastfind.h"
 #include "hooklib/Shareddata.h"
 
@@ -27,6 +28,7 @@ constexpr int subFolders = 10;
 constexpr int filesPerFolder = 100;
 constexpr long long treeFiles = static_cast<long long>(topFolders) * subFolders * filesPerFolder;
 constexpr double targetShare = 0.9;
+constexpr int exitTargetMissed = 3;
 const wchar_t measuredMask[] = L"*777.txt";
 constexpr long long expectedMatches = treeFiles / 1000;
 
@@ -170,6 +172,6 @@ int wmain(int argc, wchar_t** argv)
     std::printf("bare FindFirstFileW/FindNextFileW walk: %8.1f ms\n", bareMs);
     std::printf("fast find:                              %8.1f ms\n", findMs);
     std::printf("fast find's speed / bare walk's speed:  %8.2f (target >= %.2f): %s\n", share, targetShare,
-                share >= targetShare ? "met" : "missed");
-    return 0;
+                share >= targetShare ? "met" : "NOT MET");
+    return share >= targetShare ? 0 : exitTargetMissed;
 }

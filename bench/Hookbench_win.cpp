@@ -1,14 +1,30 @@
-// qlvn_hookbench: what the launcher's call-window hooks cost every program on the desktop. A thread
-// sends a message that no hook of ours looks at to its own window, many times, three ways: with no
-// hook, with bare pass-through hooks of the same two kinds (benchhook.dll), and with the real launcher
-// running. Hooks of these kinds run in the thread that receives a sent message, so each way times
-// exactly what the hooks add to it.
+// qlvn_hookbench: what the launcher's call-window hooks cost every program on the desktop, per message.
+// The messages are a real mix: at the start the benchmark shows an Open dialog (with a hook procedure
+// of its own, as many programs give one, so that the dialog sends the file dialog's notifications),
+// selects the first file of its list and cancels it, and records every message sent to the dialog's
+// windows on the way, from the call to its return. That mix, which holds messages the hooks act on
+// (window creation, the dialog's WM_INITDIALOG, a window shown, an activation, the file dialog's
+// notifications) among the many they let pass, is then sent again and again by a thread to a plain
+// window of its own, three ways: with no hook, with bare pass-through hooks of the same two kinds
+// (benchhook.dll), and with the real launcher running. Hooks of these kinds run in the thread that
+// receives a sent message, so each way times exactly what the hooks add to it. The window is not a
+// dialog: the acts that belong to a dialog's life (the attach and its round trips to the launcher)
+// happen once per dialog, and the panel benchmark times them.
+//
+// The target is on (c)/(b), the launcher's hooks against the bare ones. Under Wine both are mostly
+// wineserver round trips (a hook call and each CallNextHookEx); one more round trip in a hook for
+// every message, or a few for each message the hooks act on, puts the ratio over it.
 //
 // Usage: qlvn_hookbench [--messages N] [--rounds N] [--launcher PATH]
 // The launcher is looked for in ..\program\ and beside the benchmark when no path is given.
+// Exit code: 0 when the target is met, 3 when it is not, 1 when a way could not be measured.
 #include "Barehooks_win.h"
+#include "hooklib/Shareddata.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -21,41 +37,254 @@
 
 namespace {
 
-// Neither WM_NULL nor anything the hooks act on; the window answers it without DefWindowProc.
-const UINT benchMessage = WM_USER + 100;
-const int warmUpMessages = 1000;
+// The launcher's hooks against the bare ones, per message of the mix; see the note above.
+const double targetRatio = 1.25;
+const double targetActedRatio = 1.5;
+const int warmUpReplays = 2;
 // A cold Wine prefix makes the launcher's first start slow; a ready launcher needs well under a second.
 const DWORD launcherReadyLimitMs = 20000;
 const DWORD launcherStopLimitMs = 15000;
-
-// The launcher's shared block (src/hooklib/Shareddata.h): the handles of its call-window return hook
-// and call-window hook, both 0 until it has installed them. Read as any outside observer would.
-const char sharedBlockName[] = "QLVN";
-const size_t hookCallWndProcRetOffset = 276;
-const size_t hookCallWndProcOffset = 280;
+// The recorded dialog never takes this long; one that does is cancelled.
+const DWORD recordLimitMs = 30000;
+const int exitTargetMissed = 3;
 
 struct Options {
-    int messages = 20000;
-    int rounds = 5;
+    int messages = 10000;
+    int rounds = 8;
     std::string launcher;
 };
 
+// The rounds of one way, in ns per message.
 struct Timing {
-    double median = 0; // ns per message
-    double best = 0;
+    std::vector<double> rounds;
+    double Median() const
+    {
+        std::vector<double> sorted = rounds;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n == 0 ? 0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    double Best() const { return rounds.empty() ? 0 : *std::min_element(rounds.begin(), rounds.end()); }
 };
+
+// One message of the mix: what the hooks read of it. wParam is kept where a hook reads it (a window
+// shown or hidden, activated or not) and 0 elsewhere; lParam is only read for WM_NOTIFY, whose code
+// is kept.
+struct MixMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    UINT notifyCode = 0;
+};
+
+bool HookReadsWParam(UINT message)
+{
+    return message == WM_SHOWWINDOW || message == WM_ACTIVATE;
+}
+
+// Whether the launcher's hooks act on the message or let it pass at their first comparisons (as
+// src/hooklib/Hookprocs_win.cpp decides it for a message sent within the process).
+bool HooksActOn(const MixMessage& m)
+{
+    switch (m.message) {
+    case WM_SHOWWINDOW:
+        return m.wParam != 0;
+    case WM_ACTIVATE:
+        return LOWORD(m.wParam) == WA_ACTIVE;
+    case WM_CREATE:
+    case WM_INITDIALOG:
+        return true;
+    case WM_NOTIFY:
+        return m.notifyCode == UINT(CDN_SELCHANGE) || m.notifyCode == UINT(CDN_FOLDERCHANGE) ||
+               m.notifyCode == UINT(CDN_FILEOK);
+    default:
+        return false;
+    }
+}
+
+// What a replayed message points to: a valid structure for every message whose lParam Wine or a hook
+// may read, zeroed memory for the rest. The window's procedure answers every message with 0 and
+// reads none of it.
+struct ReplayArguments {
+    wchar_t file[MAX_PATH] = {};
+    OPENFILENAMEW dialog = {};
+    OFNOTIFYW notify = {};
+    CREATESTRUCTW create = {};
+    WINDOWPOS position = {};
+    NCCALCSIZE_PARAMS sizes = {};
+    alignas(16) unsigned char zeroes[4096] = {};
+
+    ReplayArguments(HWND window, const wchar_t* className)
+    {
+        dialog.lStructSize = sizeof dialog;
+        dialog.lpstrFile = file;
+        dialog.nMaxFile = MAX_PATH;
+        notify.hdr.hwndFrom = window;
+        notify.lpOFN = &dialog;
+        create.lpszClass = className;
+        create.lpszName = L"";
+        create.cx = 200;
+        create.cy = 100;
+        sizes.lppos = &position;
+    }
+    LPARAM For(const MixMessage& m)
+    {
+        switch (m.message) {
+        case WM_NOTIFY:
+            notify.hdr.code = m.notifyCode;
+            return LPARAM(&notify);
+        case WM_CREATE:
+        case WM_NCCREATE:
+            return LPARAM(&create);
+        case WM_NCCALCSIZE:
+            return LPARAM(&sizes);
+        default:
+            return LPARAM(zeroes);
+        }
+    }
+};
+
+const wchar_t benchWindowClass[] = L"QlvnHookBench";
+// Set while the measuring thread sends the mix; read by the window's procedure.
+thread_local bool replaying = false;
 
 LRESULT CALLBACK BenchWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == benchMessage)
-        return LRESULT(wParam + 1);
-    return DefWindowProcA(window, msg, wParam, lParam);
+    // The replayed mix only: the window exists to receive it and does nothing with it.
+    if (replaying)
+        return 0;
+    return DefWindowProcW(window, msg, wParam, lParam);
 }
 
 void Fail(const std::string& message)
 {
     std::fprintf(stderr, "qlvn_hookbench: %s\n", message.c_str());
     std::fflush(stderr);
+}
+
+// --- Recording the mix ---
+
+struct Recording {
+    std::vector<MixMessage> mix;
+    HWND dialog = nullptr;
+    bool done = false;
+};
+thread_local Recording* recording = nullptr;
+
+const UINT selectAndCancel = WM_APP + 1;
+
+LRESULT CALLBACK RecordHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && recording && !recording->done) {
+        const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+        // Wine's own messages (above 0x7FFFFFFF) do things when sent; no hook of a program sees them.
+        if (sent.message < 0x80000000u) {
+            MixMessage m;
+            m.message = sent.message;
+            m.wParam = HookReadsWParam(sent.message) ? sent.wParam : 0;
+            if (sent.message == WM_NOTIFY && sent.lParam)
+                m.notifyCode = reinterpret_cast<const NMHDR*>(sent.lParam)->code;
+            recording->mix.push_back(m);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The hook procedure of the recorded dialog (its child dialog, which receives the notifications):
+// once the dialog is up, it selects the first file of the list, as a user's click would, and cancels.
+UINT_PTR CALLBACK DialogHookProc(HWND child, UINT msg, WPARAM, LPARAM lParam)
+{
+    if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UINT(CDN_INITDONE)) {
+        PostMessageW(child, selectAndCancel, 0, 0);
+    } else if (msg == selectAndCancel) {
+        HWND dialog = GetParent(child);
+        if (HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr))
+            if (HWND list = FindWindowExW(view, nullptr, WC_LISTVIEWW, nullptr)) {
+                LVITEMW item = {};
+                item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                item.state = LVIS_SELECTED | LVIS_FOCUSED;
+                SendMessageW(list, LVM_SETITEMSTATE, 0, LPARAM(&item));
+            }
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return 0;
+}
+
+DWORD WINAPI RecordThread(void* parameter)
+{
+    auto& rec = *static_cast<Recording*>(parameter);
+    recording = &rec;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordHook, nullptr, GetCurrentThreadId());
+    if (!hook)
+        return 1;
+    // The benchmark's own folder: a list with files in it.
+    const std::string folder = OwnFolder();
+    const std::wstring initial(folder.begin(), folder.end());
+    wchar_t file[MAX_PATH] = {};
+    OPENFILENAMEW info = {};
+    info.lStructSize = sizeof info;
+    info.lpstrFilter = L"All files\0*.*\0";
+    info.lpstrFile = file;
+    info.nMaxFile = MAX_PATH;
+    info.lpstrInitialDir = initial.c_str();
+    info.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_FILEMUSTEXIST;
+    info.lpfnHook = DialogHookProc;
+    GetOpenFileNameW(&info);
+    rec.done = true;
+    UnhookWindowsHookEx(hook);
+    recording = nullptr;
+    return 0;
+}
+
+BOOL CALLBACK CancelDialogsOfThread(HWND window, LPARAM)
+{
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return TRUE;
+}
+
+bool RecordMix(std::vector<MixMessage>& mix)
+{
+    Recording rec;
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, RecordThread, &rec, 0, &id);
+    if (!thread) {
+        Fail("cannot start the recording thread");
+        return false;
+    }
+    if (WaitForSingleObject(thread, recordLimitMs) != WAIT_OBJECT_0) {
+        EnumThreadWindows(id, CancelDialogsOfThread, 0);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        Fail("the recorded Open dialog did not end within " + std::to_string(recordLimitMs / 1000) + " s");
+        return false;
+    }
+    CloseHandle(thread);
+    mix = std::move(rec.mix);
+    if (mix.empty())
+        Fail("no message of the Open dialog was recorded");
+    return !mix.empty();
+}
+
+void PrintMix(const std::vector<MixMessage>& mix)
+{
+    size_t acted = 0, created = 0, initDialog = 0, shown = 0, activated = 0, notified = 0, notifies = 0;
+    for (const MixMessage& m : mix) {
+        notifies += m.message == WM_NOTIFY;
+        if (!HooksActOn(m))
+            continue;
+        ++acted;
+        created += m.message == WM_CREATE;
+        initDialog += m.message == WM_INITDIALOG;
+        shown += m.message == WM_SHOWWINDOW;
+        activated += m.message == WM_ACTIVATE;
+        notified += m.message == WM_NOTIFY;
+    }
+    std::printf(
+        "The mix: the %zu messages sent to the windows of an Open dialog from its call to its return "
+        "(a file selected, then Cancel);\n  the hooks act on %zu of them (WM_CREATE %zu, WM_INITDIALOG "
+        "%zu, WM_SHOWWINDOW shown %zu, WM_ACTIVATE active %zu, the file dialog's WM_NOTIFY %zu of "
+        "%zu WM_NOTIFY) and let %zu pass.\n",
+        mix.size(), acted, created, initDialog, shown, activated, notified, notifies, mix.size() - acted);
+    std::fflush(stdout);
 }
 
 bool ParsePositive(const char* text, int& value)
@@ -111,66 +340,94 @@ std::string FindLauncher(const Options& options)
 void Pump()
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&msg);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
 }
 
-double TimeRound(HWND window, int messages)
+void Replay(HWND window, const std::vector<MixMessage>& mix, ReplayArguments& arguments)
+{
+    for (const MixMessage& m : mix)
+        SendMessageW(window, m.message, m.wParam, arguments.For(m));
+}
+
+// Nanoseconds per message over replays of the whole mix.
+double TimeRound(HWND window, const std::vector<MixMessage>& mix, ReplayArguments& arguments, int replays)
 {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    for (int i = 0; i < messages; ++i)
-        SendMessageA(window, benchMessage, WPARAM(i), 0);
+    for (int i = 0; i < replays; ++i)
+        Replay(window, mix, arguments);
     QueryPerformanceCounter(&end);
-    return double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / messages;
+    return double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) /
+           (double(replays) * double(mix.size()));
 }
 
-Timing Measure(HWND window, const Options& options)
+// The mix, and its messages that the hooks act on alone: a slower road for those is diluted in the
+// whole mix.
+struct Mixes {
+    std::vector<MixMessage> whole;
+    std::vector<MixMessage> acted;
+};
+
+// The rounds of one way for each of the two.
+struct Way {
+    Timing whole;
+    Timing acted;
+};
+
+int Replays(const std::vector<MixMessage>& mix, int messages)
 {
+    return std::max(1, int((size_t(messages) + mix.size() - 1) / mix.size()));
+}
+
+// Rounds of the whole mix and of the acted-on messages in turn.
+void Measure(HWND window, const Mixes& mixes, const Options& options, Way& way)
+{
+    ReplayArguments arguments(window, benchWindowClass);
     Pump();
-    for (int i = 0; i < warmUpMessages; ++i)
-        SendMessageA(window, benchMessage, WPARAM(i), 0);
-    std::vector<double> rounds;
+    replaying = true;
+    for (int i = 0; i < warmUpReplays; ++i)
+        Replay(window, mixes.whole, arguments);
     for (int round = 0; round < options.rounds; ++round) {
+        replaying = false;
         Pump();
-        rounds.push_back(TimeRound(window, options.messages));
+        replaying = true;
+        way.whole.rounds.push_back(
+            TimeRound(window, mixes.whole, arguments, Replays(mixes.whole, options.messages)));
+        way.acted.rounds.push_back(
+            TimeRound(window, mixes.acted, arguments, Replays(mixes.acted, options.messages)));
     }
-    std::sort(rounds.begin(), rounds.end());
-    const size_t n = rounds.size();
-    Timing timing;
-    timing.best = rounds.front();
-    timing.median = n % 2 ? rounds[n / 2] : (rounds[n / 2 - 1] + rounds[n / 2]) / 2;
-    return timing;
+    replaying = false;
 }
 
-void PrintTiming(const char* way, const Timing& timing)
+void PrintWay(const char* name, const Way& way)
 {
-    std::printf("  %-34s %10.1f ns/message  (best round %.1f)\n", way, timing.median, timing.best);
+    std::printf("  %-28s %12.1f (best %.1f) %12.1f (best %.1f)\n", name, way.whole.Median(), way.whole.Best(),
+                way.acted.Median(), way.acted.Best());
     std::fflush(stdout);
 }
 
 struct MeasureJob {
     const Options* options = nullptr;
-    Timing timing;
+    const Mixes* mixes = nullptr;
+    Way* way = nullptr; // the way's rounds, to which this thread's are added
     bool measured = false;
     bool hookLibraryAfterFirst = false; // quillvane.dll mapped once the window has had a message
 };
-
-const char benchWindowClass[] = "QlvnHookBench";
 
 DWORD WINAPI MeasureThread(void* parameter)
 {
     try {
         auto& job = *static_cast<MeasureJob*>(parameter);
         // A plain top-level window, never shown: the hooks see a window like any program's.
-        HWND window = CreateWindowExA(0, benchWindowClass, "Quillvane hook benchmark", WS_OVERLAPPEDWINDOW, 0,
-                                      0, 200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        HWND window = CreateWindowExW(0, benchWindowClass, L"Quillvane hook benchmark", WS_OVERLAPPEDWINDOW,
+                                      0, 0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return 1;
-        SendMessageA(window, benchMessage, 0, 0);
+        SendMessageW(window, WM_NULL, 0, 0);
         job.hookLibraryAfterFirst = GetModuleHandleA("quillvane.dll") != nullptr;
-        job.timing = Measure(window, *job.options);
+        Measure(window, *job.mixes, *job.options, *job.way);
         job.measured = true;
         DestroyWindow(window);
     } catch (...) {
@@ -195,7 +452,7 @@ bool MeasureInNewThread(MeasureJob& job)
     return job.measured;
 }
 
-bool MeasurePassThrough(const Options& options, Timing& timing)
+bool MeasurePassThrough(const Options& options, const Mixes& mixes, Way& way)
 {
     BareHooks hooks;
     std::string error;
@@ -205,9 +462,9 @@ bool MeasurePassThrough(const Options& options, Timing& timing)
     }
     MeasureJob job;
     job.options = &options;
-    const bool ok = MeasureInNewThread(job);
-    timing = job.timing;
-    return ok;
+    job.mixes = &mixes;
+    job.way = &way;
+    return MeasureInNewThread(job);
 }
 
 struct HookWords {
@@ -224,12 +481,12 @@ HookWords ReadHookWords()
     HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, sharedBlockName);
     if (!mapping)
         return words;
-    if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, hookCallWndProcOffset + 4)) {
-        const auto* bytes = static_cast<const unsigned char*>(view);
+    if (const auto* block = static_cast<const SharedBlock*>(
+            MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(SharedBlock)))) {
         words.blockFound = true;
-        std::memcpy(&words.callWndProcRet, bytes + hookCallWndProcRetOffset, 4);
-        std::memcpy(&words.callWndProc, bytes + hookCallWndProcOffset, 4);
-        UnmapViewOfFile(view);
+        words.callWndProcRet = block->hookCallWndProcRet;
+        words.callWndProc = block->hookCallWndProc;
+        UnmapViewOfFile(block);
     }
     CloseHandle(mapping);
     return words;
@@ -279,7 +536,7 @@ bool WaitUntilReady(HANDLE process)
     return false;
 }
 
-bool MeasureLauncher(const Options& options, Timing& timing)
+bool MeasureLauncher(const Options& options, const Mixes& mixes, Way& way)
 {
     const std::string launcher = FindLauncher(options);
     if (launcher.empty()) {
@@ -311,8 +568,9 @@ bool MeasureLauncher(const Options& options, Timing& timing)
     if (ok) {
         MeasureJob job;
         job.options = &options;
+        job.mixes = &mixes;
+        job.way = &way;
         ok = MeasureInNewThread(job);
-        timing = job.timing;
         std::printf("  quillvane.dll in this process: %s before the window's first message, %s after it\n",
                     loadedBefore ? "loaded" : "not loaded",
                     job.hookLibraryAfterFirst ? "loaded" : "not loaded");
@@ -332,35 +590,64 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    WNDCLASSA windowClass = {};
+    WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = BenchWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = benchWindowClass;
-    if (!RegisterClassA(&windowClass)) {
+    if (!RegisterClassW(&windowClass)) {
         Fail("cannot register the benchmark's window class");
         return 1;
     }
 
-    std::printf("WM_USER+100 sent by a thread to its own window, %d messages a round, median of %d rounds:\n",
-                options.messages, options.rounds);
-    std::fflush(stdout);
-    MeasureJob none;
-    none.options = &options;
-    if (!MeasureInNewThread(none))
+    Mixes mixes;
+    if (!RecordMix(mixes.whole))
         return 1;
-    PrintTiming("(a) no hook", none.timing);
-    Timing passThrough, launcher;
-    const bool ok = MeasurePassThrough(options, passThrough);
-    if (ok)
-        PrintTiming("(b) pass-through hooks", passThrough);
-    const bool launcherOk = MeasureLauncher(options, launcher);
-    if (launcherOk)
-        PrintTiming("(c) the launcher's hooks", launcher);
+    PrintMix(mixes.whole);
+    for (const MixMessage& m : mixes.whole)
+        if (HooksActOn(m))
+            mixes.acted.push_back(m);
+    if (mixes.acted.empty()) {
+        Fail("the hooks act on no message of the recorded mix");
+        return 1;
+    }
 
-    if (ok)
-        std::printf("  (b)/(a) = %.2f\n", passThrough.median / none.timing.median);
-    if (ok && launcherOk)
-        std::printf("  (c)/(b) = %.2f\n", launcher.median / passThrough.median);
+    // The bare hooks before and after the launcher, so that a drift of the machine weighs on both alike.
+    // (The launcher runs once: its library, loaded into this process by its hooks, keeps the shared
+    // block alive, and a second launcher would not set up over it.)
+    Way none, passThrough, launcher;
+    MeasureJob noHook;
+    noHook.options = &options;
+    noHook.mixes = &mixes;
+    noHook.way = &none;
+    if (!MeasureInNewThread(noHook))
+        return 1;
+    Options half = options;
+    half.rounds = std::max(1, options.rounds / 2);
+    Options otherHalf = options;
+    otherHalf.rounds = std::max(1, options.rounds - half.rounds);
+    if (!MeasurePassThrough(half, mixes, passThrough) || !MeasureLauncher(options, mixes, launcher) ||
+        !MeasurePassThrough(otherHalf, mixes, passThrough))
+        return 1;
+
+    std::printf(
+        "Sent by a thread to its own window, at least %d messages a round; ns per message, median of %d "
+        "rounds\n(the bare hooks' half before and half after the launcher's):\n",
+        options.messages, options.rounds);
+    std::printf("  %-28s %30s %30s\n", "", "the whole mix", "the messages acted on");
+    PrintWay("(a) no hook", none);
+    PrintWay("(b) pass-through hooks", passThrough);
+    PrintWay("(c) the launcher's hooks", launcher);
+    bool met = true;
+    const auto verdict = [&](const char* what, const Timing& hooked, const Timing& bare,
+                             const Timing& unhooked, double target) {
+        const double ratio = hooked.Median() / bare.Median();
+        met = met && ratio <= target;
+        std::printf("  %s: (b)/(a) = %.2f, (c)-(b) = %.1f ns, (c)/(b) = %.2f (target: at most %.2f): %s\n",
+                    what, bare.Median() / unhooked.Median(), hooked.Median() - bare.Median(), ratio, target,
+                    ratio <= target ? "met" : "NOT MET");
+    };
+    verdict("the whole mix", launcher.whole, passThrough.whole, none.whole, targetRatio);
+    verdict("the messages acted on", launcher.acted, passThrough.acted, none.acted, targetActedRatio);
     std::fflush(stdout);
-    return ok && launcherOk ? 0 : 1;
+    return met ? 0 : exitTargetMissed;
 }

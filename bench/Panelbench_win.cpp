@@ -18,7 +18,10 @@
 // Usage: qlvn_panelbench [--runs N] [--launcher PATH]
 // The launcher is ..\program\qlvn.exe beside the benchmark when no path is given. Run it in
 // a Wine prefix of its own: it starts and stops the launcher there, and makes the launcher's data
-// folder look like a later run's (a bookmarks folder), so that no tutorial page opens.
+// folder look like a later run's (a bookmarks folder), so that no tutorial page opens. Where no window
+// manager runs, that prefix must leave windows unmanaged (as the tests' do): else Wine waits for a
+// manager at each dialog shown and hidden, and the "first dialog" and "Cancel" rows time that wait.
+// Exit code: 0 when every target is met, 3 when one is not, 1 or 2 when nothing could be measured.
 #include "Barehooks_win.h"
 #include "hooklib/Shareddata.h"
 
@@ -42,6 +45,7 @@ const DWORD runLimitMs = 15000;
 const double targetAddedShare = 0.20;
 const double targetDialogToBareHooks = 1.2;
 const double targetPanelAfterDialogMs = 150;
+const int exitTargetMissed = 3;
 
 struct Options {
     int runs = 15;
@@ -383,18 +387,23 @@ int main(int argc, char** argv)
     const double addedToHooked = (waitWithPanel - dialogWithBareHooks) / dialogWithBareHooks;
     std::printf("  bare hooks of the launcher's kinds add %.1f %% to the dialog alone\n",
                 (dialogWithBareHooks - dialogAlone) / dialogAlone * 100);
-    const auto verdict = [](double share) { return share <= targetAddedShare ? "met" : "NOT MET"; };
+    bool met = true;
+    const auto verdict = [&met](double share) {
+        met = met && share <= targetAddedShare;
+        return share <= targetAddedShare ? "met" : "NOT MET";
+    };
     std::printf("  the launcher and its panel add %.1f %% to the dialog with bare hooks (target: at most "
                 "%.0f %%): %s\n",
                 addedToHooked * 100, targetAddedShare * 100, verdict(addedToHooked));
     std::printf("  hooks, launcher and panel add %.1f %% to the dialog alone (target: at most %.0f %%): %s\n",
                 added * 100, targetAddedShare * 100, verdict(added));
     const double dialogToBare = dialogWithLauncher / dialogWithBareHooks;
+    met = met && dialogToBare <= targetDialogToBareHooks && panelAfterDialog <= targetPanelAfterDialogMs;
     std::printf("  dialog shown with the launcher / with bare hooks: %.2f (target: at most %.1f): %s\n",
                 dialogToBare, targetDialogToBareHooks,
                 dialogToBare <= targetDialogToBareHooks ? "met" : "NOT MET");
     std::printf("  panel shown %.1f ms after the dialog (target: at most %.0f ms): %s\n", panelAfterDialog,
                 targetPanelAfterDialogMs, panelAfterDialog <= targetPanelAfterDialogMs ? "met" : "NOT MET");
     std::fflush(stdout);
-    return 0;
+    return met ? 0 : exitTargetMissed;
 }

@@ -9,8 +9,12 @@
 #include "kelmlib/base/Varray.h"
 #include "kelmlib/base/kl.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -141,9 +145,30 @@ void Texts()
 
 // --- 5. Array growth ---
 
+// Case 5 times the arrays' own work, not the system's: the memory they grow into is mapped and touched
+// beforehand and stays with the process. The C library is told to take large blocks from its heap
+// instead of mapping each one, and to give nothing back on free; then a block four times the final
+// array's size is touched and freed, which covers every buffer the growth holds at once (the old one
+// while the new one is filled). Without this, most of the 16M rows was page faults of fresh memory.
+void MapAhead(int64_t n)
+{
+#ifdef M_MMAP_MAX
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
+    const size_t bytes = size_t(n) * sizeof(int32_t) * 4;
+    char* block = static_cast<char*>(std::malloc(bytes));
+    Check(block != nullptr, "no memory to map ahead");
+    volatile char* touch = block;
+    for (size_t i = 0; i < bytes; i += 4096)
+        touch[i] = 1;
+    std::free(block);
+}
+
 template <class Array>
 double AddAll(int64_t n)
 {
+    MapAhead(n);
     Array a;
     Stopwatch w;
     for (int32_t i = 0; i < int32_t(n); ++i)
@@ -155,6 +180,7 @@ double AddAll(int64_t n)
 
 double PushAll(int64_t n)
 {
+    MapAhead(n);
     std::vector<int32_t> v;
     Stopwatch w;
     for (int32_t i = 0; i < int32_t(n); ++i)
@@ -165,7 +191,8 @@ double PushAll(int64_t n)
 
 void Arrays()
 {
-    PrintHeader("5. Array growth: Add of int32 against std::vector::push_back");
+    PrintHeader(
+        "5. Array growth: Add of int32 against std::vector::push_back, into memory mapped beforehand");
     const int64_t small = Scaled(1600000), large = Scaled(16000000);
     SizedPair("vSimpleArray<int32_t>::Add x", small, large, AddAll<vSimpleArray<int32_t>>, PushAll);
     SizedPair("vArray<int32_t>::Add x", small, large, AddAll<vArray<int32_t>>, PushAll);

@@ -11,9 +11,13 @@
 // dialog: the acts that belong to a dialog's life (the attach and its round trips to the launcher)
 // happen once per dialog, and the panel benchmark times them.
 //
-// The target is on (c)/(b), the launcher's hooks against the bare ones. Under Wine both are mostly
-// wineserver round trips (a hook call and each CallNextHookEx); one more round trip in a hook for
-// every message, or a few for each message the hooks act on, puts the ratio over it.
+// The targets are on (c)/(b), the launcher's hooks against the bare ones, over the whole mix and over
+// its messages the hooks act on alone. Under Wine both ways are mostly wineserver round trips (the
+// hook calls and their CallNextHookEx), about six a message. On a loaded machine (load 15 to 37 on 8
+// cores) the whole mix gave 0.91 to 1.09 in clean runs, and 1.01 to 1.22 with one more server call put
+// into the return hook for every message: its target, 1.25, stays clear of the noise and is crossed
+// by two more round trips a message; the acted-on messages' target, 1.5, by about three more for each
+// of them (an ask of the launcher costs more).
 //
 // Usage: qlvn_hookbench [--messages N] [--rounds N] [--launcher PATH]
 // The launcher is looked for in ..\program\ and beside the benchmark when no path is given.
@@ -37,7 +41,7 @@
 
 namespace {
 
-// The launcher's hooks against the bare ones, per message of the mix; see the note above.
+// The launcher's hooks against the bare ones, per message; see the note above.
 const double targetRatio = 1.25;
 const double targetActedRatio = 1.5;
 const int warmUpReplays = 2;
@@ -165,7 +169,6 @@ void Fail(const std::string& message)
 
 struct Recording {
     std::vector<MixMessage> mix;
-    HWND dialog = nullptr;
     bool done = false;
 };
 thread_local Recording* recording = nullptr;
@@ -217,8 +220,10 @@ DWORD WINAPI RecordThread(void* parameter)
     if (!hook)
         return 1;
     // The benchmark's own folder: a list with files in it.
-    const std::string folder = OwnFolder();
-    const std::wstring initial(folder.begin(), folder.end());
+    wchar_t own[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    std::wstring initial(own, length < MAX_PATH ? length : 0);
+    initial.erase(initial.find_last_of(L"\\/") + 1);
     wchar_t file[MAX_PATH] = {};
     OPENFILENAMEW info = {};
     info.lStructSize = sizeof info;

@@ -100,8 +100,9 @@ run: deps
 # panel's fast find against a bare walk of the same folder tree (qlvn_findbench); a full repaint by the
 # edit engine through the GDI driver against plain ExtTextOut calls (qlvn_displaybench); and what the
 # quick-access panel adds to the wait for an Open dialog (qlvn_panelbench). Each prints met or NOT MET
-# for each of its targets. Every benchmark runs even when one before it missed; at the end make bench
-# names those that missed a target or could not run, and then fails. Not run by make test.
+# for each of its targets (its output is kept in build/<preset>/bench/<name>.log). Every benchmark runs
+# even when one before it missed; at the end make bench names those that missed a target, with their
+# NOT MET lines, and those that could not run, and then fails. Not run by make test.
 # A hooked message costs several wineserver round trips, so the Windows benchmarks get a prefix (and
 # server) of their own, where no test or other launcher runs, and are pinned to one CPU (BENCH_CPU):
 # spread over CPUs the round trips cost several times more, by chance. Its windows are not managed, as
@@ -119,9 +120,12 @@ bench: deps
 	cmake --build --preset $$preset --target qlvn quillvane qlvn_data benchhook qlvn_trivialdll \
 		$(BENCH_WINDOWS) && \
 	for name in $(BENCH_WINDOWS); do \
-		echo "== $$name ($$preset)"; status=0; \
-		QLVN_WINEPREFIX=$$dir/wine/bench QLVN_WINE_TEMPLATE=$$dir/wine/template QLVN_WINE_MANAGED=N \
-			taskset -c $(BENCH_CPU) tools/wine-run $$dir/bench/$$name.exe || status=$$?; \
+		echo "== $$name ($$preset)"; log=$$dir/bench/$$name.log; \
+		{ status=0; \
+		  QLVN_WINEPREFIX=$$dir/wine/bench QLVN_WINE_TEMPLATE=$$dir/wine/template QLVN_WINE_MANAGED=N \
+			taskset -c $(BENCH_CPU) tools/wine-run $$dir/bench/$$name.exe 2>&1 || status=$$?; \
+		  echo $$status >"$$log.status"; } | tee "$$log"; \
+		status=$$(cat "$$log.status"); \
 		case $$status in \
 		0) ;; \
 		3) missed="$$missed $$name" ;; \
@@ -129,7 +133,9 @@ bench: deps
 		esac; \
 	done && \
 	if [ -n "$$missed$$failed" ]; then \
-		[ -z "$$missed" ] || echo "make bench: a target missed:$$missed" >&2; \
+		for name in $$missed; do \
+			echo "make bench: $$name missed a target:"; grep "NOT MET" "$$dir/bench/$$name.log"; \
+		done >&2; \
 		[ -z "$$failed" ] || echo "make bench: could not run:$$failed" >&2; \
 		exit 1; \
 	fi

@@ -28,6 +28,10 @@ uint32_t NextSerial()
     return lastSerial;
 }
 
+// The launcher's leases alive now. While there is none, the word can only be free or held by a dialog
+// writing without a ticket (leaseBusy alone): anything else was written by some other program.
+uint32_t heldLeases = 0;
+
 } // namespace
 
 vTextLease::vTextLease(SharedBlock& block, LeaseWait wait) : block_(block), wait_(std::move(wait))
@@ -35,21 +39,26 @@ vTextLease::vTextLease(SharedBlock& block, LeaseWait wait) : block_(block), wait
     std::atomic_ref<uint32_t> word = LeaseWord(block_);
     for (uint32_t attempt = 0;; ++attempt) {
         uint32_t found = word.load();
+        // A word no lease of ours accounts for is a foreign write: it is taken for a free area, so that
+        // it costs no request anything, and the area is free again when this lease ends.
+        const bool foreign = heldLeases == 0 && found != 0 && found != leaseBusy;
         // A dialog is writing its answer into the area: that takes a moment. One that never ends (its
         // program died in the middle) loses the area.
-        if ((found & leaseBusy) && wait_(attempt))
+        if (!foreign && (found & leaseBusy) && wait_(attempt))
             continue;
-        const uint32_t depth = LeaseDepth(found);
+        const uint32_t depth = foreign ? 0 : LeaseDepth(found);
         if (depth >= leaseMaxDepth)
             return;
-        if (found != 0)
+        if (found != 0 && !foreign)
             outerText_.assign(block_.appSettingsText, block_.appSettingsText + sizeof block_.appSettingsText);
         const uint32_t ticket = NextSerial() | ((depth + 1) << leaseDepthShift);
         if (word.compare_exchange_strong(found, ticket)) {
             ticket_ = ticket;
-            outer_ = found & ~leaseBusy;
+            outer_ = foreign ? 0 : found & ~leaseBusy;
+            ++heldLeases;
             return;
         }
+        outerText_.clear();
     }
 }
 
@@ -61,6 +70,7 @@ vTextLease::~vTextLease()
     if (!outerText_.empty())
         std::memcpy(block_.appSettingsText, outerText_.data(), sizeof block_.appSettingsText);
     LeaseWord(block_).store(outer_);
+    --heldLeases;
 }
 
 void vTextLease::MarkWritten()

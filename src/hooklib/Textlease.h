@@ -48,7 +48,9 @@ LeaseWait TimedLeaseWait(uint32_t bound);
 // The launcher's lease of the area for one request, on the launcher's thread. Made when the request
 // begins, it waits for a dialog that is writing into the area under an earlier lease to finish
 // (with wait) and takes the area over, keeping the earlier lease's text; gone, it gives the area back
-// to that lease with its text.
+// to that lease with its text. The launcher is the only maker of leases: while it holds none, a word
+// other than a free one or a dialog writing without a ticket was written by another program, and the
+// lease takes the area as free (no wait, no depth inherited), so the foreign word is gone when it ends.
 class vTextLease {
 public:
     vTextLease(SharedBlock& block, LeaseWait wait);
@@ -57,7 +59,8 @@ public:
     vTextLease& operator=(const vTextLease&) = delete;
 
     // The ticket the request carries to its dialog; 0 when the area could not be had (the requests
-    // nest deeper than the word can tell), and the request uses no area then.
+    // nest deeper than the word can tell, or a foreign word says so while a lease is held), and the
+    // request uses no area then.
     uint32_t Ticket() const { return ticket_; }
     // The launcher wrote the area itself (a push): a request served meanwhile gives it back.
     void MarkWritten();

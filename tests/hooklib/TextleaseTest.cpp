@@ -153,3 +153,65 @@ TEST_F(TextLease, TheCloseWaitsForADialogThatIsWriting)
     EXPECT_EQ(block->textLease & leaseTicketMask, pull.Ticket());
     EXPECT_TRUE(block->textLease & leaseClosed);
 }
+
+// Another program wrote the lease word while the launcher held no lease: whatever it wrote (any depth,
+// 255 too, any flags), the next request takes the area at once, its dialog answers, and the area is
+// free when it ends.
+TEST_F(TextLease, AForeignWordCostsTheNextRequestNothing)
+{
+    const uint32_t flagSets[] = {0, leaseBusy, leaseClosed, leaseWritten,
+                                 leaseBusy | leaseClosed | leaseWritten};
+    for (uint32_t depth = 0; depth <= leaseMaxDepth; ++depth)
+        for (const uint32_t serial : {0u, 1u, 0x5A5A5u, leaseSerialMask})
+            for (const uint32_t flags : flagSets) {
+                const uint32_t foreign = serial | (depth << leaseDepthShift) | flags;
+                if (foreign == 0 || foreign == leaseBusy)
+                    continue; // free, or a dialog writing without a ticket: not foreign
+                SCOPED_TRACE(foreign);
+                block->textLease = foreign;
+                Put("");
+                {
+                    vTextLease pull(*block, GiveUp());
+                    ASSERT_NE(pull.Ticket(), 0u);
+                    EXPECT_EQ(LeaseDepth(pull.Ticket()), 1u);
+                    ASSERT_TRUE(Answer(pull.Ticket(), "dialog's settings", GiveUp()));
+                    EXPECT_TRUE(pull.Close());
+                }
+                ASSERT_EQ(block->textLease, 0u);
+                EXPECT_EQ(Area(), "dialog's settings");
+            }
+    EXPECT_EQ(waits, 0) << "a foreign busy flag is not waited for";
+}
+
+// A foreign word written while a lease is held can cost the request it meets (here one nested past
+// the deepest the word tells), no more: the area is free once the launcher's leases end.
+TEST_F(TextLease, AForeignWordDuringARequestCostsAtMostTheRequestItMeets)
+{
+    {
+        vTextLease pull(*block, GiveUp());
+        ASSERT_NE(pull.Ticket(), 0u);
+        block->textLease = leaseTicketMask | leaseBusy;
+        vTextLease nested(*block, GiveUp());
+        EXPECT_EQ(nested.Ticket(), 0u);
+    }
+    EXPECT_EQ(block->textLease, 0u);
+    vTextLease next(*block, GiveUp());
+    ASSERT_NE(next.Ticket(), 0u);
+    EXPECT_TRUE(Answer(next.Ticket(), "answer", GiveUp()));
+    EXPECT_TRUE(next.Close());
+}
+
+// A dialog that writes without a ticket holds the word with the busy flag alone, which the launcher
+// cannot tell from a foreign write: the request waits for it, and takes the area when it gives up.
+TEST_F(TextLease, ABusyWordWithoutATicketIsWaitedForOnce)
+{
+    block->textLease = leaseBusy;
+    {
+        vTextLease pull(*block, GiveUp());
+        ASSERT_NE(pull.Ticket(), 0u);
+        EXPECT_TRUE(Answer(pull.Ticket(), "answer", GiveUp()));
+        EXPECT_TRUE(pull.Close());
+    }
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(block->textLease, 0u);
+}

@@ -128,6 +128,42 @@ bool Move(const AnsiString& from, const AnsiString& to, SafeSaveStep step)
     return !Fails(step) && platform::MoveReplacing(from.str(), to.str());
 }
 
+// How many copies of one name may be kept aside: ".bad", ".bad2" ... ".bad100". A refused file that
+// would need another is not written over: its save fails.
+constexpr int maxKeptCopies = 100;
+
+AnsiString KeptAsideName(const AnsiString& fileName, int number)
+{
+    const AnsiString first = SafeSaveBadName(fileName);
+    return number == 1 ? first : first + AnsiString(std::to_string(number));
+}
+
+enum class KeptAside {
+    kept,    // moved to a kept-aside name
+    nothing, // empty: it holds nothing to keep, and stays where it is
+    failed,  // still where it was
+};
+
+// Moves a refused file to the first kept-aside name that is free or already holds the same bytes: an
+// earlier kept copy of other bytes is never written over.
+KeptAside KeepAside(const AnsiString& fileName)
+{
+    if (MeasuredSize(fileName.str()) == 0)
+        return KeptAside::nothing;
+    // One above the read bound, or unreadable, is compared with nothing: it gets a free name.
+    std::string bytes;
+    const bool readable = ReadWhole(fileName, bytes);
+    for (int number = 1; number <= maxKeptCopies; ++number) {
+        const AnsiString kept = KeptAsideName(fileName, number);
+        std::string keptBytes;
+        if (platform::FileExists(kept.str()) &&
+            !(readable && ReadWhole(kept, keptBytes) && keptBytes == bytes))
+            continue;
+        return Move(fileName, kept, SafeSaveStep::keepAside) ? KeptAside::kept : KeptAside::failed;
+    }
+    return KeptAside::failed;
+}
+
 } // namespace
 
 AnsiString SafeSaveTempName(const AnsiString& fileName)
@@ -286,12 +322,20 @@ bool SaveBytesSafely(const AnsiString& fileName, const std::string& bytes)
     if (readBack != bytes)
         return giveUp();
 
+    // A copy the load refused, the file or its ".bak" copy, may be all that is left of the user's data:
+    // it goes aside before anything could be written over it.
+    const AnsiString backup = SafeSaveBackupName(fileName);
+    if (IsRefused(backup) && platform::FileExists(backup.str())) {
+        if (KeepAside(backup) == KeptAside::failed)
+            return giveUp();
+        MarkRefused(backup, false);
+    }
     bool exists = platform::FileExists(fileName.str());
     if (exists && IsRefused(fileName)) {
-        // The file the load refused may be all that is left of the user's settings.
-        if (!Move(fileName, SafeSaveBadName(fileName), SafeSaveStep::keepAside))
+        if (KeepAside(fileName) == KeptAside::failed)
             return giveUp();
-        MarkRefused(fileName, false);
+        // Moved aside, or empty: either way it never becomes the ".bak" copy. An empty one stays
+        // marked until the move below has replaced it.
         exists = false;
     }
 
@@ -299,13 +343,13 @@ bool SaveBytesSafely(const AnsiString& fileName, const std::string& bytes)
         // The previous content stays as the ".bak" copy; without it the save still goes on, since
         // the target is replaced in one move and is never missing.
         std::string previous;
-        const AnsiString backup = SafeSaveBackupName(fileName);
         if (ReadWhole(fileName, previous) && !WriteWhole(backup, previous, SafeSaveStep::backup))
             platform::RemoveFile(backup.str());
     }
 
     if (!Move(temp, fileName, SafeSaveStep::move))
         return giveUp();
+    MarkRefused(fileName, false);
     return true;
 }
 
@@ -314,7 +358,6 @@ namespace {
 enum class Candidate {
     taken,
     refused,
-    refusedEmpty, // an empty file that accept refused: nothing in it is worth keeping aside
     missing,
 };
 
@@ -335,7 +378,7 @@ Candidate TryFile(const AnsiString& fileName, AnsiString& content, const SafeLoa
         SafeLoadFaultPoint(SafeLoadStep::check);
         AnsiString text(std::move(inner));
         if (accept && !accept(text))
-            return bytes.empty() ? Candidate::refusedEmpty : Candidate::refused;
+            return Candidate::refused;
         content = std::move(text);
         lines = found;
         return Candidate::taken;
@@ -355,11 +398,16 @@ SafeLoadSource LoadFileSafely(const AnsiString& fileName, AnsiString& content, c
     CheckLines& taken = lines ? *lines : unused;
     taken = CheckLines::none;
     const Candidate file = TryFile(fileName, content, accept, taken);
-    // Kept aside at the next save: a file that is there and was refused.
+    // Kept aside at the next save: a file that is there and was refused, an empty one too (it holds
+    // nothing to keep, but must not become the ".bak" copy).
     MarkRefused(fileName, file == Candidate::refused);
     if (file == Candidate::taken)
         return SafeLoadSource::file;
-    const Candidate backup = TryFile(SafeSaveBackupName(fileName), content, accept, taken);
+    // The copy is read only now; a refused one is kept aside like the file. When the file was taken,
+    // a mark an earlier load left on the copy stays.
+    const AnsiString backupName = SafeSaveBackupName(fileName);
+    const Candidate backup = TryFile(backupName, content, accept, taken);
+    MarkRefused(backupName, backup == Candidate::refused);
     if (backup == Candidate::taken)
         return SafeLoadSource::backup;
     return file == Candidate::missing && backup == Candidate::missing ? SafeLoadSource::missing

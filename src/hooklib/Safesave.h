@@ -1,8 +1,10 @@
 // The one way the hook engine writes its files and reads them back. A save never loses the last
 // good copy: the new content goes to a temporary file beside the target, is read back and compared,
 // and only then replaces the target in one move; the target's previous content stays as the ".bak"
-// copy. A load takes the ".bak" copy when the file is missing or its content is refused, and a
-// refused file is moved aside as ".bad" before the next save of that name writes over it.
+// copy. A load takes the ".bak" copy when the file is missing or its content is refused. A refused
+// copy, the file or its ".bak", may hold the last bytes of the user's data: it is moved aside as ".bad"
+// (".bak.bad" for the copy) before the next save of that name could write over it, under the next
+// free name (".bad2", ".bad3" ...) when an earlier kept copy holds other bytes.
 //
 // A saved file carries check lines: a head line first and an end line last, which hold the length
 // and CRC-32 of what precedes the end line. Readers of the settings syntax skip both as comments. A
@@ -64,7 +66,8 @@ AnsiString SafeSaveBadName(const AnsiString& fileName);    // + ".bad"
 
 // Writes the content (all of its bytes; no zero is added) framed by the check lines as the file's new
 // content. False when any step failed: the file is then as it was and the temporary file is gone. A
-// file refused by the last load of this name is moved aside first; when that cannot be done nothing is
+// file or ".bak" copy refused by the load of this name is moved aside first (an empty one holds nothing
+// to keep, and an empty file never becomes the ".bak" copy); when that cannot be done nothing is
 // written. Nor is anything written for a content that would not read back whole: one holding a line
 // that reads as a check line, or one whose file would be larger than maxReadFileSize.
 bool SaveFileSafely(const AnsiString& fileName, const AnsiString& content);
@@ -86,9 +89,10 @@ using SafeLoadCheck = std::function<bool(const AnsiString& content)>;
 // file without them (the text ends at its first zero byte for those who read it as text). A file is
 // refused when it is too large or unreadable, when its check lines are broken, when accept (if given)
 // refuses it, and when an exception leaves the read or accept; then the ".bak" copy is read in the same
-// way. A refused file is remembered for SaveFileSafely, which keeps it as ".bad" (an empty one holds
-// nothing worth keeping); an accepted one clears that mark. content is empty unless the result is file
-// or backup. Throws only when the mark itself cannot be recorded.
+// way. A refused file, and a refused ".bak" copy, is remembered for SaveFileSafely, which keeps it
+// aside; an accepted one clears that mark (the copy's mark stays when the file was taken and the copy
+// not read). content is empty unless the result is file or backup. Throws only when the mark itself
+// cannot be recorded.
 // With lines, the check lines of the content taken: valid, or none for a file written before they
 // existed (and when nothing was taken).
 SafeLoadSource LoadFileSafely(const AnsiString& fileName, AnsiString& content, const SafeLoadCheck& accept,

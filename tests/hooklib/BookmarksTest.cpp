@@ -3,6 +3,7 @@
 #include "hooklib/Bookmarks.h"
 
 #include "hooklib/Dkcore.h"
+#include "hooklib/RefusedCopies.h"
 #include "hooklib/Safesave.h"
 
 #include "classlib/core/FileSys.h"
@@ -589,6 +590,26 @@ TEST_F(Bookmarks, DamagedFileIsRefusedWholeAndKeptAsideByTheNextSave)
             EXPECT_EQ(Get(SafeSaveBadName(path)), d.bytes) << d.what;
         }
     }
+}
+
+// Both the file and its ".bak" copy refused: after the saves of the user's changes every byte of both
+// is still on the disk.
+TEST_F(Bookmarks, ARefusedFileAndARefusedBakOutliveTheSaves)
+{
+    vDKCore user;
+    Add(*Add(user.rootPlace, "G1"), "a", u"C:\\a");
+    Add(*Add(user.rootPlace, "G2"), "b", u"C:\\b");
+    vDKCore core;
+    ExpectRefusedCopiesSurvive(
+        RefusedCopiesCases(WithCheckLines(CategoryFileText(user).str())), "Category0.qlb",
+        [&core](const AnsiString& dir) {
+            LoadCategory(core, dir, "Category0");
+            EXPECT_EQ(core.rootPlace.subPlaces.Count, 0);
+        },
+        [&core](const AnsiString& dir, int save) {
+            ChangeBookmarks(core, [save](vFoldPlace& root) { Add(root, "new " + std::to_string(save)); });
+            return SaveCategory(core, dir, "Category0");
+        });
 }
 
 TEST_F(Bookmarks, RefusedFileTakesItsBakCopy)

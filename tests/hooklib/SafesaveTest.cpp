@@ -1,6 +1,7 @@
 #include "hooklib/Safesave.h"
 
 #include "hooklib/FailingLoad.h"
+#include "hooklib/RefusedCopies.h"
 
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
@@ -259,6 +260,70 @@ TEST_F(SafeSave, AnEmptyRefusedFileIsNotKeptAside)
     EXPECT_EQ(LoadFileSafely(target, content, Accept), SafeLoadSource::none);
     ASSERT_TRUE(SaveFileSafely(target, "good new"));
     EXPECT_FALSE(Get(SafeSaveBadName(target)));
+
+    // Nor does it ever become the ".bak" copy: the good copy the load took stays.
+    Put(target, "");
+    Put(SafeSaveBackupName(target), "good backup");
+    ASSERT_EQ(LoadFileSafely(target, content, Accept), SafeLoadSource::backup);
+    ASSERT_TRUE(SaveFileSafely(target, "good new"));
+    EXPECT_EQ(Get(SafeSaveBackupName(target)), "good backup");
+    EXPECT_EQ(Get(target), Saved("good new"));
+}
+
+// The ".bak" copy is read when the file is refused: refused too, it goes aside before a save could
+// write the file's content over it, and the file (empty or not) never becomes the copy.
+TEST_F(SafeSave, ARefusedBakCopyIsKeptAsideAndTheFileNeverReplacesIt)
+{
+    ExpectRefusedCopiesSurvive(
+        RefusedCopiesCases(Saved("good user data, long enough to be damaged in two places")), "ql.set",
+        [](const AnsiString& dir) {
+            AnsiString content;
+            EXPECT_EQ(LoadFileSafely(dir + "/ql.set", content, Accept), SafeLoadSource::none);
+        },
+        [](const AnsiString& dir, int save) {
+            return SaveFileSafely(dir + "/ql.set", AnsiString("good save " + std::to_string(save)));
+        });
+
+    // Where the two copies go: the file as ".bad", the copy as ".bak.bad".
+    Put(target, "broken file");
+    Put(SafeSaveBackupName(target), "broken copy");
+    AnsiString content;
+    ASSERT_EQ(LoadFileSafely(target, content, Accept), SafeLoadSource::none);
+    ASSERT_TRUE(SaveFileSafely(target, "good new"));
+    EXPECT_EQ(Get(SafeSaveBadName(target)), "broken file");
+    EXPECT_EQ(Get(SafeSaveBadName(SafeSaveBackupName(target))), "broken copy");
+    EXPECT_FALSE(Get(SafeSaveBackupName(target)));
+}
+
+// A copy kept aside by an earlier save is never written over by another one of other bytes; one of
+// the same bytes is not kept twice.
+TEST_F(SafeSave, AnEarlierKeptCopyIsNeverWrittenOver)
+{
+    Put(SafeSaveBadName(target), "kept earlier");
+    for (const char* broken : {"broken once", "broken twice", "broken once"}) {
+        Put(target, broken);
+        AnsiString content;
+        ASSERT_EQ(LoadFileSafely(target, content, Accept), SafeLoadSource::none);
+        ASSERT_TRUE(SaveFileSafely(target, "good new")) << broken;
+    }
+    EXPECT_EQ(Get(SafeSaveBadName(target)), "kept earlier");
+    EXPECT_EQ(Get(SafeSaveBadName(target) + "2"), "broken once");
+    EXPECT_EQ(Get(SafeSaveBadName(target) + "3"), "broken twice");
+    EXPECT_FALSE(Get(SafeSaveBadName(target) + "4"));
+}
+
+// When every kept-aside name holds other bytes, the refused file is not written over: the save fails.
+TEST_F(SafeSave, WithoutAFreeKeptAsideNameNothingIsWritten)
+{
+    Put(SafeSaveBadName(target), "kept 1");
+    for (int n = 2; n <= 100; ++n)
+        Put(SafeSaveBadName(target) + AnsiString(std::to_string(n)), "kept " + std::to_string(n));
+    Put(target, "broken");
+    AnsiString content;
+    LoadFileSafely(target, content, Accept);
+    EXPECT_FALSE(SaveFileSafely(target, "good new"));
+    EXPECT_EQ(Get(target), "broken");
+    EXPECT_FALSE(Get(SafeSaveTempName(target)));
 }
 
 // --- Check lines ---

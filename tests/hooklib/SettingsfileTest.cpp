@@ -6,6 +6,7 @@
 #include "hooklib/Safesave.h"
 
 #include "hooklib/FailingLoad.h"
+#include "hooklib/RefusedCopies.h"
 
 #include "kelmlib/base/Structtxt.h"
 
@@ -396,6 +397,24 @@ TEST_F(SettingsFile, TheRefusedFileOutlivesTheSavesThatFollow)
         }
         EXPECT_EQ(Reload(), Text(loaded));
     }
+}
+
+// Both the file and its ".bak" copy refused (the file emptied, or both with a bit flipped): after the
+// saves of the settings, at the stop and after changes, every byte of both is still on the disk.
+TEST_F(SettingsFile, ARefusedFileAndARefusedBakOutliveTheSaves)
+{
+    FillRepresentative(settings);
+    ExpectRefusedCopiesSurvive(
+        RefusedCopiesCases(WithCheckLines(Text(settings).str())), "ql.set",
+        [this](const AnsiString& dir) {
+            settings.settingsFile = dir + "/ql.set";
+            LoadSettingsFile(&settings, "", true);
+            EXPECT_EQ(settings.loadResult, SettingsLoadResult::refused);
+        },
+        [this](const AnsiString&, int save) {
+            settings.aPanelPageInd = 10 + save;
+            return ShutdownSaveWanted(settings, true) && SaveSettingsFile(&settings);
+        });
 }
 
 // An exception while the file is read, checked or read into the object refuses the file like a

@@ -58,6 +58,15 @@ kl Value(StructTXTReader& block, const char* key)
     return kl(block.values.GetValue(key));
 }
 
+// Every save writes the extra titles' entry, last, at the text's top level, and always has: a text
+// without it was not written as a template file (a stray file, "A", blanks) or lost its end, and a
+// file without check lines has nothing else to tell it by.
+bool HoldsOfficeTitles(StructTXTReader& tree)
+{
+    tree.values.GetValue("addOffStrs");
+    return tree.values.lastEntry != nullptr;
+}
+
 } // namespace
 
 vOneDetectClass::~vOneDetectClass() {}
@@ -83,12 +92,13 @@ SafeLoadSource LoadDetectFileSource(vDKCore& settings, const AnsiString& path)
         const AnsiString name = path.IsEmpty() ? settings.templatesFile : path;
         if (name.IsEmpty())
             return SafeLoadSource::missing;
-        // A damaged file (too large, cut off, check lines broken, zero bytes) is refused like an empty
-        // one, and its ".bak" copy is taken in its place. A read that fails half-way leaves no part of
-        // the text: the templates and titles are emptied, and the text counts as refused.
+        // A damaged file (too large, cut off, check lines broken, zero bytes, or without the entry
+        // every save writes) is refused like an empty one, and its ".bak" copy is taken in its place.
+        // A read that fails half-way leaves no part of the text: the templates and titles are emptied,
+        // and the text counts as refused.
         auto takes = [&settings](const AnsiString& content) {
             StructTXTReader tree;
-            if (!ParseSettingsText(content, tree))
+            if (!ParseSettingsText(content, tree) || !HoldsOfficeTitles(tree))
                 return false;
             try {
                 ReadDetectTree(settings, tree);

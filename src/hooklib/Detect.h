@@ -5,7 +5,7 @@
 // Office dialog titles ("addOffStrs").
 //
 // The template file is outside input: any text reads without failing, unknown blocks and keys are
-// ignored, absent keys give empty texts and zero counts.
+// ignored, absent keys give empty texts and zero counts; the file's load refuses a damaged file whole.
 #pragma once
 
 #include "hooklib/Safesave.h"
@@ -61,9 +61,11 @@ public:
 FOBJLIST<vDialogDetectorSet>& DetectTemplates(vDKCore& settings);
 
 // Reads the template file (an empty path: the object's templatesFile) and replaces the templates and
-// extra Office titles with what it holds. A missing, empty or refused file (with no usable ".bak"
-// copy) leaves them as they were; a read that failed half-way leaves none. False when nothing was
-// read. Never throws.
+// extra Office titles with what it holds. A file is taken whole or not at all: within the size bound,
+// check lines whole, parsing with every block closed, and holding the "addOffStrs" entry at its top
+// level as every save writes it (the one sign of a file written before the check lines existed). A
+// missing, empty or refused file (with no usable ".bak" copy) leaves them as they were; a read that
+// failed half-way leaves none. False when nothing was read. Never throws.
 bool LoadDetectFile(vDKCore& settings, const AnsiString& path);
 // The same load, telling where the text came from: file or backup when one was read; missing when
 // neither the file nor its ".bak" copy exists (or there is no path); none when one of them exists

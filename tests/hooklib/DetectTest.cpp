@@ -8,6 +8,7 @@
 #include "kelmlib/base/Mime6.h"
 
 #include "hooklib/FailingLoad.h"
+#include "hooklib/RefusedCopies.h"
 
 #include "QlvnTestProgramDir.h"
 #include "support/FailingDisk.h"
@@ -402,7 +403,7 @@ TEST_F(DetectFile, AnExceptionInALoadRefusesTheFileAndLeavesNoPart)
         EXPECT_EQ(FileBytes(fileName), user);
     }
     // With a copy beside it, the copy is read instead.
-    PutFile(SafeSaveBackupName(fileName), WithCheckLines("DDS{ type='1'; ;} fromCopy;"));
+    PutFile(SafeSaveBackupName(fileName), WithCheckLines("DDS{ type='1'; ;} fromCopy;\naddOffStrs=\"\";"));
     load.FailAt(SafeLoadStep::model, 1);
     vDKCore loaded;
     ASSERT_TRUE(LoadDetectFile(loaded, fileName));
@@ -415,12 +416,70 @@ TEST_F(DetectFile, AFileAboveTheSizeBoundIsRefusedAndKept)
 {
     PutFile(fileName, "DDS{ type='1'; ;} big;\naddOffStrs=\"x\";");
     std::filesystem::resize_file(fileName.c_str(), uintmax_t(maxReadFileSize) + 1);
-    PutFile(SafeSaveBackupName(fileName), WithCheckLines("DDS{ type='2'; ;} fromCopy;"));
+    PutFile(SafeSaveBackupName(fileName), WithCheckLines("DDS{ type='2'; ;} fromCopy;\naddOffStrs=\"\";"));
     ASSERT_TRUE(LoadDetectFile(settings, ""));
     ASSERT_EQ(DetectTemplates(settings).Count, 1);
     EXPECT_EQ(DetectTemplates(settings).GetAt(0)->Name, "fromCopy");
     ASSERT_TRUE(SaveDetectFile(settings, ""));
     EXPECT_EQ(std::filesystem::file_size(SafeSaveBadName(fileName).c_str()), uintmax_t(maxReadFileSize) + 1);
+}
+
+// A text that is no template file, or one without check lines that lost its end, is refused whole: the
+// ".bak" copy is taken, and the save that follows keeps the refused file aside and leaves the copy.
+// Files without check lines that are whole still load.
+TEST_F(DetectFile, AFileThatIsNoTemplateFileIsRefusedAndItsBakTaken)
+{
+    AddRule(*AddTemplate(settings, "_Mine", dtFileDialog), "Edit", 1, 2);
+    settings.addOffStrs.Add(kl("Office"));
+    const std::string older = GetDetectText(settings).str(); // as saved before the check lines
+    const std::string copy = WithCheckLines(older);
+    const struct {
+        std::string file;
+        SafeLoadSource source;
+    } cases[] = {
+        {"A", SafeLoadSource::backup},
+        {" \r\n ", SafeLoadSource::backup},
+        {older.substr(0, older.find("addOffStrs")), SafeLoadSource::backup},
+        {"DDS{ type='1'; ;} stray;", SafeLoadSource::backup},
+        {older, SafeLoadSource::file},
+        {"DDS{ type='1'; ;} other;\naddOffStrs=\"\";", SafeLoadSource::file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const char* name : {".bak", ".bad"})
+            std::remove((fileName + name).c_str());
+        PutFile(fileName, c.file);
+        PutFile(SafeSaveBackupName(fileName), copy);
+        vDKCore loaded;
+        loaded.templatesFile = fileName;
+        ASSERT_EQ(LoadDetectFileSource(loaded, ""), c.source);
+        if (c.source == SafeLoadSource::file)
+            continue;
+        EXPECT_EQ(GetDetectText(loaded).str(), older);
+        AddTemplate(loaded, "added", dtNonStandard);
+        ASSERT_TRUE(SaveDetectFile(loaded, ""));
+        EXPECT_EQ(FileBytes(SafeSaveBadName(fileName)), c.file);
+        EXPECT_EQ(FileBytes(SafeSaveBackupName(fileName)), copy);
+    }
+}
+
+// Both the file and its ".bak" copy refused: after the saves of the template editor every byte of both
+// is still on the disk.
+TEST_F(DetectFile, ARefusedFileAndARefusedBakOutliveTheSaves)
+{
+    AddRule(*AddTemplate(settings, "_Mine", dtFileDialog), "Edit", 1, 2);
+    settings.addOffStrs.Add(kl("Office"));
+    vDKCore loaded;
+    ExpectRefusedCopiesSurvive(
+        RefusedCopiesCases(WithCheckLines(GetDetectText(settings).str())), "detect.set",
+        [&loaded](const AnsiString& dir) {
+            loaded.templatesFile = dir + "/detect.set";
+            EXPECT_EQ(LoadDetectFileSource(loaded, ""), SafeLoadSource::none);
+        },
+        [&loaded](const AnsiString&, int save) {
+            AddTemplate(loaded, "added", dtNonStandard)->titleMask = kl(std::to_string(save).c_str());
+            return SaveDetectFile(loaded, "");
+        });
 }
 
 // --- Capture ---

@@ -754,6 +754,26 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     return true;
 }
 
+AnsiString SaveCategoryChanges(vDKCore& core, const AnsiString& folder, const AnsiString& name)
+{
+    const bool waiting = !core.bookmarkChanges.empty();
+    if (SaveCategory(core, folder, name) || !waiting)
+        return AnsiString();
+    const bool tooLarge = CategoryFileSizeOf(core.rootPlace) > maxReadFileSize;
+    LoadCategory(core, folder, name);
+    return CategorySaveFailedMessage(name, tooLarge);
+}
+
+AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge)
+{
+    const AnsiString why = tooLarge
+                               ? AnsiString(" would grow larger than ") + IntText(maxReadFileSize >> 20) +
+                                     " MB, the most a category file may hold"
+                               : AnsiString(" could not be written");
+    return AnsiString("The change was not made: the file of the bookmark category \"") + category + "\"" +
+           why + ". The bookmarks are shown as the file holds them.";
+}
+
 // --- Export and import ---
 
 AnsiString ExportText(vFoldPlace& node, bool singleGroup)

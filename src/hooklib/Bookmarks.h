@@ -124,6 +124,16 @@ AnsiString BookmarkChangeRefusedMessage(const AnsiString& category);
 // lock: two saves at the very same moment can still lose one of them.
 bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name);
 
+// Saves the category (SaveCategory) after a change of the user's. When changes kept since the last
+// save could not be written (the file would be larger than a load reads, or the disk refused it), they
+// are undone: the tree is read again as LoadCategory reads it, so nothing shows a change the file does
+// not hold, and the message for the user is returned (CategorySaveFailedMessage). Empty when the save
+// succeeded or no change was waiting (a refused file left alone is no failure).
+AnsiString SaveCategoryChanges(vDKCore& core, const AnsiString& folder, const AnsiString& name);
+// What the panel shows when the category's changes could not be saved; tooLarge: its file would have
+// been larger than maxReadFileSize.
+AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge);
+
 // Export: "CAT{" + the root's text + ";}main;" (node is the root) or "CAT{" + the group's text +
 // ";}singleGrp;" (singleGroup), both with the prefix "foldPlaces".
 AnsiString ExportText(vFoldPlace& node, bool singleGroup);

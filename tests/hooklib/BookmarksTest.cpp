@@ -2,6 +2,7 @@
 // saves.
 #include "hooklib/Bookmarks.h"
 
+#include "hooklib/CompactCategory.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/RefusedCopies.h"
 #include "hooklib/Safesave.h"
@@ -829,6 +830,16 @@ TEST_F(Bookmarks, AFileWithoutCheckLinesThatLosesAGroupIsNeverWrittenOverAsTheOn
 
 // --- The size a category file can have ---
 
+// Removes the first place of the group at the index.
+BookmarkChange FirstPlaceRemoved(int32_t group)
+{
+    return [group](vFoldPlace& root) {
+        PlaceList& places = root.subPlaces.GetAt(group)->subPlaces;
+        places.Current = places.Head;
+        places.DeleteCurrent();
+    };
+}
+
 // Gives the category one group of places with long captions that make the file, with the longest
 // group-bar rows, room bytes short of the most a load reads (over it for a negative room).
 void FillCategory(vDKCore& core, int64_t room)
@@ -865,11 +876,7 @@ TEST_F(Bookmarks, AChangeAfterWhichTheFileCouldNotBeReadIsRefused)
         return [text](vFoldPlace& root) { root.subPlaces.GetAt(0)->caption = AnsiString(text); };
     };
     const BookmarkChange newGroup = [](vFoldPlace& root) { Add(root, "New"); };
-    const BookmarkChange lessPlaces = [](vFoldPlace& root) {
-        PlaceList& places = root.subPlaces.GetAt(0)->subPlaces;
-        places.Current = places.Head;
-        places.DeleteCurrent();
-    };
+    const BookmarkChange lessPlaces = FirstPlaceRemoved(0);
     struct Step {
         const char* what;
         BookmarkChange change;
@@ -926,6 +933,68 @@ TEST(BookmarkChangeMessage, NamesTheCategoryAndTheLimit)
     EXPECT_NE(m.find("\"Work\""), std::string::npos) << m;
     EXPECT_NE(m.find("4 MB"), std::string::npos) << m;
     EXPECT_NE(m.find("Nothing was changed"), std::string::npos) << m;
+}
+
+// The groups of CompactCategoryFile, saved as the writer writes them: "big" empty.
+std::string SmallCategoryFile()
+{
+    vDKCore small;
+    Add(small.rootPlace, "big");
+    vFoldPlace* group = Add(small.rootPlace, "small");
+    Add(*group, "x");
+    Add(*group, "y");
+    small.groupBarRow = 1;
+    return WithCheckLines(CategoryFileText(small).str());
+}
+
+TEST_F(Bookmarks, AChangeThatCouldNotBeSavedIsUndoneAndTheUserTold)
+{
+    const BookmarkChange removeX = FirstPlaceRemoved(1);
+    const struct {
+        const char* what;
+        std::string file;
+        bool failingDisk;
+        bool tooLarge;
+    } cases[] = {
+        {"the file would be too large", CompactCategoryFile(), false, true},
+        {"the disk refuses the file", SmallCategoryFile(), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(File("Category0"), c.file);
+        vDKCore core;
+        LoadCategory(core, dir, "Category0");
+        ASSERT_EQ(Shape(*core.rootPlace.subPlaces.GetAt(1)), "x,y");
+        FailingDisk disk;
+        if (c.failingDisk)
+            disk.FailAt(SafeSaveStep::write);
+        ASSERT_TRUE(ChangeBookmarks(core, removeX));
+        EXPECT_EQ(SaveCategoryChanges(core, dir, "Category0"),
+                  CategorySaveFailedMessage("Category0", c.tooLarge));
+        EXPECT_EQ(Get(File("Category0")), c.file);
+        EXPECT_EQ(Shape(*core.rootPlace.subPlaces.GetAt(1)), "x,y") << "the change is undone";
+        EXPECT_TRUE(core.bookmarkChanges.empty());
+        EXPECT_EQ(core.groupBarRow, 1);
+    }
+    // A save that succeeds, or one without a change waiting, says nothing.
+    vDKCore core;
+    LoadCategory(core, dir, "Category0");
+    EXPECT_EQ(SaveCategoryChanges(core, dir, "Category0"), "");
+    ASSERT_TRUE(ChangeBookmarks(core, removeX));
+    EXPECT_EQ(SaveCategoryChanges(core, dir, "Category0"), "");
+    EXPECT_EQ(Shape(*core.rootPlace.subPlaces.GetAt(1)), "y");
+}
+
+TEST(BookmarkChangeMessage, ASaveThatFailedNamesTheCategoryAndWhy)
+{
+    const std::string large = CategorySaveFailedMessage("Work", true).str();
+    const std::string refused = CategorySaveFailedMessage("Work", false).str();
+    for (const std::string& m : {large, refused}) {
+        EXPECT_NE(m.find("\"Work\""), std::string::npos) << m;
+        EXPECT_NE(m.find("not made"), std::string::npos) << m;
+    }
+    EXPECT_NE(large.find("4 MB"), std::string::npos) << large;
+    EXPECT_NE(refused.find("could not be written"), std::string::npos) << refused;
 }
 
 // --- Export and import ---

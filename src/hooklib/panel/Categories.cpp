@@ -79,6 +79,19 @@ void popmOnCATPopup(TfrmA* panel)
     }
 }
 
+void SaveCategoryInForce(TfrmA* panel)
+{
+    vFoldDialog* record = nullptr;
+    vDKCore* settings = Settings(panel, record);
+    if (!settings || !record->owner)
+        return;
+    const AnsiString failed = SaveCategoryChanges(*settings, GetBookmarksFolder(), record->owner->catName);
+    if (failed.IsEmpty())
+        return;
+    record->owner->activeGroup = settings->groupBarRow;
+    WarnMessageQL(failed, AnsiString());
+}
+
 void ChooseCategory(TfrmA* panel, TMenuItem* item)
 {
     vFoldDialog* record = nullptr;

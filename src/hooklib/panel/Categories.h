@@ -17,6 +17,9 @@ void BindCategoryHandlers(TfrmA* panel);
 // The category menu below the strip, rebuilt with one item per category file each time it shows.
 void sbDropCatClick(TfrmA* panel);
 void popmOnCATPopup(TfrmA* panel);
+// Saves the bookmarks of the category in force after a change (SaveCategoryChanges): changes that
+// could not be saved are undone, and the user is told with the panel's warning.
+void SaveCategoryInForce(TfrmA* panel);
 // Saves the category in force and loads the item's.
 void ChooseCategory(TfrmA* panel, TMenuItem* item);
 // A new, empty category "Category<n>" with the first number that has no file.

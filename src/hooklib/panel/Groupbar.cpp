@@ -7,6 +7,7 @@
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Foldvalues.h"
+#include "hooklib/panel/Categories.h"
 #include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Explorermirror.h"
 #include "hooklib/panel/Infostrip.h"
@@ -248,8 +249,7 @@ void TfrmA::SaveBookmarksAfterChange(bool refreshFavorites, bool refreshSendTo)
         return;
     settings->groupBarTopRow = sg1->TopRow;
     settings->groupBarRow = sg1->Row;
-    if (record->owner)
-        SaveCategory(*settings, GetBookmarksFolder(), record->owner->catName);
+    SaveCategoryInForce(this); // a change that could not be saved is undone, and the user told
     // A save that found the file changed by another panel rebuilt the tree: no row keeps an old item.
     RefreshPanelLists(*record);
     if (refreshFavorites && refreshSendTo) {

@@ -1,4 +1,5 @@
 #include "hooklib/Bookmarks.h"
+#include "hooklib/CompactCategory.h"
 #include "hooklib/Safesave.h"
 #include "hooklib/panel/Categories.h"
 #include "hooklib/panel/Groupbar.h"
@@ -32,6 +33,9 @@ public:
                       wchar_t caption[64] = {};
                       GetWindowTextW(box, caption, 64);
                       captions_.push_back(caption);
+                      wchar_t text[1024] = {};
+                      GetDlgItemTextW(box, 0xFFFF, text, 1024); // a message box's text
+                      texts_.push_back(text);
                       SendMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
                   }
                   Sleep(10);
@@ -47,10 +51,13 @@ public:
         thread_.join();
     }
     size_t Count() const { return captions_.size(); }
+    // The boxes' texts, in the order they came; read once the boxes shown were answered.
+    const std::vector<std::wstring>& Texts() const { return texts_; }
 
 private:
     std::atomic<bool> stop_{false};
     std::vector<std::wstring> captions_;
+    std::vector<std::wstring> texts_;
     std::thread thread_;
 };
 
@@ -300,4 +307,36 @@ TEST(Categories, AChangeTheCategoryFileCouldNotHoldIsRefusedWithAMessage)
     EXPECT_EQ(CategoryFileText(settings), before);
     EXPECT_TRUE(settings.bookmarkChanges.empty());
     EXPECT_EQ(attached.panel->sg1->RowCount, 1);
+}
+
+// A category file that loads but could not be written back (larger than a load reads, once every
+// place is written with all its keys): a change of the panel's is not saved, the user is told with
+// the panel's warning, and the panel shows the bookmarks as the file holds them.
+TEST(Categories, AChangeThatCouldNotBeSavedIsUndoneWithAMessage)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    const std::string compact = CompactCategoryFile();
+    WriteFile(attached.CategoryFile("Compact"), compact);
+    attached.record->owner->catName = "Compact";
+    LoadCategory(*attached.settings, AnsiString(attached.BookmarksFolder().string()), "Compact");
+    RefreshPanelLists(*attached.record);
+    ASSERT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"big", "small"}));
+
+    std::vector<std::wstring> texts;
+    {
+        BoxAnswer answer(IDOK);
+        ASSERT_TRUE(ChangePanelBookmarks(attached.panel, *attached.settings, [](vFoldPlace& root) {
+            root.subPlaces.Current = root.subPlaces.Head->Next;
+            root.subPlaces.DeleteCurrent();
+        }));
+        attached.panel->SaveBookmarksAfterChange(false, false);
+        texts = answer.Texts();
+    }
+    const std::string expected = CategorySaveFailedMessage("Compact", true).str();
+    EXPECT_EQ(texts, (std::vector<std::wstring>{std::wstring(expected.begin(), expected.end())}));
+    EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"big", "small"}));
+    EXPECT_EQ(attached.panel->sg1->RowCount, 2);
+    EXPECT_TRUE(attached.settings->bookmarkChanges.empty());
+    EXPECT_EQ(ReadFile(attached.CategoryFile("Compact")), compact);
 }

@@ -42,7 +42,10 @@ AnsiString TutorialAddress(const AnsiString& programFolder)
 bool SupplyShippedTemplates(const AnsiString& templatesFile, const AnsiString& programFolder)
 {
     AnsiString shipped = programFolder + "\\detect.set";
-    if (templatesFile.IsEmpty() || FileExists(templatesFile) || !FileExists(shipped))
+    // A ".bak" copy without its file is the user's too: the load takes it, or refuses it and keeps it
+    // for the user. Beside a copied file it would never be read, and the next save would replace it.
+    if (templatesFile.IsEmpty() || FileExists(templatesFile) ||
+        FileExists(SafeSaveBackupName(templatesFile)) || !FileExists(shipped))
         return false;
     // A copy byte for byte: the shipped file carries its check lines. One too large, or with broken
     // check lines, would be refused at the load: it is not copied.

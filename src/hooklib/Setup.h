@@ -35,8 +35,8 @@ AnsiString FolderOfExecutable(const AnsiString& exePath);
 // "file://" + the program folder + "/help/tutorial.htm".
 AnsiString TutorialAddress(const AnsiString& programFolder);
 // The program ships a template file with the system presets: a user who has none yet gets a copy,
-// so that a fresh installation recognises the common dialogs. A user's own file is never touched.
-// True when a copy was made.
+// so that a fresh installation recognises the common dialogs. A user's own file is never touched, nor
+// is one made beside the user's ".bak" copy. True when a copy was made.
 bool SupplyShippedTemplates(const AnsiString& templatesFile, const AnsiString& programFolder);
 // The panel reads its group images from the data folder's "images": when that folder is missing, it
 // is made and the program folder's images are copied into it (Windows only). False when the folder

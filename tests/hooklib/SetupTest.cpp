@@ -1,6 +1,7 @@
 #include "hooklib/Setup.h"
 
 #include "hooklib/Langtexts.h"
+#include "hooklib/Safesave.h"
 #include "hooklib/Shareddata.h"
 
 #include "classlib/core/FileSys.h"
@@ -283,6 +284,12 @@ TEST(ShippedTemplates, CopiedOnlyWhereTheUserHasNone)
     EXPECT_FALSE(SupplyShippedTemplates(user, AnsiString(program.Path().string())));
     std::ifstream again(user.c_str(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "MINE");
+
+    // Nor is a file made beside the user's ".bak" copy, which the load is to take (or keep).
+    AnsiString copied = data.Name("copied.set");
+    std::ofstream(SafeSaveBackupName(copied).c_str(), std::ios::binary) << "MINE";
+    EXPECT_FALSE(SupplyShippedTemplates(copied, AnsiString(program.Path().string())));
+    EXPECT_FALSE(FileExists(copied));
 
     // No shipped file: nothing to copy.
     TempFolder empty;

@@ -156,6 +156,14 @@ bool ONEOBJECTDESCRIPTOR::SetName(const char* text)
     return true;
 }
 
+bool ONEOBJECTDESCRIPTOR::SetName(const AnsiString& text)
+{
+    const char* c = text.c_str();
+    if (std::strlen(c) != size_t(text.Length()))
+        return false;
+    return SetName(c);
+}
+
 std::string_view ONEOBJECTDESCRIPTOR::Name() const
 {
     const void* zero = std::memchr(name, 0, sizeof name);
@@ -169,12 +177,14 @@ bool ONEOBJECTDESCRIPTOR::NameTerminated() const
 
 bool ONEOBJECTDESCRIPTOR::IsDeleted() const
 {
-    return std::memcmp(packer, deletedMark, 8) == 0;
+    // The mark's first byte is enough: no packer name begins with it, so a mark torn after any of
+    // its bytes still reads as deleted, and a whole "DELETED" mark of older files reads as before.
+    return packer[0] == deletedMark[0];
 }
 
 void ONEOBJECTDESCRIPTOR::MarkDeleted()
 {
-    std::memcpy(packer, deletedMark, 8);
+    std::memcpy(packer, deletedMark, markLength);
 }
 
 void ONEOBJECTDESCRIPTOR::Encode(uint8_t* b) const
@@ -520,16 +530,62 @@ void FpackInternals::Invalidate(FPACK& p)
     }
 }
 
+void FPACK::NameIndex::Records::Add(int32_t i)
+{
+    if (first < 0) {
+        first = i;
+        return;
+    }
+    if (i == first)
+        return;
+    if (i < first)
+        std::swap(i, first);
+    // New records come at the end of the catalogue: almost always appended.
+    if (rest.empty() || rest.back() < i) {
+        rest.push_back(i);
+        return;
+    }
+    const auto at = std::lower_bound(rest.begin(), rest.end(), i);
+    if (*at != i)
+        rest.insert(at, i);
+}
+
+bool FPACK::NameIndex::Records::Remove(int32_t i)
+{
+    if (i == first) {
+        if (rest.empty()) {
+            first = -1;
+        } else {
+            first = rest.front();
+            rest.erase(rest.begin());
+        }
+        return true;
+    }
+    const auto at = std::lower_bound(rest.begin(), rest.end(), i);
+    if (at == rest.end() || *at != i)
+        return false;
+    rest.erase(at);
+    return true;
+}
+
+void FpackInternals::RemoveFrom(std::unordered_map<std::string, FPACK::NameIndex::Records>& map,
+                                const std::string& key, int32_t i)
+{
+    const auto it = map.find(key);
+    if (it != map.end() && it->second.Remove(i) && it->second.first < 0)
+        map.erase(it);
+}
+
 void FpackInternals::Indexed(FPACK& p, int32_t i)
 {
     FPACK::NameIndex& index = *p.index_;
     const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
     if (r.IsDeleted() || !r.NameTerminated())
         return;
-    if (index.valid && !index.byPocket.emplace(PocketKey(r.pocket, r.Name()), i).second)
-        index.pocketDuplicates = true;
+    if (index.valid)
+        index.byPocket[PocketKey(r.pocket, r.Name())].Add(i);
     if (index.byNameValid)
-        index.byName.emplace(std::string(r.Name()), i);
+        index.byName[std::string(r.Name())].Add(i);
 }
 
 void FpackInternals::Unindexed(FPACK& p, int32_t i)
@@ -538,26 +594,28 @@ void FpackInternals::Unindexed(FPACK& p, int32_t i)
     const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
     if (r.IsDeleted() || !r.NameTerminated())
         return;
-    if (index.valid) {
-        const auto it = index.byPocket.find(PocketKey(r.pocket, r.Name()));
-        if (it != index.byPocket.end() && it->second == i) {
-            // Another record of the name in the pocket would take its place: only a new index
-            // finds it.
-            if (index.pocketDuplicates) {
-                index.byPocket.clear();
-                index.valid = false;
-            } else {
-                index.byPocket.erase(it);
-            }
-        }
-    }
-    if (index.byNameValid) {
-        const auto it = index.byName.find(std::string(r.Name()));
-        if (it != index.byName.end() && it->second == i) {
-            index.byName.clear();
-            index.byNameValid = false;
-        }
-    }
+    if (index.valid)
+        RemoveFrom(index.byPocket, PocketKey(r.pocket, r.Name()), i);
+    if (index.byNameValid)
+        RemoveFrom(index.byName, std::string(r.Name()), i);
+}
+
+void FpackInternals::BuildIndex(FPACK& p, FPACK::NameIndex& index, bool byPocket)
+{
+    bool& wanted = byPocket ? index.valid : index.byNameValid;
+    bool& other = byPocket ? index.byNameValid : index.valid;
+    if (wanted)
+        return;
+    auto& map = byPocket ? index.byPocket : index.byName;
+    map.clear();
+    map.reserve(size_t(std::max(p.Header.count, 0)));
+    // Indexed fills the valid maps: only the one being built, for now.
+    const bool kept = other;
+    other = false;
+    wanted = true;
+    for (int32_t i = 0; i < p.Header.count; ++i)
+        Indexed(p, i);
+    other = kept;
 }
 
 int32_t FpackInternals::Find(FPACK& p, std::string_view name)
@@ -569,46 +627,38 @@ int32_t FpackInternals::Find(FPACK& p, std::string_view name)
     FPACK::NameIndex& index = *p.index_;
     const bool any = p.CurrentPocket == pocketEvery;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (any && !index.byNameValid) {
-            index.byName.clear();
-            index.byName.reserve(size_t(std::max(p.Header.count, 0)));
-            for (int32_t i = 0; i < p.Header.count; ++i) {
-                const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
-                if (!r.IsDeleted() && r.NameTerminated())
-                    index.byName.emplace(std::string(r.Name()), i);
-            }
-            index.byNameValid = true;
-        }
-        if (!any && !index.valid) {
-            index.byPocket.clear();
-            index.byPocket.reserve(size_t(std::max(p.Header.count, 0)));
-            index.pocketDuplicates = false;
-            index.valid = true;
-            const bool byName = index.byNameValid;
-            index.byNameValid = false;
-            for (int32_t i = 0; i < p.Header.count; ++i)
-                Indexed(p, i);
-            index.byNameValid = byName;
-        }
-        int32_t found = -1;
-        if (any) {
-            const auto it = index.byName.find(std::string(name));
-            if (it != index.byName.end())
-                found = it->second;
-        } else {
-            const auto it = index.byPocket.find(PocketKey(p.CurrentPocket, name));
-            if (it != index.byPocket.end())
-                found = it->second;
-        }
-        if (found < 0)
+        BuildIndex(p, index, !any);
+        auto& map = any ? index.byName : index.byPocket;
+        const auto it = map.find(any ? std::string(name) : PocketKey(p.CurrentPocket, name));
+        if (it == map.end())
             return -1;
+        const int32_t found = it->second.first;
         // A record changed behind the index (through a pointer handed out) makes it build again.
-        const ONEOBJECTDESCRIPTOR* r = found < p.Header.count ? &p.objects_[size_t(found)] : nullptr;
+        const ONEOBJECTDESCRIPTOR* r = found >= 0 && found < p.Header.count ? &p.objects_[size_t(found)] : nullptr;
         if (r && !r->IsDeleted() && r->Name() == name && r->NameTerminated() && InPocket(p, *r))
             return found;
         Invalidate(p);
     }
     return -1;
+}
+
+bool FpackInternals::Hidden(FPACK& p, int32_t i)
+{
+    const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
+    if (r.IsDeleted() || !r.NameTerminated())
+        return false;
+    FPACK::NameIndex& index = *p.index_;
+    const std::string key = PocketKey(r.pocket, r.Name());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        BuildIndex(p, index, true);
+        const auto it = index.byPocket.find(key);
+        const int32_t first = it == index.byPocket.end() ? -1 : it->second.first;
+        const ONEOBJECTDESCRIPTOR* f = first >= 0 && first < p.Header.count ? &p.objects_[size_t(first)] : nullptr;
+        if (f && !f->IsDeleted() && f->pocket == r.pocket && f->Name() == r.Name() && first <= i)
+            return first != i;
+        Invalidate(p);
+    }
+    return false;
 }
 
 bool FpackInternals::Readable(const FPACK& p, const ONEOBJECTDESCRIPTOR& r)
@@ -819,9 +869,9 @@ PackWrite FpackInternals::Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* st
     if (fits) {
         // Into the room: the body where nothing is, the record after the catalogue, beyond the end
         // the header gives, then the header that counts it. Stopped before that, the file holds its
-        // old objects. A replaced record is marked deleted last, where it stands (the mark lies in
-        // the record's second half, so a torn write leaves it live): stopped before, lookups find
-        // the old record first and the file holds the old objects still.
+        // old objects. A replaced record is marked deleted last, by its mark alone (torn, it reads
+        // deleted all the same): stopped before, lookups find the old record first and the file
+        // holds the old objects still.
         if (oldOffset + records > INT32_MAX)
             return PackWrite::catalogueFailed;
         r.offset = int32_t(bodyEnd);
@@ -840,17 +890,13 @@ PackWrite FpackInternals::Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* st
         const bool recordWritten = WriteAll(f, oldEnd, record, packRecordSize);
         const bool headerWritten = recordWritten && WriteAll(f, 0, h, packHeaderSize);
         bool marked = true;
-        const int64_t markAt = oldOffset + int64_t(replaced) * packRecordSize;
+        const int64_t markAt = oldOffset + int64_t(replaced) * packRecordSize + markOffset;
         if (headerWritten && replaced >= 0) {
             ONEOBJECTDESCRIPTOR gone = p.objects_[size_t(replaced)];
             gone.MarkDeleted();
-            uint8_t mark[packRecordSize];
-            gone.Encode(mark);
-            marked = WriteAll(f, markAt, mark, packRecordSize);
-            if (!marked) {
-                p.objects_[size_t(replaced)].Encode(mark);
-                WriteAll(f, markAt, mark, packRecordSize);
-            }
+            marked = WriteAll(f, markAt, gone.packer, markLength);
+            if (!marked)
+                WriteAll(f, markAt, p.objects_[size_t(replaced)].packer, markLength);
         }
         if (!headerWritten || !marked) {
             // The header back at the old count before the cut; should a header that counts the
@@ -908,24 +954,69 @@ PackWrite FpackInternals::Append(FPACK& p, ONEOBJECTDESCRIPTOR r, const void* st
     return result;
 }
 
+PackWrite FpackInternals::WriteMark(FPACK& p, int32_t i)
+{
+    xFile& f = *p.file_;
+    const int64_t at = int64_t(p.Header.catalogOffset) + int64_t(i) * packRecordSize + markOffset;
+    ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(i)];
+    char before[markLength];
+    std::memcpy(before, r.packer, markLength);
+    Unindexed(p, i);
+    r.MarkDeleted();
+    if (!WriteAll(f, at, r.packer, markLength)) {
+        WriteAll(f, at, before, markLength);
+        f.HandOver();
+        std::memcpy(r.packer, before, markLength);
+        Indexed(p, i);
+        return PackWrite::catalogueFailed;
+    }
+    p.countDeletedAt_ = std::max(p.countDeletedAt_ - 2, 0);
+    if (p.FlushAfterCatalog)
+        f.HandOver();
+    return PackWrite::done;
+}
+
 bool FpackInternals::DropShadowed(FPACK& p, int32_t i)
 {
-    const FPACK::NameIndex& index = *p.index_;
-    if (index.valid && !index.pocketDuplicates)
-        return true;
     const ONEOBJECTDESCRIPTOR& first = p.objects_[size_t(i)];
-    for (int32_t k = i + 1; k < p.Header.count; ++k) {
+    if (first.IsDeleted() || !first.NameTerminated())
+        return true;
+    FPACK::NameIndex& index = *p.index_;
+    BuildIndex(p, index, true);
+    const auto it = index.byPocket.find(PocketKey(first.pocket, first.Name()));
+    if (it == index.byPocket.end() || it->second.rest.empty())
+        return true;
+    const std::vector<int32_t> behind = it->second.rest;
+    for (const int32_t k : behind) {
         const ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(k)];
-        if (r.IsDeleted() || r.pocket != first.pocket || r.Name() != first.Name() || !r.NameTerminated())
+        if (k <= i || k >= p.Header.count || r.IsDeleted() || r.pocket != first.pocket ||
+            r.Name() != first.Name())
             continue;
-        const ONEOBJECTDESCRIPTOR before = r;
-        Unindexed(p, k);
-        p.objects_[size_t(k)].MarkDeleted();
-        if (WriteRecord(p, k, before, nullptr) != PackWrite::done)
+        if (WriteMark(p, k) != PackWrite::done)
             return false;
-        p.countDeletedAt_ = std::max(p.countDeletedAt_ - 2, 0);
     }
     return true;
+}
+
+void FpackInternals::MarkShadowed(FPACK& p, int32_t i)
+{
+    const ONEOBJECTDESCRIPTOR& first = p.objects_[size_t(i)];
+    if (first.IsDeleted() || !first.NameTerminated())
+        return;
+    FPACK::NameIndex& index = *p.index_;
+    BuildIndex(p, index, true);
+    const auto it = index.byPocket.find(PocketKey(first.pocket, first.Name()));
+    if (it == index.byPocket.end())
+        return;
+    const std::vector<int32_t> behind = it->second.rest;
+    for (const int32_t k : behind) {
+        ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(k)];
+        if (k <= i || k >= p.Header.count || r.IsDeleted() || r.pocket != first.pocket || r.Name() != first.Name())
+            continue;
+        Unindexed(p, k);
+        r.MarkDeleted();
+        p.countDeletedAt_ = 0;
+    }
 }
 
 bool FpackInternals::DeletedAsManyAsLive(FPACK& p)

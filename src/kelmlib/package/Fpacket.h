@@ -62,8 +62,12 @@ inline constexpr int32_t packPackerField = 12; // a packer name at most 11
 inline constexpr const char* packDefaultSignature = "KELM";
 // The pocket table's object, a STRING in pocket 0.
 inline constexpr const char* pocketsInfoName = "__pocketsInfo";
-// The packer field of a deleted record begins with this text and its zero.
+// The packer field of a deleted record begins with this text and its zero (the mark, written alone
+// at markOffset of the record). A packer field whose first byte is the mark's reads as deleted: no
+// packer name begins with it, and a mark torn after any of its bytes stays a deletion.
 inline constexpr const char* deletedMark = "DELETED";
+inline constexpr int32_t markOffset = 80;
+inline constexpr int32_t markLength = 8;
 
 // Last-error codes of the package.
 enum : uint8_t {
@@ -72,7 +76,7 @@ enum : uint8_t {
     packNoTextForm = 2,   // the object's type has no text or number form
     packReadOnly = 3,     // the object is read-only
     packTypeMismatch = 4, // the given type differs from the object's
-    packNameTooLong = 5,  // the name has 64 characters or more
+    packNameTooLong = 5,  // the name has 64 characters or more, or holds a zero byte
     packWriteFailed = 6,  // writing the body, header or catalogue failed, or a buffer is too small
     packReadFailed = 7,   // seeking, reading or unpacking the body failed, or its record is damaged
 };
@@ -89,7 +93,7 @@ struct ONEOBJECTDESCRIPTOR {
     uint32_t checksum = 0;             // the CRC-16 of the body, sign-extended (see GenerateCheckSum)
     int32_t size = 0;                  // the unpacked length
     int32_t storedSize = 0;            // the length of the body's region in the file
-    char packer[packPackerField] = {}; // empty: raw; a packer name; "DELETED": a deleted record
+    char packer[packPackerField] = {}; // empty: raw; a packer name; beginning with 'D': deleted
     int16_t type = KL::DEFAULTTYPE;    // a KL::vTYPES value
     uint8_t readOnly = 0;
     uint8_t userByte = 0;
@@ -101,14 +105,16 @@ struct ONEOBJECTDESCRIPTOR {
     uint8_t reserved[7] = {};
 
     // Copies the text and its zero to the start of the name field; the bytes after the zero keep
-    // what they held. A text of 64 characters or more is refused and changes nothing.
+    // what they held. A text of 64 characters or more is refused and changes nothing, and so is one
+    // holding a zero byte (the stored name would end there).
     bool SetName(const char* text);
-    bool SetName(const AnsiString& text) { return SetName(text.c_str()); }
+    bool SetName(const AnsiString& text);
     // The name up to its zero; the whole field when it has none (such a record never matches).
     std::string_view Name() const;
     bool NameTerminated() const;
     bool IsDeleted() const;
     bool IsRaw() const { return packer[0] == 0; }
+    // The mark's bytes into the packer field; the rest of the record stays.
     void MarkDeleted();
 
     void Encode(uint8_t* bytes) const; // packRecordSize bytes

@@ -10,14 +10,22 @@
 #include <vector>
 
 struct FPACK::NameIndex {
-    // (pocket id, name) -> the first live record; name -> the first live record of any pocket. Each
-    // is built when first needed.
-    std::unordered_map<std::string, int32_t> byPocket;
-    std::unordered_map<std::string, int32_t> byName;
+    // The live records of one key, in catalogue order: the first is the one lookups find, the
+    // others (left by a replacing update stopped before its last write, or added under a name held
+    // already) hide behind it. Kept per change, whatever the number of records of a key.
+    struct Records {
+        int32_t first = -1;
+        std::vector<int32_t> rest; // ascending, each after first
+        void Add(int32_t i);
+        // False when i was not held.
+        bool Remove(int32_t i);
+    };
+    // (pocket id, name) -> its live records; name -> the live records of every pocket. Each is built
+    // when first needed.
+    std::unordered_map<std::string, Records> byPocket;
+    std::unordered_map<std::string, Records> byName;
     bool valid = false;
     bool byNameValid = false;
-    // Some pocket holds two live records of one name: a deletion cannot just drop its entry.
-    bool pocketDuplicates = false;
 };
 
 // A body that a change writes into the bodies area.
@@ -53,8 +61,20 @@ struct FpackInternals {
     static void Indexed(FPACK& p, int32_t i);
     // Takes the live record at index i, which is about to be deleted, out of the index.
     static void Unindexed(FPACK& p, int32_t i);
+    static void RemoveFrom(std::unordered_map<std::string, FPACK::NameIndex::Records>& map,
+                           const std::string& key, int32_t i);
+    // Builds the index by pocket and name, or by name alone, when it is not valid.
+    static void BuildIndex(FPACK& p, FPACK::NameIndex& index, bool byPocket);
     // The first live record of the name under the current pocket, or -1.
     static int32_t Find(FPACK& p, std::string_view name);
+    // Whether live record i hides behind an earlier live record of its pocket and name: no lookup
+    // finds it, listings and copies pass it over.
+    static bool Hidden(FPACK& p, int32_t i);
+    // Writes the deletion mark of live record i where it stands, in memory and in the file: one write
+    // of the packer field's first eight bytes. A mark torn after any of its bytes reads as deleted
+    // (IsDeleted needs its first byte only). On failure the old bytes go back and the record stays
+    // live.
+    static PackWrite WriteMark(FPACK& p, int32_t i);
 
     // Whether the record may be read: its region lies inside the body area, its sizes are not
     // negative and fit what its packer can give, its name and packer are terminated.
@@ -102,11 +122,14 @@ struct FpackInternals {
         p.bodyEnd_ = -1;
         p.countDeletedAt_ = 0;
     }
-    // Marks deleted, each by a write where it stands, the live records after record i of its pocket
-    // and name: records no lookup finds while i is live (left by a replacing update that stopped
-    // before its last write) and that would otherwise come to light once i goes. False when a write
-    // failed; those marked so far stay marked.
+    // Marks deleted, each by its mark written where it stands, the live records after record i of
+    // its pocket and name: records no lookup finds while i is live (left by a replacing update that
+    // stopped before its last write, or added twice) and that would otherwise come to light once i
+    // goes or changes. Made before every change of i's name or content. False when a write failed;
+    // those marked so far stay marked.
     static bool DropShadowed(FPACK& p, int32_t i);
+    // DropShadowed in memory only, for a change that then writes the whole catalogue.
+    static void MarkShadowed(FPACK& p, int32_t i);
     // Whether the deleted records are as many as the live ones; counts them only when they can be.
     static bool DeletedAsManyAsLive(FPACK& p);
     // Tests make room from fewer records.

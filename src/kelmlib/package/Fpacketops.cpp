@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 using I = FpackInternals;
 
@@ -69,8 +71,11 @@ const void* PackFor(TPacker* packer, ONEOBJECTDESCRIPTOR& r, const void* body, i
                     std::vector<uint8_t>& packed)
 {
     r.storedSize = size;
-    if (r.packer[0] == 0)
+    // A name that begins as the deletion mark does would read as deleted: such a body stays raw.
+    if (r.packer[0] == 0 || r.packer[0] == deletedMark[0]) {
+        std::memset(r.packer, 0, sizeof r.packer);
         return body;
+    }
     const int32_t capacity = PackedCapacity(size);
     if (packer != nullptr && capacity > 0) {
         try {
@@ -143,7 +148,8 @@ bool FPACK::FillCatalog(TFPCataloger* cataloger, const char* mask, int32_t type)
     bool any = false;
     for (int32_t i = 0; i < Header.count; ++i) {
         ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
-        if (r.IsDeleted() || !r.NameTerminated() || (type != -1 && r.type != type) || !I::InPocket(*this, r))
+        if (r.IsDeleted() || !r.NameTerminated() || (type != -1 && r.type != type) || !I::InPocket(*this, r) ||
+            I::Hidden(*this, i))
             continue;
         if (!PrefixMatch(std::string(r.Name()), m))
             continue;
@@ -193,7 +199,7 @@ void FPACK::CreateListOfObjects(const char* mask, FOBJLIST<kl>& list)
 {
     for (int32_t i = 0; i < Header.count; ++i) {
         const ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
-        if (r.IsDeleted() || !r.NameTerminated() || r.pocket != CurrentPocket)
+        if (r.IsDeleted() || !r.NameTerminated() || r.pocket != CurrentPocket || I::Hidden(*this, i))
             continue;
         const std::string name(r.Name());
         if (MatchesMask(mask, name))
@@ -217,7 +223,9 @@ bool FPACK::AddObject(const AnsiString& name, const void* body, int32_t size, in
     ONEOBJECTDESCRIPTOR r;
     if (!r.SetName(name)) {
         LastError = packNameTooLong;
-        I::Report(*this, "[SetName]:Слишком длинное имя объекта");
+        I::Report(*this, std::strlen(name.c_str()) != size_t(name.Length())
+                             ? "[SetName]:Имя объекта содержит нулевой байт"
+                             : "[SetName]:Слишком длинное имя объекта");
         return false;
     }
     r.pocket = int16_t(CurrentPocket);
@@ -313,6 +321,11 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
         return false;
     }
     if (old.IsRaw() && size <= old.storedSize) {
+        // Records hidden behind this one would outlive its new content: they go first.
+        if (!I::DropShadowed(*this, i)) {
+            LastError = packWriteFailed;
+            return false;
+        }
         // In place: the body, then zeros to the end of its region.
         std::vector<uint8_t> region, previous;
         try {
@@ -371,13 +384,16 @@ bool FPACK::UpdateObject(const AnsiString& name, const void* body, int32_t size,
             LastObject = Header.count - 1;
         return count.Result(true);
     }
-    // A small package: a new file holds every other live record, in order, then the new one.
+    // A small package: a new file holds every other live record that is not hidden, in order, then
+    // the new one.
     std::vector<ONEOBJECTDESCRIPTOR> records;
     records.reserve(size_t(Header.count));
+    std::unordered_set<std::string> seen;
     for (int32_t k = 0; k < Header.count; ++k) {
         const ONEOBJECTDESCRIPTOR& o = objects_[size_t(k)];
-        const bool hidden = k > i && o.pocket == old.pocket && o.Name() == old.Name();
-        if (k != i && !o.IsDeleted() && !hidden)
+        if (o.IsDeleted() || (o.NameTerminated() && !seen.insert(I::PocketKey(o.pocket, o.Name())).second))
+            continue;
+        if (k != i)
             records.push_back(o);
     }
     records.push_back(r);
@@ -402,13 +418,9 @@ bool FPACK::DeleteObject(const AnsiString& name)
         I::Report(*this, "[DeleteObject]:Невозможно удалить readonly объект");
         return false;
     }
-    // The one record, marked where it stands.
-    const ONEOBJECTDESCRIPTOR before = objects_[size_t(i)];
-    I::Unindexed(*this, i);
-    objects_[size_t(i)].MarkDeleted();
-    if (I::WriteRecord(*this, i, before, nullptr) != PackWrite::done)
+    // The records it hides first, so that none comes to light; then its own mark where it stands.
+    if (!I::DropShadowed(*this, i) || I::WriteMark(*this, i) != PackWrite::done)
         return false;
-    countDeletedAt_ = std::max(countDeletedAt_ - 2, 0);
     LastObject = i;
     I::Touch(*this);
     return count.Result(true);
@@ -449,10 +461,15 @@ bool FPACK::RemoveDeleted()
 {
     if (!I::Ready(*this))
         return false;
+    // Records hidden behind an earlier one of their pocket and name go with the deleted ones.
     std::vector<ONEOBJECTDESCRIPTOR> live;
-    for (int32_t i = 0; i < Header.count; ++i)
-        if (!objects_[size_t(i)].IsDeleted())
-            live.push_back(objects_[size_t(i)]);
+    std::unordered_set<std::string> seen;
+    for (int32_t i = 0; i < Header.count; ++i) {
+        const ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
+        if (r.IsDeleted() || (r.NameTerminated() && !seen.insert(I::PocketKey(r.pocket, r.Name())).second))
+            continue;
+        live.push_back(r);
+    }
     if (int32_t(live.size()) == Header.count)
         return true;
     if (!I::RewriteFile(*this, std::move(live), nullptr, 0))
@@ -475,8 +492,13 @@ bool FPACK::RenameObject(const AnsiString& oldName, const AnsiString& newName)
     if (!I::Ready(*this))
         return false;
     const std::vector<ONEOBJECTDESCRIPTOR> before = I::Live(*this);
-    if (!objects_[size_t(i)].SetName(newName))
+    // The records the old name hides go in the same change: none comes to light under it.
+    I::MarkShadowed(*this, i);
+    if (!objects_[size_t(i)].SetName(newName)) {
+        objects_ = before;
+        I::Invalidate(*this);
         return false;
+    }
     I::Invalidate(*this);
     if (I::WriteChange(*this, nullptr, before, Header) != PackWrite::done)
         return false;
@@ -588,7 +610,8 @@ FPACK& FPACK::operator&(FPACK& source)
     const int32_t n = source.Header.count;
     for (int32_t i = 0; i < n && i < source.Header.count; ++i) {
         const ONEOBJECTDESCRIPTOR& r = source.objects_[size_t(i)];
-        if (r.IsDeleted() || !r.NameTerminated() || (r.pocket == 0 && r.Name() == pocketsInfoName))
+        if (r.IsDeleted() || !r.NameTerminated() || (r.pocket == 0 && r.Name() == pocketsInfoName) ||
+            I::Hidden(source, i))
             continue;
         source.CurrentPocket = r.pocket;
         I::CopyRecordTo(source, i, *this, true);

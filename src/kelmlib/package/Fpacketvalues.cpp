@@ -502,13 +502,18 @@ bool FPACK::UpdateVarByTextValue(const AnsiString& name, const char* text, int32
         break;
     case KL::STRING: {
         const ONEOBJECTDESCRIPTOR* r = i >= 0 ? &objects_[size_t(i)] : nullptr;
-        int64_t fixed = 0;
-        if (r != nullptr)
-            fixed = std::max<int64_t>(r->size, int64_t(uint32_t(r->user3)) | int64_t(r->user4) << 32);
         int32_t fill = 0;
         if (r != nullptr && (fixedSize || IsFillOrder(text, fill))) {
-            // The length comes from the record's fields: never more than the whole file holds.
-            if (fixed < 0 || fixed > INT32_MAX || fixed > GetFileSize())
+            // The length comes from the record's fields. Its size is taken once the body backs it
+            // (a packed body may give far more than the file's length); the user fields, which
+            // nothing backs, within the file's length or a small fixed bound, whichever is larger.
+            constexpr int64_t userLengthFloor = int64_t(1) << 20;
+            const int64_t declared = int64_t(uint32_t(r->user3)) | int64_t(r->user4) << 32;
+            if (!FpackInternals::Backed(*this, *r) || declared < 0 ||
+                declared > std::max(GetFileSize(), userLengthFloor))
+                return false;
+            const int64_t fixed = std::max<int64_t>(r->size, declared);
+            if (fixed > INT32_MAX)
                 return false;
             try {
                 sized(size_t(fixed));

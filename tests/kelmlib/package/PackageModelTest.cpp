@@ -79,10 +79,23 @@ public:
         e.stored = int32_t(data.size());
         entries.push_back(std::move(e));
     }
+    // Records hidden behind a first live one of their pocket and name go with the deleted ones.
     void Compact()
     {
+        for (size_t i = 0; i < entries.size(); ++i)
+            DropHidden(i);
         std::erase_if(entries, [](const Entry& e) { return e.deleted; });
     }
+    // The live records of entry i's pocket and name after it: they go whenever i changes.
+    void DropHidden(size_t i)
+    {
+        if (entries[i].deleted)
+            return;
+        for (size_t k = i + 1; k < entries.size(); ++k)
+            if (entries[k].pocket == entries[i].pocket && entries[k].name == entries[i].name)
+                entries[k].deleted = true;
+    }
+    bool Hidden(size_t i) const { return FirstLive(entries[i].pocket, entries[i].name) != int(i); }
     // type -1 keeps the object's type.
     void Update(const std::string& name, const Bytes& data, int16_t type, bool packed)
     {
@@ -93,6 +106,7 @@ public:
         }
         Entry& e = entries[size_t(i)];
         if (!e.packed && int32_t(data.size()) <= e.stored) {
+            DropHidden(size_t(i));
             e.data = data;
             return;
         }
@@ -265,8 +279,10 @@ private:
         const int i = model_.FirstLive(model_.current, name);
         last_ = "delete " + name;
         ASSERT_EQ(pack_.DeleteObject(name.c_str()), i >= 0);
-        if (i >= 0)
+        if (i >= 0) {
+            model_.DropHidden(size_t(i));
             model_.entries[size_t(i)].deleted = true;
+        }
     }
 
     void DeleteByMask()
@@ -302,8 +318,10 @@ private:
         const int i = model_.FirstLive(model_.current, from);
         const bool can = i >= 0 && to.size() < 64 && model_.FirstLive(model_.current, to) < 0;
         ASSERT_EQ(pack_.RenameObject(from.c_str(), to.c_str()), can);
-        if (can)
+        if (can) {
+            model_.DropHidden(size_t(i));
             model_.entries[size_t(i)].name = to;
+        }
     }
 
     void SelectPocket()
@@ -437,11 +455,10 @@ private:
             pack_.CreateListOfObjects("*", listed);
             std::vector<std::string> expected;
             for (const Entry& e : model_.entries) {
-                if (e.deleted || e.pocket != pocket)
+                // Listed once: a record hidden behind the first of its name is not.
+                if (e.deleted || e.pocket != pocket || model_.Hidden(size_t(&e - model_.entries.data())))
                     continue;
                 expected.push_back(e.name);
-                if (model_.FirstLive(pocket, e.name) != int(&e - model_.entries.data()))
-                    continue;
                 Bytes body(e.data.size() + 1, 0xCC);
                 bool checksumOk = false;
                 ASSERT_TRUE(pack_.GetObjectA(e.name.c_str(), body.data(),
@@ -466,8 +483,10 @@ private:
         pack_.CurrentPocket = pocketEvery;
         pack_.FillCatalog(&cataloger, "", -1);
         pack_.CurrentPocket = current;
-        EXPECT_EQ(cataloger.records, int(std::count_if(model_.entries.begin(), model_.entries.end(),
-                                                       [](const Entry& e) { return !e.deleted; })));
+        int shown = 0;
+        for (size_t i = 0; i < model_.entries.size(); ++i)
+            shown += !model_.entries[i].deleted && !model_.Hidden(i) ? 1 : 0;
+        EXPECT_EQ(cataloger.records, shown);
 
         // The file, read on its own.
         const packcheck::Report report = packcheck::CheckPackage(FileBytes(), true);

@@ -211,7 +211,8 @@ Report CheckPackage(const uint8_t* bytes, size_t length, bool strict)
             report.error = At(i, "name not terminated");
             return report;
         }
-        if (std::memcmp(r + fPacker, "DELETED", 8) == 0) {
+        // A packer field beginning with the mark's first byte is a deletion, the mark torn or whole.
+        if (r[fPacker] == 'D') {
             ++report.deleted;
             continue;
         }

@@ -133,6 +133,23 @@ TEST_F(MemoryPackage, NamesOfSixtyThreeCharactersAndNoMore)
     EXPECT_EQ(sink.texts[0], expected);
 }
 
+// A name holding a zero byte would be stored cut at it and never found again whole: adding,
+// updating (which adds) and renaming refuse it and write nothing.
+TEST_F(MemoryPackage, NamesHoldingAZeroByteAreRefused)
+{
+    ASSERT_TRUE(Add("kept", "k"));
+    const AnsiString zeroed(std::string("x\0y", 3));
+    ASSERT_EQ(zeroed.Length(), 3);
+    const std::vector<uint8_t> before = Bytes(p);
+    EXPECT_FALSE(p.AddObject(zeroed, "v", 1, KL::STRING, ""));
+    EXPECT_EQ(p.LastError, packNameTooLong);
+    EXPECT_FALSE(p.UpdateObject(zeroed, "v", 1, KL::STRING, ""));
+    EXPECT_FALSE(p.RenameObject("kept", zeroed));
+    EXPECT_EQ(Bytes(p), before);
+    EXPECT_EQ(p.GetNumObjectByName("x"), -1);
+    EXPECT_EQ(Read("kept"), "k");
+}
+
 TEST_F(MemoryPackage, PocketNamedSheet1)
 {
     ASSERT_TRUE(p.SetPocket("Sheet1", -1, true, true));

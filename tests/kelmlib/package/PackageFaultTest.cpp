@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -35,11 +36,22 @@ public:
     bool stopped = false;
     int writes = 0;  // Write calls since the last Arm
     int changes = 0; // writes, cuts and commits since the last Arm
+    // Every write since the last Arm: its change number, file, offset and length.
+    struct Logged {
+        int change;
+        std::string file;
+        int64_t at;
+        int64_t length;
+    };
+    std::vector<Logged> log;
 
-    void Arm(Fault fault, int k)
+    // A torn write lands tearLength of its bytes (-1: half of them).
+    void Arm(Fault fault, int k, int64_t tearLength = -1)
     {
         fault_ = fault;
         k_ = k;
+        tearLength_ = tearLength;
+        log.clear();
         writes = 0;
         changes = 0;
         stopped = false;
@@ -66,7 +78,7 @@ public:
         if (fault_ == Fault::stop && changes == k_)
             Crash();
         if (fault_ == Fault::tear && writes == k_)
-            return n / 2;
+            return tearLength_ >= 0 ? std::min(tearLength_, n) : n / 2;
         return n;
     }
     void Crash()
@@ -80,6 +92,7 @@ public:
 private:
     Fault fault_ = Fault::none;
     int k_ = 0;
+    int64_t tearLength_ = -1;
 };
 
 class FaultFile : public xFile {
@@ -150,6 +163,7 @@ public:
         if (!open_ || itemSize == 0)
             return 0;
         const int64_t n = int64_t(itemSize) * itemCount;
+        disk_.log.push_back({disk_.changes + 1, entry_, pos_, n});
         const int64_t landing = disk_.Write(n);
         if (landing < 0)
             return 0;
@@ -648,6 +662,217 @@ TEST(PackageFaultSequence, ReplacingUpdatesStoppedAnywhereGoOnToTheSameEnd)
             EXPECT_EQ(CheckedView(again.files.at("pkg"), true).live, after.back().live);
         }
     }
+}
+
+// The first write of the log that covers the byte at offset of the file; -1 when none does. Answers
+// its place among the writes (1 for the first).
+int WriteCovering(const FakeDisk& disk, const std::string& file, int64_t offset)
+{
+    for (size_t w = 0; w < disk.log.size(); ++w) {
+        const FakeDisk::Logged& l = disk.log[w];
+        if (l.file == file && l.at <= offset && offset < l.at + l.length)
+            return int(w) + 1;
+    }
+    return -1;
+}
+
+int64_t MarkAt(FPACK& pack, const char* name)
+{
+    const int32_t i = pack.GetNumObjectByName(name);
+    EXPECT_GE(i, 0) << name;
+    return int64_t(pack.Header.catalogOffset) + int64_t(i) * packRecordSize + markOffset;
+}
+
+// A package with room whose record "victim" (raw or packed) has its deletion mark across a 4096-byte
+// page boundary; empty when no padding gives one.
+std::map<std::string, Bytes> Straddling(const char* packer)
+{
+    for (size_t pad = 2000; pad < 6000; ++pad) {
+        FakeDisk disk;
+        Opened o(disk, "pkg", true);
+        EXPECT_TRUE(o.opened);
+        const Bytes padding = Pattern(pad, 1), victim = Pattern(300, 2), after = Pattern(40, 4);
+        EXPECT_TRUE(o.pack.AddObject("pad", padding.data(), int32_t(pad), KL::DFILEBODY, ""));
+        EXPECT_TRUE(o.pack.AddObject("victim", victim.data(), 300, KL::DFILEBODY, packer));
+        EXPECT_TRUE(o.pack.AddObject("after", after.data(), 40, KL::STRING, ""));
+        const int64_t mark = MarkAt(o.pack, "victim");
+        if (mark / 4096 != (mark + markLength - 1) / 4096)
+            return disk.files;
+    }
+    return {};
+}
+
+// The write that marks a record deleted, torn after every number of its bytes, on a record whose mark
+// lies across a page boundary: the package reopens with its old or its new objects, every one of
+// them readable, never a record that is neither deleted nor readable.
+TEST(PackageDeletionMark, TornAfterAnyOfItsBytesLeavesOldOrNewObjects)
+{
+    const std::vector<std::pair<const char*, std::function<bool(FPACK&)>>> operations = {
+        {"delete", [](FPACK& p) { return p.DeleteObject("victim"); }},
+        {"replacing update into the room",
+         [](FPACK& p) { return p.UpdateObject("victim", Pattern(500, 9).data(), 500, -1, "zlib_best"); }},
+    };
+    for (const char* packer : {"", "zlib_best"}) {
+        const std::map<std::string, Bytes> start = Straddling(packer);
+        ASSERT_FALSE(start.empty()) << "no padding puts the mark across a page boundary";
+        const View oldView = ReopenedView(start, "pkg", nullptr, true);
+        for (const auto& [what, change] : operations) {
+            SCOPED_TRACE(std::string(what) + " of a " + (*packer ? "packed" : "raw") + " record");
+            FakeDisk clean;
+            clean.files = start;
+            int64_t mark = 0;
+            {
+                Opened run(clean, "pkg", true);
+                ASSERT_TRUE(run.opened);
+                mark = MarkAt(run.pack, "victim");
+                clean.Arm(Fault::none, 0);
+                ASSERT_TRUE(change(run.pack));
+            }
+            const View newView = ReopenedView(clean.files, "pkg", nullptr, true);
+            ASSERT_NE(newView.live, oldView.live);
+            const int w = WriteCovering(clean, "pkg", mark);
+            ASSERT_GT(w, 0) << "no write covers the mark";
+            const FakeDisk::Logged write = clean.log[size_t(w - 1)];
+            ASSERT_LE(write.at, mark);
+            ASSERT_GE(write.at + write.length, mark + markLength);
+            for (int64_t landed = 0; landed < write.length; ++landed) {
+                SCOPED_TRACE("torn after " + std::to_string(landed) + " of " + std::to_string(write.length) +
+                             " bytes, the page boundary after " + std::to_string(4096 - write.at % 4096));
+                FakeDisk disk;
+                disk.files = start;
+                {
+                    Opened run(disk, "pkg", true);
+                    ASSERT_TRUE(run.opened);
+                    disk.Arm(Fault::tear, w, landed);
+                    ASSERT_TRUE(change(run.pack));
+                }
+                ASSERT_TRUE(disk.stopped);
+                std::vector<std::string> torn;
+                const View seen = ReopenedView(disk.After(), "pkg", &torn, true);
+                EXPECT_TRUE(torn.empty());
+                EXPECT_LE(seen.hidden, 1);
+                EXPECT_TRUE(seen.live == oldView.live || seen.live == newView.live) << ::testing::PrintToString(seen);
+                const packcheck::Report report = packcheck::CheckPackage(disk.After().at("pkg"), false);
+                EXPECT_EQ(report.error, "");
+                EXPECT_EQ(report.badChecksums, 0);
+            }
+        }
+    }
+}
+
+// The body of the named object as the package reads it; nullopt when it has none of that name.
+std::optional<Bytes> Contents(FPACK& pack, const char* name)
+{
+    const ONEOBJECTDESCRIPTOR* record = pack.GetObjectRecByName(name);
+    if (record == nullptr)
+        return std::nullopt;
+    Bytes body(size_t(record->size) + 1);
+    EXPECT_TRUE(pack.GetObjectA(name, body.data(), -1, nullptr)) << name;
+    body.pop_back();
+    return body;
+}
+
+// A replacing update stopped just before it marks the old record deleted leaves the new record live
+// behind the old one: the name reads the old content, the acknowledged one. Whatever changes the
+// name next, nothing older and nothing unacknowledged comes to light, in the package and in the file.
+TEST(PackageHiddenRecords, NoChangeAfterAStopBeforeTheMarkBringsOtherContentBack)
+{
+    const Bytes v1 = Pattern(300, 1), v2 = Pattern(800, 2), v3 = Pattern(200, 3), other = Pattern(100, 4);
+    FakeDisk disk;
+    {
+        Opened o(disk, "pkg", true);
+        ASSERT_TRUE(o.opened);
+        const Bytes filler = Pattern(4000, 5);
+        ASSERT_TRUE(o.pack.AddObject("filler", filler.data(), 4000, KL::DFILEBODY, ""));
+        ASSERT_TRUE(o.pack.AddObject("obj", v1.data(), 300, KL::DFILEBODY, ""));
+        ASSERT_TRUE(o.pack.AddObject("other", other.data(), 100, KL::DFILEBODY, ""));
+        const int64_t mark = MarkAt(o.pack, "obj");
+        const std::map<std::string, Bytes> before = disk.files;
+        disk.Arm(Fault::none, 0);
+        ASSERT_TRUE(o.pack.UpdateObject("obj", v2.data(), 800, -1, ""));
+        const int w = WriteCovering(disk, "pkg", mark);
+        ASSERT_GT(w, 0);
+        const int change = disk.log[size_t(w - 1)].change;
+        disk.files = before;
+        disk.Arm(Fault::stop, change);
+    }
+    {
+        Opened o(disk, "pkg", true);
+        ASSERT_TRUE(o.opened);
+        ASSERT_TRUE(o.pack.UpdateObject("obj", v2.data(), 800, -1, ""));
+    }
+    ASSERT_TRUE(disk.stopped);
+    const std::map<std::string, Bytes> stopped = disk.After();
+    {
+        FakeDisk check;
+        check.files = stopped;
+        Opened o(check, "pkg", true);
+        ASSERT_TRUE(o.opened);
+        ASSERT_EQ(LiveView(o.pack).hidden, 1);
+        ASSERT_EQ(Contents(o.pack, "obj"), v1);
+    }
+
+    using Expected = std::vector<std::pair<const char*, std::optional<Bytes>>>;
+    struct Case {
+        const char* what;
+        std::function<bool(FPACK&)> change;
+        Expected expected;
+    };
+    const std::vector<Case> cases = {
+        {"delete", [](FPACK& p) { return p.DeleteObject("obj"); }, {{"obj", std::nullopt}, {"other", other}}},
+        {"rename", [](FPACK& p) { return p.RenameObject("obj", "moved"); },
+         {{"obj", std::nullopt}, {"moved", v1}, {"other", other}}},
+        {"in-place update", [&](FPACK& p) { return p.UpdateObject("obj", v3.data(), 200, -1, ""); },
+         {{"obj", v3}, {"other", other}}},
+        {"in-place update and delete",
+         [&](FPACK& p) { return p.UpdateObject("obj", v3.data(), 200, -1, "") && p.DeleteObject("obj"); },
+         {{"obj", std::nullopt}, {"other", other}}},
+        {"compaction", [](FPACK& p) { return p.RemoveDeleted(); }, {{"obj", v1}, {"other", other}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDisk run;
+        run.files = stopped;
+        {
+            Opened o(run, "pkg", true);
+            ASSERT_TRUE(o.opened);
+            ASSERT_TRUE(c.change(o.pack));
+            for (const auto& [name, content] : c.expected)
+                EXPECT_EQ(Contents(o.pack, name), content) << name;
+            EXPECT_EQ(LiveView(o.pack).hidden, 0);
+        }
+        Opened again(run, "pkg", true);
+        ASSERT_TRUE(again.opened);
+        for (const auto& [name, content] : c.expected)
+            EXPECT_EQ(Contents(again.pack, name), content) << name << " after reopening";
+        EXPECT_EQ(LiveView(again.pack).hidden, 0);
+        // The file holds one record of each name at most once the hidden one is gone.
+        std::map<std::string, int> records;
+        for (const packcheck::Object& o : packcheck::CheckPackage(run.files.at("pkg"), false).objects)
+            ++records[o.name];
+        for (const auto& [name, count] : records)
+            EXPECT_EQ(count, 1) << name;
+    }
+
+    // Listed once, and copied as it reads.
+    FakeDisk run;
+    run.files = stopped;
+    Opened source(run, "pkg", true);
+    ASSERT_TRUE(source.opened);
+    FOBJLIST<kl> listed;
+    source.pack.CreateListOfObjects("*", listed);
+    std::vector<std::string> names;
+    for (kl* name = listed.GetFirst(); name; name = listed.GetNext())
+        names.emplace_back(name->data);
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "obj", "other"}));
+    FakeDisk elsewhere;
+    Opened copy(elsewhere, "copy");
+    ASSERT_TRUE(copy.opened);
+    copy.pack & source.pack;
+    EXPECT_EQ(Contents(copy.pack, "obj"), v1);
+    EXPECT_EQ(Contents(source.pack, "obj"), v1);
+    EXPECT_EQ(LiveView(copy.pack).hidden, 0);
+    EXPECT_EQ(LiveView(copy.pack).live.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, PackageFaultTest, ::testing::ValuesIn(Scenarios()),

@@ -148,6 +148,41 @@ TEST_F(TrustPackage, FixedLengthsBeyondTheFileAreRefused)
     EXPECT_EQ(Read("t"), std::string("abc\0\0\0\0\0", 8));
 }
 
+// A genuine record names lengths beyond the file's: a packed text far longer than the whole file,
+// or user fields asking for more than the file holds. Fixed-size and fill writes take them.
+TEST_F(TrustPackage, GenuineFixedLengthsBeyondTheFileAreTaken)
+{
+    ASSERT_TRUE(Add("sized", "short"));
+    p.GetObjectRecByName("sized")->user3 = 4096;
+    ASSERT_TRUE(p.WriteCatalog(p.CurrentFile(), p.Header.catalogOffset, p.Count()));
+    ASSERT_TRUE(Reopen());
+    ASSERT_LT(p.GetFileSize(), 4096);
+    ASSERT_TRUE(p.UpdateVarByTextValue("sized", "xy", KL::STRING, true, false));
+    EXPECT_EQ(Read("sized"), "xy" + std::string(4094, '\0'));
+    ASSERT_TRUE(p.UpdateVarByTextValue("sized", "__Fill=67", KL::STRING, false, false));
+    EXPECT_EQ(Read("sized"), std::string(4096, 'C'));
+
+    const std::string text(200 * 1024, 'p');
+    ASSERT_TRUE(Add("packed", text, "zlib_best"));
+    ASSERT_LT(p.GetFileSize(), 16384);
+    ASSERT_TRUE(p.UpdateVarByTextValue("packed", "abc", KL::STRING, true, false));
+    EXPECT_EQ(Read("packed"), "abc" + std::string(text.size() - 3, '\0'));
+    ASSERT_TRUE(p.DeleteObjects("packed", false));
+    ASSERT_TRUE(Add("packed", text, "zlib_best"));
+    ASSERT_TRUE(p.UpdateVarByTextValue("packed", "__Fill=66", KL::STRING, false, false));
+    EXPECT_EQ(Read("packed"), std::string(text.size(), 'B'));
+
+    // A packed record claiming more than its body gives is not taken at its word.
+    ASSERT_TRUE(Add("claims", text, "zlib_best"));
+    ONEOBJECTDESCRIPTOR* r = p.GetObjectRecByName("claims");
+    r->size = 64 << 20;
+    ASSERT_TRUE(p.WriteCatalog(p.CurrentFile(), p.Header.catalogOffset, p.Count()));
+    const int64_t size = p.GetFileSize();
+    EXPECT_FALSE(p.UpdateVarByTextValue("claims", "abc", KL::STRING, true, false));
+    EXPECT_FALSE(p.UpdateVarByTextValue("claims", "__Fill=1", KL::STRING, false, false));
+    EXPECT_EQ(p.GetFileSize(), size);
+}
+
 TEST_F(TrustPackage, PackedRecordClaimingMoreThanItsBodyGivesIsUnreadable)
 {
     const std::string body = Noise(4096, 1);

@@ -634,7 +634,8 @@ int32_t FpackInternals::Find(FPACK& p, std::string_view name)
             return -1;
         const int32_t found = it->second.first;
         // A record changed behind the index (through a pointer handed out) makes it build again.
-        const ONEOBJECTDESCRIPTOR* r = found >= 0 && found < p.Header.count ? &p.objects_[size_t(found)] : nullptr;
+        const ONEOBJECTDESCRIPTOR* r =
+            found >= 0 && found < p.Header.count ? &p.objects_[size_t(found)] : nullptr;
         if (r && !r->IsDeleted() && r->Name() == name && r->NameTerminated() && InPocket(p, *r))
             return found;
         Invalidate(p);
@@ -653,7 +654,8 @@ bool FpackInternals::Hidden(FPACK& p, int32_t i)
         BuildIndex(p, index, true);
         const auto it = index.byPocket.find(key);
         const int32_t first = it == index.byPocket.end() ? -1 : it->second.first;
-        const ONEOBJECTDESCRIPTOR* f = first >= 0 && first < p.Header.count ? &p.objects_[size_t(first)] : nullptr;
+        const ONEOBJECTDESCRIPTOR* f =
+            first >= 0 && first < p.Header.count ? &p.objects_[size_t(first)] : nullptr;
         if (f && !f->IsDeleted() && f->pocket == r.pocket && f->Name() == r.Name() && first <= i)
             return first != i;
         Invalidate(p);
@@ -1011,7 +1013,8 @@ void FpackInternals::MarkShadowed(FPACK& p, int32_t i)
     const std::vector<int32_t> behind = it->second.rest;
     for (const int32_t k : behind) {
         ONEOBJECTDESCRIPTOR& r = p.objects_[size_t(k)];
-        if (k <= i || k >= p.Header.count || r.IsDeleted() || r.pocket != first.pocket || r.Name() != first.Name())
+        if (k <= i || k >= p.Header.count || r.IsDeleted() || r.pocket != first.pocket ||
+            r.Name() != first.Name())
             continue;
         Unindexed(p, k);
         r.MarkDeleted();

@@ -148,8 +148,8 @@ bool FPACK::FillCatalog(TFPCataloger* cataloger, const char* mask, int32_t type)
     bool any = false;
     for (int32_t i = 0; i < Header.count; ++i) {
         ONEOBJECTDESCRIPTOR& r = objects_[size_t(i)];
-        if (r.IsDeleted() || !r.NameTerminated() || (type != -1 && r.type != type) || !I::InPocket(*this, r) ||
-            I::Hidden(*this, i))
+        if (r.IsDeleted() || !r.NameTerminated() || (type != -1 && r.type != type) ||
+            !I::InPocket(*this, r) || I::Hidden(*this, i))
             continue;
         if (!PrefixMatch(std::string(r.Name()), m))
             continue;

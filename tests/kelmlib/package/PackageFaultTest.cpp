@@ -751,7 +751,8 @@ TEST(PackageDeletionMark, TornAfterAnyOfItsBytesLeavesOldOrNewObjects)
                 const View seen = ReopenedView(disk.After(), "pkg", &torn, true);
                 EXPECT_TRUE(torn.empty());
                 EXPECT_LE(seen.hidden, 1);
-                EXPECT_TRUE(seen.live == oldView.live || seen.live == newView.live) << ::testing::PrintToString(seen);
+                EXPECT_TRUE(seen.live == oldView.live || seen.live == newView.live)
+                    << ::testing::PrintToString(seen);
                 const packcheck::Report report = packcheck::CheckPackage(disk.After().at("pkg"), false);
                 EXPECT_EQ(report.error, "");
                 EXPECT_EQ(report.badChecksums, 0);
@@ -820,9 +821,11 @@ TEST(PackageHiddenRecords, NoChangeAfterAStopBeforeTheMarkBringsOtherContentBack
     };
     const std::vector<Case> cases = {
         {"delete", [](FPACK& p) { return p.DeleteObject("obj"); }, {{"obj", std::nullopt}, {"other", other}}},
-        {"rename", [](FPACK& p) { return p.RenameObject("obj", "moved"); },
+        {"rename",
+         [](FPACK& p) { return p.RenameObject("obj", "moved"); },
          {{"obj", std::nullopt}, {"moved", v1}, {"other", other}}},
-        {"in-place update", [&](FPACK& p) { return p.UpdateObject("obj", v3.data(), 200, -1, ""); },
+        {"in-place update",
+         [&](FPACK& p) { return p.UpdateObject("obj", v3.data(), 200, -1, ""); },
          {{"obj", v3}, {"other", other}}},
         {"in-place update and delete",
          [&](FPACK& p) { return p.UpdateObject("obj", v3.data(), 200, -1, "") && p.DeleteObject("obj"); },
@@ -868,7 +871,7 @@ TEST(PackageHiddenRecords, NoChangeAfterAStopBeforeTheMarkBringsOtherContentBack
     FakeDisk elsewhere;
     Opened copy(elsewhere, "copy");
     ASSERT_TRUE(copy.opened);
-    copy.pack & source.pack;
+    copy.pack& source.pack;
     EXPECT_EQ(Contents(copy.pack, "obj"), v1);
     EXPECT_EQ(Contents(source.pack, "obj"), v1);
     EXPECT_EQ(LiveView(copy.pack).hidden, 0);

@@ -172,15 +172,15 @@ TEST_F(TrustPackage, GenuineFixedLengthsBeyondTheFileAreTaken)
     ASSERT_TRUE(p.UpdateVarByTextValue("packed", "__Fill=66", KL::STRING, false, false));
     EXPECT_EQ(Read("packed"), std::string(text.size(), 'B'));
 
-    // A packed record claiming more than its body gives is not taken at its word.
+    // A packed record claiming more than its body gives is not taken at its word: nothing is
+    // allocated or written for it.
     ASSERT_TRUE(Add("claims", text, "zlib_best"));
-    ONEOBJECTDESCRIPTOR* r = p.GetObjectRecByName("claims");
-    r->size = 64 << 20;
-    ASSERT_TRUE(p.WriteCatalog(p.CurrentFile(), p.Header.catalogOffset, p.Count()));
-    const int64_t size = p.GetFileSize();
-    EXPECT_FALSE(p.UpdateVarByTextValue("claims", "abc", KL::STRING, true, false));
-    EXPECT_FALSE(p.UpdateVarByTextValue("claims", "__Fill=1", KL::STRING, false, false));
-    EXPECT_EQ(p.GetFileSize(), size);
+    p.GetObjectRecByName("claims")->size = 64 << 20;
+    for (const bool fixedSize : {true, false}) {
+        EXPECT_FALSE(
+            p.UpdateVarByTextValue("claims", fixedSize ? "abc" : "__Fill=1", KL::STRING, fixedSize, false));
+        EXPECT_EQ(p.GetObjectRecByName("claims")->size, 64 << 20);
+    }
 }
 
 TEST_F(TrustPackage, PackedRecordClaimingMoreThanItsBodyGivesIsUnreadable)

@@ -500,6 +500,60 @@ void TextValues()
     }
 }
 
+// Name-index upkeep: a memory package of n 1 KB objects in which one name is held twice (added
+// again, the shape a replacing update stopped before its last write also leaves), then every other
+// object replaced by a packed body, or every second other one deleted; and replacing updates of every
+// object looked up under pocket -2 (any pocket). No anchor: the growth column shows that a change
+// costs what it touches, whatever the package holds.
+void IndexUpkeep()
+{
+    struct Kind {
+        const char* what;
+        bool duplicate, anyPocket, deletes;
+    };
+    const Kind kinds[] = {
+        {"replacing updates of the other names, one name held twice", true, false, false},
+        {"deletes of every second other name, one name held twice", true, false, true},
+        {"replacing updates of every name under pocket -2", false, true, false},
+    };
+    for (const Kind& kind : kinds) {
+        Series series;
+        for (int64_t n : {Scaled(1000), Scaled(10000)}) {
+            const Objects objects(n, 0);
+            const Objects next(n, 1);
+            series.Row(std::string(kind.what) + ", " + CountText(n), n, Measure([&] {
+                           FPACK p;
+                           p.UseMemoryFile();
+                           Check(p.Open("upkeep", nullptr, anyCount, false),
+                                 "the memory package did not open");
+                           AddAll(p, objects, "");
+                           const AnsiString& twice = objects.ansiNames[0];
+                           if (kind.duplicate)
+                               Check(p.AddObject(twice, next.bodies[0].data(), objectSize, KL::DFILEBODY, ""),
+                                     "AddObject failed");
+                           p.CurrentPocket = kind.anyPocket ? pocketEvery : pocketDefault;
+                           const int64_t from = kind.anyPocket ? 0 : 1;
+                           Stopwatch w;
+                           for (int64_t i = from; i < n; i += kind.deletes ? 2 : 1) {
+                               const AnsiString& name = objects.ansiNames[size_t(i)];
+                               Check(kind.deletes ? p.DeleteObject(name)
+                                                  : p.UpdateObject(name, next.bodies[size_t(i)].data(),
+                                                                   objectSize, -1, packerBest),
+                                     "the change failed");
+                           }
+                           double t = w.Seconds();
+                           std::vector<char> buffer(objectSize);
+                           const std::string& expected = kind.anyPocket ? next.bodies[0] : objects.bodies[0];
+                           Check(p.GetObjectA(twice, buffer.data(), objectSize, nullptr) &&
+                                     std::memcmp(buffer.data(), expected.data(), objectSize) == 0,
+                                 "the first object reads back differently");
+                           return t;
+                       }),
+                       Result());
+        }
+    }
+}
+
 void ObjectsAgainstSqlite(const TempDir& dir, SourceSet& data)
 {
     PrintHeader("10. Package objects of 1 KB on disk: FPACK against SQLite (name -> blob, autocommit, "
@@ -553,6 +607,7 @@ void ObjectsAgainstSqlite(const TempDir& dir, SourceSet& data)
     PrintNote("  neither side waits for the disk: a package change ends by handing its writes to the "
               "system (no fsync), SQLite runs with synchronous=OFF");
     TextValues();
+    IndexUpkeep();
 }
 
 // --- 11. zlib_best against zlib ---

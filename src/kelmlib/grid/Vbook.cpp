@@ -297,14 +297,16 @@ vCellEngine* AddSheet(vBookEngine& book, const AnsiString& name, bool activate, 
 vCellEngine* vBookEngine::CreateSheet(const AnsiString& name, bool activate, bool quietLister,
                                       bool insertAfterActive, bool replaceExisting)
 {
+    if (!vCellEngine::StorableName(name, &nameRefusal))
+        return nullptr;
     return AddSheet(*this, name, activate, quietLister, insertAfterActive, replaceExisting, true, true);
 }
 
 vCellEngine* vBookEngine::CreateSheetCopy(const AnsiString& name, bool activate, bool quietLister,
                                           bool insertAfterActive, bool replaceExisting)
 {
-    // Nothing to copy: nothing is made and nothing changes.
-    if (!activeSheet)
+    // Nothing to copy, or a name no stored sheet can carry: nothing is made and nothing changes.
+    if (!vCellEngine::StorableName(name, &nameRefusal) || !activeSheet)
         return nullptr;
     FPACK pack;
     pack.UseMemoryFile();
@@ -488,6 +490,10 @@ bool vBookEngine::LoadFrom(FPACK& pack, bool flag)
         return true;
     if (names.size() > maxStoredSheets)
         return false;
+    // A stored name no sheet can be stored under (from another writer) refuses the workbook whole.
+    for (const AnsiString& name : names)
+        if (!vCellEngine::StorableName(name, &nameRefusal))
+            return false;
 
     // Every sheet is loaded before the workbook changes: one that fails leaves the workbook as it was.
     std::vector<std::unique_ptr<vCellEngine>> loaded;

@@ -62,10 +62,14 @@ public:
     vDualList<vNamedObject> namedObjects;
     vCellEngine* activeSheet = nullptr;
     kl activeName;
+    // Why the last sheet name that creating, copying or loading a sheet was given was refused (a
+    // name whose sheet could not be stored: vCellEngine::StorableName); empty when it was taken.
+    AnsiString nameRefusal;
 
     vBookEngine();
     ~vBookEngine() override;
 
+    // Null, with nameRefusal saying why, for a name no stored sheet can carry.
     vCellEngine* CreateSheet(const AnsiString& name, bool activate, bool quietLister, bool insertAfterActive,
                              bool replaceExisting);
     // Null when nothing could be copied, or when a sheet of the name that stays took the copy in and

@@ -703,9 +703,15 @@ public:
     bool LoadFrom(FPACK& pack, bool withCells);
     bool SaveObjectsTo(FPACK& pack, bool withCells);
     bool LoadObjectsFrom(FPACK& pack);
-    // The file forms: false when the file does not open as a package (a load creates no file).
+    // The file forms: false when the file does not open as a package (a load creates no file). A save
+    // the load could not take back (more objects than the file forms open a package with) is refused
+    // and leaves the file as it was.
     bool SaveTo(const AnsiString& fileName, bool withCells);
     bool LoadFrom(const AnsiString& fileName);
+    // Whether a sheet of that name can be stored: the names of its package objects begin with it, and
+    // an object name holds no zero byte and at most 63 characters. why, when given, receives the
+    // reason of a refusal.
+    static bool StorableName(const AnsiString& name, AnsiString* why = nullptr);
 
     // The cell's stored text; null when the store has no slot for it.
     kl* StoredText(int32_t col, int32_t row);

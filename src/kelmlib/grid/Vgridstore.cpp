@@ -16,6 +16,7 @@
 #include "kelmlib/grid/Vcellobject.h"
 #include "kelmlib/grid/Vgrid.h"
 #include "kelmlib/package/Fpacket.h"
+#include "kelmlib/package/Packimage.h"
 #include "kelmlib/package/Saveconfig.h"
 
 #include "classlib/core/Classes.h"
@@ -41,6 +42,10 @@ constexpr int32_t maxStoredCols = 100000;
 constexpr size_t maxStoredObjects = 100000;
 // The limit of objects the file forms open a package with.
 constexpr int32_t fileObjectLimit = 10000;
+
+// The longest ending the sheet gives its own object names: an array's key and its element size
+// (".rIsHd.szf"); SaveArrayTo, SaveTo and SaveObjectsTo name no longer one.
+constexpr int32_t longestOwnSuffix = 10;
 
 void PutInt32(uint8_t* bytes, int32_t value)
 {
@@ -357,9 +362,23 @@ bool InPackageFile(const AnsiString& fileName, const Operation& operation)
 
 } // namespace
 
+bool vCellEngine::StorableName(const AnsiString& name, AnsiString* why)
+{
+    const char* refusal = nullptr;
+    if (std::strlen(name.c_str()) != size_t(name.Length()))
+        refusal = "a sheet name cannot hold a zero byte";
+    else if (name.Length() + longestOwnSuffix >= packNameField)
+        refusal = "a sheet name is at most 53 characters long";
+    static_assert(packNameField - 1 - longestOwnSuffix == 53);
+    if (why != nullptr)
+        *why = refusal ? AnsiString(refusal) : AnsiString();
+    return refusal == nullptr;
+}
+
 bool vCellEngine::SaveTo(FPACK& pack, bool withCells)
 {
-    if (!pack.IsOpen())
+    // Objects named after a name they cannot carry would be cut or refused one by one.
+    if (!pack.IsOpen() || !StorableName(Name))
         return false;
     const uint32_t failuresBefore = pack.Failures;
     const AnsiString& sheet = Name;
@@ -405,7 +424,7 @@ bool vCellEngine::SaveObjectsTo(FPACK& pack, bool withCells)
 
 bool vCellEngine::LoadFrom(FPACK& pack, bool withCells)
 {
-    if (!pack.IsOpen())
+    if (!pack.IsOpen() || !StorableName(Name))
         return false;
     const uint32_t failuresBefore = pack.Failures;
     const AnsiString& sheet = Name;
@@ -463,7 +482,15 @@ bool vCellEngine::LoadObjectsFrom(FPACK& pack)
 
 bool vCellEngine::SaveTo(const AnsiString& fileName, bool withCells)
 {
-    return InPackageFile(fileName, [&](FPACK& pack) { return SaveTo(pack, withCells); });
+    // Made aside in a memory copy, compacted, and put in place only when the file forms can open it
+    // again: the file keeps what it held otherwise.
+    return InPackageFile(fileName, [&](FPACK& pack) {
+        vPackageImage image;
+        if (!image.Copy(pack))
+            return false;
+        return SaveTo(image.pack, withCells) && image.pack.RemoveDeleted() &&
+               image.pack.Count() <= fileObjectLimit && image.PutInPlaceOf(pack);
+    });
 }
 
 bool vCellEngine::LoadFrom(const AnsiString& fileName)

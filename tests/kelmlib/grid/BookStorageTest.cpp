@@ -250,6 +250,62 @@ TEST(BookStorage, AnySheetNameComesBack)
     }
 }
 
+// Every sheet name either comes back with its contents after a save and a load, or is refused when
+// the sheet is named (made or copied) with a reason: a zero byte, or a name too long for the object
+// names that begin with it (63 characters at most, the longest ending 10).
+TEST(BookStorage, SheetNamesRoundTripOrAreRefusedWhenNamed)
+{
+    struct Case {
+        std::string name;
+        bool storable;
+    };
+    const std::vector<Case> cases = {
+        {std::string("a\0b", 3), false},
+        {std::string(53, 'n'), true},
+        {std::string(54, 'n'), false},
+        {std::string(64, 'n'), false},
+        {";", true},
+        {"\"'", true},
+        {"", true},
+        {"a;\"b'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("name of " + std::to_string(c.name.size()) + " bytes: " + c.name);
+        vBookEngine stored;
+        vCellEngine* first = stored.CreateSheet("first", true, false, false, false);
+        ASSERT_NE(first, nullptr);
+        SetText(*first, 0, 0, "one");
+        vCellEngine* sheet = stored.CreateSheet(AnsiString(c.name), false, false, false, false);
+        EXPECT_EQ(std::string(stored.nameRefusal.c_str()).empty(), c.storable);
+        vCellEngine* copy = stored.CreateSheetCopy(AnsiString(c.name + "."), false, false, false, false);
+        if (!c.storable) {
+            EXPECT_EQ(sheet, nullptr);
+            EXPECT_EQ(copy, nullptr);
+            EXPECT_FALSE(std::string(stored.nameRefusal.c_str()).empty());
+            EXPECT_EQ(Names(stored), std::vector<std::string>{"first"});
+            continue;
+        }
+        ASSERT_NE(sheet, nullptr);
+        SetText(*sheet, 1, 2, ("cell of " + c.name).c_str());
+        const bool copied = c.name.size() + 1 <= 53;
+        EXPECT_EQ(copy != nullptr, copied);
+        MemoryPackage m;
+        ASSERT_TRUE(stored.SaveTo(m.pack, true));
+
+        vBookEngine book;
+        ASSERT_TRUE(book.LoadFrom(m.pack, true));
+        std::vector<std::string> expected = {"first", c.name};
+        if (copied)
+            expected.push_back(c.name + ".");
+        EXPECT_EQ(Names(book), expected);
+        EXPECT_TRUE(Pictures(book) == Pictures(stored));
+        vCellEngine* back = book.FindSheet(kl(c.name.c_str()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(TextAt(*back, 1, 2), "cell of " + c.name);
+        EXPECT_EQ(TextAt(*book.FindSheet(kl("first")), 0, 0), "one");
+    }
+}
+
 // A save that stops at any write (a full disk from there on) leaves the package with the workbook
 // it held before, readable as it was; a save that answers true leaves the new one.
 TEST(BookStorage, FailedSaveKeepsTheLastGoodWorkbook)

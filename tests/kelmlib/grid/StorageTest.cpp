@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -506,6 +507,47 @@ TEST(Storage, FileForms)
     EXPECT_FALSE(sheet.SaveTo(other, true));
     EXPECT_FALSE(loaded.LoadFrom(other));
     EXPECT_EQ(read(other), bytes);
+}
+
+// The file forms open a package of at most 10,000 objects. A sheet whose objects would take more
+// (each button takes 11) is refused before the file changes, and the file still loads what it held;
+// one that fits is saved and comes back with every object.
+TEST(Storage, FileFormsRefuseASaveTheyCouldNotLoadBack)
+{
+    TempFolder folder;
+    const AnsiString file = folder.Name("sheet.pak");
+    const auto read = [](const AnsiString& name) {
+        std::ifstream in(name.c_str(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto withButtons = [](int count) {
+        auto sheet = std::make_unique<vCellEngine>();
+        sheet->Name = "Disk";
+        SetText(*sheet, 1, 1, ("buttons " + std::to_string(count)).c_str());
+        for (int i = 0; i < count; ++i)
+            Place(*sheet, Button(("b" + std::to_string(i)).c_str(), 0, 0));
+        return sheet;
+    };
+
+    const auto fits = withButtons(880);
+    ASSERT_TRUE(fits->SaveTo(file, true));
+    vCellEngine loaded;
+    loaded.Name = "Disk";
+    ASSERT_TRUE(loaded.LoadFrom(file));
+    EXPECT_EQ(loaded.objects.Index.count, 880);
+    EXPECT_EQ(TextAt(loaded, 1, 1), "buttons 880");
+    // Saved again over itself, it still fits.
+    ASSERT_TRUE(fits->SaveTo(file, true));
+
+    const std::string before = read(file);
+    const auto tooMany = withButtons(920);
+    EXPECT_FALSE(tooMany->SaveTo(file, true));
+    EXPECT_EQ(read(file), before);
+    vCellEngine again;
+    again.Name = "Disk";
+    ASSERT_TRUE(again.LoadFrom(file));
+    EXPECT_EQ(again.objects.Index.count, 880);
+    EXPECT_EQ(TextAt(again, 1, 1), "buttons 880");
 }
 
 // The objects' texts and names are stored as they are: one holding "__Fill=" comes back unchanged

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,12 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The names, taken before any read: a record pointer lives only until the catalogue changes.
     std::vector<std::string> names;
+    // The live records compaction keeps: not deleted, and not hidden behind an earlier live record of
+    // their pocket and name.
     int32_t live = 0;
+    std::set<std::pair<int16_t, std::string>> seen;
     for (int32_t n = 0; n < p.Count(); ++n) {
         const ONEOBJECTDESCRIPTOR* record = p.GetObjectRecByNum(n);
         Check(record != nullptr, "a record within the count is missing");
         names.emplace_back(record->Name());
-        live += record->IsDeleted() ? 0 : 1;
+        if (record->IsDeleted())
+            continue;
+        const bool hidden = record->NameTerminated() && !seen.emplace(record->pocket, names.back()).second;
+        live += hidden ? 0 : 1;
     }
     p.GetObjectRecByNum(-2);
     p.GetObjectRecByNum(p.Count());

@@ -10,7 +10,7 @@
 // back is byte-identical.
 //
 // A change costs what it touches. An in-place rewrite writes its body and its one record where they
-// stand, a deletion its one record. A package of many records keeps room before its catalogue (a
+// stand, a deletion its record's mark (the first eight bytes of its packer field). A package of many records keeps room before its catalogue (a
 // quarter of its bodies area, left when the catalogue last moved): an add writes its body there, its
 // record after the catalogue and then the header that counts it; only an add that does not fit moves
 // the catalogue, past new room. A replacing update in such a package whose new body fits the room
@@ -23,9 +23,14 @@
 // first writes a complete catalogue beyond everything the change touches and points the header at
 // it; then the change, the final catalogue, the header and the cut. A record written where it stands
 // changes bytes of one half of it only, or follows a body written in place, whose checksum then tells
-// a torn body. A replacing update stopped between its header and the mark leaves its new record
-// live after the old one, which lookups find first: the objects are the old ones, and the next
-// replacing update of that name marks such a leftover deleted before anything else. Compaction, a
+// a torn body. A deletion mark is read from its first byte, so a mark torn anywhere is a deletion. A
+// replacing update stopped between its header and the mark leaves its new record live after the old
+// one, which lookups find first: the objects are the old ones. Such a hidden record (and one that
+// adding a name twice makes) is never found, listed or copied, and goes before anything changes the
+// name that hides it (a deletion, a rename, an in-place or replacing update) and at every compaction
+// or whole new file, so that no content older or newer than the last acknowledged comes back. A
+// failed in-place rewrite puts the old body back; when that write fails too, the record's checksum
+// tells the torn body. Compaction, a
 // replacing update of a small package, copies and saves write a whole new file and put it in the old
 // one's place. Stopped at any write, the file opens with its old or its new objects. Every change
 // ends by handing its writes to the system; nothing waits for the disk.

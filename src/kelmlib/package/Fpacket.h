@@ -10,13 +10,14 @@
 // back is byte-identical.
 //
 // A change costs what it touches. An in-place rewrite writes its body and its one record where they
-// stand, a deletion its record's mark (the first eight bytes of its packer field). A package of many records keeps room before its catalogue (a
-// quarter of its bodies area, left when the catalogue last moved): an add writes its body there, its
-// record after the catalogue and then the header that counts it; only an add that does not fit moves
-// the catalogue, past new room. A replacing update in such a package whose new body fits the room
-// writes it there, its new record after the catalogue, the header that counts it, then marks the old
-// record deleted where it stands; the deleted records go (a compaction) once they are as many as the
-// live ones. A small package has no room and compacts at every replacing update.
+// stand, a deletion its record's mark (the first eight bytes of its packer field). A package of many
+// records keeps room before its catalogue (a quarter of its bodies area, left when the catalogue last
+// moved): an add writes its body there, its record after the catalogue and then the header that counts
+// it; only an add that does not fit moves the catalogue, past new room. A replacing update in such a
+// package whose new body fits the room writes it there, its new record after the catalogue, the header
+// that counts it, then marks the old record deleted where it stands; the deleted records go (a
+// compaction) once they are as many as the live ones. A small package has no room and compacts at
+// every replacing update.
 //
 // Crash safety: the header never points at a catalogue that is being overwritten, and the header
 // write is what makes a change count. A change that overwrites the catalogue the header points at

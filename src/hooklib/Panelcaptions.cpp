@@ -1,5 +1,9 @@
 #include "hooklib/Panelcaptions.h"
 
+#include "platform/Codepage.h"
+
+#include <string>
+
 namespace {
 
 using P = CaptionProperty;
@@ -70,4 +74,24 @@ constexpr PanelCaption panelCaptions[] = {
 std::span<const PanelCaption> PanelCaptions()
 {
     return panelCaptions;
+}
+
+WideString ProductTextToWide(const AnsiString& text)
+{
+    std::u16string wide;
+    wide.reserve(text.str().size());
+    for (char c : text.str())
+        wide.push_back(platform::Cp1251ToUnicode(static_cast<unsigned char>(c)));
+    return WideString(wide);
+}
+
+AnsiString WideToProductText(const WideString& text)
+{
+    std::string bytes;
+    bytes.reserve(text.str().size());
+    for (char16_t c : text.str()) {
+        const unsigned char b = platform::UnicodeToCp1251(c);
+        bytes.push_back(b || c == 0 ? char(b) : '?');
+    }
+    return AnsiString(bytes);
 }

@@ -3,6 +3,9 @@
 // offset. The entries are constants, so the table costs nothing when the library loads.
 #pragma once
 
+#include "classlib/core/AnsiString.h"
+#include "classlib/core/WideString.h"
+
 #include <cstdint>
 #include <span>
 
@@ -21,3 +24,10 @@ struct PanelCaption {
 // In the order of the set-up; the three texts of the information strip (its folder label and the
 // captions of its two path-menu items) last.
 std::span<const PanelCaption> PanelCaptions();
+
+// The product's own texts (its Cyrillic defaults, such as the dialog-title masks, and what the user
+// gives in their place) are Windows-1251 bytes whatever the user's code page: they reach the screen
+// and come back from it as UTF-16 through that fixed mapping, never through the user's code page,
+// which would show other letters. A character without a Windows-1251 byte comes back as '?'.
+WideString ProductTextToWide(const AnsiString& text);
+AnsiString WideToProductText(const WideString& text);

@@ -48,9 +48,11 @@ vWindowRect InfoStripRectForDialog(const vWindowRect& dialog, int32_t panelWidth
     return RectAt(dialog.left, dialog.bottom, Width(dialog) + panelWidth, stripHeight);
 }
 
-vWindowRect DialogRectOnInfoStrip(const vWindowRect& strip, int32_t dialogHeight, int32_t panelWidth)
+vWindowRect DialogRectOnInfoStrip(const vWindowRect& strip, int32_t dialogHeight, int32_t panelWidth,
+                                  bool panelOnLeft)
 {
-    return RectAt(strip.left, int64_t(strip.top) - dialogHeight, Width(strip) - panelWidth, dialogHeight);
+    const int64_t left = panelOnLeft ? int64_t(strip.left) + panelWidth : strip.left;
+    return RectAt(left, int64_t(strip.top) - dialogHeight, Width(strip) - panelWidth, dialogHeight);
 }
 
 void vPanelSizer::Press(int32_t screenX, int32_t screenY, int32_t panelWidth, int32_t panelHeight,
@@ -186,6 +188,28 @@ BarRow LayoutButtonPair(int32_t barWidth, int32_t margin, int32_t gap)
     return row;
 }
 
+AnsiString EllipsizedToWidth(const AnsiString& text, int32_t width, const TextMeasure& measure)
+{
+    if (measure(text) <= width)
+        return text;
+    const std::string& whole = text.str();
+    const auto shortened = [&whole](size_t length) {
+        return AnsiString((whole.substr(0, length) + "...").c_str());
+    };
+    // The longest start that fits, found by halving: a start's width grows with its length.
+    size_t fits = 0, tooLong = whole.size();
+    if (measure(shortened(0)) > width)
+        return AnsiString();
+    while (tooLong - fits > 1) {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        if (measure(shortened(middle)) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return shortened(fits);
+}
+
 vWindowRect KeepAcrossOnMonitor(const vWindowRect& rect, const vWindowRect& workArea)
 {
     const int64_t width = Width(rect);
@@ -195,4 +219,50 @@ vWindowRect KeepAcrossOnMonitor(const vWindowRect& rect, const vWindowRect& work
     if (left < workArea.left)
         left = workArea.left;
     return RectAt(left, rect.top, width, Height(rect));
+}
+
+PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowWidth,
+                                      const vWindowRect& workArea, bool dialogSizable)
+{
+    const int64_t width = std::max<int32_t>(0, windowWidth);
+    const int64_t dialogWidth = Width(dialog);
+    PanelPlacement out;
+    out.dialog = dialog;
+    const auto right = [&](const vWindowRect& d) {
+        out.dialog = d;
+        out.panel = RectAt(d.right, d.top, width, Height(d));
+        out.panelOnLeft = false;
+        return out;
+    };
+    const auto left = [&](const vWindowRect& d) {
+        out.dialog = d;
+        out.panel = RectAt(int64_t(d.left) - width, d.top, width, Height(d));
+        out.panelOnLeft = true;
+        return out;
+    };
+    if (int64_t(dialog.right) + width <= workArea.right)
+        return right(dialog);
+    if (int64_t(dialog.left) - width >= workArea.left)
+        return left(dialog);
+    if (dialogWidth + width <= Width(workArea)) {
+        // The way left that leaves room at the right edge, the way right that leaves it at the left.
+        const int64_t leftWay = int64_t(dialog.right) + width - workArea.right;
+        const int64_t rightWay = int64_t(workArea.left) + width - dialog.left;
+        if (leftWay <= rightWay)
+            return right(RectAt(int64_t(dialog.left) - leftWay, dialog.top, dialogWidth, Height(dialog)));
+        return left(RectAt(int64_t(dialog.left) + rightWay, dialog.top, dialogWidth, Height(dialog)));
+    }
+    if (!dialogSizable)
+        return right(dialog);
+    return right(
+        RectAt(workArea.left, dialog.top, std::max<int64_t>(0, Width(workArea) - width), Height(dialog)));
+}
+
+vWindowRect InfoStripRectBeside(const PanelPlacement& placement, int32_t panelWidth, int32_t stripHeight)
+{
+    const vWindowRect& dialog = placement.dialog;
+    if (!placement.panelOnLeft)
+        return InfoStripRectForDialog(dialog, panelWidth, stripHeight);
+    const int64_t left = std::min<int64_t>(placement.panel.left, dialog.left);
+    return RectAt(left, dialog.bottom, int64_t(dialog.right) - left, stripHeight);
 }

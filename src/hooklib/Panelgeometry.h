@@ -44,7 +44,9 @@ vWindowRect PanelRectForDialog(const vWindowRect& dialog, int32_t panelWidth);
 vWindowRect InfoStripRectForDialog(const vWindowRect& dialog, int32_t panelWidth, int32_t stripHeight);
 // The dialog after the user dragged its information strip: standing on the strip (its bottom on the
 // strip's top) with its own height, as wide as the strip less the panel.
-vWindowRect DialogRectOnInfoStrip(const vWindowRect& strip, int32_t dialogHeight, int32_t panelWidth);
+// With the panel left of the dialog, the dialog is the strip's right part.
+vWindowRect DialogRectOnInfoStrip(const vWindowRect& strip, int32_t dialogHeight, int32_t panelWidth,
+                                  bool panelOnLeft = false);
 
 // The width sizer at the panel's right edge. Sizing lasts from a press on the sizer to its release,
 // wherever on the screen the press was (a screen point may be negative on a monitor left of or above
@@ -162,8 +164,37 @@ BarRow LayoutBarRow(const BarRowInput& input);
 // Two buttons side by side sharing the bar's width between the margins, gap apart.
 BarRow LayoutButtonPair(int32_t barWidth, int32_t margin, int32_t gap);
 
+// The text as it shows in `width` pixels: whole when it fits, else its longest start that fits with
+// "..." after it, else nothing. measure gives a text's width in the font it is drawn in (never less
+// for a longer start).
+using TextMeasure = std::function<int32_t(const AnsiString& text)>;
+AnsiString EllipsizedToWidth(const AnsiString& text, int32_t width, const TextMeasure& measure);
+
 // A screen rectangle moved across (never resized, its top and bottom kept: a panel stays level with
 // its dialog) so that as much of it as fits lies inside the monitor's work area: moved left until
 // its right edge is inside, then right until its left edge is; one wider than the area keeps its
 // left edge on the area's left edge.
 vWindowRect KeepAcrossOnMonitor(const vWindowRect& rect, const vWindowRect& workArea);
+
+// Where the panel stands beside its dialog so that it never lies over the dialog, on the work area
+// of the dialog's monitor:
+// 1. at the dialog's right edge, where the panel's window fits on the monitor there;
+// 2. else at its left edge (the window's right edge on the dialog's left edge), where it fits there;
+// 3. else the dialog is moved across, by the least way, until the panel fits beside it (a dialog
+//    and its panel that fit the monitor's width together): at its right when the way is the same;
+// 4. else (a dialog about as wide as the monitor) a dialog the user may size is made as wide as the
+//    monitor less the panel, from the monitor's left edge, the panel at its right; one that cannot be
+//    sized (a fixed or maximized one) keeps the whole monitor and the panel stands beside
+//    its right edge, past the monitor (on the next one when there is one there).
+// The panel's window keeps the dialog's top and height. windowWidth is the panel's window, which
+// reaches past the panel's own width where the group bar sticks out beside a closed panel.
+struct PanelPlacement {
+    vWindowRect panel;  // the panel's window
+    vWindowRect dialog; // the dialog where it has to be (as it was unless it made room)
+    bool panelOnLeft = false;
+};
+PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowWidth,
+                                      const vWindowRect& workArea, bool dialogSizable);
+// The information strip under the dialog and the panel standing beside it (panelWidth: the width of
+// the panel seen at the dialog's edge), at its own height.
+vWindowRect InfoStripRectBeside(const PanelPlacement& placement, int32_t panelWidth, int32_t stripHeight);

@@ -29,16 +29,17 @@ UINT reloadHotKeyMessage = 0;
 UINT terminateMessage = 0;
 UINT minimizeMessage = 0;
 
-const char alreadyRunningText[] =
-    "The program is already runned.\n"
-    "Your file open/save dialogs with additional toolbar now.\n"
-    "Program icon located in the system tray (where clock). If you do not see this icon, please, restart "
-    "your computer.\n"
-    "\n"
-    "Программа уже запущена.\n"
-    "Ваши диалоги открытия/сохранения файлов уже с дополнительной панелью.\n"
-    "Иконка программы расположена в области уведомлений (там где часы). Если Вы не видите эту иконку, "
-    "пожалуйста перезагрузите компьютер.";
+// UTF-16, so that its Russian half reads right whatever the user's code page.
+const wchar_t alreadyRunningText[] =
+    L"The program is already runned.\n"
+    L"Your file open/save dialogs with additional toolbar now.\n"
+    L"Program icon located in the system tray (where clock). If you do not see this icon, please, restart "
+    L"your computer.\n"
+    L"\n"
+    L"Программа уже запущена.\n"
+    L"Ваши диалоги открытия/сохранения файлов уже с дополнительной панелью.\n"
+    L"Иконка программы расположена в области уведомлений (там где часы). Если Вы не видите эту иконку, "
+    L"пожалуйста перезагрузите компьютер.";
 
 const char makerWebAddress[] = "www.quillvane.example";
 
@@ -451,7 +452,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
             // Posted: a hung window elsewhere must not hold up the second copy.
             PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("qlvSingleInstanceMessage"), 0, 0);
             program.Title = "Quillvane";
-            ShowMessage(alreadyRunningText);
+            MessageBoxW(nullptr, alreadyRunningText, L"Quillvane", MB_OK | MB_TASKMODAL);
             return true;
         }
         program.Title = "Quillvane";

@@ -15,6 +15,7 @@
 
 #include "hooklib/Dkcore.h"
 #include "hooklib/Settingsfile.h"
+#include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Panelform.h"
 #include "platform/Fpuword.h"
 
@@ -202,14 +203,14 @@ bool ExpectDocked(HWND dialog, HWND panel, HWND strip, int width, const std::str
     return inState;
 }
 
-// A left click at the screen point, as the user gives it.
-void ClickAt(int x, int y)
+// A left click (or with the right button) at the screen point, as the user gives it.
+void ClickAt(int x, int y, bool right = false)
 {
     MovePointer(x, y);
     INPUT input[2]{};
     input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
     SendInput(2, input, sizeof input[0]);
 }
 
@@ -776,6 +777,18 @@ POINT MiddleOf(const DialogThreadCall& call, const PanelLibrary& library, HWND d
     return point;
 }
 
+// The group bar's window of the dialog's panel, read on the dialog's thread; null when it has none.
+HWND GroupBarOf(const DialogThreadCall& call, const PanelLibrary& library, HWND dialog)
+{
+    HWND bar = nullptr;
+    call.Run([&] {
+        vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());
+        if (record && record->panel && record->panel->sg1->HandleAllocated())
+            bar = record->panel->sg1->Handle;
+    });
+    return bar;
+}
+
 // The bookmarks folder of the run's launcher, emptied of category files.
 std::wstring EmptyBookmarksFolder()
 {
@@ -880,12 +893,7 @@ TEST_F(PanelFlow, AFolderDroppedOnTheGroupBarIsABookmarkThatMovesTheDialogAndSho
         "Open dialog with a folder dropped on its group bar", ShowOpenDialog, [&](HWND dialog, HWND panel) {
             std::string missing;
             ASSERT_TRUE(library.Bind(missing)) << missing;
-            HWND bar = nullptr;
-            call.Run([&] {
-                vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());
-                if (record && record->panel && record->panel->sg1->HandleAllocated())
-                    bar = record->panel->sg1->Handle;
-            });
+            HWND bar = GroupBarOf(call, library, dialog);
             ASSERT_NE(bar, nullptr) << "the panel has no group bar window";
             PostMessageW(bar, WM_DROPFILES, WPARAM(DropOf(target, POINT{5, 5})), 0);
             const std::wstring file = bookmarks + L"\\Category0.qlb";
@@ -1064,6 +1072,249 @@ TEST_F(PanelFlow, PicturesOfThePanelInEverySkin)
                 << what << ": the panel did not close again";
         });
         EXPECT_NE(run.panel, nullptr);
+    }
+}
+
+// --- The panel out of the dialog's way ---
+
+RECT WorkAreaOfWindow(HWND window)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+}
+
+struct CoverSearch {
+    HRGN cover;
+    std::string found;
+};
+
+BOOL CALLBACK NoteCoveredControl(HWND control, LPARAM data)
+{
+    auto& search = *reinterpret_cast<CoverSearch*>(data);
+    RECT r = WindowRect(control);
+    if (IsWindowVisible(control) && IsWindowEnabled(control) && r.right > r.left && r.bottom > r.top &&
+        RectInRegion(search.cover, &r))
+        search.found += " " + DescribeWindow(control) + " at " + RectText(r) + ";";
+    return TRUE;
+}
+
+// The dialog's visible, enabled controls that lie (even partly) under what shows of the window (its
+// window region, when it has one); an empty text when none does.
+std::string ControlsUnder(HWND dialog, HWND cover)
+{
+    if (!cover || !IsWindowVisible(cover))
+        return "";
+    const RECT c = WindowRect(cover);
+    HRGN shown = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(cover, shown) == ERROR) {
+        SetRectRgn(shown, c.left, c.top, c.right, c.bottom);
+    } else {
+        OffsetRgn(shown, c.left, c.top);
+    }
+    CoverSearch search{shown, ""};
+    EnumChildWindows(dialog, NoteCoveredControl, LPARAM(&search));
+    DeleteObject(shown);
+    return search.found;
+}
+
+// A picture of the whole screen for a person to look at.
+void PictureOfScreen(const std::string& name)
+{
+    const std::wstring folder = Context().screenshotFolder;
+    if (folder.empty())
+        return;
+    Sleep(300);
+    EXPECT_TRUE(SaveScreenshotIn(folder, name));
+}
+
+// Wherever the dialog stands on its monitor, the open panel and the strip stand beside and under it
+// and never over one of its enabled controls: at the monitor's right edge (the panel goes to the
+// dialog's left), at its left edge with no room left at the dialog's right, and as wide as the monitor
+// (the dialog makes room).
+TEST_F(PanelFlow, ThePanelAndTheStripNeverCoverTheDialogsControls)
+{
+    const PanelRun run =
+        RunWithPanel("Open dialog moved to the edges", ShowOpenDialog, [&](HWND dialog, HWND panel) {
+            ClickToggle(panel, stripToggleX);
+            HWND strip = WaitVisibleForm(dialog, stripClass);
+            ASSERT_NE(strip, nullptr) << "the strip did not show";
+            ClickToggle(panel, panelToggleX);
+            ASSERT_TRUE(WaitInState(dialog, panel, strip, openWidth))
+                << "the panel did not open; " << Placement(dialog, panel, strip);
+            const RECT work = WorkAreaOfWindow(dialog);
+            const RECT start = WindowRect(dialog);
+            const int width = start.right - start.left;
+            const int height = start.bottom - start.top;
+            const int workWidth = work.right - work.left;
+            struct Case {
+                const char* name;
+                int left;
+                int width;
+            } cases[] = {
+                {"right-edge", work.right - width, width},
+                {"left-edge", work.left, workWidth - 100},
+                {"monitor-wide", work.left, workWidth},
+            };
+            for (const Case& c : cases) {
+                SetWindowPos(dialog, nullptr, c.left, work.top + 40, c.width, height,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+                std::string underPanel, underStrip;
+                const bool clear = WaitFor(
+                    [&] {
+                        const RECT p = WindowRect(panel);
+                        const RECT d = WindowRect(dialog);
+                        underPanel = ControlsUnder(dialog, panel);
+                        underStrip = ControlsUnder(dialog, strip);
+                        return (p.left == d.right || p.right == d.left) && p.top == d.top &&
+                               underPanel.empty() && underStrip.empty();
+                    },
+                    panelBound);
+                EXPECT_TRUE(clear) << c.name << ": " << Placement(dialog, panel, strip)
+                                   << "; controls under the panel:" << underPanel
+                                   << " controls under the strip:" << underStrip;
+                PictureOfScreen(std::string("panel-room-") + c.name);
+            }
+            SetWindowPos(dialog, nullptr, start.left, start.top, width, height,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            // Both off again, as a first run has them.
+            ClickToggle(panel, panelToggleX);
+            EXPECT_TRUE(WaitInState(dialog, panel, strip, closedWidth)) << "the panel did not close again";
+            ClickToggle(panel, stripToggleX);
+            EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(strip); }, panelBound)) << "the strip stays";
+        });
+    ASSERT_NE(run.panel, nullptr);
+}
+
+// --- In-place editors take the keyboard ---
+
+// Lower-case letters and digits typed key by key, as the user types them.
+void TypeWord(const char* word)
+{
+    for (const char* c = word; *c; ++c)
+        TypeKey(WORD(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c));
+}
+
+// The keyboard focus of the dialog's thread.
+HWND ThreadFocus(HWND dialog)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndFocus;
+}
+
+// "Edit name" from a group's item menu on the group bar (a right click on the bar's first row):
+// the group bar's in-place editor takes the keyboard. Typed keys reach it and not the dialog's
+// file-name box; Enter renames the group (the Save dialog saves nothing), Escape cancels the rename
+// and leaves the dialog open.
+TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
+{
+    PanelLibrary library;
+    DialogThreadCall call;
+    ASSERT_TRUE(call.Made());
+    const std::wstring file = EmptyBookmarksFolder() + L"\\Category0.qlb";
+    const std::wstring target = TargetFolder(L"e2e-rename-me");
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        const char* name;
+    } cases[] = {
+        {"Open dialog", ShowOpenDialog, "renamedopen"},
+        {"Save dialog", [] { ShowSaveDialogW(DialogFolder()); }, "renamedsave"},
+    };
+    bool dropped = false;
+    for (const Case& c : cases) {
+        const std::string what = c.what;
+        const PanelRun run = RunWithPanel(what, c.show, [&](HWND dialog, HWND) {
+            std::string missing;
+            ASSERT_TRUE(library.Bind(missing)) << missing;
+            HWND bar = GroupBarOf(call, library, dialog);
+            ASSERT_NE(bar, nullptr) << what << ": the panel has no group bar window";
+            std::string saved;
+            if (!dropped) {
+                PostMessageW(bar, WM_DROPFILES, WPARAM(DropOf(target, POINT{5, 5})), 0);
+                ASSERT_TRUE(WaitFor(
+                    [&] {
+                        return ReadWholeFile(file, saved) && saved.find("e2e-rename-me") != std::string::npos;
+                    },
+                    panelBound))
+                    << "the dropped folder made no group: " << saved;
+                dropped = true;
+                Sleep(settleMs);
+            }
+            HWND nameBox = FileNameEdit(dialog);
+            ASSERT_NE(nameBox, nullptr) << what << ": the dialog has no file-name box";
+            SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
+
+            // Opens the group's item menu and clicks "Edit name"; the editor that has the focus then, or
+            // null.
+            const auto editName = [&]() -> HWND {
+                const RECT r = WindowRect(bar);
+                ClickAt(r.left + 10, r.top + 9, true);
+                HWND menu = WaitVisibleForm(dialog, "TfrmMenu");
+                EXPECT_NE(menu, nullptr) << what << ": no item menu after a right click on the group bar";
+                if (!menu)
+                    return nullptr;
+                Sleep(settleMs);
+                POINT item{-1, -1};
+                call.Run([&] {
+                    vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());
+                    if (!record || !record->panel || !record->panel->itemMenu)
+                        return;
+                    TLabel* label = record->panel->itemMenu->lbEdName;
+                    const TPoint p = label->ClientToScreen(TPoint(label->Width / 2, label->Height / 2));
+                    item = POINT{p.x, p.y};
+                });
+                EXPECT_GE(item.x, 0) << what << ": the item menu has no \"Edit name\"";
+                if (item.x < 0)
+                    return nullptr;
+                ClickAt(item.x, item.y);
+                HWND focus = nullptr;
+                const bool editing = WaitFor(
+                    [&] { return GetParent(focus = ThreadFocus(dialog)) == bar && IsWindowVisible(focus); },
+                    panelBound);
+                // What the user's eyes get a moment for; the focus must still be there after it.
+                Sleep(settleMs);
+                focus = ThreadFocus(dialog);
+                EXPECT_TRUE(editing && GetParent(focus) == bar)
+                    << what << ": after \"Edit name\" the focus is on " << DescribeWindow(focus)
+                    << ", not on the group bar's editor";
+                return GetParent(focus) == bar ? focus : nullptr;
+            };
+
+            HWND editor = editName();
+            TypeWord(c.name);
+            std::wstring edited;
+            const bool typed =
+                editor && WaitFor([&] { return Narrow(edited = TextOf(editor)) == c.name; }, panelBound);
+            EXPECT_TRUE(typed) << what << ": the editor holds '" << Narrow(edited) << "' after typing '"
+                               << c.name << "'";
+            EXPECT_EQ(Narrow(TextOf(nameBox)), "") << what << ": typed keys reached the file-name box";
+            PictureOfDialog(dialog, std::string("panel-edit-name-") + (c.name + 7));
+            TypeKey(VK_RETURN);
+            EXPECT_TRUE(
+                WaitFor([&] { return ReadWholeFile(file, saved) && saved.find(c.name) != std::string::npos; },
+                        panelBound))
+                << what << ": Enter did not rename the group: " << saved;
+            EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << what << ": Enter closed the dialog";
+
+            // Escape cancels: the dialog stays, the group keeps its name.
+            if (!IsWindowVisible(dialog))
+                return;
+            editor = editName();
+            TypeWord("cancelled");
+            TypeKey(VK_ESCAPE);
+            EXPECT_TRUE(editor && WaitFor([&] { return !IsWindowVisible(editor); }, panelBound))
+                << what << ": the editor stayed after Escape";
+            EXPECT_FALSE(WaitFor([&] { return !IsWindowVisible(dialog); }, 1000))
+                << what << ": Escape closed the dialog";
+            ReadWholeFile(file, saved);
+            EXPECT_EQ(saved.find("cancelled"), std::string::npos) << what << ": Escape renamed the group";
+            EXPECT_EQ(Narrow(TextOf(nameBox)), "") << what << ": typed keys reached the file-name box";
+        });
+        ASSERT_NE(run.panel, nullptr);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "hooklib/Panelcaptions.h"
 
+#include "hooklib/Dkcore.h"
 #include "hooklib/Langtexts.h"
 #include "hooklib/Shareddata.h"
 
@@ -53,6 +54,25 @@ TEST(PanelCaptions, EachControlPropertyIsGivenOneText)
     EXPECT_EQ(all[all.size() - 3].offset, 42422);
     for (size_t i = all.size() - 3; i < all.size(); ++i)
         EXPECT_EQ(all[i].property, CaptionProperty::stripText) << all[i].control;
+}
+
+// The product's Cyrillic defaults read the same in UTF-16 whatever code page the user has, and what
+// the user types comes back as the bytes the title masks are matched in.
+TEST(PanelTexts, TheProductsOwnTextsGoToTheScreenAndBackAsUtf16)
+{
+    const vDKCore defaults;
+    EXPECT_EQ(ProductTextToWide(defaults.openTextMask).str(),
+              u"open;\u043e\u0442\u043a\u0440\u044b\u0442\u044c");
+    EXPECT_EQ(ProductTextToWide(defaults.saveTextMask).str(), u"save;\u0441\u043e\u0445\u0440\u0430\u043d");
+    EXPECT_EQ(WideToProductText(WideString(u"save;\u0441\u043e\u0445\u0440\u0430\u043d")).str(),
+              defaults.saveTextMask.str());
+    // Every byte there is and back; a character the code page lacks becomes '?'.
+    std::string bytes;
+    for (int b = 1; b < 256; ++b)
+        bytes.push_back(char(b));
+    EXPECT_EQ(WideToProductText(ProductTextToWide(AnsiString(bytes))).str(), bytes);
+    EXPECT_EQ(WideToProductText(WideString(u"a\u65e5b")).str(), "a?b");
+    EXPECT_EQ(ProductTextToWide(AnsiString()).str(), u"");
 }
 
 } // namespace

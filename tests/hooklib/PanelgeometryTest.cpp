@@ -280,4 +280,105 @@ TEST(PanelGeometry, APanelIsMovedAcrossOntoTheMonitor)
     EXPECT_EQ(KeepAcrossOnMonitor({0, 0, 2000, 10}, work), (vWindowRect{-1280, 0, 720, 10}));
 }
 
+// Wherever the dialog stands, the panel beside it never overlaps it: it keeps to the dialog's right
+// edge where it fits on the monitor, takes the left edge where only that side has room, else the
+// dialog moves or narrows to make room; only a dialog that can neither move nor be sized keeps the
+// whole monitor, its panel past it.
+TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
+{
+    struct Case {
+        const char* what;
+        vWindowRect dialog;
+        int32_t windowWidth;
+        bool sizable;
+        vWindowRect panel;     // expected
+        vWindowRect dialogNow; // expected: where the dialog has to be
+        bool panelOnLeft;
+    };
+    const vWindowRect work{0, 0, 1024, 738};
+    const Case primary[] = {
+        {"room", {100, 50, 600, 450}, 210, true, {600, 50, 810, 450}, {100, 50, 600, 450}, false},
+        {"just fits", {300, 50, 814, 450}, 210, true, {814, 50, 1024, 450}, {300, 50, 814, 450}, false},
+        {"right edge", {500, 50, 1024, 450}, 210, true, {290, 50, 500, 450}, {500, 50, 1024, 450}, true},
+        {"past edge", {700, 50, 1200, 450}, 30, true, {670, 50, 700, 450}, {700, 50, 1200, 450}, true},
+        {"left edge", {0, 50, 500, 450}, 210, true, {500, 50, 710, 450}, {0, 50, 500, 450}, false},
+        {"wide, R short", {30, 10, 830, 700}, 210, false, {814, 10, 1024, 700}, {14, 10, 814, 700}, false},
+        {"wide, L short", {190, 10, 990, 700}, 210, true, {0, 10, 210, 700}, {210, 10, 1010, 700}, true},
+        {"monitor-wide", {0, 0, 1024, 738}, 30, true, {994, 0, 1024, 738}, {0, 0, 994, 738}, false},
+        {"wider, off its left", {-40, 5, 1100, 600}, 210, true, {814, 5, 1024, 600}, {0, 5, 814, 600}, false},
+        {"monitor-wide, fixed", {0, 0, 1024, 738}, 30, false, {1024, 0, 1054, 738}, {0, 0, 1024, 738}, false},
+    };
+    // A monitor right of the primary one, higher up.
+    const vWindowRect second{1024, -200, 2944, 880};
+    const Case secondary[] = {
+        {"right edge", {2400, 0, 2944, 500}, 210, true, {2190, 0, 2400, 500}, {2400, 0, 2944, 500}, true},
+        {"left", {1024, -200, 1524, 300}, 210, true, {1524, -200, 1734, 300}, {1024, -200, 1524, 300}, false},
+        {"wide", {1024, -200, 2944, 880}, 210, true, {2734, -200, 2944, 880}, {1024, -200, 2734, 880}, false},
+    };
+    const auto check = [](const Case& c, const vWindowRect& workArea) {
+        const PanelPlacement p = PlacePanelBesideDialog(c.dialog, c.windowWidth, workArea, c.sizable);
+        EXPECT_EQ(p.panel, c.panel) << c.what;
+        EXPECT_EQ(p.dialog, c.dialogNow) << c.what;
+        EXPECT_EQ(p.panelOnLeft, c.panelOnLeft) << c.what;
+        // Side by side, never one over the other.
+        EXPECT_TRUE(p.panel.right <= p.dialog.left || p.panel.left >= p.dialog.right) << c.what;
+        EXPECT_EQ(p.panel.Width(), c.windowWidth) << c.what;
+    };
+    for (const Case& c : primary)
+        check(c, work);
+    for (const Case& c : secondary)
+        check(c, second);
+}
+
+// The strip spans the dialog and the panel's seen part on whichever side the panel stands, and a
+// dragged strip carries the dialog back to where the panel leaves it room.
+TEST(PanelGeometry, TheStripSpansThePanelOnEitherSide)
+{
+    const vWindowRect work{0, 0, 1024, 738};
+    const PanelPlacement onRight = PlacePanelBesideDialog({100, 50, 600, 450}, 210, work, true);
+    EXPECT_EQ(InfoStripRectBeside(onRight, 210, 66), (vWindowRect{100, 450, 810, 516}));
+    const PanelPlacement onLeft = PlacePanelBesideDialog({500, 50, 1024, 450}, 210, work, true);
+    const vWindowRect strip = InfoStripRectBeside(onLeft, 210, 66);
+    EXPECT_EQ(strip, (vWindowRect{290, 450, 1024, 516}));
+    EXPECT_EQ(DialogRectOnInfoStrip(strip, 400, 210, true), onLeft.dialog);
+    // A closed panel's window reaches past its side strip: the strip starts at the window's left.
+    const PanelPlacement closed = PlacePanelBesideDialog({600, 50, 1024, 450}, 120, work, true);
+    EXPECT_EQ(InfoStripRectBeside(closed, 30, 66), (vWindowRect{480, 450, 1024, 516}));
+}
+
+// A caption that does not fit its room is cut with "..." to the longest start that fits; one that
+// fits stays whole; a room too narrow even for "..." shows nothing.
+TEST(PanelGeometry, ACaptionTooWideForItsRoomEndsWithAnEllipsis)
+{
+    // 5 pixels a character, 2 for a dot.
+    const TextMeasure measure = [](const AnsiString& text) {
+        int32_t width = 0;
+        for (char c : text.str())
+            width += c == '.' ? 2 : 5;
+        return width;
+    };
+    const AnsiString caption = "Bookmarks: Customer projects 2026:";
+    struct Case {
+        int32_t width;
+        const char* shown;
+    } cases[] = {
+        {1000, "Bookmarks: Customer projects 2026:"},
+        {measure(caption), "Bookmarks: Customer projects 2026:"},
+        {measure(caption) - 1, "Bookmarks: Customer projects 202..."},
+        {56, "Bookmarks:..."},
+        {55, "Bookmarks..."},
+        {6, "..."},
+        {5, ""},
+        {-3, ""},
+    };
+    for (const Case& c : cases) {
+        const AnsiString shown = EllipsizedToWidth(caption, c.width, measure);
+        EXPECT_EQ(shown.str(), c.shown) << c.width;
+        if (!shown.IsEmpty()) {
+            EXPECT_LE(measure(shown), c.width) << c.width;
+        }
+    }
+    EXPECT_EQ(EllipsizedToWidth("", 0, measure).str(), "");
+}
+
 } // namespace

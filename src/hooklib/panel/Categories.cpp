@@ -6,6 +6,7 @@
 #include "hooklib/Langtexts.h"
 #include "hooklib/Safesave.h"
 #include "hooklib/Shareddata.h"
+#include "hooklib/panel/Editorkeys.h"
 #include "hooklib/panel/Groupbar.h"
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
@@ -123,8 +124,7 @@ void miNewCategoryClick(TfrmA* panel)
 void StartCategoryRename(TfrmA* panel)
 {
     panel->edCName->Visible = true;
-    if (panel->edCName->CanFocus())
-        panel->edCName->SetFocus();
+    GiveKeyboardTo(panel->edCName, panel->dialogWindow);
 }
 
 bool RenameCategory(TfrmA* panel)

@@ -9,6 +9,7 @@
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Gotofolder.h"
 #include "hooklib/Shareddata.h"
+#include "hooklib/panel/Editorkeys.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Panelform.h"
 #include "platform/Codepage.h"
@@ -287,7 +288,7 @@ void FocusAfterOpen(TfrmA* panel, vFoldDialog& record)
     if (panel && panel->sbOpClose && panel->sbOpClose->GetDown() && panel->pcPages && panel->tsFindPage &&
         panel->pcPages->GetActivePage() == panel->tsFindPage && panel->edFindMask &&
         panel->edFindMask->CanFocus() && panel->Visible) {
-        panel->edFindMask->SetFocus();
+        GiveKeyboardTo(panel->edFindMask, panel->dialogWindow);
         return;
     }
     FocusFileNameBox(record);

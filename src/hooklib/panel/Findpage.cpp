@@ -8,6 +8,7 @@
 #include "hooklib/Langtexts.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/panel/Dialogmove.h"
+#include "hooklib/panel/Editorkeys.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
@@ -66,8 +67,8 @@ bool Searching(TfrmA* panel)
 
 void FocusIfShown(TWinControl* control, TfrmA* panel)
 {
-    if (control->CanFocus() && panel->Visible)
-        control->SetFocus();
+    if (panel->Visible)
+        GiveKeyboardTo(control, panel->dialogWindow);
 }
 
 // The rows of the results that show: top row .. top row + visible rows.

@@ -9,6 +9,7 @@
 #include "hooklib/Foldvalues.h"
 #include "hooklib/panel/Categories.h"
 #include "hooklib/panel/Companions.h"
+#include "hooklib/panel/Editorkeys.h"
 #include "hooklib/panel/Explorermirror.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
@@ -615,14 +616,17 @@ void StartRenaming(TfrmA* panel, TVStringGrid* grid)
         return;
     vFoldDialog* record = panel->GetDialogRecord();
     panel->editedBookmark = GroupOf(PanelSettings(panel), ActiveGroupIndex(panel, record));
-    TForm* form = grid == panel->sg1 ? static_cast<TForm*>(panel) : DropDownOf(grid);
-    if (form && form->Visible && form->HandleAllocated())
-        ::SetFocus(form->Handle);
     // The editor stays editable until Enter or Escape ends it: the grid hides its editor when
     // editing is switched off.
     TGridOptions options = grid->Options;
     grid->Options = options << goEditing;
     grid->EditorMode = true;
+    // The editor is the grid's one child window; it takes the keys until it closes (on a form that
+    // shows).
+    TForm* form = grid == panel->sg1 ? static_cast<TForm*>(panel) : DropDownOf(grid);
+    if (form && form->Visible && grid->HandleAllocated())
+        if (HWND editor = GetWindow(grid->Handle, GW_CHILD))
+            GiveKeyboardToWindow(uintptr_t(editor), panel->dialogWindow);
 }
 
 // ---------------------------------------------------------------------------------------------

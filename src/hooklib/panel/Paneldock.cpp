@@ -6,6 +6,7 @@
 #include "hooklib/Panelgeometry.h"
 #include "hooklib/Panelzorder.h"
 #include "hooklib/Shareddata.h"
+#include "hooklib/panel/Editorkeys.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Panelform.h"
 
@@ -127,17 +128,31 @@ int32_t PanelWindowWidth(TfrmA* panel, int32_t width)
     return windowWidth;
 }
 
-// Where the panel's window stands beside the dialog: at the dialog's right edge, moved left onto the
-// dialog's monitor when that edge is at (or past) the monitor's right side.
-vWindowRect DockedPanelWindow(vFoldDialog& record)
+// Where the panel's window stands beside the dialog, on the dialog's monitor, and where the dialog
+// has to be to leave it room (PlacePanelBesideDialog says which side and when the dialog moves).
+PanelPlacement DockedPlacement(vFoldDialog& record)
 {
     const HWND dialogWindow = Wnd(record.window);
     const vWindowRect dialog = WindowRectOf(dialogWindow);
-    const int32_t width = GetPanelWidth(record.panel);
-    const vWindowRect place = PanelRectForDialog(dialog, width);
-    const vWindowRect window{place.left, place.top, place.left + PanelWindowWidth(record.panel, width),
-                             place.bottom};
-    return KeepAcrossOnMonitor(window, WorkAreaOf(dialogWindow));
+    const int32_t width = PanelWindowWidth(record.panel, GetPanelWidth(record.panel));
+    const bool sizable =
+        (GetWindowLongPtrW(dialogWindow, GWL_STYLE) & WS_THICKFRAME) && !IsZoomed(dialogWindow);
+    return PlacePanelBesideDialog(dialog, width, WorkAreaOf(dialogWindow), sizable);
+}
+
+// The dialog moved or narrowed to leave the panel room. Its move comes back here through the hooks
+// that dock the panel to a moved dialog: that docking waits for this one, which places the panel
+// once the dialog stands.
+thread_local bool makingRoom = false;
+
+void MakeRoomForPanel(vFoldDialog& record, const vWindowRect& dialog)
+{
+    if (dialog == WindowRectOf(Wnd(record.window)))
+        return;
+    makingRoom = true;
+    SetWindowPos(Wnd(record.window), nullptr, dialog.left, dialog.top, dialog.Width(), dialog.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    makingRoom = false;
 }
 
 } // namespace
@@ -172,7 +187,14 @@ void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip)
 {
     if (!record.panel || !record.window)
         return;
-    const vWindowRect place = DockedPanelWindow(record);
+    if (makingRoom)
+        return;
+    PanelPlacement placement = DockedPlacement(record);
+    MakeRoomForPanel(record, placement.dialog);
+    // A dialog may keep less of the room it was asked for (its smallest size): placed by where it
+    // stands.
+    placement = DockedPlacement(record);
+    const vWindowRect& place = placement.panel;
     PlacePanel(record.panel, record.window, place.left, place.top, place.Height());
     if (withInfoStrip)
         DockInfoStrip(record);
@@ -182,12 +204,10 @@ void DockInfoStrip(vFoldDialog& record)
 {
     if (!record.panel || !record.infoPanel || !record.window)
         return;
-    const vWindowRect dialog = WindowRectOf(Wnd(record.window));
-    // Under the dialog and the panel, to the panel's right edge (the panel's side strip when it is
-    // closed), also where the panel was moved onto the monitor.
-    const int32_t panelRight = DockedPanelWindow(record).left + GetPanelWidth(record.panel);
-    const vWindowRect place = InfoStripRectForDialog(dialog, std::max<int32_t>(0, panelRight - dialog.right),
-                                                     record.infoPanel->Height);
+    // Under the dialog and the panel, on the side where the panel stands (to the panel's side strip
+    // when it is closed at the dialog's right).
+    const vWindowRect place =
+        InfoStripRectBeside(DockedPlacement(record), GetPanelWidth(record.panel), record.infoPanel->Height);
     PlaceInfoStrip(record.infoPanel, record.window, place.left, place.top, place.Width());
 }
 
@@ -289,9 +309,10 @@ void FollowInfoStripMove(TfrmA* panel)
         return;
     const vWindowRect strip = WindowRectOf(record->infoPanel->Handle);
     const vWindowRect dialog = WindowRectOf(Wnd(record->window));
-    // The dialog keeps its width: the strip reaches past it by what shows of the panel, which is
-    // less than the panel's width where the panel was moved onto the monitor.
-    const vWindowRect moved = DialogRectOnInfoStrip(strip, dialog.Height(), strip.Width() - dialog.Width());
+    // The dialog keeps its width: the strip reaches past it on the panel's side by what shows of the
+    // panel.
+    const vWindowRect moved = DialogRectOnInfoStrip(strip, dialog.Height(), strip.Width() - dialog.Width(),
+                                                    DockedPlacement(*record).panelOnLeft);
     SetWindowPos(Wnd(record->window), nullptr, moved.left, moved.top, moved.Width(), moved.Height(),
                  SWP_NOZORDER);
     DockPanelToDialog(*record, false);
@@ -336,8 +357,8 @@ void TfrmA::pcPagesChange(TObject*)
 {
     SetGroupBarWidth(this);
     sg1->Invalidate();
-    if (pcPages->ActivePage == tsFindPage && Visible && edFindMask->CanFocus())
-        edFindMask->SetFocus();
+    if (pcPages->ActivePage == tsFindPage && Visible)
+        GiveKeyboardTo(edFindMask, dialogWindow);
 }
 
 void TfrmA::pnlSizerMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y)

@@ -9,6 +9,7 @@
 #include "hooklib/panel/Categories.h"
 #include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Dialogmove.h"
+#include "hooklib/panel/Editorkeys.h"
 #include "hooklib/panel/Explorermirror.h"
 #include "hooklib/panel/Findpage.h"
 #include "hooklib/panel/Groupbar.h"
@@ -879,8 +880,7 @@ bool TfrmA::PanelMessage(TMessage& message)
         sbShowPlaceEditorClick(nullptr);
         if (record && record->places)
             sgPlaces->Row = std::min<int>(record->places->sg->Row, sgPlaces->RowCount - 1);
-        if (edPlaceName->CanFocus())
-            edPlaceName->SetFocus();
+        GiveKeyboardTo(edPlaceName, dialogWindow);
         return true;
     }
     if (msg == UM_COMMAND) {
@@ -1066,7 +1066,7 @@ void ShowGroup(vFoldDialog& record, int32_t index)
     AnsiString prefix;
     if (SharedBlock* view = GetProcessView())
         prefix = GetInterfaceTextAt(view, placesCaptionOffset);
-    panel->lbPlacesCapt->Caption = prefix + " " + group->caption + ":";
+    SetPlacesCaption(panel, prefix + " " + group->caption + ":");
     if (panel->itemMenu)
         panel->itemMenu->SelectImage(group->imageIndex + 1);
     const int32_t places = group->subPlaces.Count;
@@ -1160,6 +1160,37 @@ void LayoutPageBars(TfrmA* panel)
     const BarRow buttons = LayoutButtonPair(panel->Imager2->Width, 4, 6);
     place(panel->sbAddPlace, buttons.stretch);
     place(panel->sbApplyChanges, buttons.right);
+    // A label longer than its room beside its edit ("Cursor to position:") takes a second line,
+    // level with the edit's middle.
+    TLabel* cursorLabel = panel->lbCursPos;
+    TEdit* cursorEdit = panel->edPlaceItemIndex;
+    // Sized to its text again at its new width (a wrapped label's width alone does not).
+    cursorLabel->AutoSize = false;
+    cursorLabel->WordWrap = true;
+    cursorLabel->Width = std::max(0, cursorEdit->Left - 2 - cursorLabel->Left);
+    cursorLabel->AutoSize = true;
+    cursorLabel->Top = cursorEdit->Top + (cursorEdit->Height - cursorLabel->Height) / 2;
+    if (!panel->placesCaption.IsEmpty())
+        SetPlacesCaption(panel, panel->placesCaption);
+}
+
+void SetPlacesCaption(TfrmA* panel, const AnsiString& caption)
+{
+    panel->placesCaption = caption;
+    TLabel* label = panel->lbPlacesCapt;
+    TSpeedButton* button = panel->sbShowPlaceEditor;
+    const int32_t room = (button->Visible ? button->Left - 2 : panel->Imager1->Width) - label->Left;
+    // Measured as the label sizes itself: its font on a memory context of the screen's kind.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, label->Font->Handle);
+    label->Caption = EllipsizedToWidth(caption, room, [dc](const AnsiString& text) {
+        const std::wstring wide = WideText(text);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
+        return int32_t(size.cx);
+    });
+    SelectObject(dc, old);
+    DeleteDC(dc);
 }
 
 void UpdatePanelRegion(TfrmA* panel)

@@ -258,6 +258,7 @@ public:
     AnsiString editOriginalText;
     TfrmMenu* itemMenu = nullptr;
     AnsiString shownGroupCaption;
+    AnsiString placesCaption; // the places header's whole caption, shortened where it shows
     vFoldPlace* editedBookmark = nullptr;
     AnsiString recentFilesFilter;
     uint8_t sideButtonMouseButton = 0;
@@ -338,5 +339,9 @@ void FitGroupBarColumn(TfrmA* panel);
 void UpdatePanelRegion(TfrmA* panel);
 // The bars of the pages (the find bar, the places header, the place editor's rows) laid out to
 // their width: the edits stretch, the buttons keep to the right edge, and every control stays
-// inside its bar at any width the panel can be dragged to. Run whenever one of the bars resizes.
+// inside its bar at any width the panel can be dragged to; the labels beside them keep their text in
+// their room (the places header's caption shortened with "...", a label wrapped onto two lines).
+// Run whenever one of the bars resizes.
 void LayoutPageBars(TfrmA* panel);
+// The places header shows the caption, shortened to leave its "..." button its room.
+void SetPlacesCaption(TfrmA* panel, const AnsiString& caption);

@@ -25,8 +25,6 @@
 #include "kelmlib/base/Usefullib.h"
 #include "kelmlib/base/Vclutil_win.h"
 
-#include "platform/Codepage.h"
-
 #include "classlib/core/SysUtils.h"
 
 #include <windows.h>
@@ -107,11 +105,11 @@ TColor AsColor(int32_t value)
 }
 
 // The title of the window, at most 256 characters.
-AnsiString DialogTitle(uintptr_t window)
+WideString DialogTitleW(uintptr_t window)
 {
     wchar_t title[257] = {};
     GetWindowTextW(Wnd(window), title, 257);
-    return AnsiString(platform::WideToAnsi(reinterpret_cast<const char16_t*>(title)).c_str());
+    return WideString(title);
 }
 
 // A picture file into an image; a file that cannot be read leaves what the image holds.
@@ -320,7 +318,8 @@ void SetupForDialog(vFoldDialog& record, uintptr_t window, const AnsiString& tem
     FocusFileNameBox(record);
     PostMessageW(panel->Handle, UM_REDRAWDIALOG, 0, 0);
 
-    const AnsiString title = DialogTitle(window);
+    // The masks are in the product's code page, whatever the user's: the title is read in it too.
+    const AnsiString title = WideToProductText(DialogTitleW(window));
     record.titleMatchesSave = settings && MatchMaskList(title, settings->saveTextMask);
     record.titleMatchesOpen = settings && MatchMaskList(title, settings->openTextMask);
 }

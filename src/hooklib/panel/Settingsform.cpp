@@ -5,6 +5,7 @@
 #include "hooklib/Exename.h"
 #include "hooklib/Langtexts.h"
 #include "hooklib/Launcherlists.h"
+#include "hooklib/Panelcaptions.h"
 #include "hooklib/Setup.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/panel/Aboutform.h"
@@ -181,8 +182,9 @@ void TfrmSettings::LoadFromSettings()
     rgExcludeMode->Checked = !core->isWhiteListActive;
     cbDNCMO->Checked = core->doNotCloseModeForOpenD;
     cbDNCMS->Checked = core->doNotCloseModeForSaveD;
-    edOpenTextStrings->Text = core->openTextMask;
-    edSaveTextStrings->Text = core->saveTextMask;
+    // The masks are the product's own text (Cyrillic by default), in its code page.
+    edOpenTextStrings->SetTextW(ProductTextToWide(core->openTextMask));
+    edSaveTextStrings->SetTextW(ProductTextToWide(core->saveTextMask));
 }
 
 void TfrmSettings::BindHandlers()
@@ -417,7 +419,7 @@ void TfrmSettings::edOpenTextStringsChange(TObject*)
     Operation op;
     if (!op)
         return;
-    op.core->openTextMask = edOpenTextStrings->Text;
+    op.core->openTextMask = WideToProductText(edOpenTextStrings->GetTextW());
     Launcher().idleSave.MarkChanged();
 }
 
@@ -426,7 +428,7 @@ void TfrmSettings::edSaveTextStringsChange(TObject*)
     Operation op;
     if (!op)
         return;
-    op.core->saveTextMask = edSaveTextStrings->Text;
+    op.core->saveTextMask = WideToProductText(edSaveTextStrings->GetTextW());
     Launcher().idleSave.MarkChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Foldvalues.h"
+#include "hooklib/Panelgeometry.h"
 #include "hooklib/panel/Findpage.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
@@ -276,6 +277,63 @@ TEST_F(PanelView, EveryControlOfThePagesBarsStaysInsideItsBar)
     }
 }
 
+// The places header's caption ("Bookmarks: <group>:") leaves its "..." button its room at every width
+// the sizer lets the open panel take: shortened with "..." for a long group name, whole where it
+// fits. The place editor's label beside the cursor position shows its whole text on two lines.
+TEST_F(PanelView, TheHeaderCaptionLeavesItsButtonRoomAndLabelsReadWhole)
+{
+    const AnsiString group = "Customer projects 2026 and beyond";
+    attached.settings->rootPlace.subPlaces.Head->Item->caption = group;
+    RefreshPanelLists(*attached.record);
+    panel->lbCursPos->Caption = "Cursor to position:";
+    panel->sbShowPlaceEditor->Down = true;
+    panel->sbShowPlaceEditorClick(nullptr);
+    // The label's text in its font, as the label is painted, broken into lines at the width.
+    const auto wrappedSize = [](TLabel* label, int width) {
+        const std::wstring text = WideText(label->Caption);
+        RECT r{0, 0, width, 0};
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, label->Font->Handle);
+        DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return r;
+    };
+    for (int width = 90; width <= 520; width += 10) {
+        SCOPED_TRACE("panel width " + std::to_string(width));
+        panel->openWidth = width;
+        SetPanelOpen(panel, true);
+        DockPanelToDialog(*attached.record, true);
+        Show(panel->tsPlaces);
+        TLabel* caption = panel->lbPlacesCapt;
+        TSpeedButton* button = panel->sbShowPlaceEditor;
+        const std::string shown = AnsiString(caption->Caption).str();
+        ASSERT_TRUE(button->Visible);
+        EXPECT_LE(caption->Left + caption->Width, button->Left)
+            << "the caption '" << shown << "' reaches under the button";
+        EXPECT_TRUE(shown.find(group.str()) != std::string::npos ||
+                    (shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "...") == 0) || shown.empty())
+            << "the caption '" << shown << "' is cut without an ellipsis";
+
+        // The panel's designed width and wider: the label's row leaves its words room.
+        TLabel* cursor = panel->lbCursPos;
+        if (width >= panelStartOpenWidth) {
+            const RECT text = wrappedSize(cursor, cursor->Width);
+            EXPECT_LE(text.right, cursor->Width) << "a word of the label is wider than the label";
+            EXPECT_LE(text.bottom, cursor->Height) << "the label cuts its text's lines";
+            EXPECT_LE(cursor->Left + cursor->Width, panel->edPlaceItemIndex->Left);
+            EXPECT_GE(cursor->Top, 0);
+            EXPECT_LE(cursor->Top + cursor->Height, panel->pnlXPOpt->Height);
+        }
+        if (width == 90 || width == 210 || width == 520) {
+            RECT shownPanel{};
+            GetWindowRect(panel->Handle, &shownPanel);
+            shownPanel.bottom = shownPanel.top + 240;
+            SaveScreenshotIn(ScreenshotFolder(), "panel-places-header-" + std::to_string(width), &shownPanel);
+        }
+    }
+}
+
 // A dialog that opens with the panel closed shows its groups' captions whole beside the side bar:
 // the group bar is as wide as its widest caption (bold for a group of two places) from the start.
 TEST(PanelGroupBar, CaptionsReadWholeBesideAPanelThatOpensClosed)
@@ -326,10 +384,10 @@ TEST(PanelGroupBar, CaptionsReadWholeBesideAPanelThatOpensClosed)
     SaveScreenshotIn(ScreenshotFolder(), "panel-closed-group-bar", &area);
 }
 
-// A dialog at the right edge of the screen keeps its panel, open or closed, on its monitor: the panel
-// moves over the dialog's right edge instead of off the screen (a closed one as far as its group bar
-// sticks out), and the information strip reaches no further than the dialog or the panel. A dialog with room
-// beside it has the panel at its right edge.
+// A dialog at the right edge of the screen keeps its panel, open or closed, on its monitor and beside
+// it: where there is no room at its right, the panel stands at its left edge, and the information
+// strip spans the dialog and the panel on whichever side it stands. A dialog with room beside it has
+// the panel at its right edge.
 TEST(PanelDock, APanelBesideADialogAtTheScreensRightEdgeStaysOnItsMonitor)
 {
     AttachedPanel attached;
@@ -354,7 +412,9 @@ TEST(PanelDock, APanelBesideADialogAtTheScreensRightEdgeStaysOnItsMonitor)
             EXPECT_LE(shown.right, work.right) << "dialog's right edge at " << right;
             EXPECT_EQ(shown.top, 120);
             EXPECT_EQ(shown.bottom, 420);
-            EXPECT_EQ(strip.left, right - 500);
+            EXPECT_TRUE(shown.left == right || shown.right == right - 500)
+                << "the panel from " << shown.left << " to " << shown.right << " is not beside the dialog";
+            EXPECT_EQ(strip.left, std::min<LONG>(right - 500, shown.left));
             EXPECT_EQ(strip.right, std::max<LONG>(right, shown.left + GetPanelWidth(panel)));
             EXPECT_LE(strip.right, work.right);
             if (right + (shown.right - shown.left) <= work.right) {

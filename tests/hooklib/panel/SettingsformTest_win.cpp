@@ -12,6 +12,7 @@
 #include "hooklib/panel/Panellists.h"
 
 #include "support/ModalSteps_win.h"
+#include "support/Screenshot_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -326,6 +328,36 @@ TEST_F(SettingsWindowTest, TypingInTheMaskEditsChangesTheMasksAtEveryKey)
         }
         EXPECT_TRUE(Launcher().idleSave.Changed());
     }
+}
+
+// The dialog-title masks are the product's Cyrillic defaults: the window shows them as they read,
+// whatever the user's code page (run in an English locale as well as in the tests' Russian one), and
+// a Cyrillic letter typed there reaches the mask as the byte the titles are matched in.
+TEST_F(SettingsWindowTest, TheCyrillicTitleMasksReadRightInAnyLocale)
+{
+    const vDKCore defaults;
+    core->openTextMask = defaults.openTextMask;
+    core->saveTextMask = defaults.saveTextMask;
+    TfrmSettings* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->pcMain->ActivePage = window->tsOther;
+    PumpPending();
+    std::printf("[ locale   ] ANSI code page %u\n", GetACP());
+    const auto shown = [](TEdit* edit) {
+        wchar_t text[64] = {};
+        GetWindowTextW(edit->Handle, text, 64);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(shown(window->edOpenTextStrings), L"open;\u043e\u0442\u043a\u0440\u044b\u0442\u044c");
+    EXPECT_EQ(shown(window->edSaveTextStrings), L"save;\u0441\u043e\u0445\u0440\u0430\u043d");
+    RECT area{};
+    GetWindowRect(window->Handle, &area);
+    SaveScreenshotIn(ScreenshotFolder(), "settings-title-masks-cp" + std::to_string(GetACP()), &area);
+
+    window->edSaveTextStrings->Text = "";
+    SetFocus(window->edSaveTextStrings->Handle);
+    SendMessageW(window->edSaveTextStrings->Handle, WM_CHAR, WPARAM(0x0436), 0); // CYRILLIC SMALL LETTER ZHE
+    EXPECT_EQ(core->saveTextMask.str(), "\xe6");
 }
 
 TEST_F(SettingsWindowTest, CheckBoxesSetTheDoNotCloseOptions)

@@ -1,0 +1,101 @@
+#include "hooklib/panel/Editorkeys.h"
+
+#include "classlib/win/Controls.h"
+
+#include <windows.h>
+
+namespace {
+
+struct Claim {
+    HHOOK hook = nullptr;
+    HWND editor = nullptr;
+    HWND form = nullptr;   // the editor's top-level window
+    HWND dialog = nullptr; // activated again when the editor closes
+};
+
+thread_local Claim claim;
+
+bool Within(HWND window, HWND top)
+{
+    return window && (window == top || IsChild(top, window));
+}
+
+bool IsKeyMessage(UINT message)
+{
+    // Alt combinations (WM_SYS...) stay where the system sends them: the dialog's menu keys.
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_DEADCHAR;
+}
+
+bool IsButtonPress(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EndClaim(bool activateDialog)
+{
+    const Claim ended = claim;
+    claim = {};
+    if (ended.hook)
+        UnhookWindowsHookEx(ended.hook);
+    if (activateDialog && IsWindow(ended.dialog) && IsWindowVisible(ended.dialog) &&
+        IsWindowEnabled(ended.dialog) && GetActiveWindow() == ended.form)
+        SetActiveWindow(ended.dialog);
+}
+
+LRESULT CALLBACK ClaimHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const HHOOK hook = claim.hook;
+    if (code == HC_ACTION && wParam == PM_REMOVE && claim.editor) {
+        MSG& m = *reinterpret_cast<MSG*>(lParam);
+        if (!IsWindow(claim.editor) || !IsWindowVisible(claim.editor)) {
+            EndClaim(true);
+        } else if (IsButtonPress(m.message) && !Within(m.hwnd, claim.form)) {
+            EndClaim(false);
+        } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.form)) {
+            // The system gave the focus back to another window: the key is the editor's.
+            m.hwnd = claim.editor;
+            if (GetFocus() != claim.editor)
+                SetFocus(claim.editor);
+        } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.editor)) {
+            EndClaim(false); // the user went on to another control of the form
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+} // namespace
+
+void GiveKeyboardToWindow(uintptr_t window, uintptr_t dialog)
+{
+    const HWND editor = reinterpret_cast<HWND>(window);
+    if (!editor || !IsWindow(editor) || GetWindowThreadProcessId(editor, nullptr) != GetCurrentThreadId())
+        return;
+    if (claim.hook)
+        EndClaim(false);
+    if (GetFocus() != editor)
+        SetFocus(editor);
+    claim.editor = editor;
+    claim.form = GetAncestor(editor, GA_ROOT);
+    claim.dialog = reinterpret_cast<HWND>(dialog);
+    claim.hook = SetWindowsHookExW(WH_GETMESSAGE, ClaimHook, nullptr, GetCurrentThreadId());
+    if (!claim.hook)
+        claim = {};
+}
+
+void GiveKeyboardTo(TWinControl* control, uintptr_t dialog)
+{
+    if (!control || !control->CanFocus())
+        return;
+    control->SetFocus();
+    GiveKeyboardToWindow(uintptr_t(HWND(control->Handle)), dialog);
+}

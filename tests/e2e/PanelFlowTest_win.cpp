@@ -1257,7 +1257,7 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
                 EXPECT_NE(menu, nullptr) << what << ": no item menu after a right click on the group bar";
                 if (!menu)
                     return nullptr;
-                Sleep(settleMs);
+                PictureOfDialog(dialog, "panel-item-menu", 420);
                 POINT item{-1, -1};
                 call.Run([&] {
                     vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());

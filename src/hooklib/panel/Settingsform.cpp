@@ -218,6 +218,8 @@ void TfrmSettings::HandleCreated()
 {
     TForm::HandleCreated();
     PlaceLauncherForm(this, settingsClientWidth, settingsClientHeight);
+    if (sgExclList->HandleAllocated())
+        FitListColumn(sgExclList);
 }
 
 void TfrmSettings::WndProc(TMessage& message)
@@ -271,6 +273,9 @@ void TfrmSettings::FillList()
     sgExclList->SetCell(0, 0, AnsiString());
     for (size_t i = 0; i < rows_.size(); ++i)
         sgExclList->SetCell(0, int(i), AnsiString(rows_[i]));
+    // Its rows, the selected one too, across the list whether or not a scroll bar shows.
+    if (sgExclList->HandleAllocated())
+        FitListColumn(sgExclList);
 }
 
 void TfrmSettings::imgDropMouseDown(TObject*, TMouseButton, TShiftState, int, int)

@@ -330,6 +330,30 @@ TEST_F(SettingsWindowTest, TypingInTheMaskEditsChangesTheMasksAtEveryKey)
     }
 }
 
+// The list's rows reach across it, the selected one too (an empty list shows one empty selected row),
+// and leave room for the scroll bar once the list is longer than it shows.
+TEST_F(SettingsWindowTest, TheListsRowsReachAcrossTheList)
+{
+    for (size_t count : {size_t(0), size_t(1), size_t(20)}) {
+        SCOPED_TRACE(std::to_string(count) + " programs");
+        std::vector<std::u16string> names;
+        for (size_t i = 0; i < count; ++i)
+            names.push_back(u"program" + std::u16string(1, char16_t(u'a' + i)) + u".exe");
+        std::vector<const char16_t*> list;
+        for (const std::u16string& name : names)
+            list.push_back(name.c_str());
+        SetList(core->blAppL, list);
+        core->isWhiteListActive = false;
+        TfrmSettings* window = Open();
+        ASSERT_NE(window, nullptr);
+        window->FillList();
+        PumpPending();
+        RECT client{};
+        GetClientRect(window->sgExclList->Handle, &client);
+        EXPECT_EQ(window->sgExclList->GetColWidth(0), client.right);
+    }
+}
+
 // The dialog-title masks are the product's Cyrillic defaults: the window shows them as they read,
 // whatever the user's code page (run in an English locale as well as in the tests' Russian one), and
 // a Cyrillic letter typed there reaches the mask as the byte the titles are matched in.

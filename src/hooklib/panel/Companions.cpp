@@ -325,6 +325,9 @@ TfrmMenu::TfrmMenu(TComponent* owner) : TCompanionForm(owner, WS_EX_NOACTIVATE)
     pnl1->Color = clWhite;
     pnl1->BevelOuter = bvNone;
     pnl1->BevelInner = bvLowered;
+    // A lowered bevel's right and bottom lines are white: on the white menu only the line around
+    // it shows the menu's edge there.
+    pnl1->BorderStyle = bsSingle;
     pnl1->Parent = this;
     auto command = [this](const char* name, const char* caption, int top) {
         auto* label = new TLabel(this);

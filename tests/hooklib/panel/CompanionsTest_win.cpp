@@ -175,6 +175,37 @@ TEST_F(Companions, RightClickOnAGroupOpensTheItemMenuBesideTheCursorAndItsImageI
     EXPECT_FALSE(menu->Visible);
 }
 
+// The item menu shows its edge on every side: its outermost pixels, midway along each side, are not
+// the white of its inside.
+TEST_F(Companions, TheItemMenuIsFramedOnEverySide)
+{
+    MakeGroup({"one", "two"});
+    ShowPanel();
+    TVStringGrid* bar = panel->sg1;
+    SendMessageW(bar->Handle, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 9));
+    PumpPending();
+    TfrmMenu* menu = panel->itemMenu;
+    ASSERT_TRUE(menu->Visible);
+    RedrawWindow(menu->Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpPending();
+    RECT r{};
+    GetWindowRect(menu->Handle, &r);
+    HDC screen = GetDC(nullptr);
+    const struct {
+        const char* side;
+        int x, y;
+    } edges[] = {
+        {"left", r.left, (r.top + r.bottom) / 2},
+        {"top", (r.left + r.right) / 2, r.top},
+        {"right", r.right - 1, (r.top + r.bottom) / 2},
+        {"bottom", (r.left + r.right) / 2, r.bottom - 1},
+    };
+    for (const auto& e : edges)
+        EXPECT_NE(GetPixel(screen, e.x, e.y), RGB(255, 255, 255)) << "no edge on the " << e.side;
+    ReleaseDC(nullptr, screen);
+    menu->Visible = false;
+}
+
 TEST_F(Companions, RightClickOnAPlaceOfTheDropDownOpensTheDropDownsOwnItemMenu)
 {
     MakeGroup({"one", "two"});

@@ -9,8 +9,9 @@ namespace {
 struct Claim {
     HHOOK hook = nullptr;
     HWND editor = nullptr;
-    HWND form = nullptr;   // the editor's top-level window
-    HWND dialog = nullptr; // activated again when the editor closes
+    HWND form = nullptr;    // the editor's top-level window
+    HWND dialog = nullptr;  // activated again when the editor closes
+    bool refocused = false; // the focus was given back to the editor once
 };
 
 thread_local Claim claim;
@@ -24,6 +25,11 @@ bool IsKeyMessage(UINT message)
 {
     // Alt combinations (WM_SYS...) stay where the system sends them: the dialog's menu keys.
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_DEADCHAR;
+}
+
+bool IsMenuKey(UINT message)
+{
+    return message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
 
 bool IsButtonPress(UINT message)
@@ -59,13 +65,17 @@ LRESULT CALLBACK ClaimHook(int code, WPARAM wParam, LPARAM lParam)
         MSG& m = *reinterpret_cast<MSG*>(lParam);
         if (!IsWindow(claim.editor) || !IsWindowVisible(claim.editor)) {
             EndClaim(true);
-        } else if (IsButtonPress(m.message) && !Within(m.hwnd, claim.form)) {
+        } else if ((IsButtonPress(m.message) && !Within(m.hwnd, claim.form)) || IsMenuKey(m.message)) {
+            // A click elsewhere, or an Alt key of the dialog's (its accelerators move the focus).
             EndClaim(false);
         } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.form)) {
             // The system gave the focus back to another window: the key is the editor's.
             m.hwnd = claim.editor;
-            if (GetFocus() != claim.editor)
+            // Once: where a window manager takes the focus back, it would at every key.
+            if (GetFocus() != claim.editor && !claim.refocused) {
+                claim.refocused = true;
                 SetFocus(claim.editor);
+            }
         } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.editor)) {
             EndClaim(false); // the user went on to another control of the form
         }

@@ -400,7 +400,7 @@ void vEditEngine::RecolourEdit(int32_t line, int32_t column, int32_t removed, in
         AppendRecord(packed, e.position, e.record.Code);
     // The old scan ended at the end of the packed form: text the edit pulled in front of it is
     // scanned now, from a position the new scan stands on.
-    if (resynced && delta < 0 && oldLength > limit) {
+    if (resynced && delta < 0 && oldLength >= limit) {
         const PackedTokens now(packed);
         int64_t from = std::max<int64_t>(int64_t(limit) + delta, met);
         if (now.TokenAround(from) >= 0)

@@ -79,12 +79,16 @@ void AfterTextChange(vEditLine& line)
 void FillLine(vEditEngine& e, int32_t l, int64_t k)
 {
     vEditLine& line = *e.Lines.GetAt(l);
-    if (k <= LengthOf(line))
+    const int32_t length = LengthOf(line);
+    if (k <= length)
         return;
+    const bool anchored = e.SaveLayoutRecords(line);
     line.SetLength(int32_t(std::min<int64_t>(k, INT32_MAX - 1)), ' ');
+    line.TextChanged();
     AfterTextChange(line);
     if (e.EnableSyntaxRelight)
         e.DoSyntaxHighLight(l);
+    e.RenewLayoutAnchor(line, anchored, length);
 }
 
 // Trailing blanks (0x20 only) removed from line l in place; it is not recoloured, and a layout
@@ -100,6 +104,7 @@ void TrimLine(vEditEngine& e, int32_t l)
         --kept;
     const bool anchored = e.LayoutAnchorHolds(line);
     line.Remove(kept, length - kept);
+    line.TextChanged();
     AfterTextChange(line);
     e.RecolouredFrom = vNoPosition;
     e.KeepLayoutAnchor(line, anchored, kept);
@@ -301,10 +306,12 @@ int32_t vEditEngine::GetSymbolPosAtPix(int32_t l, int32_t value, bool fromColumn
         // character per run, so that the last edges are those of that character.
         // Both edges start at 0 so that the first character's left edge reads 0, whichever layout
         // (measured or from cached widths) runs.
-        LastCharLeft = -1;
+        LastCharLeft = 0;
         LastCharRight = 0;
         int32_t column = std::clamp(value, -1, length);
+        LayoutToColumn = true;
         DrawLine(line, 0, line.LineY, vNoPosition - 1, column, l, true, false, true);
+        LayoutToColumn = false;
         if (std::min(value, length - 1) < 0)
             LastCharLeft = LastCharRight = 0; // nothing laid out: an empty line, or no column
         return (LastCharLeft >> 1) + (LastCharRight >> 1);

@@ -77,6 +77,10 @@ public:
     // Entry p: the changes that take effect before character p is drawn.
     ObjArray<ObjArray<VDOChange>> CharChanges;
 
+    // Set anew whenever the engine changes the line's characters (and for every new or assigned
+    // line): what was found by a layout of the line holds while it is the same.
+    uint64_t TextStamp = NextTextStamp();
+
     vEditLine() {}
     vEditLine(const vEditLine& other);
     // Text, the four metrics and both forms of the appearance.
@@ -89,6 +93,11 @@ public:
     static void* operator new(size_t size, vEntryStore& store) { return store.Allocate(size); }
     static void operator delete(void* line, size_t size) noexcept { vEntryStore::Free(line, size); }
     static void operator delete(void* line, vEntryStore&) noexcept { vEntryStore::Free(line, 0); }
+
+    // The line's characters were changed.
+    void TextChanged() { TextStamp = NextTextStamp(); }
+    // A stamp no line had before.
+    static uint64_t NextTextStamp();
 
     // Marks [from, to) (to vNoPosition: to the end of the line) with a start record at from and an
     // end record at to. Without keep the range's earlier changes are cleared first. An end record of
@@ -168,10 +177,11 @@ public:
     int32_t VisibleRowsCache = 0;
     // Rows moved by a page key, computed by Paint.
     int32_t PageRowCount = 0;
-    // Left and right pixel of the character last laid out; LastCharLeft -1 asks DrawLine for its
-    // column-limit mode.
+    // Left and right pixel of the character last laid out.
     int32_t LastCharLeft = 0;
     int32_t LastCharRight = 0;
+    // Asks DrawLine for its column-limit mode: the layout runs from column 0 to the column it is given.
+    bool LayoutToColumn = false;
     // A marked range drawn with highlight code 2 on the line whose top pixel is MarkLine (-1: none).
     int32_t MarkFrom = 0;
     int32_t MarkTo = 0;
@@ -223,11 +233,14 @@ public:
     // A column of a long line left of the view, with the pixel width of the text before it, found
     // by a layout of the line as it is now: a later layout of the same line (drawing, placing the
     // caret, measuring, hit-testing) starts there instead of measuring everything before it. Edits
-    // behind the column keep it (KeepLayoutAnchor); any other change of the line, its appearance, the
-    // fonts or the rules lets it go. Only compared, never followed. The engine keeps one for each of
-    // the last few lines laid out, so that a move between long lines in view finds one on both.
+    // behind the column keep it (KeepLayoutAnchor); any other change of the line's characters (its
+    // TextStamp), its appearance, the fonts or the rules lets it go. Only compared, never followed.
+    // The engine keeps a few, for the last few lines laid out, so that a move between long lines in
+    // view finds one on both; a line may keep two far apart (left of the view, and near a caret that
+    // a layout sought far right of the view).
     struct vLayoutAnchor {
         const vEditLine* Line = nullptr;
+        uint64_t TextStamp = 0;
         const char* Text = nullptr;
         int32_t Count = 0;
         const uint16_t* Packed = nullptr;
@@ -245,9 +258,9 @@ public:
     vLayoutAnchor LayoutAnchors[layoutAnchorCount];
     // The slot the next anchor of a line that has none takes.
     int32_t NextLayoutAnchor = 0;
-    // The anchor kept for line (which may no longer hold), or null.
+    // The first anchor kept for line (which may no longer hold), or null.
     vLayoutAnchor* LayoutAnchorOf(const vEditLine& line);
-    // An anchor belongs to line as it is now.
+    // The anchors of line belong to it as it is now (they hold all together or not at all).
     bool LayoutAnchorHolds(const vEditLine& line);
     // Every anchor goes: the next layouts measure from column 0.
     void DropLayoutAnchors();

@@ -284,6 +284,7 @@ void vEditEngine::DoChar(uint16_t& character, vShiftState& shift)
         const bool anchored = LayoutAnchorHolds(*line);
         RecolouredFrom = vNoPosition;
         const int32_t n = TypeInto(*this, *line, c, char(code));
+        line->TextChanged();
         ProcessCharCountChange(c, n);
         const int32_t length = LengthOf(*line);
         if (!NoMoveCursorThenInput) {

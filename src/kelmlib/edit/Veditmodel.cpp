@@ -2,6 +2,7 @@
 // line metrics the cursor and painting operations ask for.
 #include "kelmlib/edit/Veditengine.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -31,6 +32,12 @@ int32_t LastPosition(const vEditLine& line)
 
 // ---------------------------------------------------------------------------------------------------
 
+uint64_t vEditLine::NextTextStamp()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 vEditLine::vEditLine(const vEditLine& other) : kl()
 {
     *this = other;
@@ -41,6 +48,7 @@ vEditLine& vEditLine::operator=(const vEditLine& other)
     if (&other == this)
         return *this;
     kl::operator=(other);
+    TextChanged();
     LineX = other.LineX;
     LineY = other.LineY;
     LineHeight = other.LineHeight;

@@ -28,7 +28,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <deque>
 #include <limits>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -172,7 +176,7 @@ void LayoutRange(const vEditEngine& engine, const vEditLine& line, int32_t colum
                  int32_t& end)
 {
     const int32_t length = LengthOf(line);
-    if (engine.LastCharLeft == -1) {
+    if (engine.LayoutToColumn) {
         start = 0;
         end = int32_t(std::min<int64_t>(int64_t(column) + 1, length));
         end = std::max(end, 0);
@@ -226,13 +230,26 @@ void SetLayoutAnchor(vEditEngine& engine, const vEditLine& line, int32_t column,
     const int32_t first = FirstRecordFrom(line, column);
     if (first < 0)
         return;
-    vEditEngine::vLayoutAnchor* kept = engine.LayoutAnchorOf(line);
+    // A line keeps anchors far apart (one left of the view, one near a caret placed far right of it):
+    // a new one replaces one of the line's near it. The anchors of a line hold all together or not
+    // at all, so those that no longer hold go first.
+    const bool holding = engine.LayoutAnchorHolds(line);
+    vEditEngine::vLayoutAnchor* kept = nullptr;
+    for (vEditEngine::vLayoutAnchor& a : engine.LayoutAnchors) {
+        if (a.Line != &line)
+            continue;
+        if (!holding)
+            a.Line = nullptr;
+        else if (!kept && std::llabs(int64_t(a.Column) - column) < shortestSkip)
+            kept = &a;
+    }
     if (!kept) {
         kept = &engine.LayoutAnchors[engine.NextLayoutAnchor];
         engine.NextLayoutAnchor = (engine.NextLayoutAnchor + 1) % vEditEngine::layoutAnchorCount;
     }
     vEditEngine::vLayoutAnchor& a = *kept;
     a.Line = &line;
+    a.TextStamp = line.TextStamp;
     a.Text = line.data;
     a.Count = line.count;
     a.Packed = line.PackedAppear.data;
@@ -321,6 +338,7 @@ void FollowLine(vEditEngine::vLayoutAnchor& a, const vEditLine& line, bool holds
         a.Line = nullptr;
         return;
     }
+    a.TextStamp = line.TextStamp;
     a.Text = line.data;
     a.Count = line.count;
     a.Packed = line.PackedAppear.data;
@@ -374,7 +392,7 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         std::swap(DrawSelFrom, DrawSelTo);
 
     const bool marked = MarkLine == y;
-    const bool columnLimit = LastCharLeft == -1;
+    const bool columnLimit = LayoutToColumn;
     driver->ApplyFont(Font);
 
     int32_t start = 0, end = 0;
@@ -413,8 +431,9 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             addMark(0, vNoLimit, 1);
     }
 
-    // A drawing or caret layout of a long line may start at the anchor left of the view: nothing
-    // before it is drawn, no mark begins before it, the caret lies behind it, and the drawing state
+    // A drawing or caret layout of a long line may start at the anchor left of the view (a layout that
+    // only places the caret, at any anchor before the caret): nothing before it is drawn, no mark
+    // begins before it, the caret lies behind it, and the drawing state
     // there is the one the last colouring record before it gives. A measuring layout (a hit test, a
     // column's pixel, a line's size) starts there when the layout from column 0 passes it: the
     // widths are then those from column 0 on, as far as it measures.
@@ -425,17 +444,20 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
     int64_t skipWidth = 0;
     int32_t firstRecord = 0;
     if ((anchorable || (cached && !KeepAppearanceUnpacked && start == 0)) && LayoutAnchorHolds(line)) {
-        const vLayoutAnchor& a = *LayoutAnchorOf(line);
-        bool skip =
-            a.Column < end &&
-            (cached ? XScroll + xText + 2 + a.Width < right : XScroll + xText + 2 + a.Width <= GuiterWidth) &&
-            (!caretWanted || CursorPos.x >= a.Column);
-        for (int32_t i = 0; i < markCount; ++i)
-            skip = skip && marks[i].from >= a.Column;
-        if (skip) {
-            skipTo = a.Column;
-            skipWidth = a.Width;
-            firstRecord = a.FirstRecord;
+        for (const vLayoutAnchor& a : LayoutAnchors) {
+            if (a.Line != &line || a.Column <= skipTo)
+                continue;
+            bool skip = a.Column < end &&
+                        (cached ? XScroll + xText + 2 + a.Width < right
+                                : XScroll + xText + 2 + a.Width <= GuiterWidth || (noDraw && caretWanted)) &&
+                        (!caretWanted || CursorPos.x >= a.Column);
+            for (int32_t i = 0; i < markCount; ++i)
+                skip = skip && marks[i].from >= a.Column;
+            if (skip) {
+                skipTo = a.Column;
+                skipWidth = a.Width;
+                firstRecord = a.FirstRecord;
+            }
         }
     }
 
@@ -509,8 +531,28 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         // A run far enough left of the view to anchor later layouts at.
         int32_t anchorColumn = 0;
         int64_t anchorWidth = 0;
-        while (XScroll + xCur < right && pos < end) {
+        // A caret behind the limit is laid out where it is: the layout goes on (drawing nothing) until
+        // it has placed it, so that scrolling to it goes by where it is.
+        bool caretPlaced = false;
+        const auto caretAhead = [&] {
+            return caretWanted && !caretPlaced && CursorPos.x >= pos && CursorPos.x <= end;
+        };
+        // Runs laid out behind the limit on the way to the caret, and the latest that lies two views
+        // or more before where the layout stands: left of the view once it has scrolled to the caret.
+        std::deque<std::pair<int32_t, int64_t>> seeking;
+        int32_t caretAnchorColumn = 0;
+        int64_t caretAnchorWidth = 0;
+        while (pos < end && (XScroll + xCur < right || caretAhead())) {
             const int32_t runStart = pos;
+            const bool inView = XScroll + xCur < right;
+            if (anchorable && !inView && runStart >= shortestSkip) {
+                const int64_t width = xCur - (xText + 2);
+                seeking.emplace_back(runStart, width);
+                while (seeking.front().second + 2 * int64_t(VisualWidth) <= width) {
+                    std::tie(caretAnchorColumn, caretAnchorWidth) = seeking.front();
+                    seeking.pop_front();
+                }
+            }
             if (anchorable && runStart >= shortestSkip && XScroll + xCur + VisualWidth <= GuiterWidth) {
                 anchorColumn = runStart;
                 anchorWidth = xCur - (xText + 2);
@@ -533,7 +575,8 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             int32_t w = 0, h = 0;
             driver->TextExtent(run, w, h, runLength);
             driver->FontHeight = h;
-            line.LineHeight = std::max(line.LineHeight, h);
+            if (inView)
+                line.LineHeight = std::max(line.LineHeight, h);
 
             // The caret.
             bool caretHere = false;
@@ -545,6 +588,7 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
                 }
                 if (CursorPos.x >= runStart && CursorPos.x <= pos) {
                     caretHere = true;
+                    caretPlaced = true;
                     if (CursorPos.x == pos) {
                         cw = w;
                     } else if (CursorPos.x > runStart) {
@@ -555,7 +599,7 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
                 }
             }
 
-            if (!noDraw) {
+            if (!noDraw && inView) {
                 const int32_t left = ClampToInt(XScroll + xCur);
                 vRect<int32_t> rect{ClampToInt(XScroll + xCur + driver->XOffset),
                                     ClampToInt(int64_t(y) + driver->YOffset),
@@ -586,6 +630,8 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         }
         if (anchorColumn >= skipTo + shortestSkip)
             SetLayoutAnchor(*this, line, anchorColumn, anchorWidth);
+        if (caretPlaced && caretAnchorColumn >= std::max(skipTo, anchorColumn) + shortestSkip)
+            SetLayoutAnchor(*this, line, caretAnchorColumn, caretAnchorWidth);
         if (right == vNoLimit)
             line.LineWidth = ClampToInt(xCur);
         // The records at the end of the range (end records at the line's end).
@@ -657,9 +703,10 @@ bool vEditEngine::LayoutAnchorHolds(const vEditLine& line)
     if (!kept)
         return false;
     const vLayoutAnchor& a = *kept;
-    if (a.Text != line.data || a.Count != line.count || a.Packed != line.PackedAppear.data ||
-        a.PackedCount != line.PackedAppear.count || line.CharChanges.count != 0 || a.Driver != Driver ||
-        a.FontHandle != Font.Handle || a.FontHeight != Font.Height)
+    if (a.TextStamp != line.TextStamp || a.Text != line.data || a.Count != line.count ||
+        a.Packed != line.PackedAppear.data || a.PackedCount != line.PackedAppear.count ||
+        line.CharChanges.count != 0 || a.Driver != Driver || a.FontHandle != Font.Handle ||
+        a.FontHeight != Font.Height)
         return false;
     const int32_t rules = std::min(ColoringRules.Count, ColoringRules.Index.count);
     if (int64_t(a.Rules.size()) != rules)
@@ -672,10 +719,9 @@ bool vEditEngine::LayoutAnchorHolds(const vEditLine& line)
 
 void vEditEngine::KeepLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column)
 {
-    vLayoutAnchor* kept = LayoutAnchorOf(line);
-    if (!kept)
-        return;
-    FollowLine(*kept, line, heldBefore && column >= kept->Column && RecolouredFrom >= kept->Column);
+    for (vLayoutAnchor& a : LayoutAnchors)
+        if (a.Line == &line)
+            FollowLine(a, line, heldBefore && column >= a.Column && RecolouredFrom >= a.Column);
 }
 
 bool vEditEngine::SaveLayoutRecords(const vEditLine& line)
@@ -683,26 +729,30 @@ bool vEditEngine::SaveLayoutRecords(const vEditLine& line)
     SavedLayoutRecords.clear();
     if (!LayoutAnchorHolds(line))
         return false;
-    const int64_t n =
-        std::min<int64_t>(3 * int64_t(LayoutAnchorOf(line)->FirstRecord), line.PackedAppear.count);
+    int64_t n = 0;
+    for (const vLayoutAnchor& a : LayoutAnchors)
+        if (a.Line == &line)
+            n = std::max<int64_t>(n, 3 * int64_t(a.FirstRecord));
+    n = std::min<int64_t>(n, line.PackedAppear.count);
     SavedLayoutRecords.assign(line.PackedAppear.data, line.PackedAppear.data + n);
     return true;
 }
 
 void vEditEngine::RenewLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column)
 {
-    vLayoutAnchor* kept = LayoutAnchorOf(line);
-    if (!kept)
-        return;
-    vLayoutAnchor& a = *kept;
-    // The first record from the anchor on must still lie at or behind it.
-    const int64_t first = 3 * int64_t(a.FirstRecord);
-    const bool same =
-        heldBefore && column >= a.Column && line.CharChanges.count == 0 && first <= line.PackedAppear.count &&
-        (first == line.PackedAppear.count || line.PackedAppear.data[first] >= a.Column) &&
-        int64_t(SavedLayoutRecords.size()) == first &&
-        std::equal(SavedLayoutRecords.begin(), SavedLayoutRecords.end(), line.PackedAppear.data);
-    FollowLine(a, line, same);
+    for (vLayoutAnchor& a : LayoutAnchors) {
+        if (a.Line != &line)
+            continue;
+        // The first record from the anchor on must still lie at or behind it.
+        const int64_t first = 3 * int64_t(a.FirstRecord);
+        const bool same = heldBefore && column >= a.Column && line.CharChanges.count == 0 &&
+                          first <= line.PackedAppear.count &&
+                          (first == line.PackedAppear.count || line.PackedAppear.data[first] >= a.Column) &&
+                          int64_t(SavedLayoutRecords.size()) >= first &&
+                          std::equal(SavedLayoutRecords.begin(), SavedLayoutRecords.begin() + first,
+                                     line.PackedAppear.data);
+        FollowLine(a, line, same);
+    }
 }
 
 void vEditEngine::DrawLineCachedL(vEditLine& line, int32_t x, int32_t y, int32_t right, int32_t& column,

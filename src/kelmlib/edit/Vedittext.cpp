@@ -103,6 +103,7 @@ kl Expanded(std::string_view piece)
 void SetCharacters(vEditLine& line, const kl& text)
 {
     static_cast<kl&>(line) = text.count > 0 ? text : kl("");
+    line.TextChanged();
 }
 
 // A new line holding the piece with its tabs expanded (metrics 0, no appearance).
@@ -207,13 +208,15 @@ void JoinWithNextLine(vEditEngine& engine, int32_t upper)
     // What is laid out before the join stays where it was.
     const bool anchored = engine.SaveLayoutRecords(line);
     line += next;
+    line.TextChanged();
     const int32_t joined = LengthOf(next);
     if (IsLineVisible(engine, upper + 1))
         engine.NeedFullRepaint = true;
     if (engine.ColouringMemo.Line == &next)
         engine.ColouringMemo.Line = nullptr;
-    if (vEditEngine::vLayoutAnchor* gone = engine.LayoutAnchorOf(next))
-        gone->Line = nullptr;
+    for (vEditEngine::vLayoutAnchor& gone : engine.LayoutAnchors)
+        if (gone.Line == &next)
+            gone.Line = nullptr;
     engine.Lines.DeleteRange(upper + 1, upper + 1);
     // The characters of the next line were inserted at the end: recoloured around the join when the
     // line's colouring is the one the engine remembers, else as a whole.
@@ -283,6 +286,7 @@ void vEditEngine::InsertLines(int32_t line, int32_t count)
     if (length > cut)
         std::memcpy(made->data, split->data + cut, size_t(length - cut));
     split->Remove(cut, length - cut);
+    split->TextChanged();
     const int32_t splitColumn = LengthOf(*split);
     if (EnableSyntaxRelight)
         RecolourEdit(line, cut, length - cut, 0);
@@ -301,6 +305,7 @@ void vEditEngine::InsertLines(int32_t line, int32_t count)
         while (kept > 0 && split->data[kept - 1] == ' ')
             --kept;
         split->Remove(kept, LengthOf(*split) - kept);
+        split->TextChanged();
         if (split->CharChanges.count > 0)
             split->CharChanges.SetSize(split->count);
     }
@@ -429,6 +434,7 @@ void vEditEngine::DeleteChar(int32_t key)
                 return;
             }
             line->Remove(c, 1);
+            line->TextChanged();
             removedAt = c;
             removedCount = 1;
             ProcessCharCountChange(c, -1);
@@ -444,6 +450,7 @@ void vEditEngine::DeleteChar(int32_t key)
             CursorPos.x = c - 1;
             if (c - 1 < length) {
                 line->Remove(c - 1, 1);
+                line->TextChanged();
                 removedAt = c - 1;
                 removedCount = 1;
                 ProcessCharCountChange(c - 1, -1);
@@ -492,6 +499,7 @@ void vEditEngine::DeleteWord(const vBorders& directions)
     CursorPos.x = w;
     // kl::Remove leaves the metrics and the appearance records of the line as they are.
     line->Remove(w, c - w);
+    line->TextChanged();
     ProcessCharCountChange(w, w - startColumn);
     if (atSelEnd)
         SelEnd.x = LengthOf(*line);
@@ -604,20 +612,27 @@ bool vEditEngine::CopyRangeToClipboard(const vPoint<int32_t>& from, const vPoint
 
     if (!deleteRange)
         return true;
+    // What is laid out before the range stays where it was.
+    const bool anchored = SaveLayoutRecords(*firstLine);
     if (l0 == l1) {
         firstLine->Remove(c0, c1 - c0);
+        firstLine->TextChanged();
         if (EnableSyntaxRelight)
             DoSyntaxHighLight(l0);
+        RenewLayoutAnchor(*firstLine, anchored, c0);
         ChangedLines.Add(l0);
     } else {
         firstLine->Remove(c0, LengthOf(*firstLine) - c0);
         vEditLine* lastLine = LineAt(*this, l1);
         lastLine->Remove(0, c1);
+        lastLine->TextChanged();
         if (firstLine->count < 1)
             SetCharacters(*firstLine, kl(""));
         *firstLine += *lastLine;
+        firstLine->TextChanged();
         if (EnableSyntaxRelight)
             DoSyntaxHighLight(l0);
+        RenewLayoutAnchor(*firstLine, anchored, c0);
         DeleteRange(l0 + 1, l1 - l0, false);
         SelStart = SelEnd;
         if (!NeedFullRepaint)
@@ -650,8 +665,11 @@ void vEditEngine::PasteRangeFromClipboard(int32_t column, int32_t line, bool sel
     const int32_t c = std::max(column, 0);
     if (target->count < 1)
         SetCharacters(*target, kl(""));
+    // What is laid out before the column stays where it was.
+    const bool anchored = SaveLayoutRecords(*target);
     const kl tail = target->SubString(c, LengthOf(*target) - c);
     target->Remove(c, LengthOf(*target) - c);
+    target->TextChanged();
     if (select)
         SelStart = {LengthOf(*target), line};
     *target += Expanded(pieces[0]);
@@ -661,11 +679,13 @@ void vEditEngine::PasteRangeFromClipboard(int32_t column, int32_t line, bool sel
         lastLine = LinkLineAfter(Lines, NewLine(pieces[i]), int32_t(int64_t(line) + int64_t(i) - 1))->Item;
     const int32_t e = LengthOf(*lastLine);
     *lastLine += tail;
+    lastLine->TextChanged();
     if (select)
         SelEnd = {e, last};
 
     if (EnableSyntaxRelight)
         DoSyntaxHighLightAt(line, last);
+    RenewLayoutAnchor(*target, anchored, c);
     CalcSizes(line, last);
     CursorPos = {e, last};
     CorrectCursorPos();

@@ -484,9 +484,11 @@ TEST_P(EditHitTest, ReportsTheFirstColumnNotLaidOutBeforeTheLimit)
     for (bool storage : {false, true}) {
         if (storage)
             GiveWidthStorage();
-        engine.LastCharLeft = c.columnLimit ? -1 : 0;
+        engine.LayoutToColumn = c.columnLimit;
+        engine.LastCharLeft = 0;
         engine.LastCharRight = 999;
         EXPECT_EQ(LayOut(Line(0), 0, c.right, c.startColumn, true, true), c.expected) << storage;
+        engine.LayoutToColumn = false;
         EXPECT_EQ(engine.LastCharRight, c.expected > first ? edge : 0) << storage;
         EXPECT_EQ(engine.LastCharLeft, c.expected > first + 1 ? edge - kChar : 0) << storage;
     }

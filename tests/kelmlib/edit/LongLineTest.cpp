@@ -4,14 +4,19 @@
 #include "kelmlib/edit/Vcoloring.h"
 #include "kelmlib/edit/Veditengine.h"
 
+#include "platform/Clipboard.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -407,7 +412,9 @@ TEST(LongLineTest, MovesOnLongLinesLayOutAndAllocateWhatTheyChange)
         const int64_t characters = e.driver.characters, bytes = allocatedBytes.load();
         Press(e, move);
         const int64_t laidOut = e.driver.characters - characters, allocated = allocatedBytes.load() - bytes;
-        EXPECT_LT(laidOut, 20000) << move.name;
+        // End places the caret where it is, half a megabyte right of the view: the line is measured
+        // from the view to its end (and drawn from a column kept near the caret once scrolled there).
+        EXPECT_LT(laidOut, move.key == 35 ? 2 * megabyte : 20000) << move.name;
         // Enter moves the half of the line behind the caret (half a megabyte) to a new line, Backspace
         // moves it back; colouring and laying a line out read at most what its packed form holds.
         EXPECT_LT(allocated, (move.key == 13 || move.key == 8 ? megabyte * 2 : megabyte)) << move.name;
@@ -447,6 +454,330 @@ TEST(LongLineTest, MovesFromAKeptColumnLandWhereWholeLayoutsLand)
         }
     }
     EXPECT_GT(kept.engine.CursorPos.x, 0);
+}
+
+// Measures each character by its code and by the ink it is drawn in (4 to 8 pixels), so that a layout
+// that starts from a wrong column, or under a wrong drawing state, puts characters at other pixels;
+// records what lands in the view (600 pixels wide): each character, with its ink, by its pixels.
+class VaryingDriver : public vDisplayDriver<TCanvas> {
+public:
+    int32_t WidthOf(char c) const { return 4 + (uint8_t(c) & 3) + (ink_ != 0 ? 1 : 0); }
+    void ApplyFont(const vFont& font) override { ink_ = font.Ink; }
+    void TextExtent(const kl& text, int32_t& width, int32_t& height, int32_t count) override
+    {
+        TextExtent(text.data, width, height, count < 0 ? (text.count > 0 ? text.count - 1 : 0) : count);
+    }
+    void TextExtent(const char* text, int32_t& width, int32_t& height, int32_t count) override
+    {
+        width = 0;
+        for (int32_t i = 0; i < count; ++i)
+            width += WidthOf(text[i]);
+        height = 14;
+    }
+    int32_t GetCharWidthA(char c) override { return WidthOf(c); }
+    void TextOutRect(int32_t x, int32_t y, const char* text, vRect<int32_t>*, int32_t count) override
+    {
+        int64_t left = x;
+        for (int32_t i = 0; i < count; ++i) {
+            if (left >= -8 && left < 600)
+                shown[{y, int32_t(left)}] = {text[i], ink_};
+            left += WidthOf(text[i]);
+        }
+    }
+    // By top pixel, then left pixel.
+    std::map<std::pair<int32_t, int32_t>, std::pair<char, uint32_t>> shown;
+
+private:
+    uint32_t ink_ = 0;
+};
+
+// Holds the text a paste takes.
+class HeldText : public platform::Clipboard {
+public:
+    std::string text;
+    bool Open(void*) override { return true; }
+    void Close() override {}
+    bool Empty() override { return true; }
+    bool SetText(const std::string& t, uint32_t) override
+    {
+        text = t;
+        return true;
+    }
+    bool HasText() override { return !text.empty(); }
+    bool GetText(std::string& t) override
+    {
+        t = text;
+        return true;
+    }
+};
+
+// A text in an engine set up as the edit component sets it up, coloured by the C++ rules (each rule's
+// font of its own ink) or not coloured at all.
+struct ViewedText {
+    VaryingDriver driver;
+    vEditEngine engine;
+
+    ViewedText(const std::string& text, bool coloured)
+    {
+        if (coloured) {
+            AddRules(engine);
+            for (int32_t i = 0; i < engine.ColoringRules.Index.count; ++i)
+                engine.ColoringRules.Index.data[i]->RuleFont.Ink = uint32_t(i + 1);
+        }
+        engine.LoadText(kl(text.c_str()), false, false, true);
+        engine.SetVisualSize(600, 400);
+        engine.PersistentSelection = true;
+        engine.CharWidths.SetSize(256);
+        engine.Driver = &driver;
+    }
+    ~ViewedText() { engine.Driver = nullptr; }
+    ViewedText(const ViewedText&) = delete;
+    ViewedText& operator=(const ViewedText&) = delete;
+};
+
+// What an engine shows once its view is drawn again, and where a click and the caret's column land.
+struct Shown {
+    std::map<std::pair<int32_t, int32_t>, std::pair<char, uint32_t>> characters;
+    int32_t caretLeft, caretRight, caretTop;
+    std::vector<int32_t> clicks;
+    int32_t caretPixel;
+};
+
+Shown Redrawn(ViewedText& t)
+{
+    t.driver.shown.clear();
+    t.engine.RepaintAll(false);
+    Shown s{t.driver.shown, t.engine.CaretRect.left, t.engine.CaretRect.right, t.engine.CaretRect.top, {}, 0};
+    const int32_t l = t.engine.CursorPos.y;
+    for (const int32_t x : {10, 200, 590})
+        s.clicks.push_back(t.engine.GetSymbolPosAtPix(l, x, false, false));
+    s.caretPixel = t.engine.GetSymbolPosAtPix(l, t.engine.CursorPos.x, true, false);
+    return s;
+}
+
+// The engine, as it is after its edits and moves, shows what an engine shows that was given its text,
+// caret and view afresh and lays every line out from column 0; the caret is inside the view, and
+// every line is coloured as colouring it whole colours it. A host's move scrolls nothing (the caret is
+// laid out where it is, in view or not); the next key brings it into view.
+void ExpectAsFresh(ViewedText& edited, bool coloured, const std::string& step, bool inView = true)
+{
+    vEditEngine& e = edited.engine;
+    if (inView) {
+        EXPECT_GE(e.CaretRect.left, e.GuiterWidth) << step << ": the caret left of the view";
+        EXPECT_LE(e.CaretRect.right, e.VisualWidth) << step << ": the caret right of the view";
+    }
+    ViewedText fresh(std::string(e.GetText().data), coloured);
+    fresh.engine.CursorPos = fresh.engine.PrevCursorPos = e.CursorPos;
+    fresh.engine.SelStart = e.SelStart;
+    fresh.engine.SelEnd = e.SelEnd;
+    fresh.engine.XScroll = e.XScroll;
+    fresh.engine.TopLine = e.TopLine;
+    const Shown now = Redrawn(edited), whole = Redrawn(fresh);
+    EXPECT_FALSE(now.characters.empty()) << step;
+    EXPECT_TRUE(now.characters == whole.characters) << step << ": other characters or pixels";
+    EXPECT_EQ(now.caretLeft, whole.caretLeft) << step;
+    EXPECT_EQ(now.caretRight, whole.caretRight) << step;
+    EXPECT_EQ(now.caretTop, whole.caretTop) << step;
+    EXPECT_EQ(now.clicks, whole.clicks) << step << ": clicks land on other columns";
+    EXPECT_EQ(now.caretPixel, whole.caretPixel) << step;
+    for (int32_t l = 0; coloured && l < e.Lines.Count; ++l)
+        EXPECT_EQ(PackedOf(*e.Lines.GetAt(l)), WholeLineColouring(*e.Lines.GetAt(l)))
+            << step << ", line " << l;
+}
+
+enum class Act { Paste, Cut, End, Home, Right, Left, HostMove, View };
+
+struct Action {
+    Act act;
+    vPoint<int32_t> at{0, 0}; // where a paste goes, a cut starts, the host puts the caret or the view goes
+    vPoint<int32_t> to{0, 0}; // where a cut ends
+    int32_t pasted = 0;       // characters pasted, then CR LF
+};
+
+struct Exactness {
+    const char* name;
+    bool coloured;
+    int lines;
+    int32_t length; // characters of each line
+    int32_t column; // the caret's column on line 0, the view scrolled to it
+    std::vector<Action> actions;
+};
+
+// The caret at the point, in the middle of a view scrolled to it (the pixel found by a layout from
+// column 0), without a redraw.
+void ShowAt(vEditEngine& e, vPoint<int32_t> at)
+{
+    e.CursorPos = e.PrevCursorPos = e.SelStart = e.SelEnd = at;
+    e.XScroll = std::min(0, 300 - e.GetSymbolPosAtPix(at.y, at.x, true, false));
+}
+
+void Apply(ViewedText& t, HeldText& clipboard, const Action& a, Random& random)
+{
+    vEditEngine& e = t.engine;
+    vShiftState none, shift;
+    shift.Include(vssShift);
+    uint16_t key = 0;
+    switch (a.act) {
+    case Act::Paste:
+        clipboard.text = CodeText(random, size_t(a.pasted)) + "\r\n";
+        e.CursorPos = e.SelStart = e.SelEnd = a.at;
+        key = 45;
+        e.KeyDown(key, shift, nullptr);
+        return;
+    case Act::Cut:
+        e.SelStart = a.at;
+        e.CursorPos = e.SelEnd = a.to;
+        key = 46;
+        e.KeyDown(key, shift, nullptr);
+        return;
+    case Act::HostMove:
+        e.MoveCursorTo(a.at.x, a.at.y, nullptr, true, false);
+        return;
+    case Act::View:
+        ShowAt(e, a.at);
+        return;
+    case Act::End:
+        key = 35;
+        break;
+    case Act::Home:
+        key = 36;
+        break;
+    case Act::Right:
+        key = 39;
+        break;
+    case Act::Left:
+        key = 37;
+        break;
+    }
+    e.KeyDown(key, none, nullptr);
+}
+
+const char* ActName(Act act)
+{
+    static const char* const names[] = {"paste", "cut", "End", "Home", "Right", "Left", "host move", "view"};
+    return names[int(act)];
+}
+
+class KeptColumnExactness : public ::testing::TestWithParam<Exactness> {};
+
+// Pastes and cuts that leave the line as long as it was (its buffer and its records' count too), and
+// End, Home, Right, Left and a host's cursor move to a column outside the view, on long and short
+// lines, coloured or not: after each, the view is what a fresh engine's whole layout shows.
+TEST_P(KeptColumnExactness, TheViewIsWhatAWholeLayoutShows)
+{
+    const Exactness& c = GetParam();
+    Random random(uint64_t(c.length) * 7 + uint64_t(c.column));
+    std::string text = CodeText(random, size_t(c.length));
+    for (int l = 1; l < c.lines; ++l)
+        text += "\r\n" + CodeText(random, size_t(c.length));
+    HeldText clipboard;
+    platform::SeamOverride<platform::Clipboard> seam(platform::ClipboardSeam, clipboard);
+    ViewedText t(text, c.coloured);
+    vEditEngine& e = t.engine;
+    // The caret at the column, in the middle of the view, and the view drawn (which keeps a column of
+    // each long line left of it).
+    ShowAt(e, {c.column, 0});
+    e.RepaintAll(false);
+    ExpectAsFresh(t, c.coloured, std::string(c.name) + ", at the start");
+    int step = 0;
+    for (const Action& a : c.actions) {
+        Apply(t, clipboard, a, random);
+        ExpectAsFresh(t, c.coloured,
+                      std::string(c.name) + ", " + ActName(a.act) + " (" + std::to_string(++step) + ")",
+                      a.act != Act::HostMove);
+    }
+}
+
+const Action pasteLineAt100{Act::Paste, {100, 0}, {0, 0}, 39900};
+const Action cutTo100Below{Act::Cut, {100, 0}, {100, 1}};
+const Action backInTheMiddle{Act::HostMove, {30000, 0}}, viewInTheMiddle{Act::View, {30000, 0}};
+const Action end{Act::End}, home{Act::Home}, right{Act::Right}, left{Act::Left};
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KeptColumnExactness,
+    ::testing::Values(
+        Exactness{"paste, coloured",
+                  true,
+                  1,
+                  40000,
+                  30000,
+                  {pasteLineAt100, viewInTheMiddle, backInTheMiddle, right}},
+        Exactness{"paste, plain",
+                  false,
+                  1,
+                  40000,
+                  30000,
+                  {pasteLineAt100, viewInTheMiddle, backInTheMiddle, right}},
+        Exactness{
+            "cut, coloured", true, 2, 40000, 30000, {cutTo100Below, viewInTheMiddle, backInTheMiddle, right}},
+        Exactness{
+            "cut, plain", false, 2, 40000, 30000, {cutTo100Below, viewInTheMiddle, backInTheMiddle, left}},
+        Exactness{"End on a plain line", false, 1, 3000, 0, {end, home, end, left}},
+        Exactness{"End on a short coloured line", true, 1, 150, 0, {end, home, end, left}},
+        Exactness{"End and Home on a long coloured line", true, 1, 40000, 20000, {end, home, end}},
+        Exactness{"host move right of the view, plain",
+                  false,
+                  1,
+                  3000,
+                  0,
+                  {Action{Act::HostMove, {2500, 0}}, right, Action{Act::HostMove, {10, 0}}, left}},
+        Exactness{"host move right of the view, coloured",
+                  true,
+                  1,
+                  150,
+                  0,
+                  {Action{Act::HostMove, {140, 0}}, right, Action{Act::HostMove, {3, 0}}, left}},
+        Exactness{"host move on a long coloured line",
+                  true,
+                  2,
+                  40000,
+                  20000,
+                  {Action{Act::HostMove, {39000, 0}}, left, Action{Act::HostMove, {5000, 1}}, right}}),
+    [](const ::testing::TestParamInfo<Exactness>& info) {
+        std::string name;
+        for (const char ch : std::string(info.param.name))
+            name += std::isalnum(uint8_t(ch)) ? ch : '_';
+        return name;
+    });
+
+// The last layout of a line can end with a run whose left edge is at pixel -1, which once also meant
+// "lay out to a column only" to the next layout: the next line then showed its first character only.
+TEST(KeptColumnTest, ARunStartingAtPixelMinusOneIsAnOrdinaryRun)
+{
+    ViewedText t("abc\r\nabcdefghij", false);
+    vEditEngine& e = t.engine;
+    // The text begins 4 pixels right of the view's origin: line 0's one run starts at -1.
+    e.XScroll = -5;
+    e.CursorPos = e.PrevCursorPos = e.SelStart = e.SelEnd = {3, 1};
+    const Shown shown = Redrawn(t);
+    std::string second;
+    for (const auto& [pixel, drawn] : shown.characters)
+        if (pixel.first >= 14 && pixel.second >= 0)
+            second += drawn.first;
+    EXPECT_EQ(second, "bcdefghij") << "the visible characters of the second line";
+}
+
+// A removal that takes a line from 65,536 characters to 65,535 brings the end of a token at the line's
+// end into what the packed form holds: the line is coloured as colouring it whole colours it.
+TEST(LongLineTest, ALineShortenedToWhatThePackedFormHoldsKeepsItsLastEndRecord)
+{
+    Random random(5);
+    vShiftState none;
+    for (const char* ending : {"unsigned", "x\"abc", "// comment", "int"}) {
+        for (const int32_t column : {0, 1000, 65000, 65530}) {
+            std::string text = CodeText(random, 65536 - std::strlen(ending) - 1) + " " + ending;
+            vEditEngine engine;
+            AddRules(engine);
+            engine.LoadText(kl(text.c_str()), false, false, true);
+            vEditLine& line = *engine.Lines.GetAt(0);
+            ASSERT_EQ(line.count - 1, 65536);
+            engine.CursorPos = engine.SelStart = engine.SelEnd = {column, 0};
+            uint16_t key = 46;
+            engine.KeyDown(key, none, nullptr);
+            ASSERT_EQ(line.count - 1, 65535);
+            EXPECT_EQ(PackedOf(line), WholeLineColouring(line)) << ending << ", removed at " << column;
+        }
+    }
 }
 
 } // namespace

@@ -22,6 +22,10 @@ constexpr std::string_view sourceLanguage = "English";
 constexpr std::string_view sectionOpen = "<stringSection>";
 constexpr std::string_view sectionClose = "</stringSection>";
 constexpr std::string_view pairSeparator = "%=";
+// The line the writers put before what they write with escapes (see Vchanfilt.h), and the line that
+// ends a store of component blocks.
+constexpr std::string_view escapesLine = "<//\\x escapes>";
+constexpr std::string_view storeEnd = "//------------------------------------------";
 
 // A kl's text: its characters up to the terminating zero.
 std::string_view View(const kl& s)
@@ -117,49 +121,89 @@ std::string_view TaggedPart(std::string_view text, std::string_view open, std::s
     return end == std::string_view::npos ? std::string_view() : text.substr(from, end - from);
 }
 
-// A value as one line of a component block: a line feed becomes "~", which the reader turns back
-// into one, and what the reader would change otherwise goes down as an escape it turns back (see
-// Vchanfilt.h): a carriage return, "~", "<", and a backslash before "n", "r" or "x".
-void AppendValue(kl& block, std::string_view value)
+// Which lines read the writers' escapes: those after an escapes line, up to the end of the store of
+// blocks it began or of the string section it stands in.
+class EscapesRegion {
+public:
+    // Whether the line, the next of the text, reads them.
+    bool Step(std::string_view line)
+    {
+        if (line.starts_with(storeEnd) || Holds(line, sectionClose))
+            on_ = false;
+        const bool reads = on_;
+        if (line == escapesLine)
+            on_ = true;
+        return reads;
+    }
+
+private:
+    bool on_ = false;
+};
+
+// A text as the writers put it down, what the reader would change otherwise as an escape it turns
+// back (see Vchanfilt.h): a carriage return, "<", and a backslash before "n", "r" or "x"; in a
+// component block a line feed becomes "~" and "~" an escape, in the string section a line feed and
+// the "%" of "%=" become escapes. True when an escape was written.
+bool AppendEscaped(std::string& line, std::string_view text, bool block)
 {
-    std::string line;
-    line.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
-        if (c == '\n')
+    bool escaped = false;
+    auto escape = [&](const char* code) {
+        line.append(code);
+        escaped = true;
+    };
+    line.reserve(line.size() + text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (c == '\n' && block)
             line.push_back('~');
+        else if (c == '\n')
+            escape("\\x0A");
         else if (c == '\r')
-            line.append("\\x0D");
-        else if (c == '~')
-            line.append("\\x7E");
+            escape("\\x0D");
+        else if (c == '~' && block)
+            escape("\\x7E");
+        else if (c == '%' && next == '=' && !block)
+            escape("\\x25");
         else if (c == '<')
-            line.append("\\x3C");
+            escape("\\x3C");
         else if (c == '\\' && (next == 'n' || next == 'r' || next == 'x'))
-            line.append("\\x5C");
+            escape("\\x5C");
         else
             line.push_back(c);
     }
+    return escaped;
+}
+
+// A value as one line of a component block: a line feed becomes "~", which the reader turns back
+// into one, and the rest as AppendEscaped puts it.
+void AppendValue(kl& block, std::string_view value)
+{
+    std::string line;
+    AppendEscaped(line, value, true);
     block += line.c_str();
 }
 
-// A value read from a property line as the component takes it: "~" is a line feed, and the writer's
-// escapes give back their characters (in one pass, so that an escape's result is never read again).
-std::string ValueOfLine(std::string_view value)
+// A text read from a line as the writers meant it: in a component block's value "~" is a line feed;
+// with escapes the writers' escapes give back their characters (in one pass, so that an escape's
+// result is never read again). Lines written before the escapes keep them as text.
+std::string ValueOfLine(std::string_view value, bool escapes, bool block = true)
 {
     std::string text;
     text.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '~') {
+        if (value[i] == '~' && block) {
             text.push_back('\n');
             continue;
         }
-        if (value[i] == '\\' && value.substr(i + 1, 1) == "x" && i + 3 < value.size()) {
+        if (escapes && value[i] == '\\' && value.substr(i + 1, 1) == "x" && i + 3 < value.size()) {
             const std::string_view code = value.substr(i + 2, 2);
             const char escaped = code == "5C"   ? '\\'
                                  : code == "7E" ? '~'
                                  : code == "3C" ? '<'
                                  : code == "0D" ? '\r'
+                                 : code == "0A" ? '\n'
+                                 : code == "25" ? '%'
                                                 : '\0';
             if (escaped) {
                 text.push_back(escaped);
@@ -308,15 +352,25 @@ void vChanFilt::PrepareStringSection()
     SourceTexts.Clear();
     Translations.Clear();
     const std::string_view openTag = View(OpenTag), closeTag = View(CloseTag);
+    // The lines before the section tell whether its lines read escapes.
+    EscapesRegion region;
+    for (auto* node = Lines.Head; node != open->Next; node = node->Next)
+        region.Step(View(*node->Item));
     for (auto* node = open->Next; node && node != close; node = node->Next) {
+        const bool escapes = region.Step(View(*node->Item));
         FOBJLIST<kl> pieces;
         node->Item->SplitByStr(pieces, pairSeparator.data(), false, false);
         if (pieces.Count != 2)
             continue;
-        SourceTexts.Add(*pieces.Head->Item);
         bool tagged;
         const std::string_view translation = TaggedPart(View(*pieces.Tail->Item), openTag, closeTag, tagged);
-        Translations.Add(Text(translation));
+        if (escapes) {
+            SourceTexts.Add(Text(ValueOfLine(View(*pieces.Head->Item), true, false)));
+            Translations.Add(Text(ValueOfLine(translation, true, false)));
+        } else {
+            SourceTexts.Add(*pieces.Head->Item);
+            Translations.Add(Text(translation));
+        }
     }
     Section();
 }
@@ -411,9 +465,16 @@ bool vChanFilt::CloseUnrendered()
         return true;
     if (IsForeignRendName(language))
         return false;
+    // Texts the string section's reader would change go down with escapes, after the line that
+    // tells it to read them (which a translator copies with the lines).
     std::string text;
-    for (auto* node = Unrendered.Head; node; node = node->Next)
-        text.append(View(*node->Item)).append(node->Next ? "%=\n" : "%=");
+    bool escaped = false;
+    for (auto* node = Unrendered.Head; node; node = node->Next) {
+        escaped = AppendEscaped(text, View(*node->Item), false) || escaped;
+        text.append(node->Next ? "%=\n" : "%=");
+    }
+    if (escaped)
+        text.insert(0, std::string(escapesLine) + "\n");
     if (!WriteReplacing(InFolder(AnsiString(std::string(language)) + "_untranslated.txt"), text))
         return false;
     Unrendered.Clear();
@@ -435,9 +496,17 @@ bool vChanFilt::StoreRender(vTextComponent& component, const AnsiString& languag
         text = Text(old);
     }
     Indent = kl("");
-    StoreItemsValues(component, text, true);
-    text += "\n//";
-    text += std::string(42, '-').c_str();
+    // The blocks read escapes: they follow an escapes line, on a line of its own.
+    kl blocks("");
+    if (StoreItemsValues(component, blocks, true)) {
+        if (!View(text).empty() && !View(text).ends_with('\n'))
+            text += "\n";
+        text += std::string(escapesLine).c_str();
+        text += "\n";
+        text += blocks;
+    }
+    text += "\n";
+    text += std::string(storeEnd).c_str();
     text += "\n";
     return WriteReplacing(path, View(text));
 }
@@ -519,10 +588,14 @@ void vChanFilt::MarkerIndex::Build(FOBJLIST<kl>& text)
     std::vector<int32_t> foundLine;
     found.reserve(size_t(text.Count));
     foundLine.reserve(size_t(text.Count));
+    escapes.clear();
+    escapes.reserve(size_t(text.Count));
+    EscapesRegion region;
     for (auto* node = text.Head; node; node = node->Next) {
         const auto index = int32_t(at.size());
         const std::string_view line = View(*node->Item);
         at.push_back(node->Item);
+        escapes.push_back(region.Step(line));
         // Every "<" of the line: the text up to the next angle bracket is a marker when that is ">".
         for (size_t p = line.find('<'); p != std::string_view::npos;) {
             size_t q = p + 1;
@@ -703,7 +776,7 @@ const vChanFilt::BlockWalk::Run& vChanFilt::RunFrom(int32_t start, const MarkerI
         if (!tagged || value.empty() || property == "Name")
             continue;
         if (value.find_first_of("~\\") != std::string_view::npos)
-            value = walk.converted.emplace_back(ValueOfLine(value));
+            value = walk.converted.emplace_back(ValueOfLine(value, markers.escapes[size_t(line)]));
         walk.entries.push_back({line, property, value});
     }
     BlockWalk::Run run{line, first, uint32_t(walk.entries.size()) - first, nullptr};

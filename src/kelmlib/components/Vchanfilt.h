@@ -23,8 +23,15 @@
 // In a property's value "~" stands for a line feed, and the block writer puts down the characters the
 // reader would otherwise change as escapes the reader turns back: "\x5C" for a backslash before "n",
 // "r" or "x", "\x7E" for "~", "\x3C" for "<" (so that a value holds no marker, tag or "<//") and
-// "\x0D" for a carriage return. What the writer wrote thus comes back as it was, and lines written
-// before keep their meaning.
+// "\x0D" for a carriage return. The untranslated file's texts go down the same way for the string
+// section, with "\x0A" for a line feed and "\x25" for the "%" of "%=" (and "~" as it is).
+//
+// Only lines that follow the escapes line "<//\x escapes>" read escapes: the block writer puts it
+// before the blocks of each store, and the untranslated file begins with it when one of its texts
+// needed an escape (a translator copies it with the lines into the string section). It holds up to
+// the line that ends a store of blocks ("//" and 42 hyphens) or the string section's closing line.
+// Files written before the escapes hold no such line: "\x0D" and the like there stay text, and every
+// text and value reads as it did.
 //
 // The engine is portable: a component is reached through vTextComponent. The Windows build adds the
 // same operations over the class library's components (Vchanfilt_win.cpp, Vchanfilt_win.h).
@@ -214,6 +221,8 @@ private:
     class MarkerIndex {
     public:
         std::vector<const kl*> at;
+        // By line: the line reads the writers' escapes.
+        std::vector<bool> escapes;
 
         void Build(FOBJLIST<kl>& text);
         // The first line in first .. last that holds "<" + inner + ">", or -1; FirstClosing looks for

@@ -62,6 +62,9 @@ struct Engine {
     }
 };
 
+// The line before what the writers put down with escapes.
+const std::string escapesLine = "<//\\x escapes>\n";
+
 // The string section of the tests (Russian words in the system code page).
 const std::string section = "<Form1>\n"
                             "</Form1>\n"
@@ -277,6 +280,66 @@ TEST(VchanfiltText, ANameThatLeavesTheFolderLoadsEnglish)
 // ---- Components -----------------------------------------------------------------------------------
 
 // A component of the tests: a name, the form flag, text properties in order and owned components.
+// Texts collected untranslated, their lines copied (with the escapes line the file begins with) into
+// the string section and translated: each text is found again, and its translation reversed gives it.
+TEST(VchanfiltText, UntranslatedTextsComeBackFromTheStringSection)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain", "Open"},
+        {"a line feed", "two\nlines"},
+        {"a carriage return", "CR\rhere"},
+        {"CR LF", "one\r\ntwo"},
+        {"backslash-n as text", "C:\\new"},
+        {"backslash-r as text", "C:\\root"},
+        {"backslash-x as text", "\\x0D stays"},
+        {"the pair separator", "50%=half"},
+        {"a percent at the end", "100%"},
+        {"the section's markers", "</stringSection><stringSection>"},
+        {"tags", "<ru>x</ru>"},
+        {"a tilde", "a~b"},
+        {"quotes", "\"a\\nb\" and \"c\nd\""},
+    };
+    Engine e;
+    e.filt.CollectUnrendered = true;
+    e.Load("Russian", "<stringSection>\nNone%=<ru>none</ru>\n</stringSection>\n");
+    for (const Case& c : cases)
+        e.filt.Render(AnsiString(c.text), false);
+    ASSERT_TRUE(e.filt.CloseUnrendered());
+    const std::string untranslated = Read(e.File("Russian_untranslated.txt"));
+    ASSERT_TRUE(untranslated.starts_with(escapesLine)) << untranslated;
+
+    // The translator gives every line a translation: its number, with the text's own escapes.
+    std::string section = "<stringSection>\n", line;
+    int n = 0;
+    for (size_t start = 0; start <= untranslated.size();) {
+        const size_t end = std::min(untranslated.find('\n', start), untranslated.size());
+        line = untranslated.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with("%="))
+            line += "<ru>" + std::to_string(++n) + ":" + line.substr(0, line.size() - 2) + "</ru>";
+        section += line + "\n";
+    }
+    e.Load("Russian", section + "</stringSection>\n");
+    ASSERT_EQ(n, int(std::size(cases)));
+    n = 0;
+    for (const Case& c : cases) {
+        const std::string translation = std::to_string(++n) + ":" + c.text;
+        EXPECT_EQ(e.filt.Render(AnsiString(c.text), false).str(), translation) << c.what;
+        EXPECT_EQ(e.filt.Render(AnsiString(translation), true).str(), c.text) << c.what;
+    }
+    EXPECT_EQ(e.filt.Unrendered.Count, 0);
+
+    // Texts that need no escape are written as they always were, without the escapes line.
+    e.filt.Render("Plain", false);
+    e.filt.Render("Other", false);
+    ASSERT_TRUE(e.filt.CloseUnrendered());
+    EXPECT_EQ(Read(e.File("Russian_untranslated.txt")), "Plain%=\nOther%=");
+}
+
 struct FakeNode {
     std::string name;
     bool form = false;
@@ -362,12 +425,12 @@ TEST(VchanfiltBlocks, StoreRenderWritesTheBlocks)
     Engine e;
     FakeNode form = MainForm();
     FakeComponent root(form);
-    const std::string block = "<Form1>\n"
-                              " Caption=Main\n"
-                              " <Button1>\n"
-                              "  Caption=OK\n"
-                              " </Button1>\n"
-                              "</Form1>\n";
+    const std::string block = escapesLine + "<Form1>\n"
+                                            " Caption=Main\n"
+                                            " <Button1>\n"
+                                            "  Caption=OK\n"
+                                            " </Button1>\n"
+                                            "</Form1>\n";
     ASSERT_TRUE(e.filt.StoreRender(root, "Russian", false));
     EXPECT_EQ(Read(e.File("Russian.txt")), block + separatorLine);
     ASSERT_TRUE(e.filt.StoreRender(root, "Russian", true));
@@ -690,6 +753,43 @@ TEST(VchanfiltBlocks, WrittenValuesComeBackAsTheyWere)
     EXPECT_EQ(old.e.filt.Render(oldRoot), 3);
     EXPECT_EQ(old.form.Prop("Caption"), "one\ntwo\nthree");
     EXPECT_EQ(old.form.Prop("Hint"), "form hint");
+}
+
+// A file written before the escapes holds no escapes line: what looks like an escape there is text,
+// as it always was, also after blocks with escapes were appended to it.
+TEST(VchanfiltBlocks, AFileWrittenBeforeTheEscapesReadsAsItDid)
+{
+    const std::string old = "<Form1>\n"
+                            " Caption=<ru>a\\x0Db\\x5Cn~c</ru>\n"
+                            " <Panel1>\n"
+                            "  Caption=<ru>\\x3C\\x7E</ru>\n"
+                            " </Panel1>\n"
+                            "</Form1>\n"
+                            "<stringSection>\n"
+                            "Open\\x0D%=<ru>Open\\x25</ru>\n"
+                            "</stringSection>\n";
+    LoadRun run("Russian", old);
+    FakeComponent root(run.form);
+    EXPECT_GT(run.e.filt.Render(root), 0);
+    EXPECT_EQ(run.form.Prop("Caption"), "a\\x0Db\\x5Cn\nc");
+    EXPECT_EQ(run.form.owned[1]->Prop("Caption"), "\\x3C\\x7E");
+    EXPECT_EQ(run.e.filt.Render("Open\\x0D", false).str(), "Open\\x25");
+
+    // A store appended to the old file: its own blocks read their escapes, the old ones still do not.
+    FakeNode other;
+    other.name = "Other";
+    other.props = {{"Caption", "x\ry"}};
+    FakeComponent otherComponent(other);
+    ASSERT_TRUE(run.e.filt.StoreRender(otherComponent, "Russian", true));
+    const std::string written = Read(run.e.File("Russian.txt"));
+    ASSERT_EQ(written.substr(0, old.size()), old);
+    run.e.Load("Russian", old + TaggedForRussian(written.substr(old.size())));
+    other.props = {{"Caption", "(old)"}};
+    run.form.props = {{"Caption", "(old)"}};
+    EXPECT_GT(run.e.filt.Render(otherComponent), 0);
+    EXPECT_GT(run.e.filt.Render(root), 0);
+    EXPECT_EQ(other.Prop("Caption"), "x\ry");
+    EXPECT_EQ(run.form.Prop("Caption"), "a\\x0Db\\x5Cn\nc");
 }
 
 TEST(VchanfiltBlocks, BlocksOpenedOnOneLineTakeEachPropertyLineOnce)

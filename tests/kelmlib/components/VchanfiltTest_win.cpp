@@ -69,7 +69,8 @@ TEST(VchanfiltComponents, BlocksOfARealFormRoundTrip)
     MainForm f;
     ASSERT_TRUE(filt.StoreRender(&f.form, "Russian", false));
     const std::string written = Read(temp.Path() / "Russian.txt");
-    EXPECT_EQ(written, "<Form1>\n"
+    EXPECT_EQ(written, "<//\\x escapes>\n"
+                       "<Form1>\n"
                        " Caption=Main\n"
                        " <Button1>\n"
                        "  Caption=OK\n"
@@ -82,7 +83,7 @@ TEST(VchanfiltComponents, BlocksOfARealFormRoundTrip)
     translated = Replaced(translated, "  Caption=OK", "  Caption=<ru>Da</ru>\n  Hint=<ru>one~two</ru>");
     Put(temp.Path() / "Russian.txt", translated);
     filt.LoadRend("Russian");
-    EXPECT_EQ(filt.Render(&f.form), 6);
+    EXPECT_EQ(filt.Render(&f.form), 7);
     EXPECT_EQ(AnsiString(f.form.Caption).str(), "Glavnaya");
     EXPECT_EQ(AnsiString(f.button->Caption).str(), "Da");
     EXPECT_EQ(f.button->GetHint().str(), "one\ntwo");

@@ -413,7 +413,8 @@ TEST(LongLineTest, MovesOnLongLinesLayOutAndAllocateWhatTheyChange)
         Press(e, move);
         const int64_t laidOut = e.driver.characters - characters, allocated = allocatedBytes.load() - bytes;
         // End places the caret where it is, half a megabyte right of the view: the line is measured
-        // from the view to its end (and drawn from a column kept near the caret once scrolled there).
+        // from the view to its end once, and the other line, in view too, from its kept column to the
+        // view the scroll brings (the cursor line is drawn from a column kept near the caret).
         EXPECT_LT(laidOut, move.key == 35 ? 2 * megabyte : 20000) << move.name;
         // Enter moves the half of the line behind the caret (half a megabyte) to a new line, Backspace
         // moves it back; colouring and laying a line out read at most what its packed form holds.

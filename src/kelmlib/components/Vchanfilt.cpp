@@ -128,7 +128,7 @@ public:
     // Whether the line, the next of the text, reads them.
     bool Step(std::string_view line)
     {
-        if (line.starts_with(storeEnd) || Holds(line, sectionClose))
+        if (line == storeEnd || Holds(line, sectionClose))
             on_ = false;
         const bool reads = on_;
         if (line == escapesLine)

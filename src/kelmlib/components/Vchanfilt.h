@@ -29,7 +29,8 @@
 // Only lines that follow the escapes line "<//\x escapes>" read escapes: the block writer puts it
 // before the blocks of each store, and the untranslated file begins with it when one of its texts
 // needed an escape (a translator copies it with the lines into the string section). It holds up to
-// the line that ends a store of blocks ("//" and 42 hyphens) or the string section's closing line.
+// the line that ends a store of blocks ("//" and 42 hyphens, alone) or the string section's closing
+// line.
 // Files written before the escapes hold no such line: "\x0D" and the like there stay text, and every
 // text and value reads as it did.
 //

@@ -290,6 +290,7 @@ TEST(VchanfiltText, UntranslatedTextsComeBackFromTheStringSection)
     };
     const Case cases[] = {
         {"plain", "Open"},
+        {"the line that ends a store", "//------------------------------------------"},
         {"a line feed", "two\nlines"},
         {"a carriage return", "CR\rhere"},
         {"CR LF", "one\r\ntwo"},

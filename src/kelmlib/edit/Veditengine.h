@@ -64,6 +64,13 @@ struct VDOChange {
     friend bool operator>(const VDOChange& a, const VDOChange& b) { return b < a; }
 };
 
+// A 64-bit stamp in two halves: lines live in stores that align them as a pointer.
+struct vTextStamp {
+    uint32_t Low = 0;
+    uint32_t High = 0;
+    friend bool operator==(const vTextStamp&, const vTextStamp&) = default;
+};
+
 // One line: the characters (no line break; count includes the terminating zero) and its metrics and
 // appearance.
 class vEditLine : public kl {
@@ -79,7 +86,7 @@ public:
 
     // Set anew whenever the engine changes the line's characters (and for every new or assigned
     // line): what was found by a layout of the line holds while it is the same.
-    uint64_t TextStamp = NextTextStamp();
+    vTextStamp TextStamp = NextTextStamp();
 
     vEditLine() {}
     vEditLine(const vEditLine& other);
@@ -97,7 +104,7 @@ public:
     // The line's characters were changed.
     void TextChanged() { TextStamp = NextTextStamp(); }
     // A stamp no line had before.
-    static uint64_t NextTextStamp();
+    static vTextStamp NextTextStamp();
 
     // Marks [from, to) (to vNoPosition: to the end of the line) with a start record at from and an
     // end record at to. Without keep the range's earlier changes are cleared first. An end record of
@@ -240,7 +247,7 @@ public:
     // a layout sought far right of the view).
     struct vLayoutAnchor {
         const vEditLine* Line = nullptr;
-        uint64_t TextStamp = 0;
+        vTextStamp TextStamp;
         const char* Text = nullptr;
         int32_t Count = 0;
         const uint16_t* Packed = nullptr;

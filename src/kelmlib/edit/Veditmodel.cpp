@@ -32,10 +32,11 @@ int32_t LastPosition(const vEditLine& line)
 
 // ---------------------------------------------------------------------------------------------------
 
-uint64_t vEditLine::NextTextStamp()
+vTextStamp vEditLine::NextTextStamp()
 {
     static std::atomic<uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    const uint64_t stamp = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    return {uint32_t(stamp), uint32_t(stamp >> 32)};
 }
 
 vEditLine::vEditLine(const vEditLine& other) : kl()

@@ -26,6 +26,12 @@ std::atomic<int64_t> allocatedBytes{0};
 
 } // namespace
 
+// The replacements below pair malloc with free on purpose; GCC sees the library's operator new inlined
+// into a container and its memory freed by free, and warns where a test's containers are destroyed.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(size_t size)
 {
     allocatedBytes.fetch_add(int64_t(size), std::memory_order_relaxed);

@@ -468,8 +468,15 @@ TEST(LongLineTest, MovesFromAKeptColumnLandWhereWholeLayoutsLand)
 // records what lands in the view (600 pixels wide): each character, with its ink, by its pixels.
 class VaryingDriver : public vDisplayDriver<TCanvas> {
 public:
+    // Fonts are told apart by their ink; the presets serve inside a highlight, as a driver's do.
+    VaryingDriver() { LoadPresets(); }
     int32_t WidthOf(char c) const { return 4 + (uint8_t(c) & 3) + (ink_ != 0 ? 1 : 0); }
     void ApplyFont(const vFont& font) override { ink_ = font.Ink; }
+    void ApplyFont(int32_t n) override
+    {
+        if (const vFont* font = FontAt(n))
+            ink_ = font->Ink;
+    }
     void TextExtent(const kl& text, int32_t& width, int32_t& height, int32_t count) override
     {
         TextExtent(text.data, width, height, count < 0 ? (text.count > 0 ? text.count - 1 : 0) : count);
@@ -564,9 +571,12 @@ Shown Redrawn(ViewedText& t)
 
 // The engine, as it is after its edits and moves, shows what an engine shows that was given its text,
 // caret and view afresh and lays every line out from column 0; the caret is inside the view, and
-// every line is coloured as colouring it whole colours it. A host's move scrolls nothing (the caret is
-// laid out where it is, in view or not); the next key brings it into view.
-void ExpectAsFresh(ViewedText& edited, bool coloured, const std::string& step, bool inView = true)
+// every line is coloured as colouring it whole colours it. With sameRecords the fresh engine takes the
+// lines' records as they are instead (Home and End trim a line's blanks without colouring it again).
+// A host's move scrolls nothing (the caret is laid out where it is, in view or not); the next key
+// brings it into view.
+void ExpectAsFresh(ViewedText& edited, bool coloured, const std::string& step, bool inView = true,
+                   bool sameRecords = false)
 {
     vEditEngine& e = edited.engine;
     if (inView) {
@@ -579,6 +589,8 @@ void ExpectAsFresh(ViewedText& edited, bool coloured, const std::string& step, b
     fresh.engine.SelEnd = e.SelEnd;
     fresh.engine.XScroll = e.XScroll;
     fresh.engine.TopLine = e.TopLine;
+    for (int32_t l = 0; sameRecords && l < e.Lines.Count; ++l)
+        fresh.engine.Lines.GetAt(l)->PackedAppear = e.Lines.GetAt(l)->PackedAppear;
     const Shown now = Redrawn(edited), whole = Redrawn(fresh);
     EXPECT_FALSE(now.characters.empty()) << step;
     EXPECT_TRUE(now.characters == whole.characters) << step << ": other characters or pixels";
@@ -587,7 +599,7 @@ void ExpectAsFresh(ViewedText& edited, bool coloured, const std::string& step, b
     EXPECT_EQ(now.caretTop, whole.caretTop) << step;
     EXPECT_EQ(now.clicks, whole.clicks) << step << ": clicks land on other columns";
     EXPECT_EQ(now.caretPixel, whole.caretPixel) << step;
-    for (int32_t l = 0; coloured && l < e.Lines.Count; ++l)
+    for (int32_t l = 0; coloured && !sameRecords && l < e.Lines.Count; ++l)
         EXPECT_EQ(PackedOf(*e.Lines.GetAt(l)), WholeLineColouring(*e.Lines.GetAt(l)))
             << step << ", line " << l;
 }
@@ -615,7 +627,8 @@ struct Exactness {
 void ShowAt(vEditEngine& e, vPoint<int32_t> at)
 {
     e.CursorPos = e.PrevCursorPos = e.SelStart = e.SelEnd = at;
-    e.XScroll = std::min(0, 300 - e.GetSymbolPosAtPix(at.y, at.x, true, false));
+    // The pixel is the view's: XScroll is in it.
+    e.XScroll = std::min(0, e.XScroll + 300 - e.GetSymbolPosAtPix(at.y, at.x, true, false));
 }
 
 void Apply(ViewedText& t, HeldText& clipboard, const Action& a, Random& random)
@@ -783,6 +796,79 @@ TEST(LongLineTest, ALineShortenedToWhatThePackedFormHoldsKeepsItsLastEndRecord)
             engine.KeyDown(key, none, nullptr);
             ASSERT_EQ(line.count - 1, 65535);
             EXPECT_EQ(PackedOf(line), WholeLineColouring(line)) << ending << ", removed at " << column;
+        }
+    }
+}
+
+// Random edits and moves on two long lines, coloured and not, each followed by the comparison with a
+// fresh engine's whole layout: typing, Backspace, Delete, Enter, pastes and cuts of a line or across
+// lines, End, Home, the arrows, a host's cursor move and a view moved to a column.
+TEST(KeptColumnTest, RandomStepsShowWhatAWholeLayoutShows)
+{
+    for (const bool coloured : {true, false}) {
+        Random random(coloured ? 21 : 22);
+        const std::string text = CodeText(random, 12000) + "\r\n" + CodeText(random, 12000);
+        HeldText clipboard;
+        platform::SeamOverride<platform::Clipboard> seam(platform::ClipboardSeam, clipboard);
+        ViewedText t(text, coloured);
+        vEditEngine& e = t.engine;
+        ShowAt(e, {9000, 0});
+        e.RepaintAll(false);
+        vShiftState none;
+        const auto Shifted = [&](uint16_t key) {
+            vShiftState shift;
+            shift.Include(vssShift);
+            e.KeyDown(key, shift, nullptr);
+        };
+        for (int step = 0; step < 150; ++step) {
+            const int32_t l = int32_t(random.Below(uint32_t(e.Lines.Count)));
+            const int32_t length = e.Lines.GetAt(l)->count - 1;
+            const vPoint<int32_t> somewhere{int32_t(random.Below(uint32_t(length + 1))), l};
+            const uint32_t what = random.Below(12);
+            std::string name;
+            bool inView = true;
+            if (what < 3) {
+                const uint16_t keys[] = {'x', 8, 46};
+                uint16_t key = keys[what];
+                // Typing and deleting happen at a caret in view.
+                ShowAt(e, somewhere);
+                if (what == 0)
+                    e.DoChar(key, none);
+                else
+                    e.KeyDown(key, none, nullptr);
+                name = what == 0 ? "typing" : what == 1 ? "Backspace" : "Delete";
+            } else if (what < 5) {
+                clipboard.text = CodeText(random, 1 + random.Below(3000)) + (what == 4 ? "\r\n" : "");
+                ShowAt(e, somewhere);
+                Shifted(45);
+                name = "paste";
+            } else if (what < 6) {
+                // Across lines while there are two, else within the line.
+                const int32_t below =
+                    e.Lines.Count > 1 ? 1 + int32_t(random.Below(uint32_t(e.Lines.Count - 1))) : 0;
+                e.SelStart = {int32_t(random.Below(3000)), 0};
+                e.CursorPos = e.SelEnd = {int32_t(random.Below(3000)) + (below ? 0 : 3000), below};
+                Shifted(46);
+                name = "cut";
+            } else if (what < 10) {
+                const uint16_t keys[] = {35, 36, 37, 39};
+                uint16_t key = keys[what - 6];
+                e.KeyDown(key, none, nullptr);
+                name = "key " + std::to_string(key);
+            } else if (what < 11) {
+                e.MoveCursorTo(somewhere.x, somewhere.y, nullptr, true, false);
+                name = "host move";
+                inView = false;
+            } else {
+                ShowAt(e, somewhere);
+                name = "view";
+                inView = false;
+            }
+            ExpectAsFresh(t, coloured,
+                          (coloured ? "coloured, step " : "plain, step ") + std::to_string(step) + " " + name,
+                          inView, true);
+            if (::testing::Test::HasFailure())
+                return;
         }
     }
 }

@@ -764,17 +764,19 @@ INSTANTIATE_TEST_SUITE_P(
 // "lay out to a column only" to the next layout: the next line then showed its first character only.
 TEST(KeptColumnTest, ARunStartingAtPixelMinusOneIsAnOrdinaryRun)
 {
-    ViewedText t("abc\r\nabcdefghij", false);
+    // Line 0 is two runs, "ab" and the symbol ";" (5 and 6 pixels before it); the text begins 4 pixels
+    // right of the view's origin, so the scroll puts ";" at pixel -1.
+    ViewedText t("ab;\r\nabcdefghij", true);
     vEditEngine& e = t.engine;
-    // The text begins 4 pixels right of the view's origin: line 0's one run starts at -1.
-    e.XScroll = -5;
+    e.XScroll = -16;
     e.CursorPos = e.PrevCursorPos = e.SelStart = e.SelEnd = {3, 1};
     const Shown shown = Redrawn(t);
     std::string second;
     for (const auto& [pixel, drawn] : shown.characters)
         if (pixel.first >= 14 && pixel.second >= 0)
             second += drawn.first;
-    EXPECT_EQ(second, "bcdefghij") << "the visible characters of the second line";
+    // a, b and c lie left of the view (at -12, -7 and -1).
+    EXPECT_EQ(second, "defghij") << "the visible characters of the second line";
 }
 
 // A removal that takes a line from 65,536 characters to 65,535 brings the end of a token at the line's

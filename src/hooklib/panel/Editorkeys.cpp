@@ -1,6 +1,7 @@
 #include "hooklib/panel/Editorkeys.h"
 
 #include "classlib/win/Controls.h"
+#include "platform/Entryguard.h"
 
 #include <windows.h>
 
@@ -58,28 +59,33 @@ void EndClaim(bool activateDialog)
         SetActiveWindow(ended.dialog);
 }
 
+void FollowMessage(MSG& m)
+{
+    if (!IsWindow(claim.editor) || !IsWindowVisible(claim.editor)) {
+        EndClaim(true);
+    } else if ((IsButtonPress(m.message) && !Within(m.hwnd, claim.form)) || IsMenuKey(m.message)) {
+        // A click elsewhere, or an Alt key of the dialog's (its accelerators move the focus).
+        EndClaim(false);
+    } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.form)) {
+        // The system gave the focus back to another window: the key is the editor's.
+        m.hwnd = claim.editor;
+        // Once: where a window manager takes the focus back, it would at every key.
+        if (GetFocus() != claim.editor && !claim.refocused) {
+            claim.refocused = true;
+            SetFocus(claim.editor);
+        }
+    } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.editor)) {
+        EndClaim(false); // the user went on to another control of the form
+    }
+}
+
 LRESULT CALLBACK ClaimHook(int code, WPARAM wParam, LPARAM lParam)
 {
     const HHOOK hook = claim.hook;
-    if (code == HC_ACTION && wParam == PM_REMOVE && claim.editor) {
-        MSG& m = *reinterpret_cast<MSG*>(lParam);
-        if (!IsWindow(claim.editor) || !IsWindowVisible(claim.editor)) {
-            EndClaim(true);
-        } else if ((IsButtonPress(m.message) && !Within(m.hwnd, claim.form)) || IsMenuKey(m.message)) {
-            // A click elsewhere, or an Alt key of the dialog's (its accelerators move the focus).
-            EndClaim(false);
-        } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.form)) {
-            // The system gave the focus back to another window: the key is the editor's.
-            m.hwnd = claim.editor;
-            // Once: where a window manager takes the focus back, it would at every key.
-            if (GetFocus() != claim.editor && !claim.refocused) {
-                claim.refocused = true;
-                SetFocus(claim.editor);
-            }
-        } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.editor)) {
-            EndClaim(false); // the user went on to another control of the form
-        }
-    }
+    // The dialog's program runs this hook for every message it takes: whatever fails here, its
+    // messages go on.
+    if (code == HC_ACTION && wParam == PM_REMOVE && lParam && claim.editor)
+        platform::GuardEntry("EditorKeysHook", [&] { FollowMessage(*reinterpret_cast<MSG*>(lParam)); });
     return CallNextHookEx(hook, code, wParam, lParam);
 }
 

@@ -194,8 +194,9 @@ TEST(EditText, LoadedAndSingleLinesMixedInOneListAreFreedByEveryPath)
                 EXPECT_LE(engine.Lines.Count, 1) << c.what;
             }
         }
-        if (before >= 0)
+        if (before >= 0) {
             EXPECT_EQ(HeapBytesInUse(), before) << c.what;
+        }
     }
 }
 
@@ -261,8 +262,9 @@ TEST(EditText, LoadBeyondTheCountALineListHoldsFailsAndLeavesTheLinesAsTheyWere)
         engine.LoadText(kl("x"), true, false, false);
         EXPECT_EQ(LinesOf(engine), (Lines{"a", "b", "x"}));
     }
-    if (before >= 0)
+    if (before >= 0) {
         EXPECT_EQ(HeapBytesInUse(), before);
+    }
 }
 
 TEST(EditText, AsOneLinePutsTheWholeTextIntoOneLineUnchanged)

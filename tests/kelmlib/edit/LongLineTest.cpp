@@ -5,6 +5,7 @@
 #include "kelmlib/edit/Veditengine.h"
 
 #include "platform/Clipboard.h"
+#include "support/HeldClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -506,24 +507,7 @@ private:
 };
 
 // Holds the text a paste takes.
-class HeldText : public platform::Clipboard {
-public:
-    std::string text;
-    bool Open(void*) override { return true; }
-    void Close() override {}
-    bool Empty() override { return true; }
-    bool SetText(const std::string& t, uint32_t) override
-    {
-        text = t;
-        return true;
-    }
-    bool HasText() override { return !text.empty(); }
-    bool GetText(std::string& t) override
-    {
-        t = text;
-        return true;
-    }
-};
+using HeldText = HeldClipboard;
 
 // A text in an engine set up as the edit component sets it up, coloured by the C++ rules (each rule's
 // font of its own ink) or not coloured at all.

@@ -5,6 +5,7 @@
 #include "kelmlib/grid/Vgrid.h"
 
 #include "platform/Clipboard.h"
+#include "support/HeldClipboard.h"
 #include "support/RecordingInformer.h"
 
 #include <gtest/gtest.h>
@@ -88,37 +89,7 @@ public:
     kl GetText() override { return text; }
 };
 
-// Holds one text and counts what was asked of it.
-class FakeClipboard : public platform::Clipboard {
-public:
-    std::string text;
-    int opens = 0;
-    bool open = false;
-
-    bool Open(void*) override
-    {
-        ++opens;
-        open = true;
-        return true;
-    }
-    void Close() override { open = false; }
-    bool Empty() override
-    {
-        text.clear();
-        return true;
-    }
-    bool SetText(const std::string& t, uint32_t) override
-    {
-        text = t;
-        return true;
-    }
-    bool HasText() override { return !text.empty(); }
-    bool GetText(std::string& t) override
-    {
-        t = text;
-        return !text.empty();
-    }
-};
+using FakeClipboard = HeldClipboard;
 
 // A sheet of 6 columns and 40 rows, one fixed column and row, columns of 40 and rows of 16 pixels in
 // an area of 300 x 200: from the first row on, rows 1 to 10 are fully shown. Cell (c, r) holds

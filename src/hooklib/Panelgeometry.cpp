@@ -210,17 +210,6 @@ AnsiString EllipsizedToWidth(const AnsiString& text, int32_t width, const TextMe
     return shortened(fits);
 }
 
-vWindowRect KeepAcrossOnMonitor(const vWindowRect& rect, const vWindowRect& workArea)
-{
-    const int64_t width = Width(rect);
-    int64_t left = rect.left;
-    if (left + width > workArea.right)
-        left = int64_t(workArea.right) - width;
-    if (left < workArea.left)
-        left = workArea.left;
-    return RectAt(left, rect.top, width, Height(rect));
-}
-
 PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowWidth,
                                       const vWindowRect& workArea, bool dialogSizable)
 {

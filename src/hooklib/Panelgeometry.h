@@ -170,12 +170,6 @@ BarRow LayoutButtonPair(int32_t barWidth, int32_t margin, int32_t gap);
 using TextMeasure = std::function<int32_t(const AnsiString& text)>;
 AnsiString EllipsizedToWidth(const AnsiString& text, int32_t width, const TextMeasure& measure);
 
-// A screen rectangle moved across (never resized, its top and bottom kept: a panel stays level with
-// its dialog) so that as much of it as fits lies inside the monitor's work area: moved left until
-// its right edge is inside, then right until its left edge is; one wider than the area keeps its
-// left edge on the area's left edge.
-vWindowRect KeepAcrossOnMonitor(const vWindowRect& rect, const vWindowRect& workArea);
-
 // Where the panel stands beside its dialog so that it never lies over the dialog, on the work area
 // of the dialog's monitor:
 // 1. at the dialog's right edge, where the panel's window fits on the monitor there;

@@ -268,18 +268,6 @@ TEST(PanelGeometry, TwoButtonsShareTheBar)
     }
 }
 
-// A panel that would stand past the monitor's right edge moves left onto it, level with its
-// dialog; one with room stays; one wider than the monitor starts at its left edge.
-TEST(PanelGeometry, APanelIsMovedAcrossOntoTheMonitor)
-{
-    const vWindowRect work{-1280, 0, 0, 984}; // a monitor left of the primary one
-    EXPECT_EQ(KeepAcrossOnMonitor({-400, 50, -190, 700}, work), (vWindowRect{-400, 50, -190, 700}));
-    EXPECT_EQ(KeepAcrossOnMonitor({-100, 50, 110, 700}, work), (vWindowRect{-210, 50, 0, 700}));
-    EXPECT_EQ(KeepAcrossOnMonitor({200, 900, 410, 1500}, work), (vWindowRect{-210, 900, 0, 1500}));
-    EXPECT_EQ(KeepAcrossOnMonitor({-1400, 0, -1190, 10}, work), (vWindowRect{-1280, 0, -1070, 10}));
-    EXPECT_EQ(KeepAcrossOnMonitor({0, 0, 2000, 10}, work), (vWindowRect{-1280, 0, 720, 10}));
-}
-
 // Wherever the dialog stands, the panel beside it never overlaps it: it keeps to the dialog's right
 // edge where it fits on the monitor, takes the left edge where only that side has room, else the
 // dialog moves or narrows to make room; only a dialog that can neither move nor be sized keeps the

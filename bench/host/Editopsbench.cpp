@@ -351,6 +351,34 @@ Result LongLineMoves(std::string line)
     });
 }
 
+// Paints timed per long line.
+constexpr int32_t paints = 100;
+
+// Paints of the view at the start of a long line, the caret at column caret (the scroll bar dragged
+// back after End leaves it at the line's end, right of the view).
+Result LongLinePaints(const std::string& text, int32_t caret)
+{
+    return Measure([&text, caret] {
+        CountingDriver driver;
+        vEditEngine engine;
+        SetUpAsTheComponent(engine, driver, text);
+        if (engine.Lines.Count != 1)
+            throw std::runtime_error("the text is not one line");
+        engine.CursorPos = engine.SelStart = engine.SelEnd = {caret, 0};
+        engine.XScroll = 0;
+        engine.RepaintAll(false);
+        Stopwatch w;
+        for (int32_t k = 0; k < paints; ++k)
+            engine.RepaintAll(false);
+        const double seconds = w.Seconds();
+        if (engine.XScroll != 0)
+            throw std::runtime_error("the paints scrolled the view");
+        sink = driver.drawn;
+        engine.Driver = nullptr;
+        return seconds;
+    });
+}
+
 // "per edit: ... ns at 1K lines, ... ns at 100K lines: ratio ...": what one operation cost in the two
 // measurements of count operations each.
 std::string PerOperationNote(const char* operation, const Result& few, const std::string& fewName,
@@ -374,7 +402,8 @@ void RunEditOpsCases()
     PrintHeader(
         "15. Edit engine: Enter and a typed character at the cursor (target: 100K lines within 1.5x "
         "of 1K per edit); LoadText (target: within 3x of a vector split); keys on one long line (target: "
-        "1 MB within 2x of 10 KB per key)");
+        "1 MB within 2x of 10 KB per key); paints with the caret far right of the view (target: within "
+        "1.5x of the caret in view)");
     Series series;
     Result first, last;
     const int64_t sizes[] = {Scaled(1000), Scaled(10000), Scaled(100000)};
@@ -430,6 +459,17 @@ void RunEditOpsCases()
     }
     PrintNote(PerOperationNote("move", shortMoves, "on " + SizeText(lengths[0]), longMoves,
                                "on " + SizeText(lengths[1]), keyRounds * moveKeysPerRound));
+
+    // Paints of the view at a long line's start with the caret at its end, against the same paints
+    // with the caret in view (target: within 1.5x): a paint measures what it draws, not the line up
+    // to a caret right of the view.
+    Series paintRows;
+    for (int64_t length : {lengths[1], lengths[2]}) {
+        const std::string line = LongLineText(length);
+        paintRows.Row(std::to_string(paints) + " paints, the caret at the end of a line of " + SizeText(length) +
+                          " right of the view (anchor: the caret in view)",
+                      length, LongLinePaints(line, int32_t(line.size())), LongLinePaints(line, 10));
+    }
 }
 
 } // namespace bench

@@ -28,12 +28,13 @@ bool ClassNamed(const TChartSeries* series, const char* name)
 // The step between the last point and the guard point after it.
 constexpr double guardStep = 0.000001;
 
-// Whether y is the guard step above previous as a stored double has it: within one unit in the last
-// place of the sum, so the answer does not hang on how the sum was rounded before it was stored.
+// Whether y is the guard step above previous: exactly the sum, as the guard point was stored. Every
+// build computes doubles in SSE2 (no wider intermediate), so the sum comes out alike everywhere; a
+// tolerance would take two equal large values (5e9, whose unit in the last place is near the step)
+// for a guard point already there.
 bool IsGuardStepAbove(double y, double previous)
 {
-    const double expected = previous + guardStep;
-    return std::abs(y - expected) <= std::abs(std::nextafter(expected, HUGE_VAL) - expected);
+    return y == previous + guardStep;
 }
 
 } // namespace

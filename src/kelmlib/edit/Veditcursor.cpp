@@ -398,6 +398,9 @@ void vEditEngine::MakeCursorVisible()
             RedrawLine(*this, PrevCursorPos.y);
         RedrawLine(*this, CursorPos.y, !IsOverwrite);
     }
+    // A drawing layout left the caret right of the view unplaced: placed now, as scrolling needs.
+    if (CaretRightOfLayout)
+        RedrawLine(*this, CursorPos.y, true);
     if (GuiterWidth > CaretRect.left)
         XScroll += GuiterWidth - CaretRect.left;
     if (CaretRect.right > VisualWidth)

@@ -261,6 +261,10 @@ public:
         int64_t Width = 0;
         int32_t FirstRecord = 0;
     };
+    // A drawing layout of the cursor line stopped at the right edge of the view before the caret:
+    // CaretRect then only says that the caret lies right of the view, and scrolling to it lays the
+    // line out to place it first.
+    bool CaretRightOfLayout = false;
     static constexpr int32_t layoutAnchorCount = 8;
     vLayoutAnchor LayoutAnchors[layoutAnchorCount];
     // The slot the next anchor of a line that has none takes.

@@ -504,6 +504,8 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             DrawLineCachedL(line, x, y, right, column, hitTest);
         }
     } else if (start >= LengthOf(line)) {
+        if (caretWanted)
+            CaretRightOfLayout = false;
         // An empty line: the character at the start column is the terminator.
         int32_t mw = 0, mh = 0;
         driver->TextExtent("M", mw, mh, 1);
@@ -531,12 +533,15 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         // A run far enough left of the view to anchor later layouts at.
         int32_t anchorColumn = 0;
         int64_t anchorWidth = 0;
-        // A caret behind the limit is laid out where it is: the layout goes on (drawing nothing) until
-        // it has placed it, so that scrolling to it goes by where it is.
+        // A caret behind the limit is laid out where it is by a layout that only places the caret:
+        // it goes on (drawing nothing) until it has placed it, so that scrolling to it goes by where
+        // it is. A drawing layout stops at the limit: it measures what it draws, however far right
+        // the caret lies.
         bool caretPlaced = false;
-        const auto caretAhead = [&] {
+        const auto caretBehind = [&] {
             return caretWanted && !caretPlaced && CursorPos.x >= pos && CursorPos.x <= end;
         };
+        const auto caretAhead = [&] { return noDraw && caretBehind(); };
         // Runs laid out behind the limit on the way to the caret, and the latest that lies two views
         // or more before where the layout stands: left of the view once it has scrolled to the caret.
         std::deque<std::pair<int32_t, int64_t>> seeking;
@@ -627,6 +632,13 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             // behind it change nothing it gives.
             if (noDraw && caretHere && CursorPos.x < pos && right != vNoLimit)
                 break;
+        }
+        if (caretWanted)
+            CaretRightOfLayout = caretBehind() && pos < end;
+        if (CaretRightOfLayout && caretWanted) {
+            // Where the layout stopped, right of the view: the caret lies there or further right.
+            const int32_t cx = ClampToInt(XScroll + xCur);
+            CaretRect = {cx, y, ClampToInt(int64_t(cx) + 2), y + line.LineHeight};
         }
         if (anchorColumn >= skipTo + shortestSkip)
             SetLayoutAnchor(*this, line, anchorColumn, anchorWidth);

@@ -305,8 +305,10 @@ vCellEngine* vBookEngine::CreateSheet(const AnsiString& name, bool activate, boo
 vCellEngine* vBookEngine::CreateSheetCopy(const AnsiString& name, bool activate, bool quietLister,
                                           bool insertAfterActive, bool replaceExisting)
 {
-    // Nothing to copy, or a name no stored sheet can carry: nothing is made and nothing changes.
-    if (!vCellEngine::StorableName(name, &nameRefusal) || !activeSheet)
+    // Nothing to copy, or a name no stored sheet can carry (with the objects the copy takes along):
+    // nothing is made and nothing changes.
+    if (!vCellEngine::StorableName(name, &nameRefusal) || !activeSheet ||
+        !activeSheet->StorableUnder(name, &nameRefusal))
         return nullptr;
     FPACK pack;
     pack.UseMemoryFile();
@@ -490,9 +492,10 @@ bool vBookEngine::LoadFrom(FPACK& pack, bool flag)
         return true;
     if (names.size() > maxStoredSheets)
         return false;
-    // A stored name no sheet can be stored under (from another writer) refuses the workbook whole.
+    // A stored name no sheet can be stored under (from another writer) refuses the workbook whole;
+    // names stored before the limit of given names are read as they were.
     for (const AnsiString& name : names)
-        if (!vCellEngine::StorableName(name, &nameRefusal))
+        if (!vCellEngine::StorableName(name, &nameRefusal, true))
             return false;
 
     // Every sheet is loaded before the workbook changes: one that fails leaves the workbook as it was.

@@ -273,6 +273,8 @@ public:
     vBookEngine* book = nullptr;
     Array2d<kl> cells;
     vDualList<vCellObject> objects;
+    // Why the last object the sheet was to place was refused; empty when it was placed.
+    AnsiString objectRefusal;
     ObjArray<AnsiString> rowNames;
     ObjArray<int16_t> rowHeights;
     ObjArray<int16_t> colWidths;
@@ -497,8 +499,9 @@ public:
 
     // --- Cell objects ---
     // Places the object (owned from here on) at the end of the list; an object of the same name goes
-    // first. The index is rebuilt; nothing is repainted or notified.
-    void PlaceObject(vCellObject* object);
+    // first. The index is rebuilt; nothing is repainted or notified. An object whose name the sheet
+    // could not store (StorableObjectName) is destroyed instead, with objectRefusal saying why: false.
+    bool PlaceObject(vCellObject* object);
     // Removes and destroys the first object of the name; false when there is none.
     bool RemoveObjectByName(const kl& name);
     void CreateButtonCell(int32_t x, int32_t y, const kl& name, const kl& text, CELLBUTTONKIND kind,
@@ -708,10 +711,17 @@ public:
     // and leaves the file as it was.
     bool SaveTo(const AnsiString& fileName, bool withCells);
     bool LoadFrom(const AnsiString& fileName);
-    // Whether a sheet of that name can be stored: the names of its package objects begin with it, and
-    // an object name holds no zero byte and at most 63 characters. why, when given, receives the
-    // reason of a refusal.
-    static bool StorableName(const AnsiString& name, AnsiString* why = nullptr);
+    // Whether a sheet can be given that name: the names of its package objects begin with it, and
+    // an object name holds no zero byte and at most 63 characters; the objects the sheet makes itself
+    // ("LeftNumerator" and its 8-character keys) must fit after it, so at most 41. stored: a name a
+    // stored sheet brings, which needs room for the sheet's own keys only (at most 53). why, when
+    // given, receives the reason of a refusal.
+    static bool StorableName(const AnsiString& name, AnsiString* why = nullptr, bool stored = false);
+    // Whether the sheet, with the objects it holds, can be stored under the name.
+    bool StorableUnder(const AnsiString& name, AnsiString* why = nullptr);
+    // Whether an object of the name can be placed in this sheet: a name that is not empty, holds no
+    // zero byte, ';' nor '.', and fits with the sheet's name and the longest key an object writes.
+    bool StorableObjectName(const AnsiString& object, AnsiString* why = nullptr) const;
 
     // The cell's stored text; null when the store has no slot for it.
     kl* StoredText(int32_t col, int32_t row);

@@ -105,17 +105,20 @@ AnsiString Numbered(const char* stem, int32_t number)
 
 // ---- placing -------------------------------------------------------------------------------------
 
-void vCellEngine::PlaceObject(vCellObject* object)
+bool vCellEngine::PlaceObject(vCellObject* object)
 {
     if (!object)
-        return;
+        return false;
     std::unique_ptr<vCellObject> held(object);
     const AnsiString name = object->Name;
+    // Refused here, where it is made, rather than by every later save.
+    if (!StorableObjectName(name, &objectRefusal))
+        return false;
     auto* old = objects.FindByNameFrom(objects.Head, name);
     // An object placed a second time stays where it is.
     if (old && old->Item == object) {
         held.release();
-        return;
+        return true;
     }
     if (objects.OnDelete.Assigned())
         if (vCellObject* announced = objects.FindByName(name))
@@ -129,6 +132,7 @@ void vCellEngine::PlaceObject(vCellObject* object)
     objects.RebuildIndex();
     if (objects.OnAdd.Assigned())
         objects.OnAdd(object);
+    return true;
 }
 
 bool vCellEngine::RemoveObjectByName(const kl& name)

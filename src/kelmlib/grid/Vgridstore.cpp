@@ -46,6 +46,53 @@ constexpr int32_t fileObjectLimit = 10000;
 // The longest ending the sheet gives its own object names: an array's key and its element size
 // (".rIsHd.szf"); SaveArrayTo, SaveTo and SaveObjectsTo name no longer one.
 constexpr int32_t longestOwnSuffix = 10;
+// The longest key a cell object writes after its name (".frmGBgn", ".imgName", ...): the kinds'
+// SaveTo name no longer one.
+constexpr int32_t longestObjectKey = 8;
+// The longest name among the objects the sheet makes itself under a fixed name ("LeftNumerator").
+constexpr int32_t longestOwnObject = 13;
+// A name that begins package object names holds at most this many characters.
+constexpr int32_t longestPackName = packNameField - 1;
+// The longest sheet name that can be given: its own objects (the numerators) must fit after it.
+constexpr int32_t longestGivenSheetName = longestPackName - 1 - longestOwnObject - longestObjectKey;
+static_assert(longestGivenSheetName == 41);
+// A stored sheet's name is taken up to what its own arrays need, as sheets were named before.
+constexpr int32_t longestStoredSheetName = longestPackName - longestOwnSuffix;
+static_assert(longestStoredSheetName == 53);
+
+// Why an object of the name cannot be stored in the sheet of the name; null when it can. The list of
+// a sheet's objects is joined at ';': a name holding one would come back split. An object's keys are
+// "<sheet>.<object>.<key>": a name given now (not one a stored sheet brought) may hold no '.', or
+// sheet "a" with object "b.x" and sheet "a.b" with object "x" would write the same keys.
+const char* ObjectNameRefusal(const AnsiString& sheet, const AnsiString& object, bool given)
+{
+    const size_t length = size_t(object.Length());
+    const char* text = object.c_str();
+    if (length == 0)
+        return "a cell object needs a name";
+    if (std::strlen(text) != length)
+        return "a cell object's name cannot hold a zero byte";
+    if (std::memchr(text, ';', length))
+        return "a cell object's name cannot hold ';'";
+    if (given && std::memchr(text, '.', length))
+        return "a cell object's name cannot hold '.'";
+    if (int64_t(sheet.Length()) + 1 + int64_t(length) + longestObjectKey > longestPackName)
+        return "the sheet's name and the cell object's name are together too long to be stored";
+    return nullptr;
+}
+
+// Why the sheet cannot be stored under the name with the objects it holds; null when it can.
+const char* StoredNameRefusal(vCellEngine& sheet, const AnsiString& name)
+{
+    AnsiString why;
+    if (!vCellEngine::StorableName(name, &why, true))
+        return "a sheet name is at most 53 characters long";
+    for (int32_t i = 0; i < sheet.objects.Index.count; ++i)
+        if (const vCellObject* object = sheet.objects.Index.data[i])
+            if (const char* refusal = ObjectNameRefusal(name, object->Name, false))
+                return refusal;
+    return nullptr;
+}
 
 void PutInt32(uint8_t* bytes, int32_t value)
 {
@@ -272,7 +319,10 @@ bool LoadObjects(vCellEngine& sheet, FPACK& pack, StagedObjects& staged)
     for (auto* node = names.Head; node; node = node->Next) {
         if (!node->Item)
             continue;
+        // A name no save of this sheet could write (from another writer) names no object.
         const AnsiString name = node->Item->ToAnsiString();
+        if (ObjectNameRefusal(sheet.Name, name, false))
+            continue;
         const kl type = TextValue(pack, prefix + AnsiString(".") + name + AnsiString(".type"));
         std::unique_ptr<vCellObject> object(
             CreateVCellObjectByType(AnsiString(std::string(Characters(type)))));
@@ -335,6 +385,15 @@ void PlaceStaged(vCellEngine& sheet, StagedObjects& staged)
             KeepInside(*object, sheet);
 }
 
+// A disk file of the name exists (it is not created).
+bool FileThere(const AnsiString& fileName)
+{
+    std::FILE* file = platform::OpenFile(fileName.c_str(), "rb");
+    if (file)
+        std::fclose(file);
+    return file != nullptr;
+}
+
 // A disk file that exists and is long enough to be a package; measured without creating it.
 bool PackageFileThere(const AnsiString& fileName)
 {
@@ -362,14 +421,31 @@ bool InPackageFile(const AnsiString& fileName, const Operation& operation)
 
 } // namespace
 
-bool vCellEngine::StorableName(const AnsiString& name, AnsiString* why)
+bool vCellEngine::StorableName(const AnsiString& name, AnsiString* why, bool stored)
 {
     const char* refusal = nullptr;
     if (std::strlen(name.c_str()) != size_t(name.Length()))
         refusal = "a sheet name cannot hold a zero byte";
-    else if (name.Length() + longestOwnSuffix >= packNameField)
-        refusal = "a sheet name is at most 53 characters long";
-    static_assert(packNameField - 1 - longestOwnSuffix == 53);
+    else if (stored && name.Length() > longestStoredSheetName)
+        refusal = "a stored sheet name is at most 53 characters long";
+    else if (!stored && name.Length() > longestGivenSheetName)
+        refusal = "a sheet name is at most 41 characters long";
+    if (why != nullptr)
+        *why = refusal ? AnsiString(refusal) : AnsiString();
+    return refusal == nullptr;
+}
+
+bool vCellEngine::StorableUnder(const AnsiString& name, AnsiString* why)
+{
+    const char* refusal = StoredNameRefusal(*this, name);
+    if (why != nullptr)
+        *why = refusal ? AnsiString(refusal) : AnsiString();
+    return refusal == nullptr;
+}
+
+bool vCellEngine::StorableObjectName(const AnsiString& object, AnsiString* why) const
+{
+    const char* refusal = ObjectNameRefusal(Name, object, true);
     if (why != nullptr)
         *why = refusal ? AnsiString(refusal) : AnsiString();
     return refusal == nullptr;
@@ -377,8 +453,9 @@ bool vCellEngine::StorableName(const AnsiString& name, AnsiString* why)
 
 bool vCellEngine::SaveTo(FPACK& pack, bool withCells)
 {
-    // Objects named after a name they cannot carry would be cut or refused one by one.
-    if (!pack.IsOpen() || !StorableName(Name))
+    // Objects named after a name they cannot carry would be cut or refused one by one. Every object
+    // was checked when it was placed, under this name: a sheet renamed since may no longer fit.
+    if (!pack.IsOpen() || !StorableUnder(Name))
         return false;
     const uint32_t failuresBefore = pack.Failures;
     const AnsiString& sheet = Name;
@@ -424,7 +501,7 @@ bool vCellEngine::SaveObjectsTo(FPACK& pack, bool withCells)
 
 bool vCellEngine::LoadFrom(FPACK& pack, bool withCells)
 {
-    if (!pack.IsOpen() || !StorableName(Name))
+    if (!pack.IsOpen() || !StorableName(Name, nullptr, true))
         return false;
     const uint32_t failuresBefore = pack.Failures;
     const AnsiString& sheet = Name;
@@ -483,14 +560,18 @@ bool vCellEngine::LoadObjectsFrom(FPACK& pack)
 bool vCellEngine::SaveTo(const AnsiString& fileName, bool withCells)
 {
     // Made aside in a memory copy, compacted, and put in place only when the file forms can open it
-    // again: the file keeps what it held otherwise.
-    return InPackageFile(fileName, [&](FPACK& pack) {
+    // again: the file keeps what it held otherwise, and a file the opening made goes again.
+    const bool existed = FileThere(fileName);
+    const bool saved = InPackageFile(fileName, [&](FPACK& pack) {
         vPackageImage image;
         if (!image.Copy(pack))
             return false;
         return SaveTo(image.pack, withCells) && image.pack.RemoveDeleted() &&
                image.pack.Count() <= fileObjectLimit && image.PutInPlaceOf(pack);
     });
+    if (!saved && !existed)
+        platform::RemoveFile(fileName.c_str());
+    return saved;
 }
 
 bool vCellEngine::LoadFrom(const AnsiString& fileName)

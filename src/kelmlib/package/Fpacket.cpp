@@ -5,6 +5,7 @@
 
 #include "kelmlib/base/Codepages.h"
 #include "kelmlib/package/Fpacketinternal.h"
+#include "kelmlib/package/Packer.h"
 #include "platform/Fileio.h"
 #include "platform/Filemove.h"
 
@@ -175,11 +176,31 @@ bool ONEOBJECTDESCRIPTOR::NameTerminated() const
     return std::memchr(name, 0, sizeof name) != nullptr;
 }
 
+namespace {
+
+// The field holds the head of one of the package's own packer names and the tail of the deletion
+// mark after it: a mark whose write reached the disk only from a page boundary inside it on. No
+// packer of ours is named so, and a record of that name could never be read.
+bool TornMarkTail(const char* field)
+{
+    for (const char* name : {packerBest, packerFast, packerPak1}) {
+        const size_t length = std::strlen(name) + 1;
+        for (int32_t k = 1; k < markLength; ++k)
+            if (size_t(k) <= length && std::memcmp(field, name, size_t(k)) == 0 &&
+                std::memcmp(field + k, deletedMark + k, size_t(markLength - k)) == 0)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool ONEOBJECTDESCRIPTOR::IsDeleted() const
 {
     // The mark's first byte is enough: no packer name begins with it, so a mark torn after any of
     // its bytes still reads as deleted, and a whole "DELETED" mark of older files reads as before.
-    return packer[0] == deletedMark[0];
+    // Torn the other way (its first bytes lost) over a packed record, the rest of it tells.
+    return packer[0] == deletedMark[0] || TornMarkTail(packer);
 }
 
 void ONEOBJECTDESCRIPTOR::MarkDeleted()
@@ -692,7 +713,7 @@ bool FpackInternals::RegionsOverlap(const FPACK& p)
     return false;
 }
 
-bool FpackInternals::Backed(FPACK& p, const ONEOBJECTDESCRIPTOR& r)
+bool FpackInternals::Backed(FPACK& p, const ONEOBJECTDESCRIPTOR& r, bool exact)
 {
     if (!Readable(p, r) || r.IsDeleted())
         return false;
@@ -703,7 +724,7 @@ bool FpackInternals::Backed(FPACK& p, const ONEOBJECTDESCRIPTOR& r)
     // follows checks the unpacked length anyway, and the block is bounded by what the file holds. Only
     // a larger claim, which a hostile record could make reach gigabytes, is unpacked once beforehand.
     constexpr int64_t plainRatio = 64, plainSlack = 65536;
-    if (int64_t(r.size) <= int64_t(r.storedSize) * plainRatio + plainSlack)
+    if (!exact && int64_t(r.size) <= int64_t(r.storedSize) * plainRatio + plainSlack)
         return true;
     std::vector<uint8_t> stored;
     return ReadStored(*p.file_, r, stored) &&

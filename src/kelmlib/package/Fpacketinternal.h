@@ -84,7 +84,9 @@ struct FpackInternals {
     // Readable, and its size is backed by the file: within a small multiple of its stored bytes, or
     // else what its body really gives (a packed body is then unpacked once without keeping its bytes),
     // so that a reader never allocates more than the file can account for.
-    static bool Backed(FPACK& p, const ONEOBJECTDESCRIPTOR& r);
+    // exact: a packed body is unpacked once whatever it claims (for a write that takes the claim
+    // as the length of what it writes, where a claim the readers refuse must not enlarge the file).
+    static bool Backed(FPACK& p, const ONEOBJECTDESCRIPTOR& r, bool exact = false);
     // Whether the record matches the current pocket (-2 any, -1 none).
     static bool InPocket(const FPACK& p, const ONEOBJECTDESCRIPTOR& r)
     {

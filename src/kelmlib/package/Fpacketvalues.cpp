@@ -504,12 +504,13 @@ bool FPACK::UpdateVarByTextValue(const AnsiString& name, const char* text, int32
         const ONEOBJECTDESCRIPTOR* r = i >= 0 ? &objects_[size_t(i)] : nullptr;
         int32_t fill = 0;
         if (r != nullptr && (fixedSize || IsFillOrder(text, fill))) {
-            // The length comes from the record's fields. Its size is taken once the body backs it
-            // (a packed body may give far more than the file's length); the user fields, which
-            // nothing backs, within the file's length or a small fixed bound, whichever is larger.
+            // The length comes from the record's fields. Its size is taken once the body is
+            // unpacked to it (a packed body may give far more than the file's length, and a claim
+            // the readers would refuse must not make the file grow); the user fields, which nothing
+            // backs, within the file's length or a small fixed bound, whichever is larger.
             constexpr int64_t userLengthFloor = int64_t(1) << 20;
             const int64_t declared = int64_t(uint32_t(r->user3)) | int64_t(r->user4) << 32;
-            if (!FpackInternals::Backed(*this, *r) || declared < 0 ||
+            if (!FpackInternals::Backed(*this, *r, true) || declared < 0 ||
                 declared > std::max(GetFileSize(), userLengthFloor))
                 return false;
             const int64_t fixed = std::max<int64_t>(r->size, declared);

@@ -166,6 +166,18 @@ TEST(CorrectTeeChartLargeValuesBag, AddsTheGuardPointOnce)
     EXPECT_EQ(one->Count(), 1);
     EXPECT_EQ(line->Count(), 3);
     CorrectTeeChartLargeValuesBag(nullptr);
+
+    // Two equal last points whose unit in the last place is near the step: no guard point yet.
+    for (const double large : {5e9, 8e9, 1e6}) {
+        SCOPED_TRACE(large);
+        TChart other(&form);
+        auto* equal = WithPoints<TPointSeries>(form, {{1, 1}, {2, large}, {3, large}});
+        equal->ParentChart = &other;
+        CorrectTeeChartLargeValuesBag(&other);
+        CorrectTeeChartLargeValuesBag(&other);
+        ASSERT_EQ(equal->Count(), 4);
+        EXPECT_EQ(equal->GetyValue(3), large + 0.000001);
+    }
 }
 
 TEST(SeriesGetValue, LinearBetweenNeighbours)

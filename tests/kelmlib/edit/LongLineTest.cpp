@@ -344,6 +344,43 @@ TEST(LongLineTest, KeysOnALongLineLayOutWhatIsInView)
     EXPECT_EQ(e.engine.Lines.GetAt(0)->count, megabyte + 1);
 }
 
+// A paint with the caret at the end of a line of 10 MB and the view at its start (the scroll bar
+// dragged back after End) used to measure the whole line on the way to the caret. It measures what
+// a paint with the caret in view measures; scrolling to the caret then still finds it.
+TEST(LongLineTest, APaintWithTheCaretRightOfTheViewMeasuresWhatItDraws)
+{
+    constexpr int32_t length = 10 * megabyte;
+    Random random(11);
+    CountingDriver driver;
+    vEditEngine engine;
+    AddRules(engine);
+    engine.LoadText(kl(CodeText(random, length).c_str()), false, false, true);
+    ASSERT_EQ(engine.Lines.Count, 1);
+    engine.SetVisualSize(600, 400);
+    engine.PersistentSelection = true;
+    engine.CharWidths.SetSize(256);
+    engine.Driver = &driver;
+    const auto paint = [&](int32_t caret) {
+        engine.CursorPos = engine.SelStart = engine.SelEnd = {caret, 0};
+        engine.XScroll = 0;
+        const int64_t before = driver.characters;
+        engine.RepaintAll(false);
+        return driver.characters - before;
+    };
+    const int64_t inView = paint(10);
+    EXPECT_GT(inView, 0);
+    EXPECT_LE(paint(length), inView);
+    EXPECT_LE(paint(length / 2), inView);
+    EXPECT_LE(paint(length), inView);
+
+    engine.MakeCursorVisible();
+    EXPECT_EQ(engine.XScroll, 600 - (int64_t(6) * length + engine.GuiterWidth + 2 + 1));
+    engine.RepaintAll(false);
+    EXPECT_GE(engine.CaretRect.left, engine.GuiterWidth);
+    EXPECT_LE(engine.CaretRect.right, 600);
+    engine.Driver = nullptr;
+}
+
 // A layout that starts at a column left of the view shows what a layout from the line's start shows:
 // the same characters at the same pixels, the caret at the same place.
 TEST(LongLineTest, ALayoutFromLeftOfTheViewShowsWhatAWholeOneShows)

@@ -252,7 +252,8 @@ TEST(BookStorage, AnySheetNameComesBack)
 
 // Every sheet name either comes back with its contents after a save and a load, or is refused when
 // the sheet is named (made or copied) with a reason: a zero byte, or a name too long for the object
-// names that begin with it (63 characters at most, the longest ending 10).
+// names that begin with it (63 characters at most; the sheet's numerators write
+// "<sheet>.LeftNumerator.frmGBgn"). The sheet numbers its rows and columns and holds a button.
 TEST(BookStorage, SheetNamesRoundTripOrAreRefusedWhenNamed)
 {
     struct Case {
@@ -261,8 +262,9 @@ TEST(BookStorage, SheetNamesRoundTripOrAreRefusedWhenNamed)
     };
     const std::vector<Case> cases = {
         {std::string("a\0b", 3), false},
-        {std::string(53, 'n'), true},
-        {std::string(54, 'n'), false},
+        {std::string(41, 'n'), true},
+        {std::string(42, 'n'), false},
+        {std::string(53, 'n'), false},
         {std::string(64, 'n'), false},
         {";", true},
         {"\"'", true},
@@ -278,6 +280,7 @@ TEST(BookStorage, SheetNamesRoundTripOrAreRefusedWhenNamed)
         vCellEngine* sheet = stored.CreateSheet(AnsiString(c.name), false, false, false, false);
         EXPECT_EQ(std::string(stored.nameRefusal.c_str()).empty(), c.storable);
         vCellEngine* copy = stored.CreateSheetCopy(AnsiString(c.name + "."), false, false, false, false);
+        EXPECT_EQ(std::string(stored.nameRefusal.c_str()).empty(), c.storable && c.name.size() + 1 <= 41);
         if (!c.storable) {
             EXPECT_EQ(sheet, nullptr);
             EXPECT_EQ(copy, nullptr);
@@ -287,7 +290,11 @@ TEST(BookStorage, SheetNamesRoundTripOrAreRefusedWhenNamed)
         }
         ASSERT_NE(sheet, nullptr);
         SetText(*sheet, 1, 2, ("cell of " + c.name).c_str());
-        const bool copied = c.name.size() + 1 <= 53;
+        sheet->SetLeftNumerate(true, 1);
+        sheet->SetTopNumerate(true, 1);
+        sheet->CreateButtonCell(1, 1, kl("button12"), kl(), cbkSort, AnsiString());
+        EXPECT_EQ(sheet->objects.Index.count, 3);
+        const bool copied = c.name.size() + 1 <= 41;
         EXPECT_EQ(copy != nullptr, copied);
         MemoryPackage m;
         ASSERT_TRUE(stored.SaveTo(m.pack, true));
@@ -304,6 +311,32 @@ TEST(BookStorage, SheetNamesRoundTripOrAreRefusedWhenNamed)
         EXPECT_EQ(TextAt(*back, 1, 2), "cell of " + c.name);
         EXPECT_EQ(TextAt(*book.FindSheet(kl("first")), 0, 0), "one");
     }
+}
+
+// A sheet stored under a name longer than a name given now (as a workbook written before the limit
+// was lowered holds) still loads, and saves again.
+TEST(BookStorage, SheetsStoredUnderLongerNamesStillLoad)
+{
+    const std::string old(53, 'o');
+    vBookEngine stored;
+    vCellEngine* sheet = stored.CreateSheet("o", true, false, false, false);
+    ASSERT_NE(sheet, nullptr);
+    sheet->Name = AnsiString(old);
+    SetText(*sheet, 0, 1, "kept");
+    MemoryPackage m;
+    ASSERT_TRUE(stored.SaveTo(m.pack, true));
+
+    vBookEngine book;
+    ASSERT_TRUE(book.LoadFrom(m.pack, true));
+    EXPECT_EQ(Names(book), std::vector<std::string>{old});
+    EXPECT_EQ(TextAt(*book.FindSheet(kl(old.c_str())), 0, 1), "kept");
+    EXPECT_TRUE(book.SaveTo(m.pack, true));
+    // Its numerator no longer fits after that name: refused where it is made, the save still whole.
+    vCellEngine* back = book.FindSheet(kl(old.c_str()));
+    back->SetLeftNumerate(true, 1);
+    EXPECT_EQ(back->objects.Index.count, 0);
+    EXPECT_FALSE(std::string(back->objectRefusal.c_str()).empty());
+    EXPECT_TRUE(book.SaveTo(m.pack, true));
 }
 
 // A save that stops at any write (a full disk from there on) leaves the package with the workbook

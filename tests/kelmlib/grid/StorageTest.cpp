@@ -366,6 +366,87 @@ TEST(Storage, StoredObjectsReplaceTheirNamesakes)
     EXPECT_EQ(Body(m.pack, "W.same.type"), "vCellButtonObject");
 }
 
+// The sheet saved into a fresh package and loaded into a sheet of its name shows what it showed, and
+// the loaded sheet saves again.
+void ExpectRoundTrip(vCellEngine& sheet, bool withCells)
+{
+    MemoryPackage m;
+    ASSERT_TRUE(sheet.SaveTo(m.pack, withCells));
+    vCellEngine back;
+    back.Name = sheet.Name;
+    ASSERT_TRUE(back.LoadFrom(m.pack, withCells));
+    EXPECT_EQ(Picture(back), Picture(sheet));
+    EXPECT_TRUE(back.SaveTo(m.pack, withCells));
+}
+
+// An object's name comes back exactly after a save and a load, or the object is refused when it is
+// placed, with a reason: the object list is joined at ';' and the keys at '.', and every key
+// "<sheet>.<object>.<key>" (keys up to 8 characters) must fit in 63.
+TEST(Storage, ObjectNamesRoundTripOrAreRefusedWhenMade)
+{
+    struct Case {
+        std::string sheet;
+        std::string object;
+        bool placed;
+    };
+    const std::vector<Case> cases = {
+        {"a", "b.x", false},
+        {"a.b", "x", true},
+        {"S", "one;two", false},
+        {"S", ";", false},
+        {"S", "", false},
+        {"S", std::string("a\0b", 3), false},
+        {"S", std::string(53, 'o'), true},
+        {"S", std::string(54, 'o'), false},
+        {std::string(41, 's'), std::string(13, 'o'), true},
+        {std::string(41, 's'), std::string(14, 'o'), false},
+        {"S", "\"' =,{}", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet + " / " + c.object);
+        vCellEngine sheet;
+        sheet.Name = AnsiString(c.sheet);
+        Place(sheet, Button("first", 0, 0));
+        vCellObject* made = Button("", 2, 1);
+        made->Name = AnsiString(c.object);
+        made->owner = &sheet;
+        EXPECT_EQ(sheet.PlaceObject(made), c.placed);
+        EXPECT_EQ(sheet.objects.Index.count, c.placed ? 2 : 1);
+        EXPECT_EQ(std::string(sheet.objectRefusal.c_str()).empty(), c.placed);
+        ExpectRoundTrip(sheet, true);
+    }
+
+    // The dotted pair in one package: each sheet finds its own object where it put it.
+    MemoryPackage m;
+    vCellEngine a, ab;
+    a.Name = "a";
+    ab.Name = "a.b";
+    a.CreateButtonCell(1, 1, kl("b"), kl(), cbkSort, AnsiString());
+    ab.CreateButtonCell(3, 2, kl("x"), kl(), cbkSort, AnsiString());
+    ASSERT_TRUE(a.SaveTo(m.pack, false));
+    ASSERT_TRUE(ab.SaveTo(m.pack, false));
+    vCellEngine aBack, abBack;
+    aBack.Name = "a";
+    abBack.Name = "a.b";
+    ASSERT_TRUE(aBack.LoadFrom(m.pack, false));
+    ASSERT_TRUE(abBack.LoadFrom(m.pack, false));
+    EXPECT_EQ(Picture(aBack), Picture(a));
+    EXPECT_EQ(Picture(abBack), Picture(ab));
+}
+
+// A sheet stored with an object whose name holds '.' (as sheets were stored before such names were
+// refused) loads with it, and saves again.
+TEST(Storage, StoredDottedObjectNamesStillLoad)
+{
+    vCellEngine stored;
+    stored.Name = "S";
+    vCellObject* dotted = Button("b.x", 1, 2);
+    dotted->owner = &stored;
+    stored.objects.Add(dotted);
+    stored.objects.RebuildIndex();
+    ExpectRoundTrip(stored, false);
+}
+
 namespace {
 
 void PutNumber(FPACK& pack, const char* name, int32_t value)
@@ -446,16 +527,16 @@ TEST(Storage, FailedWritesGiveFalse)
         {"a read-only object", "R", false,
          [](MemoryPackage& m, vCellEngine&) { Record(m.pack, "R.setData")->readOnly = 1; }},
         {"a sheet name that makes a 64-character name", name54, false, nullptr},
-        {"the same inside a cell object", name47, true, nullptr},
+        {"the same inside a cell object placed before the sheet was named", name47, true, nullptr},
         {"writes that fail", "F", true, [](MemoryPackage& m, vCellEngine&) { m.file.failWrites = true; }},
         {"a closed package", "C", false, [](MemoryPackage& m, vCellEngine&) { m.pack.Free(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vCellEngine sheet;
-        sheet.Name = c.name.c_str();
         if (c.withObject)
             Place(sheet, Button("btnToLeft", 0, 0));
+        sheet.Name = c.name.c_str();
         MemoryPackage m;
         if (c.before) {
             ASSERT_TRUE(sheet.SaveTo(m.pack, true));
@@ -548,6 +629,11 @@ TEST(Storage, FileFormsRefuseASaveTheyCouldNotLoadBack)
     ASSERT_TRUE(again.LoadFrom(file));
     EXPECT_EQ(again.objects.Index.count, 880);
     EXPECT_EQ(TextAt(again, 1, 1), "buttons 880");
+
+    // Refused where there was no file: none is left behind.
+    const AnsiString fresh = folder.Name("fresh.pak");
+    EXPECT_FALSE(tooMany->SaveTo(fresh, true));
+    EXPECT_FALSE(std::ifstream(fresh.c_str()).good());
 }
 
 // The objects' texts and names are stored as they are: one holding "__Fill=" comes back unchanged

@@ -702,6 +702,19 @@ std::map<std::string, Bytes> Straddling(const char* packer)
     return {};
 }
 
+// The change made without faults on the package of start (clean's files after it), and where the
+// mark of its record "victim" lies.
+void ChangeCleanly(FakeDisk& clean, const std::map<std::string, Bytes>& start,
+                   const std::function<bool(FPACK&)>& change, int64_t& mark)
+{
+    clean.files = start;
+    Opened run(clean, "pkg", true);
+    ASSERT_TRUE(run.opened);
+    mark = MarkAt(run.pack, "victim");
+    clean.Arm(Fault::none, 0);
+    ASSERT_TRUE(change(run.pack));
+}
+
 // The write that marks a record deleted, torn after every number of its bytes, on a record whose mark
 // lies across a page boundary: the package reopens with its old or its new objects, every one of
 // them readable, never a record that is neither deleted nor readable.
@@ -719,15 +732,9 @@ TEST(PackageDeletionMark, TornAfterAnyOfItsBytesLeavesOldOrNewObjects)
         for (const auto& [what, change] : operations) {
             SCOPED_TRACE(std::string(what) + " of a " + (*packer ? "packed" : "raw") + " record");
             FakeDisk clean;
-            clean.files = start;
             int64_t mark = 0;
-            {
-                Opened run(clean, "pkg", true);
-                ASSERT_TRUE(run.opened);
-                mark = MarkAt(run.pack, "victim");
-                clean.Arm(Fault::none, 0);
-                ASSERT_TRUE(change(run.pack));
-            }
+            ChangeCleanly(clean, start, change, mark);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
             const View newView = ReopenedView(clean.files, "pkg", nullptr, true);
             ASSERT_NE(newView.live, oldView.live);
             const int w = WriteCovering(clean, "pkg", mark);
@@ -757,6 +764,37 @@ TEST(PackageDeletionMark, TornAfterAnyOfItsBytesLeavesOldOrNewObjects)
                 EXPECT_EQ(report.error, "");
                 EXPECT_EQ(report.badChecksums, 0);
             }
+        }
+    }
+}
+
+// A deletion mark across a page boundary of which only the part after the boundary reached the disk
+// (the page before it lost in a crash), wherever the boundary falls in it: a packed record reads as
+// deleted, a raw one as it was; never a record that is neither deleted nor readable.
+TEST(PackageDeletionMark, OnlyItsLastBytesLandedLeavesOldOrNewObjects)
+{
+    for (const char* packer : {"", "zlib_best"}) {
+        SCOPED_TRACE(*packer ? "packed" : "raw");
+        const std::map<std::string, Bytes> start = Straddling(packer);
+        ASSERT_FALSE(start.empty()) << "no padding puts the mark across a page boundary";
+        const View oldView = ReopenedView(start, "pkg", nullptr, true);
+        FakeDisk clean;
+        int64_t mark = 0;
+        ChangeCleanly(clean, start, [](FPACK& p) { return p.DeleteObject("victim"); }, mark);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const View newView = ReopenedView(clean.files, "pkg", nullptr, true);
+        ASSERT_NE(newView.live, oldView.live);
+        // The boundary after each of the mark's bytes (the record as it is, with its mark there).
+        for (int32_t lost = 1; lost < markLength; ++lost) {
+            SCOPED_TRACE("the first " + std::to_string(lost) + " bytes lost");
+            std::map<std::string, Bytes> torn = start;
+            Bytes& bytes = torn.at("pkg");
+            for (int32_t k = lost; k < markLength; ++k)
+                bytes[size_t(mark + k)] = uint8_t(deletedMark[k]);
+            std::vector<std::string> unreadable;
+            const View seen = ReopenedView(torn, "pkg", &unreadable, true);
+            EXPECT_TRUE(unreadable.empty()) << ::testing::PrintToString(unreadable);
+            EXPECT_TRUE(seen.live == (*packer ? newView.live : oldView.live)) << ::testing::PrintToString(seen);
         }
     }
 }

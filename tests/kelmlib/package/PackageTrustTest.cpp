@@ -183,6 +183,29 @@ TEST_F(TrustPackage, GenuineFixedLengthsBeyondTheFileAreTaken)
     }
 }
 
+// A packed record whose claim its readers refuse, by any multiple of its stored bytes, gives fixed-size
+// and fill writes no length either: both are refused and the file keeps its size and the record.
+TEST_F(TrustPackage, ClaimsTheReadersRefuseEnlargeNothing)
+{
+    const std::string body = Noise(32 << 10, 3);
+    ASSERT_TRUE(Add("packed", body, "zlib_best"));
+    ONEOBJECTDESCRIPTOR* r = p.GetObjectRecByName("packed");
+    ASSERT_NE(r, nullptr);
+    const int32_t stored = r->storedSize;
+    for (const int32_t claim : {int32_t(body.size()) + 1, stored * 2, stored * 64}) {
+        SCOPED_TRACE(claim);
+        p.GetObjectRecByName("packed")->size = claim;
+        ASSERT_TRUE(p.WriteCatalog(p.CurrentFile(), p.Header.catalogOffset, p.Count()));
+        ASSERT_TRUE(Reopen());
+        const int64_t size = p.GetFileSize();
+        EXPECT_EQ(Read("packed"), "<unreadable>");
+        EXPECT_FALSE(p.UpdateVarByTextValue("packed", "abc", KL::STRING, true, false));
+        EXPECT_FALSE(p.UpdateVarByTextValue("packed", "__Fill=1", KL::STRING, false, false));
+        EXPECT_EQ(p.GetFileSize(), size);
+        EXPECT_EQ(p.GetObjectRecByName("packed")->size, claim);
+    }
+}
+
 TEST_F(TrustPackage, PackedRecordClaimingMoreThanItsBodyGivesIsUnreadable)
 {
     const std::string body = Noise(4096, 1);

@@ -432,12 +432,9 @@ TEST(Storage, ObjectNamesRoundTripOrAreRefusedWhenMade)
     ASSERT_TRUE(abBack.LoadFrom(m.pack, false));
     EXPECT_EQ(Picture(aBack), Picture(a));
     EXPECT_EQ(Picture(abBack), Picture(ab));
-}
 
-// A sheet stored with an object whose name holds '.' (as sheets were stored before such names were
-// refused) loads with it, and saves again.
-TEST(Storage, StoredDottedObjectNamesStillLoad)
-{
+    // A sheet stored with an object whose name holds '.' (as sheets were stored before such names
+    // were refused) loads with it, and saves again.
     vCellEngine stored;
     stored.Name = "S";
     vCellObject* dotted = Button("b.x", 1, 2);

@@ -8,7 +8,8 @@
 // whose lines end in LF alone, which is one line): typing, Backspace, Delete and the arrows with the
 // cursor in the middle, the engine set up as the edit component sets it up (the C++ colouring rules,
 // character widths kept), through a driver whose measuring and drawing cost what they are given;
-// with the peak memory the keys took.
+// with the peak memory the keys took. Last, paints of the view at the start of a long line with the
+// caret at its end, against paints with the caret in view.
 #include "Cases.h"
 #include "Editrules.h"
 #include "Harness.h"
@@ -295,22 +296,24 @@ Result LongLineKeys(const std::string& text, const KeyMemory& memory)
     });
 }
 
-// Moves and line breaks timed per long line: rounds of seven that leave the text and the view as they
-// were.
-constexpr int32_t moveKeysPerRound = 7;
+// Caret moves timed per long line: rounds of five that leave the text and the view as they were.
+constexpr int32_t moveKeysPerRound = 5;
+// Line breaks timed per long line: rounds of Enter, Backspace and End.
+constexpr int32_t breakKeysPerRound = 3;
 
-// Enter and Backspace, a click at the caret, Down, Up, Home and End on the first of two long lines (the
-// same text twice), the caret near the middle and the view scrolled to it; each round puts the caret
-// and the view back. The line starts and ends with no blank and the caret stands behind none, so that
-// no move trims, Enter does not indent and Backspace joins the two halves again.
-Result LongLineMoves(std::string line)
+// On the first of two long lines (the same text twice), the caret near the middle and the view
+// scrolled to it, each round putting the caret and the view back: with breaks, Enter, Backspace
+// and End; else a click at the caret, Down, Up, Home and End. The line starts and ends with no blank
+// and the caret stands behind none, so that no move trims, Enter does not indent and Backspace joins
+// the two halves again.
+Result LongLineMoves(std::string line, bool breaks)
 {
     line.erase(0, line.find_first_not_of(' '));
     line.erase(line.find_last_not_of(' ') + 1);
     size_t caret = line.size() / 2;
     while (caret + 1 < line.size() && line[caret - 1] == ' ')
         ++caret;
-    return Measure([&line, caret] {
+    return Measure([&line, caret, breaks] {
         CountingDriver driver;
         vEditEngine engine;
         SetUpAsTheComponent(engine, driver, line + "\r\n" + line);
@@ -332,12 +335,15 @@ Result LongLineMoves(std::string line)
         };
         Stopwatch w;
         for (int32_t k = 0; k < keyRounds; ++k) {
-            key(13, vbsNone);
-            key(8, vbsNone);
-            engine.MouseDown(clickX, clickY, click);
-            key(40, vbsDown);
-            key(38, vbsUp);
-            key(36, vbsNone);
+            if (breaks) {
+                key(13, vbsNone);
+                key(8, vbsNone);
+            } else {
+                engine.MouseDown(clickX, clickY, click);
+                key(40, vbsDown);
+                key(38, vbsUp);
+                key(36, vbsNone);
+            }
             key(35, vbsNone);
             engine.CursorPos = engine.SelStart = engine.SelEnd = middle;
             engine.XScroll = scroll;
@@ -444,21 +450,35 @@ void RunEditOpsCases()
     PrintNote(PerOperationNote("key", shortLine, "on " + SizeText(lengths[0]), longLine,
                                "on " + SizeText(lengths[1]), keyRounds * keysPerRound));
 
-    // Moves and line breaks on long lines: the same target.
-    Series moves;
-    Result shortMoves, longMoves;
-    for (int64_t length : lengths) {
-        const Result ours = LongLineMoves(LongLineText(length));
-        moves.Row(std::to_string(keyRounds * moveKeysPerRound) +
-                      " moves, line breaks and clicks on lines of " + SizeText(length),
-                  length, ours, Result());
-        if (length == lengths[0])
-            shortMoves = ours;
-        if (length == lengths[1])
-            longMoves = ours;
-    }
-    PrintNote(PerOperationNote("move", shortMoves, "on " + SizeText(lengths[0]), longMoves,
-                               "on " + SizeText(lengths[1]), keyRounds * moveKeysPerRound));
+    // Rows of the rounds on the three lengths, and the cost of one key on the first two.
+    const auto moveRows = [&lengths](bool breaks, const std::string& what, const char* operation,
+                                     int32_t perRound) {
+        Series rows;
+        Result shortLine, longLine;
+        for (int64_t length : lengths) {
+            const Result ours = LongLineMoves(LongLineText(length), breaks);
+            rows.Row(std::to_string(keyRounds * perRound) + " " + what + " on lines of " + SizeText(length),
+                     length, ours, Result());
+            if (length == lengths[0])
+                shortLine = ours;
+            if (length == lengths[1])
+                longLine = ours;
+        }
+        PrintNote(PerOperationNote(operation, shortLine, "on " + SizeText(lengths[0]), longLine,
+                                   "on " + SizeText(lengths[1]), keyRounds * perRound));
+    };
+    // Caret moves on long lines: the same target. A click, Down, Up, Home and End start from the
+    // columns kept left of the view and near the caret, and measure alike on every line. Home lays
+    // the line out from column 0 and takes its colouring records from there on (a copy, nothing
+    // measured): that grows with the line up to the 65,535 columns the packed colouring holds, and
+    // no further (the 10 MB row costs what the 1 MB row does).
+    moveRows(false, "moves and clicks", "move", moveKeysPerRound);
+
+    // Line breaks (no target): Enter and Backspace each move the half of the line behind the caret
+    // once, and End after them measures from the last column kept before the caret to the line's
+    // end, since the join changed the text behind every column kept beyond it. All three grow with
+    // the line and are bounded by it: one block move each, one layout of the half it measures.
+    moveRows(true, "of Enter, Backspace and End", "break", breakKeysPerRound);
 
     // Paints of the view at a long line's start with the caret at its end, against the same paints
     // with the caret in view (target: within 1.5x): a paint measures what it draws, not the line up
@@ -466,8 +486,8 @@ void RunEditOpsCases()
     Series paintRows;
     for (int64_t length : {lengths[1], lengths[2]}) {
         const std::string line = LongLineText(length);
-        paintRows.Row(std::to_string(paints) + " paints, the caret at the end of a line of " + SizeText(length) +
-                          " right of the view (anchor: the caret in view)",
+        paintRows.Row(std::to_string(paints) + " paints, caret at the end of " + SizeText(length) +
+                          " (anchor: caret in view)",
                       length, LongLinePaints(line, int32_t(line.size())), LongLinePaints(line, 10));
     }
 }

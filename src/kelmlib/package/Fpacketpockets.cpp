@@ -5,6 +5,7 @@
 
 #include "kelmlib/base/Vformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -82,8 +83,13 @@ struct PocketLookup {
         if (free && pocket.Id >= INT16_MIN && pocket.Id <= INT16_MAX)
             free->Take(pocket.Id);
     }
-    explicit PocketLookup(FOBJLIST<FOBJECT>& pockets)
+    // expected: the pockets a table about to be read may add, so that the maps grow once.
+    explicit PocketLookup(FOBJLIST<FOBJECT>& pockets, size_t expected = 0)
     {
+        const size_t all = size_t(std::max(pockets.Count, 0)) + expected;
+        byName.reserve(all);
+        byId.reserve(all);
+        used.reserve(all);
         for (FLISTOBJECT<FOBJECT>* node = pockets.Head; node != nullptr; node = node->Next)
             Add(*node->Item);
     }
@@ -213,9 +219,9 @@ bool FPACK::LoadPocketsInfo()
         return true;
     // Entries end at carriage returns, their pieces at line feeds; an empty piece between two
     // separators counts, nothing follows a last separator.
-    PocketLookup lookup(Pockets);
     const char* text = table.data;
     const char* end = text + table.count - 1;
+    PocketLookup lookup(Pockets, size_t(std::count(text, end, '\r')) + 1);
     bool all = true;
     const int32_t kept = CurrentPocket;
     while (text < end) {

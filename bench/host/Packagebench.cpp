@@ -741,6 +741,8 @@ void OpenPockets(const TempDir& dir)
 
 // Open of a package whose pocket table gives n pockets no id (-1): each is made from its name's
 // checksum, moved on to the next free id; beyond the 65,533 ids there are, the rest are refused.
+// An entry costs a name lookup and a step to the next free id (each id passed over at most once);
+// the growth beyond 10 is the lookups of 100,000 names missing the caches that hold those of 10,000.
 void OpenPocketsWithoutIds(const TempDir& dir)
 {
     Series series;

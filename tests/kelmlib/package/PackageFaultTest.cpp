@@ -773,6 +773,7 @@ TEST(PackageDeletionMark, TornAfterAnyOfItsBytesLeavesOldOrNewObjects)
 // deleted, a raw one as it was; never a record that is neither deleted nor readable.
 TEST(PackageDeletionMark, OnlyItsLastBytesLandedLeavesOldOrNewObjects)
 {
+    const std::function<bool(FPACK&)> deletion = [](FPACK& p) { return p.DeleteObject("victim"); };
     for (const char* packer : {"", "zlib_best"}) {
         SCOPED_TRACE(*packer ? "packed" : "raw");
         const std::map<std::string, Bytes> start = Straddling(packer);
@@ -780,7 +781,7 @@ TEST(PackageDeletionMark, OnlyItsLastBytesLandedLeavesOldOrNewObjects)
         const View oldView = ReopenedView(start, "pkg", nullptr, true);
         FakeDisk clean;
         int64_t mark = 0;
-        ChangeCleanly(clean, start, [](FPACK& p) { return p.DeleteObject("victim"); }, mark);
+        ChangeCleanly(clean, start, deletion, mark);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         const View newView = ReopenedView(clean.files, "pkg", nullptr, true);
         ASSERT_NE(newView.live, oldView.live);
@@ -794,7 +795,8 @@ TEST(PackageDeletionMark, OnlyItsLastBytesLandedLeavesOldOrNewObjects)
             std::vector<std::string> unreadable;
             const View seen = ReopenedView(torn, "pkg", &unreadable, true);
             EXPECT_TRUE(unreadable.empty()) << ::testing::PrintToString(unreadable);
-            EXPECT_TRUE(seen.live == (*packer ? newView.live : oldView.live)) << ::testing::PrintToString(seen);
+            EXPECT_TRUE(seen.live == (*packer ? newView.live : oldView.live))
+                << ::testing::PrintToString(seen);
         }
     }
 }

@@ -468,10 +468,11 @@ void RunEditOpsCases()
                                    "on " + SizeText(lengths[1]), keyRounds * perRound));
     };
     // Caret moves on long lines: the same target. A click, Down, Up, Home and End start from the
-    // columns kept left of the view and near the caret, and measure alike on every line. Home lays
-    // the line out from column 0 and takes its colouring records from there on (a copy, nothing
-    // measured): that grows with the line up to the 65,535 columns the packed colouring holds, and
-    // no further (the 10 MB row costs what the 1 MB row does).
+    // columns kept left of the view and near the caret, and measure alike on every line. What still
+    // grows is reading the line's packed colouring records (a layout takes them from its starting
+    // column on, Home's from column 0; keeping a column checks those before it), nothing measured:
+    // up to the 65,535 columns the packed colouring holds, and no further (the 10 MB row costs what
+    // the 1 MB row does, within the noise).
     moveRows(false, "moves and clicks", "move", moveKeysPerRound);
 
     // Line breaks (no target): Enter and Backspace each move the half of the line behind the caret

@@ -2,7 +2,7 @@
 // object written into a memory package with the package's own writer; then a sheet named "S" that
 // already has texts and an object loads from it. Either the load is refused and the sheet is as it
 // was, or it is taken and every array has the grid's length and the current cell and every object
-// lie inside the grid.
+// lie inside the grid. Either way the sheet then saves into a new package.
 //
 // Input: byte 0 holds the load's options (bit 0 with cells, bit 1 the objects only). Then records:
 //   name   one byte: an index into the table of names below; 0xFF: a length byte and the name itself
@@ -152,5 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!loaded && Signature(sheet) != before)
         std::abort();
     Check(sheet);
+    // Whatever a sheet took from a package, a save can carry: its names were checked when placed
+    // or loaded.
+    FPACK again;
+    again.UseMemoryFile();
+    if (!again.Open("again", nullptr, 100000, false) || !sheet.SaveTo(again, (options & 1) != 0))
+        std::abort();
     return 0;
 }

@@ -109,17 +109,15 @@ bool vCellEngine::PlaceObject(vCellObject* object)
 {
     if (!object)
         return false;
-    std::unique_ptr<vCellObject> held(object);
     const AnsiString name = object->Name;
+    auto* old = objects.FindByNameFrom(objects.Head, name);
+    // An object placed a second time stays where it is (and is the list's, whatever its name).
+    if (old && old->Item == object)
+        return true;
+    std::unique_ptr<vCellObject> held(object);
     // Refused here, where it is made, rather than by every later save.
     if (!StorableObjectName(name, &objectRefusal))
         return false;
-    auto* old = objects.FindByNameFrom(objects.Head, name);
-    // An object placed a second time stays where it is.
-    if (old && old->Item == object) {
-        held.release();
-        return true;
-    }
     if (objects.OnDelete.Assigned())
         if (vCellObject* announced = objects.FindByName(name))
             objects.OnDelete(announced);

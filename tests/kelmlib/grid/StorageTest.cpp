@@ -442,6 +442,11 @@ TEST(Storage, ObjectNamesRoundTripOrAreRefusedWhenMade)
     stored.objects.Add(dotted);
     stored.objects.RebuildIndex();
     ExpectRoundTrip(stored, false);
+    // Placed again, it is already the sheet's: it stays (no name check may free what the list holds).
+    EXPECT_TRUE(stored.PlaceObject(dotted));
+    ASSERT_EQ(stored.objects.Index.count, 1);
+    EXPECT_EQ(stored.objects.Index.data[0], dotted);
+    ExpectRoundTrip(stored, false);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "classlib/core/FileSys.h"
 
 #include "platform/Fileio.h"
+#include "platform/Filelock.h"
 #include "platform/Filemove.h"
 
 #include <algorithm>
@@ -714,6 +715,7 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     if (!lock.Acquired()) {
         result.outcome = SafeSaveOutcome::busy;
         result.cause = "another program was saving it";
+        platform::TraceLine("qlvn category \"" + name.str() + "\": the save lock was held past the wait");
         return false;
     }
 
@@ -812,6 +814,8 @@ AnsiString SaveCategoryChanges(vDKCore& core, const AnsiString& folder, const An
     if (result.outcome == SafeSaveOutcome::refused) {
         // Never to be written as it stands: the tree goes back to what the file holds.
         const bool tooLarge = CategoryFileSizeOf(core.rootPlace) > maxReadFileSize;
+        platform::TraceLine("qlvn category \"" + name.str() + "\": changes undone, " +
+                            (tooLarge ? std::string("too large") : result.cause.str()));
         LoadCategory(core, folder, name);
         return CategorySaveFailedMessage(name, tooLarge, result.cause);
     }

@@ -161,6 +161,9 @@ bool Move(const AnsiString& from, const AnsiString& to, SafeSaveStep step, Failu
                                                     Leaf(to.str()) + "\"" + ErrorText(error)};
             return false;
         }
+        platform::TraceLine("qlvn save: moving \"" + from.str() + "\" over \"" + to.str() +
+                            "\" refused while another handle holds it open" + ErrorText(error) + ", after " +
+                            std::to_string(waited) + " ms");
         if (waited >= safeSaveShareWaitMs) {
             failure = {SafeSaveOutcome::busy, "another program holds \"" + Leaf(to.str()) +
                                                   "\" open" + ErrorText(error)};
@@ -404,6 +407,7 @@ SafeSaveResult SaveBytesReporting(const AnsiString& fileName, const std::string&
     if (!lock.Acquired()) {
         result.outcome = SafeSaveOutcome::busy;
         result.cause = "another program was saving it";
+        platform::TraceLine("qlvn save of \"" + fileName.str() + "\": the save lock was held past the wait");
         return result;
     }
     const AnsiString temp = OwnTempName(fileName);
@@ -411,6 +415,7 @@ SafeSaveResult SaveBytesReporting(const AnsiString& fileName, const std::string&
     Failure failure;
     std::string notice;
     auto giveUp = [&]() {
+        platform::TraceLine("qlvn save of \"" + fileName.str() + "\" failed: " + failure.cause);
         platform::RemoveFile(temp.str());
         if (!previousTemp.IsEmpty())
             platform::RemoveFile(previousTemp.str());
@@ -487,17 +492,17 @@ AnsiString SafeSaveFailedMessage(const AnsiString& fileName, const SafeSaveResul
     std::string way;
     switch (result.outcome) {
     case SafeSaveOutcome::busy:
-        way = "Close the program that holds it open; saving is tried again.";
-        break;
-    case SafeSaveOutcome::refused:
-        way = "Remove some of what it holds.";
+        way = " Close the program that holds it open.";
         break;
     case SafeSaveOutcome::failed:
+        way = " Check that its folder can be written to and the disk has room.";
+        break;
+    case SafeSaveOutcome::refused:
     case SafeSaveOutcome::saved:
-        way = "Check that its folder can be written to and the disk has room; saving is tried again.";
         break;
     }
-    return AnsiString("\"" + fileName.str() + "\" could not be saved: " + result.cause.str() + ". " + way);
+    const std::string cause = result.cause.IsEmpty() ? std::string("a step of the save failed") : result.cause.str();
+    return AnsiString("\"" + fileName.str() + "\" could not be saved: " + cause + "." + way);
 }
 
 namespace {

@@ -127,7 +127,7 @@ SafeSaveResult SaveFileReporting(const AnsiString& fileName, const AnsiString& c
 // its own. False, with nothing written, for more than maxReadFileSize bytes.
 bool SaveBytesSafely(const AnsiString& fileName, const std::string& bytes);
 SafeSaveResult SaveBytesReporting(const AnsiString& fileName, const std::string& bytes);
-// What to tell the user when saves of the file keep failing: the file, the cause and the way out.
+// What to tell the user when a save of the file failed: the file, the cause and the way out.
 AnsiString SafeSaveFailedMessage(const AnsiString& fileName, const SafeSaveResult& result);
 
 enum class SafeLoadSource {

@@ -29,6 +29,10 @@ private:
 
 // The calling process's id.
 uint32_t CurrentProcessId();
+// One line for whoever watches the process (the debugger's output on Windows, which Wine prints with
+// WINEDEBUG=+debugstr); nothing elsewhere. For saves that were refused or waited: the cause of a
+// warning must be findable after the fact.
+void TraceLine(const std::string& text);
 // Waits the given milliseconds: for bounded retries of a refused file operation, never to
 // synchronise threads.
 void PauseMs(uint32_t ms);

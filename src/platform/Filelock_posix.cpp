@@ -87,6 +87,8 @@ uint32_t CurrentProcessId()
     return uint32_t(getpid());
 }
 
+void TraceLine(const std::string&) {}
+
 void PauseMs(uint32_t ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

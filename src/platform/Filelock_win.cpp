@@ -65,6 +65,11 @@ uint32_t CurrentProcessId()
     return GetCurrentProcessId();
 }
 
+void TraceLine(const std::string& text)
+{
+    OutputDebugStringA((text + "\n").c_str());
+}
+
 void PauseMs(uint32_t ms)
 {
     Sleep(ms);

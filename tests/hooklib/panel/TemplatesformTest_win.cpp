@@ -519,28 +519,28 @@ TEST_F(TemplatesForm, AStopWhileAQuestionIsOpenLeavesTheLibraryAsItWas)
     EXPECT_FALSE(IsWindowVisible(form->Handle));
 }
 
-TEST_F(TemplatesForm, AFileThatCouldNotBeReadIsNeverSavedOver)
+// A damaged file without a copy: the editor shows the shipped templates, and its save keeps the
+// damaged file aside as ".bad" before it writes the templates anew; the user's bytes are never lost.
+TEST_F(TemplatesForm, AFileThatCouldNotBeReadIsKeptAsideAndTheShippedTemplatesEdited)
 {
     const std::string file = TemplatesFile();
     std::remove((file + ".bak").c_str());
+    std::remove((file + ".bad").c_str());
     // Cut short after its first line: refused, and there is no copy to take instead.
     const std::string damaged = std::string(checkHeadLine) + "DDS {\n";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
     TfrmDialogTemplates* form = Open();
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->LoadFailed());
-    form->edPresetName->Text = AnsiString("NotSaved");
+    EXPECT_FALSE(form->LoadFailed());
+    form->edPresetName->Text = AnsiString("Saved");
     form->btnAddPresetClick(form->btnAddPreset);
     SendMessageW(form->Handle, WM_CLOSE, 0, 0);
-    EXPECT_EQ(answers.log, (std::vector<std::string>{std::string("warn:") + templatesNotSavedWarning}));
-    EXPECT_EQ(FileBytes(file), damaged);
-    EXPECT_TRUE(form->HasUnsavedChanges());
-
-    answers.log.clear();
-    ASSERT_TRUE(Shutdown());
-    EXPECT_EQ(FileBytes(file), damaged);
-    EXPECT_TRUE(answers.log.empty()) << "the stop shows no box";
+    EXPECT_TRUE(answers.log.empty());
+    EXPECT_EQ(FileBytes(file + ".bad"), damaged);
+    EXPECT_NE(FileBytes(file).find("_OpenSave"), std::string::npos) << "not the shipped templates";
+    EXPECT_NE(FileBytes(file).find("} Saved;"), std::string::npos) << "the edit was not saved";
+    EXPECT_FALSE(form->HasUnsavedChanges());
 }
 
 } // namespace

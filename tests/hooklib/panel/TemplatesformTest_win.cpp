@@ -11,6 +11,7 @@
 
 #include "kelmlib/base/Vclutil_win.h"
 
+#include "support/FailingDisk.h"
 #include "support/LayoutDialog_win.h"
 #include "support/MouseDrag_win.h"
 #include "support/Screenshot_win.h"
@@ -496,6 +497,22 @@ TEST_F(TemplatesForm, TheLauncherStopSavesWhatTheEditorHasNotSaved)
     vDKCore saved;
     ASSERT_TRUE(LoadDetectFile(saved, AnsiString(file)));
     EXPECT_NE(DetectTemplates(saved).FindByName("AtTheStop"), nullptr);
+}
+
+// Edits that cannot be saved as the editor closes are lost: the user is told so, with the file and the
+// cause.
+TEST_F(TemplatesForm, AClosingWhoseSaveFailsSaysTheEditsAreLost)
+{
+    TfrmDialogTemplates* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->edPresetName->Text = AnsiString("Refused");
+    form->btnAddPresetClick(form->btnAddPreset);
+    FailingDisk disk;
+    disk.FailAt(SafeSaveStep::write);
+    SendMessageW(form->Handle, WM_CLOSE, 0, 0);
+    ASSERT_EQ(answers.log.size(), 1u) << "the lost edits were not told";
+    EXPECT_NE(answers.log[0].find(TemplatesFile() + "\" could not be saved: "), std::string::npos) << answers.log[0];
+    EXPECT_NE(answers.log[0].find("lost"), std::string::npos) << answers.log[0];
 }
 
 TEST_F(TemplatesForm, AStopWhileAQuestionIsOpenLeavesTheLibraryAsItWas)

@@ -9,11 +9,14 @@
 #include "classlib/core/FileSys.h"
 
 #include "platform/Fileio.h"
+#include "platform/Filelock.h"
 #include "platform/Filemove.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -686,14 +689,35 @@ AnsiString BookmarkChangeRefusedMessage(const AnsiString& category)
 
 bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name)
 {
+    SafeSaveResult result;
+    return SaveCategory(core, folder, name, result);
+}
+
+bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name, SafeSaveResult& result)
+{
+    result = SafeSaveResult();
     AnsiString why;
-    if (!IsValidCategoryName(name, why))
+    if (!IsValidCategoryName(name, why)) {
+        result.outcome = SafeSaveOutcome::refused;
+        result.cause = why;
         return false;
+    }
     const AnsiString path = CategoryFilePath(folder, name);
     // Saves come with every close of a dialog: a file this process could not read is not written over
     // (nor moved aside) while the user has changed nothing.
-    if (core.bookmarkFileRefused && core.bookmarkChanges.empty())
+    if (core.bookmarkFileRefused && core.bookmarkChanges.empty()) {
+        result.outcome = SafeSaveOutcome::refused;
         return false;
+    }
+    // Other programs' panels save this file too: its read, the merge and the write run under the lock
+    // they all take, or another's save could land between this read and this write and be lost.
+    SafeSaveLock lock(path);
+    if (!lock.Acquired()) {
+        result.outcome = SafeSaveOutcome::busy;
+        result.cause = "another program was saving it";
+        platform::TraceLine("qlvn category \"" + name.str() + "\": the save lock was held past the wait");
+        return false;
+    }
 
     // What the file holds now. Only a file that reads whole is merged; a refused one is not taken in
     // part (the save below keeps it aside as ".bad"), nor is its ".bak" copy, which is older than what
@@ -712,8 +736,10 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
         // The file reads, but holds blocks its tree leaves out: written over, what they hold would be
         // gone for good. It stays as it is while the user has changed nothing, and is kept aside as
         // ".bad" before a change of the user's replaces it.
-        if (core.bookmarkChanges.empty())
+        if (core.bookmarkChanges.empty()) {
+            result.outcome = SafeSaveOutcome::refused;
             return false;
+        }
         KeepAsideAtNextSave(path);
     }
     if (source == SafeLoadSource::file && disk != core.bookmarkFileText) {
@@ -740,13 +766,15 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     if (source == SafeLoadSource::file && diskLines == CheckLines::valid && text == disk) {
         core.bookmarkFileText = text;
         core.bookmarkChanges.clear();
+        result.outcome = SafeSaveOutcome::saved;
         return true;
     }
     // Framed by the check lines, as the settings file is: a file cut short or with a byte changed is
     // then refused whole and its ".bak" copy read. Nothing is written for a text that would not load
     // back as itself (a caption holding a line end followed by what reads as a check line) or whose
     // file would be too large to be read.
-    if (!SaveFileSafely(path, text))
+    result = SaveFileReporting(path, text);
+    if (!result.Saved())
         return false; // the changes stay kept: the next save applies them again if need be
     core.bookmarkFileText = text;
     core.bookmarkChanges.clear();
@@ -754,24 +782,67 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
     return true;
 }
 
+namespace {
+
+// The category files whose user was told that their saves fail, until one succeeds again: told once.
+std::mutex failedLock;
+std::set<std::string> failedTold;
+
+bool FirstFailure(const AnsiString& path, bool failing)
+{
+    std::lock_guard<std::mutex> guard(failedLock);
+    if (!failing) {
+        failedTold.erase(path.str());
+        return false;
+    }
+    return failedTold.insert(path.str()).second;
+}
+
+} // namespace
+
 AnsiString SaveCategoryChanges(vDKCore& core, const AnsiString& folder, const AnsiString& name)
 {
     const bool waiting = !core.bookmarkChanges.empty();
-    if (SaveCategory(core, folder, name) || !waiting)
-        return AnsiString();
-    const bool tooLarge = CategoryFileSizeOf(core.rootPlace) > maxReadFileSize;
-    LoadCategory(core, folder, name);
-    return CategorySaveFailedMessage(name, tooLarge);
+    SafeSaveResult result;
+    const bool saved = SaveCategory(core, folder, name, result);
+    const AnsiString path = CategoryFilePath(folder, name);
+    if (saved || !waiting) {
+        if (saved)
+            FirstFailure(path, false);
+        return result.notice;
+    }
+    if (result.outcome == SafeSaveOutcome::refused) {
+        // Never to be written as it stands: the tree goes back to what the file holds.
+        const bool tooLarge = CategoryFileSizeOf(core.rootPlace) > maxReadFileSize;
+        platform::TraceLine("qlvn category \"" + name.str() + "\": changes undone, " +
+                            (tooLarge ? std::string("too large") : result.cause.str()));
+        LoadCategory(core, folder, name);
+        return CategorySaveFailedMessage(name, tooLarge, result.cause);
+    }
+    // Not written yet: another program holds the file open or the disk refused a step. The changes
+    // stay applied and kept, and the next save (the next change, the dialog's close) writes them. A
+    // moment's sharing is no news; a step that failed is told once, with its cause.
+    if (result.outcome == SafeSaveOutcome::busy || !FirstFailure(path, true))
+        return result.notice;
+    return CategoryNotSavedYetMessage(name, result.cause) + (result.notice.IsEmpty() ? "" : " ") + result.notice;
 }
 
-AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge)
+AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge, const AnsiString& cause)
 {
-    const AnsiString why = tooLarge
-                               ? AnsiString(" would grow larger than ") + IntText(maxReadFileSize >> 20) +
-                                     " MB, the most a category file may hold"
-                               : AnsiString(" could not be written");
+    const AnsiString why = tooLarge ? AnsiString(" would grow larger than ") + IntText(maxReadFileSize >> 20) +
+                                          " MB, the most a category file may hold"
+                           : cause.IsEmpty() ? AnsiString(" could not be written")
+                                             : AnsiString(" could not be written: ") + cause;
     return AnsiString("The change was not made: the file of the bookmark category \"") + category + "\"" +
            why + ". The bookmarks are shown as the file holds them.";
+}
+
+AnsiString CategoryNotSavedYetMessage(const AnsiString& category, const AnsiString& cause)
+{
+    return AnsiString("The bookmarks of the category \"") + category +
+           "\" are not saved yet: " + cause +
+           ". The panel keeps the changes and saves them with the next change or when the dialog closes; "
+           "check that the bookmarks folder can be written to and the disk has room.";
 }
 
 // --- Export and import ---

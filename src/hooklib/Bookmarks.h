@@ -14,6 +14,7 @@
 #pragma once
 
 #include "hooklib/Foldvalues.h"
+#include "hooklib/Safesave.h"
 
 #include "kelmlib/base/Fobjlist.h"
 #include "kelmlib/base/Structtxt.h"
@@ -120,19 +121,31 @@ AnsiString BookmarkChangeRefusedMessage(const AnsiString& category);
 // kept changes leaves it alone (false), one with them keeps it aside as ".bad" first. On success the
 // kept changes are forgotten. A file that already holds the text with its check lines is not written
 // again. False when the file could not be written (the previous content is kept, and so are the kept
-// changes, for the next save), for an invalid name, and for a text that would not load back. Without a
-// lock: two saves at the very same moment can still lose one of them.
+// changes, for the next save), for an invalid name, and for a text that would not load back. The read,
+// the merge and the write run under the file's SafeSaveLock, which every program's save takes: two
+// programs saving at once both land, one after the other.
 bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name);
+// The same, telling how the save ended: refused (too large, would not read back, an invalid name, or a
+// refused file left alone), busy (another program held the file past the waits), failed (a step
+// failed, with its cause) or saved (with a notice when a damaged file was kept aside past ".bad100").
+bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& name, SafeSaveResult& result);
 
-// Saves the category (SaveCategory) after a change of the user's. When changes kept since the last
-// save could not be written (the file would be larger than a load reads, or the disk refused it), they
-// are undone: the tree is read again as LoadCategory reads it, so nothing shows a change the file does
-// not hold, and the message for the user is returned (CategorySaveFailedMessage). Empty when the save
-// succeeded or no change was waiting (a refused file left alone is no failure).
+// Saves the category (SaveCategory) after a change of the user's, and answers what the user is to be
+// told (empty for nothing). Changes that can never be written as they are (the file would be larger
+// than a load reads, or its text would not read back) are undone: the tree is read again as
+// LoadCategory reads it, so nothing shows a change the file does not hold
+// (CategorySaveFailedMessage). Changes that could not be written now (another program holds the file
+// open past the bounded wait, or a step failed) stay applied and kept for the next save: a moment's
+// sharing is not told, a failed step is told once until a save succeeds (CategoryNotSavedYetMessage,
+// with its cause). A notice of the save (kept copies past ".bad100") is passed on. Empty too when no
+// change was waiting (a refused file left alone is no failure).
 AnsiString SaveCategoryChanges(vDKCore& core, const AnsiString& folder, const AnsiString& name);
-// What the panel shows when the category's changes could not be saved; tooLarge: its file would have
-// been larger than maxReadFileSize.
-AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge);
+// What the panel shows when the category's changes could not be saved and were undone; tooLarge: its
+// file would have been larger than maxReadFileSize; else the cause when known.
+AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge,
+                                     const AnsiString& cause = AnsiString());
+// What the panel shows when the category's changes are kept but not written yet.
+AnsiString CategoryNotSavedYetMessage(const AnsiString& category, const AnsiString& cause);
 
 // Export: "CAT{" + the root's text + ";}main;" (node is the root) or "CAT{" + the group's text +
 // ";}singleGrp;" (singleGroup), both with the prefix "foldPlaces".

@@ -121,8 +121,31 @@ SafeLoadSource LoadDetectFileSource(vDKCore& settings, const AnsiString& path)
 
 bool SaveDetectFile(vDKCore& settings, const AnsiString& path)
 {
+    return SaveDetectFileReporting(settings, path).Saved();
+}
+
+SafeSaveResult SaveDetectFileReporting(vDKCore& settings, const AnsiString& path)
+{
     const AnsiString name = path.IsEmpty() ? settings.templatesFile : path;
-    return SaveFileSafely(name, GetDetectText(settings));
+    return SaveFileReporting(name, GetDetectText(settings));
+}
+
+bool LoadDetectFileOrShipped(vDKCore& settings, const AnsiString& programFolder, AnsiString& notice)
+{
+    notice = AnsiString();
+    if (LoadDetectFileSource(settings, AnsiString()) != SafeLoadSource::none)
+        return true;
+    // The shipped file is read through the same load: a damaged one is refused just the same.
+    const AnsiString shipped = programFolder + "\\detect.set";
+    const SafeLoadSource source = LoadDetectFileSource(settings, shipped);
+    if (source != SafeLoadSource::file && source != SafeLoadSource::backup)
+        return false;
+    notice = AnsiString("The template file \"") + settings.templatesFile +
+             "\" is damaged and has no copy that could be read: the templates shipped with Quillvane are used "
+             "instead, and the file is left as it is. To replace it, open the templates editor, adjust the "
+             "templates and close it: the damaged file is then kept as \"" +
+             SafeSaveBadName(settings.templatesFile) + "\".";
+    return true;
 }
 
 // --- Reading ---

@@ -76,6 +76,15 @@ SafeLoadSource LoadDetectFileSource(vDKCore& settings, const AnsiString& path);
 // the ".bak" copy. False when the file could not be written and verified; it then holds its previous
 // content.
 bool SaveDetectFile(vDKCore& settings, const AnsiString& path);
+SafeSaveResult SaveDetectFileReporting(vDKCore& settings, const AnsiString& path);
+// The object's template file (templatesFile) read as LoadDetectFileSource reads it; when it exists and
+// neither it nor its ".bak" copy is taken, the templates the program ships (programFolder\detect.set)
+// are read instead, so that the common dialogs are still recognised. The user's file stays as it is:
+// the next save of the templates keeps it aside as ".bad" first. notice then holds the words for the
+// user (the file, that the shipped templates are used, and the way out); else it is emptied. False
+// when the templates in the object must not be saved over the user's file: it was refused and no
+// shipped file could be read in its place.
+bool LoadDetectFileOrShipped(vDKCore& settings, const AnsiString& programFolder, AnsiString& notice);
 
 // Replaces the templates (the "DDS" blocks, in text order) and the extra Office titles.
 void ReadDetectText(vDKCore& settings, const AnsiString& text);

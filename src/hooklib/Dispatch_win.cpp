@@ -413,8 +413,11 @@ bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) noexcep
         case 0: {
             vLauncherState& launcher = Launcher();
             SweepDeadDialogs(launcher);
-            launcher.idleSave.Idle(LauncherTickCount(),
-                                   [&launcher] { return SaveSettingsFile(launcher.core); });
+            launcher.idleSave.Idle(LauncherTickCount(), [&launcher] {
+                return NoteSettingsSave(launcher, launcher.core ? launcher.core->settingsFile : AnsiString(),
+                                        SaveSettingsFileReporting(launcher.core), false);
+            });
+            ShowLauncherNotices(launcher);
             break;
         }
         case 1:

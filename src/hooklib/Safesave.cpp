@@ -3,6 +3,7 @@
 #include "kelmlib/base/Dfile.h"
 
 #include "platform/Fileio.h"
+#include "platform/Filelock.h"
 #include "platform/Filemove.h"
 #include "platform/Fsys.h"
 
@@ -123,45 +124,112 @@ bool WriteWhole(const AnsiString& fileName, const std::string& bytes, SafeSaveSt
     return written;
 }
 
-bool Move(const AnsiString& from, const AnsiString& to, SafeSaveStep step)
-{
-    return !Fails(step) && platform::MoveReplacing(from.str(), to.str());
-}
-
-// How many copies of one name may be kept aside: ".bad", ".bad2" ... ".bad100". A refused file that
-// would need another is not written over: its save fails.
-constexpr int maxKeptCopies = 100;
-
-AnsiString KeptAsideName(const AnsiString& fileName, int number)
-{
-    const AnsiString first = SafeSaveBadName(fileName);
-    return number == 1 ? first : first + AnsiString(std::to_string(number));
-}
-
-enum class KeptAside {
-    kept,    // moved to a kept-aside name
-    nothing, // empty: it holds nothing to keep, and stays where it is
-    failed,  // still where it was
+// What went wrong, kept for the words the user is told.
+struct Failure {
+    SafeSaveOutcome outcome = SafeSaveOutcome::failed;
+    std::string cause;
 };
 
-// Moves a refused file to the first kept-aside name that is free or already holds the same bytes: an
-// earlier kept copy of other bytes is never written over.
-KeptAside KeepAside(const AnsiString& fileName)
+std::string ErrorText(uint32_t error)
+{
+    return error ? " (system error " + std::to_string(error) + ")" : std::string();
+}
+
+std::string Leaf(const std::string& name)
+{
+    const size_t cut = name.find_last_of("\\/");
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// Moves the file, replacing the target. A refusal while another handle holds either file open is
+// tried again, at growing intervals, for at most safeSaveShareWaitMs: a reader (another program's
+// panel loading the file, a backup or sync tool) holds it for moments only.
+bool Move(const AnsiString& from, const AnsiString& to, SafeSaveStep step, Failure& failure)
+{
+    uint32_t waited = 0;
+    for (uint32_t pause = 5;; pause = pause * 2 > 100 ? 100 : pause * 2) {
+        uint32_t error = 0;
+        platform::MoveOutcome outcome = platform::MoveOutcome::failed;
+        if (Fails(SafeSaveStep::share))
+            outcome = platform::MoveOutcome::shared;
+        else if (!Fails(step))
+            outcome = platform::MoveReplacingOutcome(from.str(), to.str(), &error);
+        if (outcome == platform::MoveOutcome::moved)
+            return true;
+        if (outcome == platform::MoveOutcome::failed) {
+            failure = {SafeSaveOutcome::failed, "\"" + Leaf(from.str()) + "\" could not be moved to \"" +
+                                                    Leaf(to.str()) + "\"" + ErrorText(error)};
+            return false;
+        }
+        platform::TraceLine("qlvn save: moving \"" + from.str() + "\" over \"" + to.str() +
+                            "\" refused while another handle holds it open" + ErrorText(error) + ", after " +
+                            std::to_string(waited) + " ms");
+        if (waited >= safeSaveShareWaitMs) {
+            failure = {SafeSaveOutcome::busy, "another program holds \"" + Leaf(to.str()) +
+                                                  "\" open" + ErrorText(error)};
+            return false;
+        }
+        platform::PauseMs(pause);
+        waited += pause;
+    }
+}
+
+// Whether anything stands at the name: a file, or a folder, which a move could not replace either.
+bool Taken(const AnsiString& name)
+{
+    return platform::FileExists(name.str()) || platform::DirectoryExists(name.str());
+}
+
+// Names whose user was told that their kept copies went past the usual number.
+std::mutex toldLock;
+std::set<std::string> told;
+
+enum class KeptAside {
+    kept,    // moved to a kept-aside name, or already held by one
+    nothing, // empty: it holds nothing to keep, and stays where it is
+    failed,  // still where it was, and no copy holds its bytes
+};
+
+// Moves a refused file to the first kept-aside name that is free, or takes it as kept when an earlier
+// kept copy holds the same bytes: an earlier kept copy of other bytes is never written over, nor is
+// a name taken by a folder. Past the usual number the numbers go on; the first copy past it sets the
+// notice (once per name and process).
+KeptAside KeepAside(const AnsiString& fileName, Failure& failure, std::string& notice)
 {
     if (MeasuredSize(fileName.str()) == 0)
         return KeptAside::nothing;
     // One above the read bound, or unreadable, is compared with nothing: it gets a free name.
     std::string bytes;
     const bool readable = ReadWhole(fileName, bytes);
-    for (int number = 1; number <= maxKeptCopies; ++number) {
-        const AnsiString kept = KeptAsideName(fileName, number);
-        std::string keptBytes;
-        if (platform::FileExists(kept.str()) &&
-            !(readable && ReadWhole(kept, keptBytes) && keptBytes == bytes))
+    for (int64_t number = 1;; ++number) {
+        const AnsiString kept = SafeSaveKeptName(fileName, number);
+        if (Taken(kept)) {
+            std::string keptBytes;
+            // The same bytes kept already: the file may go, whether or not that copy is held open.
+            if (readable && platform::FileExists(kept.str()) && ReadWhole(kept, keptBytes) && keptBytes == bytes)
+                return KeptAside::kept;
             continue;
-        return Move(fileName, kept, SafeSaveStep::keepAside) ? KeptAside::kept : KeptAside::failed;
+        }
+        if (!Move(fileName, kept, SafeSaveStep::keepAside, failure))
+            return KeptAside::failed;
+        if (number > usualKeptCopies) {
+            std::lock_guard<std::mutex> guard(toldLock);
+            if (told.insert(fileName.str()).second)
+                notice = "Damaged versions of \"" + fileName.str() + "\" have been kept aside more than " +
+                         std::to_string(usualKeptCopies) + " times, now as \"" + Leaf(kept.str()) +
+                         "\". Saving goes on. Something keeps damaging the file: delete the kept copies (\"" +
+                         Leaf(SafeSaveBadName(fileName).str()) + "*\") you no longer need.";
+        }
+        return KeptAside::kept;
     }
-    return KeptAside::failed;
+}
+
+// The writer's own temporary names beside the file.
+AnsiString OwnTempName(const AnsiString& fileName)
+{
+    static std::atomic<uint32_t> serial{0};
+    return SafeSaveTempName(fileName) + AnsiString("." + std::to_string(platform::CurrentProcessId()) + "." +
+                                                   std::to_string(++serial));
 }
 
 } // namespace
@@ -179,6 +247,29 @@ AnsiString SafeSaveBackupName(const AnsiString& fileName)
 AnsiString SafeSaveBadName(const AnsiString& fileName)
 {
     return fileName + ".bad";
+}
+
+AnsiString SafeSaveKeptName(const AnsiString& fileName, int64_t number)
+{
+    const AnsiString first = SafeSaveBadName(fileName);
+    return number == 1 ? first : first + AnsiString(std::to_string(number));
+}
+
+struct SafeSaveLock::Held {
+    platform::FileLock lock;
+    explicit Held(const AnsiString& fileName) : lock(fileName.str(), safeSaveLockWaitMs) {}
+};
+
+SafeSaveLock::SafeSaveLock(const AnsiString& fileName) : held_(new Held(fileName)) {}
+
+SafeSaveLock::~SafeSaveLock()
+{
+    delete held_;
+}
+
+bool SafeSaveLock::Acquired() const
+{
+    return held_->lock.Acquired();
 }
 
 void SetSafeSaveFaultHook(SafeSaveFaultHook hook)
@@ -283,34 +374,64 @@ FileRead ReadFileWithinLimit(const AnsiString& fileName, std::string& bytes)
 
 bool SaveFileSafely(const AnsiString& fileName, const AnsiString& content)
 {
+    return SaveFileReporting(fileName, content).Saved();
+}
+
+SafeSaveResult SaveFileReporting(const AnsiString& fileName, const AnsiString& content)
+{
     std::string framed = WithCheckLines(content.str());
     // What is written must read back as this content, or the next load would refuse the file.
     std::string back;
     if (TakeCheckLines(framed, back) != CheckLines::valid)
-        return false;
-    return SaveBytesSafely(fileName, framed);
+        return {SafeSaveOutcome::refused, "its text holds a line that reads as a check line", AnsiString()};
+    return SaveBytesReporting(fileName, framed);
 }
 
 bool SaveBytesSafely(const AnsiString& fileName, const std::string& bytes)
 {
+    return SaveBytesReporting(fileName, bytes).Saved();
+}
+
+SafeSaveResult SaveBytesReporting(const AnsiString& fileName, const std::string& bytes)
+{
+    SafeSaveResult result;
     // A file the next start would refuse unread is not written.
-    if (fileName.IsEmpty() || int64_t(bytes.size()) > maxReadFileSize)
-        return false;
-    // Dialogs on several threads of one process may save the same file; they share its temporary
-    // file, so one save runs at a time.
-    static std::mutex saveLock;
-    std::lock_guard<std::mutex> guard(saveLock);
-    const AnsiString temp = SafeSaveTempName(fileName);
-    auto giveUp = [&temp]() {
+    if (fileName.IsEmpty() || int64_t(bytes.size()) > maxReadFileSize) {
+        result.outcome = SafeSaveOutcome::refused;
+        result.cause = "it would be larger than " + std::to_string(maxReadFileSize >> 20) + " MB";
+        return result;
+    }
+    // Every program saving this file takes the same lock: the reads, checks and moves below never
+    // interleave with another's.
+    SafeSaveLock lock(fileName);
+    if (!lock.Acquired()) {
+        result.outcome = SafeSaveOutcome::busy;
+        result.cause = "another program was saving it";
+        platform::TraceLine("qlvn save of \"" + fileName.str() + "\": the save lock was held past the wait");
+        return result;
+    }
+    const AnsiString temp = OwnTempName(fileName);
+    AnsiString previousTemp;
+    Failure failure;
+    std::string notice;
+    auto giveUp = [&]() {
+        platform::TraceLine("qlvn save of \"" + fileName.str() + "\" failed: " + failure.cause);
         platform::RemoveFile(temp.str());
-        return false;
+        if (!previousTemp.IsEmpty())
+            platform::RemoveFile(previousTemp.str());
+        result.outcome = failure.outcome;
+        result.cause = AnsiString(failure.cause);
+        result.notice = AnsiString(notice);
+        return result;
     };
 
+    failure.cause = "its new content could not be written beside it (\"" + Leaf(temp.str()) + "\")";
     if (!WriteWhole(temp, bytes, SafeSaveStep::write))
         return giveUp();
 
     // What the disk holds now, not what the stream's buffer held.
     std::string readBack;
+    failure.cause = "its new content did not read back as written";
     if (!ReadWhole(temp, readBack))
         return giveUp();
     if (Fails(SafeSaveStep::readBack)) {
@@ -326,13 +447,13 @@ bool SaveBytesSafely(const AnsiString& fileName, const std::string& bytes)
     // it goes aside before anything could be written over it.
     const AnsiString backup = SafeSaveBackupName(fileName);
     if (IsRefused(backup) && platform::FileExists(backup.str())) {
-        if (KeepAside(backup) == KeptAside::failed)
+        if (KeepAside(backup, failure, notice) == KeptAside::failed)
             return giveUp();
         MarkRefused(backup, false);
     }
     bool exists = platform::FileExists(fileName.str());
     if (exists && IsRefused(fileName)) {
-        if (KeepAside(fileName) == KeptAside::failed)
+        if (KeepAside(fileName, failure, notice) == KeptAside::failed)
             return giveUp();
         // Moved aside, or empty: either way it never becomes the ".bak" copy. An empty one stays
         // marked until the move below has replaced it.
@@ -340,17 +461,48 @@ bool SaveBytesSafely(const AnsiString& fileName, const std::string& bytes)
     }
 
     if (exists) {
-        // The previous content stays as the ".bak" copy; without it the save still goes on, since
-        // the target is replaced in one move and is never missing.
+        // The previous content goes to a temporary copy of this writer's own; it becomes the ".bak" copy
+        // only once the new content is in place, so a save that fails leaves the ".bak" copy as it was.
+        // Without it the save still goes on, since the target is replaced in one move and is never
+        // missing.
         std::string previous;
-        if (ReadWhole(fileName, previous) && !WriteWhole(backup, previous, SafeSaveStep::backup))
-            platform::RemoveFile(backup.str());
+        previousTemp = OwnTempName(fileName);
+        if (!ReadWhole(fileName, previous) || !WriteWhole(previousTemp, previous, SafeSaveStep::backup)) {
+            platform::RemoveFile(previousTemp.str());
+            previousTemp = AnsiString();
+        }
     }
 
-    if (!Move(temp, fileName, SafeSaveStep::move))
+    if (!Move(temp, fileName, SafeSaveStep::move, failure))
         return giveUp();
     MarkRefused(fileName, false);
-    return true;
+    if (!previousTemp.IsEmpty()) {
+        // A ".bak" copy held open stays as it was: older, but whole.
+        Failure ignored;
+        if (!Move(previousTemp, backup, SafeSaveStep::move, ignored))
+            platform::RemoveFile(previousTemp.str());
+    }
+    result.outcome = SafeSaveOutcome::saved;
+    result.notice = AnsiString(notice);
+    return result;
+}
+
+AnsiString SafeSaveFailedMessage(const AnsiString& fileName, const SafeSaveResult& result)
+{
+    std::string way;
+    switch (result.outcome) {
+    case SafeSaveOutcome::busy:
+        way = " Close the program that holds it open.";
+        break;
+    case SafeSaveOutcome::failed:
+        way = " Check that its folder can be written to and the disk has room.";
+        break;
+    case SafeSaveOutcome::refused:
+    case SafeSaveOutcome::saved:
+        break;
+    }
+    const std::string cause = result.cause.IsEmpty() ? std::string("a step of the save failed") : result.cause.str();
+    return AnsiString("\"" + fileName.str() + "\" could not be saved: " + cause + "." + way);
 }
 
 namespace {

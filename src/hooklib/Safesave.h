@@ -59,10 +59,57 @@ enum class FileRead {
 // is read. bytes is empty unless the result is read.
 FileRead ReadFileWithinLimit(const AnsiString& fileName, std::string& bytes);
 
-// The names beside a file: the temporary new content, the previous content, a refused file.
+// The names beside a file: the temporary new content, the previous content, a refused file. Every
+// writer writes its temporary files under names of its own, SafeSaveTempName + "." + its process id +
+// "." + a number of that process, so that no program ever moves another's half-done file into place.
 AnsiString SafeSaveTempName(const AnsiString& fileName);   // + ".tmp"
 AnsiString SafeSaveBackupName(const AnsiString& fileName); // + ".bak"
 AnsiString SafeSaveBadName(const AnsiString& fileName);    // + ".bad"
+// The n-th name a refused file is kept aside under: ".bad", ".bad2", ".bad3" ...
+AnsiString SafeSaveKeptName(const AnsiString& fileName, int64_t number);
+// How many kept copies of one name are usual: past ".bad100" the user is told once (the damage goes
+// on), and the copies go on to ".bad101" and beyond; none is ever written over.
+constexpr int64_t usualKeptCopies = 100;
+
+// How long a save waits for another program's save of the same file (the lock they share), and for a
+// reader to close the file it holds open before the move of the new content is given up.
+constexpr uint32_t safeSaveLockWaitMs = 4000;
+constexpr uint32_t safeSaveShareWaitMs = 1000;
+
+// The lock that every program takes around its saves of one file (platform::FileLock): a caller that
+// reads the file, merges and writes it takes it around all three; the save itself takes it again.
+class SafeSaveLock {
+public:
+    explicit SafeSaveLock(const AnsiString& fileName);
+    SafeSaveLock(const SafeSaveLock&) = delete;
+    SafeSaveLock& operator=(const SafeSaveLock&) = delete;
+    ~SafeSaveLock();
+    bool Acquired() const;
+
+private:
+    struct Held;
+    Held* held_;
+};
+
+enum class SafeSaveOutcome {
+    saved,
+    // Another program held the file past the waits above: open (a reader), or saving it. Nothing was
+    // written; a later save of the same content may pass.
+    busy,
+    // The content cannot be written as it is: larger than a load reads, or it would not read back.
+    refused,
+    // A step failed (the temporary file, the move, keeping a refused copy aside): nothing was written.
+    failed,
+};
+struct SafeSaveResult {
+    SafeSaveOutcome outcome = SafeSaveOutcome::failed;
+    // Unless saved: what stopped it, in words for the user ("another program holds it open").
+    AnsiString cause;
+    // Set once per file name and process: a refused copy was kept aside past ".bad100". The words
+    // for the user, naming the file and what to do.
+    AnsiString notice;
+    bool Saved() const { return outcome == SafeSaveOutcome::saved; }
+};
 
 // Writes the content (all of its bytes; no zero is added) framed by the check lines as the file's new
 // content. False when any step failed: the file is then as it was and the temporary file is gone. A
@@ -70,10 +117,18 @@ AnsiString SafeSaveBadName(const AnsiString& fileName);    // + ".bad"
 // to keep, and an empty file never becomes the ".bak" copy); when that cannot be done nothing is
 // written. Nor is anything written for a content that would not read back whole: one holding a line
 // that reads as a check line, or one whose file would be larger than maxReadFileSize.
+//
+// The save runs under the file's SafeSaveLock. A move refused because another handle holds the file
+// open is tried again for safeSaveShareWaitMs; the previous content becomes the ".bak" copy only
+// once the new content is in place.
 bool SaveFileSafely(const AnsiString& fileName, const AnsiString& content);
+SafeSaveResult SaveFileReporting(const AnsiString& fileName, const AnsiString& content);
 // The same for bytes written as they are, without check lines added: the copy of a file that carries
 // its own. False, with nothing written, for more than maxReadFileSize bytes.
 bool SaveBytesSafely(const AnsiString& fileName, const std::string& bytes);
+SafeSaveResult SaveBytesReporting(const AnsiString& fileName, const std::string& bytes);
+// What to tell the user when a save of the file failed: the file, the cause and the way out.
+AnsiString SafeSaveFailedMessage(const AnsiString& fileName, const SafeSaveResult& result);
 
 enum class SafeLoadSource {
     none,    // neither the file nor its ".bak" copy gave an accepted content, and one of them exists
@@ -108,6 +163,7 @@ enum class SafeSaveStep {
     keepAside, // moving a refused file aside is refused
     backup,    // the copy of the previous content to ".bak" fails half-way
     move,      // the move of the temporary file over the target is refused
+    share,     // asked at each try of the move: another handle holds the target open (refused for now)
 };
 // Asked before each step; true makes that step fail. Null (the start value) fails nothing. For
 // tests only: no lock guards the hook.

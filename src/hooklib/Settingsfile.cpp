@@ -165,11 +165,22 @@ void LoadSettingsFile(vDKCore* settings, const AnsiString& fileName, bool force)
 
 bool SaveSettingsFile(vDKCore* settings)
 {
-    if (!settings)
-        return true;
-    if (settings->loadResult == SettingsLoadResult::notFinished)
-        return false;
-    return SaveFileSafely(settings->settingsFile, GetSettingsText(*settings, nullptr));
+    return SaveSettingsFileReporting(settings).Saved();
+}
+
+SafeSaveResult SaveSettingsFileReporting(vDKCore* settings)
+{
+    SafeSaveResult result;
+    if (!settings) {
+        result.outcome = SafeSaveOutcome::saved;
+        return result;
+    }
+    if (settings->loadResult == SettingsLoadResult::notFinished) {
+        result.outcome = SafeSaveOutcome::refused;
+        result.cause = "its load did not finish, so the settings held may be only a part of them";
+        return result;
+    }
+    return SaveFileReporting(settings->settingsFile, GetSettingsText(*settings, nullptr));
 }
 
 bool ShutdownSaveWanted(const vDKCore& core, bool changed)

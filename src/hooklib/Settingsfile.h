@@ -3,6 +3,8 @@
 // file itself is missing or refused.
 #pragma once
 
+#include "hooklib/Safesave.h"
+
 #include "classlib/core/AnsiString.h"
 
 class StructTXTReader;
@@ -31,6 +33,9 @@ void LoadSettingsFile(vDKCore* settings, const AnsiString& fileName, bool force)
 // notFinished, also for an object that was never loaded): it may hold nothing or a part of the user's
 // settings, and the file stays as it is. True, with nothing written, when there is no settings object.
 bool SaveSettingsFile(vDKCore* settings);
+// The same, telling how the save ended and why (refused, with nothing written, for a load that did
+// not finish).
+SafeSaveResult SaveSettingsFileReporting(vDKCore* settings);
 
 // Whether the shutdown saves the settings: when they changed, and otherwise when the load read the file
 // or found none (the file then gets the check lines and the current layout). Never after a load that

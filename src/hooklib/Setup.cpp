@@ -6,6 +6,7 @@
 
 #include "classlib/core/FileSys.h"
 #include "kelmlib/base/Usefullib.h"
+#include "kelmlib/base/Vmsgbox.h"
 
 #include <cstring>
 #include <string>
@@ -132,6 +133,38 @@ bool CopyLauncherText(const SharedBlock* view, int32_t index, char* buffer)
     std::memcpy(buffer, field, length);
     buffer[length] = 0;
     return true;
+}
+
+bool NoteSettingsSave(vLauncherState& launcher, const AnsiString& fileName, const SafeSaveResult& result,
+                      bool finalSave)
+{
+    if (!result.notice.IsEmpty())
+        launcher.notices.push_back(result.notice);
+    if (result.Saved()) {
+        launcher.settingsSaveFailureTold = false;
+        return true;
+    }
+    if (finalSave) {
+        launcher.notices.push_back(SafeSaveFailedMessage(fileName, result) +
+                                   " The settings changed since the last save are lost.");
+        return false;
+    }
+    // Another program holding the file for a while is retried without a word.
+    if (result.outcome != SafeSaveOutcome::busy && !launcher.settingsSaveFailureTold) {
+        launcher.settingsSaveFailureTold = true;
+        launcher.notices.push_back(SafeSaveFailedMessage(fileName, result) +
+                                   " Saving is tried again every few seconds and when Quillvane ends.");
+    }
+    return false;
+}
+
+void ShowLauncherNotices(vLauncherState& launcher)
+{
+    // Taken first: the message loop of a box may come back here.
+    std::vector<AnsiString> notices;
+    notices.swap(launcher.notices);
+    for (const AnsiString& text : notices)
+        WarnMessage(text, "Quillvane");
 }
 
 vLauncherState& Launcher()

@@ -6,12 +6,14 @@
 // entry point itself is Windows only (Setup_win.cpp).
 #pragma once
 
+#include "hooklib/Safesave.h"
 #include "hooklib/Serveddialogs.h"
 
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class vDKCore;
 class TMappedMemory;
@@ -94,7 +96,19 @@ struct vLauncherState {
     vServedDialogs served;
     uint32_t lastSweep = 0; // tick of the last idle sweep of dead slots
     bool swept = false;     // a sweep ran since the setup
+    // What the user is to be told at the next idle call, in order (shown there, outside any setup or
+    // save): a failed save of the settings, the shipped templates standing in for a damaged file.
+    std::vector<AnsiString> notices;
+    bool settingsSaveFailureTold = false; // until a save of the settings succeeds again
 };
+// Takes in how a save of the settings file ended: a notice of the save is queued; a save that failed
+// other than for a moment's sharing is told once (SafeSaveFailedMessage) until one succeeds again;
+// finalSave (the shutdown's, after which nothing retries) tells every failure, that the changes are
+// lost. Answers whether it saved.
+bool NoteSettingsSave(vLauncherState& launcher, const AnsiString& fileName, const SafeSaveResult& result,
+                      bool finalSave);
+// Shows the queued notices, each in a warning box, and empties the queue.
+void ShowLauncherNotices(vLauncherState& launcher);
 // How often the idle call looks for slots of dialogs whose program died.
 constexpr uint32_t deadSlotSweepInterval = 1000; // milliseconds
 vLauncherState& Launcher();

@@ -105,7 +105,14 @@ bool FirstCall(uintptr_t launcherWindow, const CallbackRecord* callbacks)
     LoadSettingsFile(core, AnsiString(), true);
     SupplyShippedTemplates(core->templatesFile, LauncherProgramFolder());
     SupplyShippedImages(paths.dataFolder, LauncherProgramFolder());
-    LoadDetectFile(*core, AnsiString());
+    // A damaged template file without a usable copy: the shipped templates stand in, and the user is
+    // told at the first idle call.
+    launcher.notices.clear();
+    launcher.settingsSaveFailureTold = false;
+    AnsiString templatesNotice;
+    LoadDetectFileOrShipped(*core, LauncherProgramFolder(), templatesNotice);
+    if (!templatesNotice.IsEmpty())
+        launcher.notices.push_back(templatesNotice);
     LoadLanguageTexts(view);
 
     view->launcherProcessId = GetCurrentProcessId();
@@ -145,8 +152,14 @@ bool Shutdown()
     // Saved whether or not anything changed, except over a file the load refused (kept as it is, as
     // long as nothing changed) and never from a model whose load did not finish.
     if (vDKCore* core = launcher.core)
-        if (ShutdownSaveWanted(*core, launcher.idleSave.Changed()))
-            launcher.idleSave.SaveDone(SaveSettingsFile(core), LauncherTickCount());
+        if (ShutdownSaveWanted(*core, launcher.idleSave.Changed())) {
+            // The last save: one that fails loses what changed since the last, and the user is told.
+            const bool changed = launcher.idleSave.Changed();
+            const SafeSaveResult result = SaveSettingsFileReporting(core);
+            launcher.idleSave.SaveDone(NoteSettingsSave(launcher, core->settingsFile, result, changed),
+                                       LauncherTickCount());
+        }
+    ShowLauncherNotices(launcher);
     if (view)
         view->shutdownWord = 0;
 

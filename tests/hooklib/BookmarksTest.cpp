@@ -947,36 +947,59 @@ std::string SmallCategoryFile()
     return WithCheckLines(CategoryFileText(small).str());
 }
 
-TEST_F(Bookmarks, AChangeThatCouldNotBeSavedIsUndoneAndTheUserTold)
+// A change the file can never hold is undone and the user told why. One that could not be written
+// now (another program holds the file open, or the disk refused a step) stays as the user sees it and
+// is written by the next save; only a failed step is told, once, with its cause.
+TEST_F(Bookmarks, AChangeNotSavedIsUndoneOnlyWhenItCanNeverBeWritten)
 {
     const BookmarkChange removeX = FirstPlaceRemoved(1);
     const struct {
         const char* what;
         std::string file;
-        bool failingDisk;
-        bool tooLarge;
+        std::optional<SafeSaveStep> failing;
+        bool undone;
+        const char* told; // a part of the message; null: nothing told
     } cases[] = {
-        {"the file would be too large", CompactCategoryFile(), false, true},
-        {"the disk refuses the file", SmallCategoryFile(), true, false},
+        {"the file would be too large", CompactCategoryFile(), std::nullopt, true, "larger than 4 MB"},
+        {"another program holds the file open", SmallCategoryFile(), SafeSaveStep::share, false, nullptr},
+        {"the disk refuses the file", SmallCategoryFile(), SafeSaveStep::write, false, "not saved yet"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Put(File("Category0"), c.file);
+        TempFolder own;
+        const AnsiString where(own.Path().string());
+        const AnsiString file = CategoryFilePath(where, "Category0");
+        Put(file, c.file);
         vDKCore core;
-        LoadCategory(core, dir, "Category0");
+        LoadCategory(core, where, "Category0");
         ASSERT_EQ(Shape(*core.rootPlace.subPlaces.GetAt(1)), "x,y");
         FailingDisk disk;
-        if (c.failingDisk)
-            disk.FailAt(SafeSaveStep::write);
+        if (c.failing)
+            disk.FailAt(*c.failing);
         ASSERT_TRUE(ChangeBookmarks(core, removeX));
-        EXPECT_EQ(SaveCategoryChanges(core, dir, "Category0"),
-                  CategorySaveFailedMessage("Category0", c.tooLarge));
-        EXPECT_EQ(Get(File("Category0")), c.file);
-        EXPECT_EQ(Shape(*core.rootPlace.subPlaces.GetAt(1)), "x,y") << "the change is undone";
-        EXPECT_TRUE(core.bookmarkChanges.empty());
+        const std::string message = SaveCategoryChanges(core, where, "Category0").str();
+        if (c.told) {
+            EXPECT_NE(message.find(c.told), std::string::npos) << message;
+            EXPECT_NE(message.find("\"Category0\""), std::string::npos) << message;
+        } else {
+            EXPECT_EQ(message, "");
+        }
+        EXPECT_EQ(Get(file), c.file);
+        EXPECT_EQ(Shape(*core.rootPlace.subPlaces.GetAt(1)), c.undone ? "x,y" : "y");
+        EXPECT_EQ(core.bookmarkChanges.empty(), c.undone);
         EXPECT_EQ(core.groupBarRow, 1);
+        if (c.undone)
+            continue;
+        // Told once: the next failing save says nothing more; the one after the disk heals writes it.
+        EXPECT_EQ(SaveCategoryChanges(core, where, "Category0"), "");
+        disk.Heal();
+        EXPECT_EQ(SaveCategoryChanges(core, where, "Category0"), "");
+        vDKCore again;
+        LoadCategory(again, where, "Category0");
+        EXPECT_EQ(Shape(*again.rootPlace.subPlaces.GetAt(1)), "y");
     }
     // A save that succeeds, or one without a change waiting, says nothing.
+    Put(File("Category0"), SmallCategoryFile());
     vDKCore core;
     LoadCategory(core, dir, "Category0");
     EXPECT_EQ(SaveCategoryChanges(core, dir, "Category0"), "");

@@ -6,6 +6,8 @@
 #include "hooklib/Dkcore.h"
 #include "hooklib/Shareddata.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -418,5 +421,24 @@ TEST_F(RealDialogs, CapturedTemplateRecognisesItsDialog)
         AnsiString spec = BuildClassSpec(W(firstChild));
         EXPECT_EQ(spec.str().front(), ',');
         EXPECT_EQ(FindChildByClassSpec(W(dialog), spec), W(firstChild));
+    });
+}
+
+// The user's template file damaged, with no ".bak" copy: the shipped templates stand in for it, and
+// a standard Open dialog is recognised.
+TEST(ShippedTemplates, StandInForADamagedFileWithoutACopy)
+{
+    WindowTreeSeam.Set(nullptr);
+    TempFolder folder;
+    vDKCore settings;
+    settings.templatesFile = folder.Name("detect.set");
+    std::ofstream(settings.templatesFile.c_str(), std::ios::binary) << "DDS{name='_OpenSave';type=0;";
+    const std::string shipped = ShippedTemplates().str();
+    ASSERT_FALSE(shipped.empty()) << "data\\detect.set not found above the test program";
+    AnsiString notice;
+    ASSERT_TRUE(LoadDetectFileOrShipped(settings, AnsiString(shipped.substr(0, shipped.rfind('\\'))), notice));
+    EXPECT_NE(notice.str().find(settings.templatesFile.str()), std::string::npos) << notice.str();
+    WithShownDialog(ShowOpen, [&](HWND dialog) {
+        EXPECT_EQ(QueryDialogKind(settings, W(dialog)), dkFileDialog) << S(settings.matcherNotes);
     });
 }

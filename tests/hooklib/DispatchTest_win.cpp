@@ -13,6 +13,7 @@
 #include "hooklib/Shareddata.h"
 
 #include "support/FailingDisk.h"
+#include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -62,28 +63,37 @@ protected:
 
 } // namespace
 
+// A failed save is told once, naming the file and the cause; the retries that fail again say nothing.
 TEST_F(LauncherDispatch, FailedIdleSaveKeepsTheFlagAndIsRetriedLater)
 {
+    CapturedBoxes boxes;
     Request(CmdMarkChanged, 0);
     disk->FailAt(SafeSaveStep::write);
     CallBackFunction(0, 0, 0, 0);
     EXPECT_EQ(disk->Reached(SafeSaveStep::write), 1);
     EXPECT_TRUE(Launcher().idleSave.Changed());
+    ASSERT_EQ(boxes.shown.size(), 1u) << "the failed save was not told";
+    EXPECT_NE(boxes.shown[0].first.find(DataFolder() + "\\ql.set\" could not be saved: "), std::string::npos)
+        << boxes.shown[0].first;
+    now += vIdleSave::retryInterval;
+    CallBackFunction(0, 0, 0, 0);
+    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 2);
+    EXPECT_EQ(boxes.shown.size(), 1u) << "told again";
 
     disk->Heal();
     now += 10;
     CallBackFunction(0, 0, 0, 0);
-    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 1) << "retried on the next idle message";
+    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 2) << "retried on the next idle message";
 
     now += vIdleSave::retryInterval;
     CallBackFunction(0, 0, 0, 0);
-    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 2);
+    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 3);
     EXPECT_FALSE(Launcher().idleSave.Changed());
     EXPECT_NE(GetFileAttributesA((DataFolder() + "\\ql.set").c_str()), INVALID_FILE_ATTRIBUTES);
 
     now += vIdleSave::retryInterval;
     CallBackFunction(0, 0, 0, 0);
-    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 2) << "saved once, then nothing to save";
+    EXPECT_EQ(disk->Reached(SafeSaveStep::write), 3) << "saved once, then nothing to save";
 }
 
 // A window that holds no slot and is not a dialog being attached gets nothing done by the requests

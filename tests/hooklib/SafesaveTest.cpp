@@ -2,6 +2,7 @@
 
 #include "hooklib/FailingLoad.h"
 #include "hooklib/RefusedCopies.h"
+#include "hooklib/SaveTemps.h"
 
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
@@ -49,7 +50,7 @@ TEST_F(SafeSave, NewFileHoldsExactlyTheBytesAndNothingIsLeftBeside)
     AnsiString loaded;
     ASSERT_EQ(LoadFileSafely(target, loaded, Accept), SafeLoadSource::file);
     EXPECT_EQ(loaded.str(), bytes);
-    EXPECT_FALSE(Get(SafeSaveTempName(target)));
+    EXPECT_FALSE(TempLeftBeside(target));
     EXPECT_FALSE(Get(SafeSaveBackupName(target)));
 }
 
@@ -59,7 +60,7 @@ TEST_F(SafeSave, ReplacingKeepsThePreviousContentAsBackup)
     ASSERT_TRUE(SaveFileSafely(target, "good new"));
     EXPECT_EQ(Get(target), Saved("good new"));
     EXPECT_EQ(Get(SafeSaveBackupName(target)), "good old, and longer than the new one");
-    EXPECT_FALSE(Get(SafeSaveTempName(target)));
+    EXPECT_FALSE(TempLeftBeside(target));
 }
 
 TEST_F(SafeSave, EmptyContentWritesAnEmptyFile)
@@ -119,7 +120,7 @@ TEST_F(SafeSave, AFailedStepLeavesTheTargetAsItWas)
         EXPECT_FALSE(SaveFileSafely(target, "good new"));
         disk.Heal();
         EXPECT_EQ(Get(target), "good old");
-        EXPECT_FALSE(Get(SafeSaveTempName(target)));
+        EXPECT_FALSE(TempLeftBeside(target));
         AnsiString loaded;
         EXPECT_EQ(LoadFileSafely(target, loaded, Accept), SafeLoadSource::file);
         EXPECT_EQ(loaded, "good old");
@@ -134,7 +135,7 @@ TEST_F(SafeSave, AFailedWriteOfANewFileLeavesNoFile)
     disk.FailAt(SafeSaveStep::write);
     EXPECT_FALSE(SaveFileSafely(target, "good new"));
     EXPECT_FALSE(Get(target));
-    EXPECT_FALSE(Get(SafeSaveTempName(target)));
+    EXPECT_FALSE(TempLeftBeside(target));
 }
 
 TEST_F(SafeSave, AFailedBackupDoesNotStopTheSave)
@@ -219,7 +220,7 @@ TEST_F(SafeSave, WhenKeepingAsideFailsNothingIsWritten)
     EXPECT_FALSE(SaveFileSafely(target, "good new"));
     EXPECT_EQ(Get(target), "broken but precious");
     EXPECT_FALSE(Get(SafeSaveBadName(target)));
-    EXPECT_FALSE(Get(SafeSaveTempName(target)));
+    EXPECT_FALSE(TempLeftBeside(target));
     // Still remembered: the retry keeps it aside.
     disk.Heal();
     ASSERT_TRUE(SaveFileSafely(target, "good new"));
@@ -235,7 +236,7 @@ TEST_F(SafeSave, AFailedMoveAfterKeepingAsideLeavesTheBackupToLoad)
     disk.FailAt(SafeSaveStep::move);
     EXPECT_FALSE(SaveFileSafely(target, "good new"));
     EXPECT_EQ(Get(SafeSaveBadName(target)), "broken");
-    EXPECT_FALSE(Get(SafeSaveTempName(target)));
+    EXPECT_FALSE(TempLeftBeside(target));
     disk.Heal();
     EXPECT_EQ(LoadFileSafely(target, content, Accept), SafeLoadSource::backup);
     EXPECT_EQ(content, "good backup");
@@ -312,18 +313,64 @@ TEST_F(SafeSave, AnEarlierKeptCopyIsNeverWrittenOver)
     EXPECT_FALSE(Get(SafeSaveBadName(target) + "4"));
 }
 
-// When every kept-aside name holds other bytes, the refused file is not written over: the save fails.
-TEST_F(SafeSave, WithoutAFreeKeptAsideNameNothingIsWritten)
+// Past ".bad100" the refused file is kept under the next number, the user is told once (naming the
+// file and what to do) and saving goes on; no kept copy is written over, and a name taken by a folder
+// is passed by.
+TEST_F(SafeSave, PastTheHundredthKeptCopyTheUserIsToldOnceAndSavingGoesOn)
 {
-    Put(SafeSaveBadName(target), "kept 1");
+    std::filesystem::create_directory(SafeSaveBadName(target).str());
     for (int n = 2; n <= 100; ++n)
-        Put(SafeSaveBadName(target) + AnsiString(std::to_string(n)), "kept " + std::to_string(n));
-    Put(target, "broken");
-    AnsiString content;
-    LoadFileSafely(target, content, Accept);
-    EXPECT_FALSE(SaveFileSafely(target, "good new"));
-    EXPECT_EQ(Get(target), "broken");
-    EXPECT_FALSE(Get(SafeSaveTempName(target)));
+        Put(SafeSaveKeptName(target, n), "kept " + std::to_string(n));
+    std::string firstNotice;
+    for (const int n : {101, 102}) {
+        Put(target, "broken " + std::to_string(n));
+        AnsiString content;
+        LoadFileSafely(target, content, Accept);
+        const SafeSaveResult result = SaveFileReporting(target, "good new");
+        ASSERT_TRUE(result.Saved()) << n << ": " << result.cause.str();
+        EXPECT_EQ(Get(target), Saved("good new"));
+        EXPECT_EQ(Get(SafeSaveKeptName(target, n)), "broken " + std::to_string(n));
+        if (n == 101)
+            firstNotice = result.notice.str();
+        else
+            EXPECT_EQ(result.notice, "") << "told twice";
+    }
+    EXPECT_NE(firstNotice.find(target.str()), std::string::npos) << firstNotice;
+    EXPECT_NE(firstNotice.find("ql.set.bad101"), std::string::npos) << firstNotice;
+    EXPECT_NE(firstNotice.find("delete"), std::string::npos) << firstNotice;
+    for (int n = 2; n <= 100; ++n)
+        EXPECT_EQ(Get(SafeSaveKeptName(target, n)), "kept " + std::to_string(n));
+    EXPECT_TRUE(std::filesystem::is_directory(SafeSaveBadName(target).str()));
+}
+
+// A save whose final move fails leaves the ".bak" copy as it was: it still holds the content before.
+TEST_F(SafeSave, AFailedMoveLeavesTheBakCopyAsItWas)
+{
+    Put(target, Saved("good 1"));
+    ASSERT_TRUE(SaveFileSafely(target, "good 2"));
+    ASSERT_EQ(Get(SafeSaveBackupName(target)), Saved("good 1"));
+    disk.FailAt(SafeSaveStep::move);
+    EXPECT_FALSE(SaveFileSafely(target, "good 3"));
+    EXPECT_EQ(Get(target), Saved("good 2"));
+    EXPECT_EQ(Get(SafeSaveBackupName(target)), Saved("good 1"));
+    EXPECT_FALSE(TempLeftBeside(target));
+}
+
+// A reader holding the file for a moment delays the move; one holding it past the bounded wait
+// makes the save busy, with nothing written and the cause named.
+TEST_F(SafeSave, ASharingRefusalIsWaitedOutForABoundedTime)
+{
+    Put(target, Saved("good 1"));
+    disk.FailAt(SafeSaveStep::share);
+    const SafeSaveResult busy = SaveFileReporting(target, "good 2");
+    EXPECT_EQ(busy.outcome, SafeSaveOutcome::busy);
+    EXPECT_NE(busy.cause.str().find("holds"), std::string::npos) << busy.cause.str();
+    EXPECT_GT(disk.Reached(SafeSaveStep::share), 2) << "not tried again";
+    EXPECT_EQ(Get(target), Saved("good 1"));
+    EXPECT_FALSE(TempLeftBeside(target));
+    disk.Heal();
+    EXPECT_TRUE(SaveFileSafely(target, "good 2"));
+    EXPECT_EQ(Get(target), Saved("good 2"));
 }
 
 // --- Check lines ---
@@ -406,7 +453,7 @@ TEST_F(SafeSave, AContentThatWouldNotReadBackIsNotWritten)
     Put(target, "good old");
     EXPECT_FALSE(SaveFileSafely(target, "good\n// qlvn end 1 00000000"));
     EXPECT_EQ(Get(target), "good old");
-    EXPECT_FALSE(Get(SafeSaveTempName(target)));
+    EXPECT_FALSE(TempLeftBeside(target));
 }
 
 // --- The size bound ---

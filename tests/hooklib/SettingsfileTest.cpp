@@ -7,6 +7,7 @@
 
 #include "hooklib/FailingLoad.h"
 #include "hooklib/RefusedCopies.h"
+#include "hooklib/SaveTemps.h"
 
 #include "kelmlib/base/Structtxt.h"
 
@@ -222,7 +223,7 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheLastGoodCopyLoadable)
         EXPECT_FALSE(SaveSettingsFile(&settings));
         disk.Heal();
         EXPECT_EQ(Reload(), lastGood);
-        EXPECT_FALSE(Get(SafeSaveTempName(fileName)));
+        EXPECT_FALSE(TempLeftBeside(fileName));
     }
     EXPECT_TRUE(SaveSettingsFile(&settings));
     EXPECT_EQ(Reload(), Text(settings));
@@ -298,7 +299,7 @@ TEST_F(SettingsFile, AnObjectWhoseLoadDidNotFinishIsNeverSaved)
     Fill(never, "app1", u"one.exe");
     EXPECT_FALSE(SaveSettingsFile(&never));
     EXPECT_EQ(Get(fileName), "the user's bytes");
-    EXPECT_FALSE(Get(SafeSaveTempName(fileName)));
+    EXPECT_FALSE(TempLeftBeside(fileName));
     EXPECT_FALSE(Get(SafeSaveBadName(fileName)));
 }
 
@@ -473,7 +474,7 @@ TEST_F(SettingsFile, ALoadThatDidNotFinishWritesNothing)
     EXPECT_FALSE(ShutdownSaveWanted(loaded, true));
     EXPECT_FALSE(SaveSettingsFile(&loaded));
     EXPECT_EQ(Get(fileName), user);
-    EXPECT_FALSE(Get(SafeSaveTempName(fileName)));
+    EXPECT_FALSE(TempLeftBeside(fileName));
     EXPECT_FALSE(Get(SafeSaveBadName(fileName)));
     EXPECT_EQ(load.Thrown(), 1);
 }
@@ -699,7 +700,7 @@ TEST_F(SettingsFile, AStrayFileAndTheBackupOutliveAStartAndAStop)
         EXPECT_EQ(Get(SafeSaveBackupName(fileName)),
                   withBackup ? std::optional<std::string>(user) : std::nullopt);
         EXPECT_FALSE(Get(SafeSaveBadName(fileName)));
-        EXPECT_FALSE(Get(SafeSaveTempName(fileName)));
+        EXPECT_FALSE(TempLeftBeside(fileName));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "FailingLoad.h"
 #include "SetupFixture_win.h"
 
+#include "hooklib/Detect.h"
 #include "hooklib/Dispatch_win.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Foldsettings.h"
@@ -11,6 +12,7 @@
 #include "hooklib/Shareddata.h"
 #include "kelmlib/base/Kelms.h"
 
+#include "support/MessageBoxes.h"
 #include "support/ModalSteps_win.h"
 
 #include <gtest/gtest.h>
@@ -250,4 +252,28 @@ TEST_F(LauncherSetup, AStartAndStopLeaveARefusedOrThrowingLoadsFileAsItWas)
         EXPECT_FALSE(exists(file + ".bak"));
         EXPECT_FALSE(exists(file + ".tmp"));
     }
+}
+
+// A damaged template file without a ".bak" copy: the shipped templates recognise the dialogs, the
+// user's file stays as it is, and the first idle call tells the user so, naming the file.
+TEST_F(LauncherSetup, ADamagedTemplateFileWithoutACopyLeavesTheShippedTemplatesWorking)
+{
+    const std::string file = DataFolder() + "\\detect.set";
+    const std::string damaged = "DDS{name='_OpenSave';type=0;"; // cut inside its block
+    ForceDirs(kl(AnsiString(DataFolder())));
+    std::ofstream(file, std::ios::binary) << damaged;
+    CapturedBoxes boxes;
+    ASSERT_TRUE(FirstCall());
+    vDKCore* core = Launcher().core;
+    ASSERT_NE(core, nullptr);
+    vDKCore shipped;
+    ASSERT_TRUE(LoadDetectFile(shipped, AnsiString(ProgramFolder() + "\\detect.set")));
+    EXPECT_GT(DetectTemplates(*core).Count, 0);
+    EXPECT_EQ(GetDetectText(*core), GetDetectText(shipped));
+    CallBackFunction(0, 0, 0, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u) << "the user was not told";
+    EXPECT_NE(boxes.shown[0].first.find(file), std::string::npos) << boxes.shown[0].first;
+    EXPECT_NE(boxes.shown[0].first.find("shipped"), std::string::npos) << boxes.shown[0].first;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
 }

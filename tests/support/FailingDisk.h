@@ -30,7 +30,7 @@ public:
     int Reached(SafeSaveStep step) const { return reached()[Index(step)]; }
 
 private:
-    static constexpr std::size_t stepCount = std::size_t(SafeSaveStep::move) + 1;
+    static constexpr std::size_t stepCount = std::size_t(SafeSaveStep::share) + 1;
 
     static std::size_t Index(SafeSaveStep step) { return std::size_t(step); }
     static std::array<bool, stepCount>& failing()

@@ -533,7 +533,9 @@ void TfrmDialogTemplates::ReloadTemplates()
     vDKCore* core = Core();
     if (!core)
         return;
-    loadFailed_ = LoadDetectFileSource(*core, AnsiString()) == SafeLoadSource::none;
+    // A damaged file without a copy: the shipped templates are edited, and saving keeps it aside.
+    AnsiString notice;
+    loadFailed_ = !LoadDetectFileOrShipped(*core, LauncherProgramFolder(), notice);
     unsaved_ = false;
     RefreshLibraryList();
 }
@@ -541,7 +543,11 @@ void TfrmDialogTemplates::ReloadTemplates()
 bool TfrmDialogTemplates::SaveTemplates()
 {
     vDKCore* core = Core();
-    if (!core || loadFailed_ || !SaveDetectFile(*core, AnsiString()))
+    if (!core || loadFailed_)
+        return false;
+    const SafeSaveResult result = SaveDetectFileReporting(*core, AnsiString());
+    saveFailure_ = result.Saved() ? result.notice : SafeSaveFailedMessage(core->templatesFile, result);
+    if (!result.Saved())
         return false;
     unsaved_ = false;
     return true;
@@ -549,10 +555,18 @@ bool TfrmDialogTemplates::SaveTemplates()
 
 void TfrmDialogTemplates::FormClose()
 {
-    if (!SaveTemplates() && loadFailed_ && unsaved_) {
+    // Edits that could not be saved are lost with the window: the user is told why.
+    const bool saved = SaveTemplates();
+    if (!saved && unsaved_) {
         vOpenBoxes boxes(openBoxes_, stopped_);
-        boxes.Warn(AnsiString(templatesNotSavedWarning), AnsiString());
+        boxes.Warn(loadFailed_ ? AnsiString(templatesNotSavedWarning)
+                               : saveFailure_ + " The changes to the templates are lost.",
+                   AnsiString());
+    } else if (saved && !saveFailure_.IsEmpty()) {
+        vOpenBoxes boxes(openBoxes_, stopped_);
+        boxes.Warn(saveFailure_, AnsiString()); // a notice of the save that succeeded
     }
+    saveFailure_ = AnsiString();
 }
 
 void TfrmDialogTemplates::FormDestroy()
@@ -562,8 +576,10 @@ void TfrmDialogTemplates::FormDestroy()
 
 bool TfrmDialogTemplates::Stop()
 {
-    if (IsWindowVisible(Handle) || unsaved_)
-        SaveTemplates();
+    // Edits that cannot be saved as the launcher stops are told of by its last notices.
+    if ((IsWindowVisible(Handle) || unsaved_) && !SaveTemplates() && unsaved_)
+        Launcher().notices.push_back(loadFailed_ ? AnsiString(templatesNotSavedWarning)
+                                                 : saveFailure_ + " The changes to the templates are lost.");
     stopped_ = true;
     Hide();
     return openBoxes_ == 0;

@@ -137,6 +137,7 @@ private:
     TCursor savedCursor_ = crDefault; // the picture's pointer before the drag
     bool unsaved_ = false;
     bool loadFailed_ = false;
+    AnsiString saveFailure_; // what the last save has the user told: why it failed, or its notice
     int openBoxes_ = 0;    // message boxes of the editor open now
     bool stopped_ = false; // the launcher stopped (Stop)
 

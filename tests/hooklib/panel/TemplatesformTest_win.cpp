@@ -11,6 +11,7 @@
 
 #include "kelmlib/base/Vclutil_win.h"
 
+#include "support/FailingDisk.h"
 #include "support/LayoutDialog_win.h"
 #include "support/MouseDrag_win.h"
 #include "support/Screenshot_win.h"
@@ -498,6 +499,22 @@ TEST_F(TemplatesForm, TheLauncherStopSavesWhatTheEditorHasNotSaved)
     EXPECT_NE(DetectTemplates(saved).FindByName("AtTheStop"), nullptr);
 }
 
+// Edits that cannot be saved as the editor closes are lost: the user is told so, with the file and the
+// cause.
+TEST_F(TemplatesForm, AClosingWhoseSaveFailsSaysTheEditsAreLost)
+{
+    TfrmDialogTemplates* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->edPresetName->Text = AnsiString("Refused");
+    form->btnAddPresetClick(form->btnAddPreset);
+    FailingDisk disk;
+    disk.FailAt(SafeSaveStep::write);
+    SendMessageW(form->Handle, WM_CLOSE, 0, 0);
+    ASSERT_EQ(answers.log.size(), 1u) << "the lost edits were not told";
+    EXPECT_NE(answers.log[0].find(TemplatesFile() + "\" could not be saved: "), std::string::npos) << answers.log[0];
+    EXPECT_NE(answers.log[0].find("lost"), std::string::npos) << answers.log[0];
+}
+
 TEST_F(TemplatesForm, AStopWhileAQuestionIsOpenLeavesTheLibraryAsItWas)
 {
     TfrmDialogTemplates* form = Open();
@@ -519,28 +536,28 @@ TEST_F(TemplatesForm, AStopWhileAQuestionIsOpenLeavesTheLibraryAsItWas)
     EXPECT_FALSE(IsWindowVisible(form->Handle));
 }
 
-TEST_F(TemplatesForm, AFileThatCouldNotBeReadIsNeverSavedOver)
+// A damaged file without a copy: the editor shows the shipped templates, and its save keeps the
+// damaged file aside as ".bad" before it writes the templates anew; the user's bytes are never lost.
+TEST_F(TemplatesForm, AFileThatCouldNotBeReadIsKeptAsideAndTheShippedTemplatesEdited)
 {
     const std::string file = TemplatesFile();
     std::remove((file + ".bak").c_str());
+    std::remove((file + ".bad").c_str());
     // Cut short after its first line: refused, and there is no copy to take instead.
     const std::string damaged = std::string(checkHeadLine) + "DDS {\n";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
     TfrmDialogTemplates* form = Open();
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->LoadFailed());
-    form->edPresetName->Text = AnsiString("NotSaved");
+    EXPECT_FALSE(form->LoadFailed());
+    form->edPresetName->Text = AnsiString("Saved");
     form->btnAddPresetClick(form->btnAddPreset);
     SendMessageW(form->Handle, WM_CLOSE, 0, 0);
-    EXPECT_EQ(answers.log, (std::vector<std::string>{std::string("warn:") + templatesNotSavedWarning}));
-    EXPECT_EQ(FileBytes(file), damaged);
-    EXPECT_TRUE(form->HasUnsavedChanges());
-
-    answers.log.clear();
-    ASSERT_TRUE(Shutdown());
-    EXPECT_EQ(FileBytes(file), damaged);
-    EXPECT_TRUE(answers.log.empty()) << "the stop shows no box";
+    EXPECT_TRUE(answers.log.empty());
+    EXPECT_EQ(FileBytes(file + ".bad"), damaged);
+    EXPECT_NE(FileBytes(file).find("_OpenSave"), std::string::npos) << "not the shipped templates";
+    EXPECT_NE(FileBytes(file).find("} Saved;"), std::string::npos) << "the edit was not saved";
+    EXPECT_FALSE(form->HasUnsavedChanges());
 }
 
 } // namespace

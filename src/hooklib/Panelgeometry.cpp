@@ -121,9 +121,9 @@ SideBarLayout LayoutSideBar(const SideBarInput& in)
 }
 
 GroupBarWidths ShownGroupBarWidths(bool panelOpen, bool settingsPageActive, int32_t groupBarWidth,
-                                   int32_t categoryStripWidth)
+                                   int32_t categoryStripWidth, bool panelOnLeft)
 {
-    if (panelOpen && !settingsPageActive)
+    if (panelOpen ? !settingsPageActive : panelOnLeft)
         return {groupBarNarrowWidth, groupBarNarrowWidth};
     return {groupBarWidth, categoryStripWidth};
 }
@@ -245,6 +245,20 @@ PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowW
         return right(dialog);
     return right(
         RectAt(workArea.left, dialog.top, std::max<int64_t>(0, Width(workArea) - width), Height(dialog)));
+}
+
+vWindowRect DialogAboveInfoStrip(const vWindowRect& dialog, int32_t stripHeight, const vWindowRect& workArea,
+                                 bool dialogSizable)
+{
+    const int64_t strip = std::max<int32_t>(0, stripHeight);
+    const int64_t over = int64_t(dialog.bottom) + strip - workArea.bottom;
+    if (strip == 0 || over <= 0)
+        return dialog;
+    const int64_t top = std::max<int64_t>(int64_t(dialog.top) - over, workArea.top);
+    int64_t height = Height(dialog);
+    if (dialogSizable)
+        height = std::max<int64_t>(0, std::min<int64_t>(height, int64_t(workArea.bottom) - strip - top));
+    return RectAt(dialog.left, top, Width(dialog), height);
 }
 
 vWindowRect InfoStripRectBeside(const PanelPlacement& placement, int32_t panelWidth, int32_t stripHeight)

@@ -304,6 +304,17 @@ private:
     bool regionShown_ = false;
     PanelRegion shownRegion_;
 
+public:
+    // Enter in the place editor changes the place it shows (opened by the item menu's "Edit") or
+    // adds a new one (opened by the header's "...").
+    bool placeEditorEdits = false;
+    // The panel stands at its dialog's left: closed, its group bar does not stick out there.
+    bool dockedLeft = false;
+    // The group bar's editor is naming the row a category with no group shows: the name makes the
+    // category's first group.
+    bool namingFirstGroup = false;
+
+private:
     // A flat speed button whose hover frame the panel's timer ends.
     TSpeedButton* FlatButton(TWinControl* parent, int x, int y, int w, int h, const char* caption);
     void BuildControls();

@@ -211,7 +211,7 @@ AnsiString EllipsizedToWidth(const AnsiString& text, int32_t width, const TextMe
 }
 
 PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowWidth,
-                                      const vWindowRect& workArea, bool dialogSizable)
+                                      const vWindowRect& workArea, bool dialogSizable, bool dialogMovable)
 {
     const int64_t width = std::max<int32_t>(0, windowWidth);
     const int64_t dialogWidth = Width(dialog);
@@ -233,6 +233,8 @@ PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowW
         return right(dialog);
     if (int64_t(dialog.left) - width >= workArea.left)
         return left(dialog);
+    if (!dialogMovable)
+        return right(dialog);
     if (dialogWidth + width <= Width(workArea)) {
         // The way left that leaves room at the right edge, the way right that leaves it at the left.
         const int64_t leftWay = int64_t(dialog.right) + width - workArea.right;

@@ -189,8 +189,12 @@ struct PanelPlacement {
     vWindowRect dialog; // the dialog where it has to be (as it was unless it made room)
     bool panelOnLeft = false;
 };
+// A dialog that may not be moved (a window manager kept it where it was when it was asked to make
+// room) is neither moved nor sized: where neither side has room, the panel stands past its right
+// edge as beside a fixed dialog.
 PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowWidth,
-                                      const vWindowRect& workArea, bool dialogSizable);
+                                      const vWindowRect& workArea, bool dialogSizable,
+                                      bool dialogMovable = true);
 // The dialog moved up (a sizable one shortened when moving is not enough) so that the information
 // strip under it, stripHeight high, ends on the work area; never above the work area's top. A strip
 // of no height leaves the dialog where it is.

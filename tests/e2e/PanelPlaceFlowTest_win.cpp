@@ -327,6 +327,19 @@ void RemoveCategoryFiles()
         DeleteFileW((BookmarksFolder() + L"\\" + name).c_str());
 }
 
+// Waits until the file holds every one of the words. Read four times a second: a reader that holds
+// the file open at every turn would stand in the way of the saves it waits for.
+bool FileHolds(const std::wstring& file, std::initializer_list<const char*> words, std::string& text)
+{
+    return WaitFor(
+        [&] {
+            return ReadWholeFile(file, text) &&
+                   std::all_of(words.begin(), words.end(),
+                               [&](const char* word) { return text.find(word) != std::string::npos; });
+        },
+        placeBound, 250);
+}
+
 // A pop-up menu of this process shows; its handle and window.
 struct ShownMenu {
     HWND window = nullptr;
@@ -593,10 +606,7 @@ TEST_F(PanelPlaceFlow, ThePlaceEditorOfTheHeaderTakesTheKeys)
             Picture("place-editor-typed");
             TypeKey(VK_RETURN);
             std::string saved;
-            EXPECT_TRUE(WaitFor(
-                [&] { return ReadWholeFile(file, saved) && saved.find("typedplace") != std::string::npos; },
-                placeBound))
-                << "Enter did not add the place: " << saved;
+            EXPECT_TRUE(FileHolds(file, {"typedplace"}, saved)) << "Enter did not add the place: " << saved;
             TypeKey(VK_ESCAPE);
             EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
                 << "Escape left the editor open";
@@ -653,10 +663,7 @@ TEST_F(PanelPlaceFlow, TheEmptyRowOfANewCategoryTakesANameAndABookmark)
             TypeKey(VK_RETURN);
         }
         std::string saved;
-        EXPECT_TRUE(
-            editing &&
-            WaitFor([&] { return ReadWholeFile(file, saved) && saved.find("clients") != std::string::npos; },
-                    placeBound))
+        EXPECT_TRUE(editing && FileHolds(file, {"clients"}, saved))
             << "the name given to the empty row made no group in " << Narrow(file) << ": " << saved;
         Picture("empty-row-named");
 
@@ -666,12 +673,7 @@ TEST_F(PanelPlaceFlow, TheEmptyRowOfANewCategoryTakesANameAndABookmark)
         while (folder.size() > 3 && folder.back() == L'\\')
             folder.pop_back();
         const std::string leaf = Narrow(folder.substr(folder.find_last_of(L'\\') + 1));
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                return ReadWholeFile(file, saved) && saved.find("clients") != std::string::npos &&
-                       saved.find(leaf) != std::string::npos;
-            },
-            placeBound))
+        EXPECT_TRUE(FileHolds(file, {"clients", leaf.c_str()}, saved))
             << "the folder added to the active group is not in " << Narrow(file) << ": " << saved;
         Picture("empty-row-bookmark");
     });

@@ -345,6 +345,31 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
         check(c, second);
 }
 
+// A dialog its window manager kept in place is not asked to move again: the panel takes a side with
+// room, else stands past the dialog's right edge, the dialog left as it is.
+TEST(PanelGeometry, ADialogThatMayNotMoveKeepsItsPlace)
+{
+    const vWindowRect work{0, 0, 1024, 738};
+    struct Case {
+        const char* what;
+        vWindowRect dialog;
+        int32_t windowWidth;
+        vWindowRect panel;
+        bool panelOnLeft;
+    } cases[] = {
+        {"room at the right", {100, 50, 600, 450}, 210, {600, 50, 810, 450}, false},
+        {"room at the left", {500, 50, 1024, 450}, 210, {290, 50, 500, 450}, true},
+        {"room for the side bar only", {100, 50, 1000, 450}, 30, {70, 50, 100, 450}, true},
+        {"no room", {0, 0, 1024, 738}, 210, {1024, 0, 1234, 738}, false},
+    };
+    for (const Case& c : cases) {
+        const PanelPlacement p = PlacePanelBesideDialog(c.dialog, c.windowWidth, work, true, false);
+        EXPECT_EQ(p.panel, c.panel) << c.what;
+        EXPECT_EQ(p.dialog, c.dialog) << c.what;
+        EXPECT_EQ(p.panelOnLeft, c.panelOnLeft) << c.what;
+    }
+}
+
 // The strip spans the dialog and the panel's seen part on whichever side the panel stands, and a
 // dragged strip carries the dialog back to where the panel leaves it room.
 TEST(PanelGeometry, TheStripSpansThePanelOnEitherSide)

@@ -147,10 +147,13 @@ PanelPlacement DockedPlacement(vFoldDialog& record)
     const vWindowRect work = WorkAreaOf(dialogWindow);
     const bool sizable =
         (GetWindowLongPtrW(dialogWindow, GWL_STYLE) & WS_THICKFRAME) && !IsZoomed(dialogWindow);
+    // A dialog its window manager kept in place is not asked to move again.
+    const bool movable = !record.panel->roomRefused;
     const vWindowRect dialog =
-        DialogAboveInfoStrip(WindowRectOf(dialogWindow), ShownStripHeight(record), work, sizable);
+        movable ? DialogAboveInfoStrip(WindowRectOf(dialogWindow), ShownStripHeight(record), work, sizable)
+                : WindowRectOf(dialogWindow);
     PanelPlacement placement =
-        PlacePanelBesideDialog(dialog, PanelWindowWidth(record.panel, false), work, sizable);
+        PlacePanelBesideDialog(dialog, PanelWindowWidth(record.panel, false), work, sizable, movable);
     // At the dialog's left the window is only as wide as the panel seen there, its right edge on
     // the dialog's left edge.
     if (placement.panelOnLeft)
@@ -171,6 +174,10 @@ void ShowSide(TfrmA* panel, bool onLeft)
 // that dock the panel to a moved dialog: that docking waits for this one, which places the panel
 // once the dialog stands.
 thread_local bool makingRoom = false;
+
+// How long after the dialog was asked to make room a place other than the one asked is taken for
+// its window manager's answer.
+constexpr uint64_t roomAnswerMs = 1000;
 
 void MakeRoomForPanel(vFoldDialog& record, const vWindowRect& dialog)
 {
@@ -216,11 +223,34 @@ void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip)
         return;
     if (makingRoom)
         return;
+    TfrmA* panel = record.panel;
+    const vWindowRect standing = WindowRectOf(Wnd(record.window));
+    // The answer to the room asked: a dialog found back where it stood before, soon after, was kept
+    // there by its window manager (Wine reports the manager's answer as a move of the dialog).
+    if (panel->roomAskedAt) {
+        if (GetTickCount64() - panel->roomAskedAt > roomAnswerMs || !(standing == panel->roomAsked)) {
+            panel->roomRefused = standing == panel->roomFrom;
+            panel->roomAskedAt = 0;
+        }
+    }
     PanelPlacement placement = DockedPlacement(record);
+    if (!(placement.dialog == standing)) {
+        panel->roomFrom = standing;
+        panel->roomAsked = placement.dialog;
+        panel->roomAskedAt = GetTickCount64();
+    }
     MakeRoomForPanel(record, placement.dialog);
     // A dialog may keep less of the room it was asked for (its smallest size): placed by where it
     // stands.
     placement = DockedPlacement(record);
+    // A dialog kept in place with no room beside it for the open panel: the panel closes to its side
+    // bar (which docks it again).
+    const vWindowRect work = WorkAreaOf(Wnd(record.window));
+    const vWindowRect& at = placement.panel;
+    if (panel->roomRefused && panel->sbOpClose->Down && (at.left < work.left || at.right > work.right)) {
+        SetPanelOpen(panel, false);
+        return;
+    }
     ShowSide(record.panel, placement.panelOnLeft);
     const vWindowRect& place = placement.panel;
     PlacePanel(record.panel, record.window, place.left, place.top, place.Height());
@@ -352,6 +382,9 @@ void FollowInfoStripMove(TfrmA* panel)
 void TfrmA::sbOpCloseClick(TObject*)
 {
     const bool open = sbOpClose->Down;
+    // Opened by the user: the dialog may be asked for room again.
+    if (open)
+        roomRefused = false;
     pcPages->Visible = open;
     imgR->Visible = open;
     pnlBk->Width = GetPanelWidth(this);

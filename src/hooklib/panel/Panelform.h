@@ -313,6 +313,13 @@ public:
     // The group bar's editor is naming the row a category with no group shows: the name makes the
     // category's first group.
     bool namingFirstGroup = false;
+    // Where the dialog stood and the place it was asked to take to make room for the panel, and when
+    // (0: no answer awaited). A window manager answers such a request in its own time, and may keep the
+    // dialog where it was: such a dialog is not asked again until the user opens the panel again.
+    vWindowRect roomFrom;
+    vWindowRect roomAsked;
+    uint64_t roomAskedAt = 0;
+    bool roomRefused = false;
 
 private:
     // A flat speed button whose hover frame the panel's timer ends.

@@ -309,6 +309,7 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
         vWindowRect panel;     // expected
         vWindowRect dialogNow; // expected: where the dialog has to be
         bool panelOnLeft;
+        bool movable = true; // false: its window manager kept it in place when asked to make room
     };
     const vWindowRect work{0, 0, 1024, 738};
     const Case primary[] = {
@@ -322,6 +323,31 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
         {"monitor-wide", {0, 0, 1024, 738}, 30, true, {994, 0, 1024, 738}, {0, 0, 994, 738}, false},
         {"wider, off its left", {-40, 5, 1100, 600}, 210, true, {814, 5, 1024, 600}, {0, 5, 814, 600}, false},
         {"monitor-wide, fixed", {0, 0, 1024, 738}, 30, false, {1024, 0, 1054, 738}, {0, 0, 1024, 738}, false},
+        // Kept in place by its window manager: a side with room, else past its right edge.
+        {"kept, room at the left",
+         {500, 50, 1024, 450},
+         210,
+         true,
+         {290, 50, 500, 450},
+         {500, 50, 1024, 450},
+         true,
+         false},
+        {"kept, side bar at the left",
+         {100, 50, 1000, 450},
+         30,
+         true,
+         {70, 50, 100, 450},
+         {100, 50, 1000, 450},
+         true,
+         false},
+        {"kept, no room",
+         {0, 0, 1024, 738},
+         210,
+         true,
+         {1024, 0, 1234, 738},
+         {0, 0, 1024, 738},
+         false,
+         false},
     };
     // A monitor right of the primary one, higher up.
     const vWindowRect second{1024, -200, 2944, 880};
@@ -331,7 +357,8 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
         {"wide", {1024, -200, 2944, 880}, 210, true, {2734, -200, 2944, 880}, {1024, -200, 2734, 880}, false},
     };
     const auto check = [](const Case& c, const vWindowRect& workArea) {
-        const PanelPlacement p = PlacePanelBesideDialog(c.dialog, c.windowWidth, workArea, c.sizable);
+        const PanelPlacement p =
+            PlacePanelBesideDialog(c.dialog, c.windowWidth, workArea, c.sizable, c.movable);
         EXPECT_EQ(p.panel, c.panel) << c.what;
         EXPECT_EQ(p.dialog, c.dialogNow) << c.what;
         EXPECT_EQ(p.panelOnLeft, c.panelOnLeft) << c.what;
@@ -343,31 +370,6 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
         check(c, work);
     for (const Case& c : secondary)
         check(c, second);
-}
-
-// A dialog its window manager kept in place is not asked to move again: the panel takes a side with
-// room, else stands past the dialog's right edge, the dialog left as it is.
-TEST(PanelGeometry, ADialogThatMayNotMoveKeepsItsPlace)
-{
-    const vWindowRect work{0, 0, 1024, 738};
-    struct Case {
-        const char* what;
-        vWindowRect dialog;
-        int32_t windowWidth;
-        vWindowRect panel;
-        bool panelOnLeft;
-    } cases[] = {
-        {"room at the right", {100, 50, 600, 450}, 210, {600, 50, 810, 450}, false},
-        {"room at the left", {500, 50, 1024, 450}, 210, {290, 50, 500, 450}, true},
-        {"room for the side bar only", {100, 50, 1000, 450}, 30, {70, 50, 100, 450}, true},
-        {"no room", {0, 0, 1024, 738}, 210, {1024, 0, 1234, 738}, false},
-    };
-    for (const Case& c : cases) {
-        const PanelPlacement p = PlacePanelBesideDialog(c.dialog, c.windowWidth, work, true, false);
-        EXPECT_EQ(p.panel, c.panel) << c.what;
-        EXPECT_EQ(p.dialog, c.dialog) << c.what;
-        EXPECT_EQ(p.panelOnLeft, c.panelOnLeft) << c.what;
-    }
 }
 
 // The strip spans the dialog and the panel's seen part on whichever side the panel stands, and a

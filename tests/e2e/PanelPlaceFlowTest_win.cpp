@@ -340,6 +340,15 @@ bool FileHolds(const std::wstring& file, std::initializer_list<const char*> word
         placeBound, 250);
 }
 
+// The keyboard's input reaches this program: its window is the foreground one (under a window
+// manager the focus comes to the program some time after it asked for it).
+bool KeysComeHere()
+{
+    DWORD process = 0;
+    const HWND foreground = GetForegroundWindow();
+    return foreground && GetWindowThreadProcessId(foreground, &process) && process == GetCurrentProcessId();
+}
+
 // A pop-up menu of this process shows; its handle and window.
 struct ShownMenu {
     HWND window = nullptr;
@@ -450,7 +459,7 @@ protected:
     {
         HWND editor = nullptr;
         call.Run([&] { editor = edit->Handle; });
-        if (!WaitFor([&] { return IsWindowVisible(editor); }, placeBound)) {
+        if (!WaitFor([&] { return IsWindowVisible(editor) && KeysComeHere(); }, placeBound)) {
             ADD_FAILURE() << "the editor for '" << word << "' did not show";
             return nullptr;
         }
@@ -652,7 +661,7 @@ TEST_F(PanelPlaceFlow, TheEmptyRowOfANewCategoryTakesANameAndABookmark)
                 GUITHREADINFO info{};
                 info.cbSize = sizeof info;
                 GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
-                return editor && IsWindowVisible(editor) && !IsWindowVisible(itemMenu) &&
+                return editor && IsWindowVisible(editor) && !IsWindowVisible(itemMenu) && KeysComeHere() &&
                        (UnderWindowManager() || info.hwndFocus == editor);
             },
             placeBound);

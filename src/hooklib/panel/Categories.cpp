@@ -158,6 +158,13 @@ void edCNameExit(TfrmA* panel)
 {
     if (endingRename)
         return;
+    // The focus taken by the system (a window manager moving it to the dialog it manages), not by a
+    // click or Tab of the user's: the keys still come to the editor, which stays.
+    const bool userMoved = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 ||
+                           GetKeyState(VK_MBUTTON) < 0 || GetKeyState(VK_TAB) < 0;
+    if (!userMoved && panel->edCName->Visible && panel->edCName->HandleAllocated() &&
+        KeyboardClaimedBy(uintptr_t(HWND(panel->edCName->Handle))))
+        return;
     endingRename = true;
     if (RenameCategory(panel))
         panel->edCName->Visible = false;

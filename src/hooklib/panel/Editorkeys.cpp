@@ -135,6 +135,11 @@ void GiveKeyboardToWindow(uintptr_t window, uintptr_t dialog)
         claim = {};
 }
 
+bool KeyboardClaimedBy(uintptr_t window)
+{
+    return claim.hook && claim.editor == reinterpret_cast<HWND>(window);
+}
+
 void GiveKeyboardBack()
 {
     if (claim.hook)

@@ -20,3 +20,5 @@ void GiveKeyboardTo(TWinControl* control, uintptr_t dialog);
 void GiveKeyboardToWindow(uintptr_t window, uintptr_t dialog);
 // The editor that has the keyboard closed (Escape): the dialog gets the activation back.
 void GiveKeyboardBack();
+// Whether the window is the editor that has the keyboard now.
+bool KeyboardClaimedBy(uintptr_t window);

@@ -226,10 +226,14 @@ void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip)
     TfrmA* panel = record.panel;
     const vWindowRect standing = WindowRectOf(Wnd(record.window));
     // The answer to the room asked: a dialog found back where it stood before, soon after, was kept
-    // there by its window manager (Wine reports the manager's answer as a move of the dialog).
+    // there by its window manager (Wine reports the manager's answer as a move of the dialog). Once
+    // may be the manager's late answer to an earlier move: it is asked again, and the second time
+    // it is taken as the answer.
     if (panel->roomAskedAt) {
         if (GetTickCount64() - panel->roomAskedAt > roomAnswerMs || !(standing == panel->roomAsked)) {
-            panel->roomRefused = standing == panel->roomFrom;
+            const bool keptBack = standing == panel->roomFrom;
+            panel->roomBounces = keptBack ? panel->roomBounces + 1 : 0;
+            panel->roomRefused = panel->roomBounces >= 2;
             panel->roomAskedAt = 0;
         }
     }
@@ -383,8 +387,10 @@ void TfrmA::sbOpCloseClick(TObject*)
 {
     const bool open = sbOpClose->Down;
     // Opened by the user: the dialog may be asked for room again.
-    if (open)
+    if (open) {
         roomRefused = false;
+        roomBounces = 0;
+    }
     pcPages->Visible = open;
     imgR->Visible = open;
     pnlBk->Width = GetPanelWidth(this);

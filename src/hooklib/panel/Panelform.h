@@ -319,6 +319,7 @@ public:
     vWindowRect roomFrom;
     vWindowRect roomAsked;
     uint64_t roomAskedAt = 0;
+    int32_t roomBounces = 0; // answers in a row that kept the dialog where it stood
     bool roomRefused = false;
 
 private:

@@ -121,9 +121,9 @@ SideBarLayout LayoutSideBar(const SideBarInput& in)
 }
 
 GroupBarWidths ShownGroupBarWidths(bool panelOpen, bool settingsPageActive, int32_t groupBarWidth,
-                                   int32_t categoryStripWidth)
+                                   int32_t categoryStripWidth, bool panelOnLeft)
 {
-    if (panelOpen && !settingsPageActive)
+    if (panelOpen ? !settingsPageActive : panelOnLeft)
         return {groupBarNarrowWidth, groupBarNarrowWidth};
     return {groupBarWidth, categoryStripWidth};
 }
@@ -211,7 +211,7 @@ AnsiString EllipsizedToWidth(const AnsiString& text, int32_t width, const TextMe
 }
 
 PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowWidth,
-                                      const vWindowRect& workArea, bool dialogSizable)
+                                      const vWindowRect& workArea, bool dialogSizable, bool dialogMovable)
 {
     const int64_t width = std::max<int32_t>(0, windowWidth);
     const int64_t dialogWidth = Width(dialog);
@@ -233,6 +233,8 @@ PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowW
         return right(dialog);
     if (int64_t(dialog.left) - width >= workArea.left)
         return left(dialog);
+    if (!dialogMovable)
+        return right(dialog);
     if (dialogWidth + width <= Width(workArea)) {
         // The way left that leaves room at the right edge, the way right that leaves it at the left.
         const int64_t leftWay = int64_t(dialog.right) + width - workArea.right;
@@ -245,6 +247,20 @@ PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowW
         return right(dialog);
     return right(
         RectAt(workArea.left, dialog.top, std::max<int64_t>(0, Width(workArea) - width), Height(dialog)));
+}
+
+vWindowRect DialogAboveInfoStrip(const vWindowRect& dialog, int32_t stripHeight, const vWindowRect& workArea,
+                                 bool dialogSizable)
+{
+    const int64_t strip = std::max<int32_t>(0, stripHeight);
+    const int64_t over = int64_t(dialog.bottom) + strip - workArea.bottom;
+    if (strip == 0 || over <= 0)
+        return dialog;
+    const int64_t top = std::max<int64_t>(int64_t(dialog.top) - over, workArea.top);
+    int64_t height = Height(dialog);
+    if (dialogSizable)
+        height = std::max<int64_t>(0, std::min<int64_t>(height, int64_t(workArea.bottom) - strip - top));
+    return RectAt(dialog.left, top, Width(dialog), height);
 }
 
 vWindowRect InfoStripRectBeside(const PanelPlacement& placement, int32_t panelWidth, int32_t stripHeight)

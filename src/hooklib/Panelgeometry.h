@@ -120,13 +120,15 @@ struct SideBarLayout {
 SideBarLayout LayoutSideBar(const SideBarInput& input);
 
 // Widths of the group bar (pnlCHold) and the category strip (pnlCAT) as they are shown: wide beside a
-// closed panel and on the settings page, groupBarNarrowWidth over the side bar of an open one.
+// closed panel at the dialog's right and on the settings page, groupBarNarrowWidth over the side bar
+// of an open one and beside a closed one at the dialog's left (there they would stick out over the
+// dialog, or stand the side bar away from it).
 struct GroupBarWidths {
     int32_t groupBar = 0;
     int32_t categoryStrip = 0;
 };
 GroupBarWidths ShownGroupBarWidths(bool panelOpen, bool settingsPageActive, int32_t groupBarWidth,
-                                   int32_t categoryStripWidth);
+                                   int32_t categoryStripWidth, bool panelOnLeft = false);
 
 // A group's caption is measured in bold when the group holds at least two places.
 bool GroupCaptionBold(int32_t placeCount);
@@ -187,8 +189,17 @@ struct PanelPlacement {
     vWindowRect dialog; // the dialog where it has to be (as it was unless it made room)
     bool panelOnLeft = false;
 };
+// A dialog that may not be moved (a window manager kept it where it was when it was asked to make
+// room) is neither moved nor sized: where neither side has room, the panel stands past its right
+// edge as beside a fixed dialog.
 PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowWidth,
-                                      const vWindowRect& workArea, bool dialogSizable);
+                                      const vWindowRect& workArea, bool dialogSizable,
+                                      bool dialogMovable = true);
+// The dialog moved up (a sizable one shortened when moving is not enough) so that the information
+// strip under it, stripHeight high, ends on the work area; never above the work area's top. A strip
+// of no height leaves the dialog where it is.
+vWindowRect DialogAboveInfoStrip(const vWindowRect& dialog, int32_t stripHeight, const vWindowRect& workArea,
+                                 bool dialogSizable);
 // The information strip under the dialog and the panel standing beside it (panelWidth: the width of
 // the panel seen at the dialog's edge), at its own height.
 vWindowRect InfoStripRectBeside(const PanelPlacement& placement, int32_t panelWidth, int32_t stripHeight);

@@ -182,7 +182,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner)
     };
     miTestOpenSave = add("miTestOpenSave", "Test Open/Save");
     miTestBrDir = add("miTestBrDir", "Test Browse Dir");
-    add("", "-");
+    // Shown and hidden with the test items above it: the menu never begins with a separator.
+    TMenuItem* afterTests = add("", "-");
     miSettings = add("miSettings", "Settings");
     miDialogTemplates = add("miDialogTemplates", "Dialog templates...");
     add("", "-");
@@ -224,6 +225,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner)
 
     miTestOpenSave->Visible = false;
     miTestBrDir->Visible = false;
+    afterTests->Visible = false;
 
     reloadHotKeyMessage = RegisterWindowMessageA("QLReloadHotKeyMessage");
     terminateMessage = RegisterWindowMessageA("QLTerminateMessage");

@@ -176,22 +176,49 @@ TEST(PanelGeometry, GroupBarOfATinySideBarOrWithoutGroups)
     EXPECT_EQ(none.topRow, 0);
 }
 
-TEST(PanelGeometry, GroupBarIsWideBesideAClosedPanelAndOnTheSettingsPage)
+// Beside a closed panel at the dialog's left the bar stays narrow: wide, it would stick out over the
+// dialog or stand the side bar away from it.
+TEST(PanelGeometry, GroupBarIsWideBesideAClosedPanelAtTheRightAndOnTheSettingsPage)
 {
     struct Case {
-        bool open, settings;
+        bool open, settings, onLeft;
         GroupBarWidths widths;
     } cases[] = {
-        {false, false, {140, 71}},
-        {false, true, {140, 71}},
-        {true, false, {34, 34}},
-        {true, true, {140, 71}},
+        {false, false, false, {140, 71}}, {false, true, false, {140, 71}}, {true, false, false, {34, 34}},
+        {true, true, false, {140, 71}},   {false, false, true, {34, 34}},  {false, true, true, {34, 34}},
+        {true, false, true, {34, 34}},    {true, true, true, {140, 71}},
     };
     for (const Case& c : cases) {
-        const GroupBarWidths w = ShownGroupBarWidths(c.open, c.settings, 140, 71);
-        EXPECT_EQ(w.groupBar, c.widths.groupBar) << c.open << c.settings;
-        EXPECT_EQ(w.categoryStrip, c.widths.categoryStrip) << c.open << c.settings;
+        const GroupBarWidths w = ShownGroupBarWidths(c.open, c.settings, 140, 71, c.onLeft);
+        EXPECT_EQ(w.groupBar, c.widths.groupBar) << c.open << c.settings << c.onLeft;
+        EXPECT_EQ(w.categoryStrip, c.widths.categoryStrip) << c.open << c.settings << c.onLeft;
     }
+}
+
+// The strip under a dialog near the monitor's bottom would run off it: the dialog moves up (a sizable
+// one that is too tall also gets shorter), never above the monitor's top.
+TEST(PanelGeometry, TheDialogMakesRoomForTheStripBelowIt)
+{
+    const vWindowRect work{0, 0, 1024, 738};
+    struct Case {
+        const char* what;
+        vWindowRect dialog;
+        int32_t strip;
+        bool sizable;
+        vWindowRect expected;
+    } cases[] = {
+        {"room below", {100, 50, 600, 450}, 66, true, {100, 50, 600, 450}},
+        {"just fits", {100, 272, 600, 672}, 66, true, {100, 272, 600, 672}},
+        {"near the bottom", {100, 300, 600, 700}, 66, true, {100, 272, 600, 672}},
+        {"off the bottom", {100, 500, 600, 900}, 66, false, {100, 272, 600, 672}},
+        {"no strip", {100, 500, 600, 900}, 0, true, {100, 500, 600, 900}},
+        {"too tall, sizable", {100, 20, 600, 738}, 66, true, {100, 0, 600, 672}},
+        {"too tall, fixed", {100, 20, 600, 738}, 66, false, {100, 0, 600, 718}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DialogAboveInfoStrip(c.dialog, c.strip, work, c.sizable), c.expected) << c.what;
+    EXPECT_EQ(DialogAboveInfoStrip({0, 900, 500, 1200}, 66, {0, 800, 1024, 1500}, true),
+              (vWindowRect{0, 900, 500, 1200}));
 }
 
 void AddGroup(vFoldPlace& root, const char* caption, int32_t places, int32_t imageIndex)
@@ -282,6 +309,7 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
         vWindowRect panel;     // expected
         vWindowRect dialogNow; // expected: where the dialog has to be
         bool panelOnLeft;
+        bool movable = true; // false: its window manager kept it in place when asked to make room
     };
     const vWindowRect work{0, 0, 1024, 738};
     const Case primary[] = {
@@ -295,6 +323,31 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
         {"monitor-wide", {0, 0, 1024, 738}, 30, true, {994, 0, 1024, 738}, {0, 0, 994, 738}, false},
         {"wider, off its left", {-40, 5, 1100, 600}, 210, true, {814, 5, 1024, 600}, {0, 5, 814, 600}, false},
         {"monitor-wide, fixed", {0, 0, 1024, 738}, 30, false, {1024, 0, 1054, 738}, {0, 0, 1024, 738}, false},
+        // Kept in place by its window manager: a side with room, else past its right edge.
+        {"kept, room at the left",
+         {500, 50, 1024, 450},
+         210,
+         true,
+         {290, 50, 500, 450},
+         {500, 50, 1024, 450},
+         true,
+         false},
+        {"kept, side bar at the left",
+         {100, 50, 1000, 450},
+         30,
+         true,
+         {70, 50, 100, 450},
+         {100, 50, 1000, 450},
+         true,
+         false},
+        {"kept, no room",
+         {0, 0, 1024, 738},
+         210,
+         true,
+         {1024, 0, 1234, 738},
+         {0, 0, 1024, 738},
+         false,
+         false},
     };
     // A monitor right of the primary one, higher up.
     const vWindowRect second{1024, -200, 2944, 880};
@@ -304,7 +357,8 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
         {"wide", {1024, -200, 2944, 880}, 210, true, {2734, -200, 2944, 880}, {1024, -200, 2734, 880}, false},
     };
     const auto check = [](const Case& c, const vWindowRect& workArea) {
-        const PanelPlacement p = PlacePanelBesideDialog(c.dialog, c.windowWidth, workArea, c.sizable);
+        const PanelPlacement p =
+            PlacePanelBesideDialog(c.dialog, c.windowWidth, workArea, c.sizable, c.movable);
         EXPECT_EQ(p.panel, c.panel) << c.what;
         EXPECT_EQ(p.dialog, c.dialogNow) << c.what;
         EXPECT_EQ(p.panelOnLeft, c.panelOnLeft) << c.what;

@@ -123,6 +123,8 @@ void miNewCategoryClick(TfrmA* panel)
 
 void StartCategoryRename(TfrmA* panel)
 {
+    // The editor starts from the name in force, whatever a cancelled rename left in it.
+    panel->edCName->Text = panel->lbCAT->Caption;
     panel->edCName->Visible = true;
     GiveKeyboardTo(panel->edCName, panel->dialogWindow);
 }
@@ -156,6 +158,13 @@ void edCNameExit(TfrmA* panel)
 {
     if (endingRename)
         return;
+    // The focus taken by the system (a window manager moving it to the dialog it manages), not by a
+    // click or Tab of the user's: the keys still come to the editor, which stays.
+    const bool userMoved = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 ||
+                           GetKeyState(VK_MBUTTON) < 0 || GetKeyState(VK_TAB) < 0;
+    if (!userMoved && panel->edCName->Visible && panel->edCName->HandleAllocated() &&
+        KeyboardClaimedBy(uintptr_t(HWND(panel->edCName->Handle))))
+        return;
     endingRename = true;
     if (RenameCategory(panel))
         panel->edCName->Visible = false;
@@ -164,11 +173,19 @@ void edCNameExit(TfrmA* panel)
 
 void edCNameKeyDown(TfrmA* panel, WORD key)
 {
-    if (key != VK_RETURN)
+    if (key == VK_RETURN) {
+        edCNameExit(panel);
         return;
-    edCNameExit(panel);
+    }
+    if (key != VK_ESCAPE || endingRename)
+        return;
+    // Cancelled: the category keeps its name and file; hiding the editor takes its focus, which
+    // must not commit what it held.
+    endingRename = true;
     panel->edCName->Text = panel->lbCAT->Caption;
     panel->edCName->Visible = false;
+    endingRename = false;
+    GiveKeyboardBack();
 }
 
 void miDeleteCategoryClick(TfrmA* panel)
@@ -251,7 +268,7 @@ void BindCategoryHandlers(TfrmA* panel)
     panel->lbCAT->OnDblClick = [panel](TObject*) { StartCategoryRename(panel); };
     panel->miEditcategoryname->OnClick = [panel](TObject*) { StartCategoryRename(panel); };
     panel->edCName->OnKeyPress = [](TObject*, char& key) {
-        if (key == '\r')
+        if (key == '\r' || key == char(VK_ESCAPE))
             key = 0;
     };
     panel->edCName->OnKeyDown = [panel](TObject*, WORD& key, TShiftState) { edCNameKeyDown(panel, key); };

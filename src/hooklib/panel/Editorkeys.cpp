@@ -10,9 +10,10 @@ namespace {
 struct Claim {
     HHOOK hook = nullptr;
     HWND editor = nullptr;
-    HWND form = nullptr;    // the editor's top-level window
-    HWND dialog = nullptr;  // activated again when the editor closes
-    bool refocused = false; // the focus was given back to the editor once
+    HWND form = nullptr;     // the editor's top-level window
+    HWND dialog = nullptr;   // activated again when the editor closes
+    bool refocused = false;  // the focus was given back to the editor once
+    bool movedAside = false; // the user clicked another control of the form, or pressed Tab
 };
 
 thread_local Claim claim;
@@ -63,19 +64,33 @@ void FollowMessage(MSG& m)
 {
     if (!IsWindow(claim.editor) || !IsWindowVisible(claim.editor)) {
         EndClaim(true);
-    } else if ((IsButtonPress(m.message) && !Within(m.hwnd, claim.form)) || IsMenuKey(m.message)) {
-        // A click elsewhere, or an Alt key of the dialog's (its accelerators move the focus).
+        return;
+    }
+    // A click elsewhere, or an Alt key of the dialog's (its accelerators move the focus).
+    if (IsMenuKey(m.message) || (IsButtonPress(m.message) && !Within(m.hwnd, claim.form))) {
         EndClaim(false);
-    } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.form)) {
-        // The system gave the focus back to another window: the key is the editor's.
-        m.hwnd = claim.editor;
-        // Once: where a window manager takes the focus back, it would at every key.
-        if (GetFocus() != claim.editor && !claim.refocused) {
-            claim.refocused = true;
-            SetFocus(claim.editor);
-        }
-    } else if (IsKeyMessage(m.message) && !Within(m.hwnd, claim.editor)) {
-        EndClaim(false); // the user went on to another control of the form
+        return;
+    }
+    if (IsButtonPress(m.message) && !Within(m.hwnd, claim.editor)) {
+        claim.movedAside = true;
+        return;
+    }
+    if (m.message == WM_KEYDOWN && m.wParam == VK_TAB)
+        claim.movedAside = true;
+    if (!IsKeyMessage(m.message) || Within(m.hwnd, claim.editor))
+        return;
+    // The user went on to another control of the form.
+    if (claim.movedAside && Within(m.hwnd, claim.form)) {
+        EndClaim(false);
+        return;
+    }
+    // The system gave the focus to another window (a window manager that keeps its own focus does,
+    // and activating the form gives it to the control it last had): the key is the editor's.
+    m.hwnd = claim.editor;
+    // Once: where a window manager takes the focus back, it would at every key.
+    if (GetFocus() != claim.editor && !claim.refocused) {
+        claim.refocused = true;
+        SetFocus(claim.editor);
     }
 }
 
@@ -98,14 +113,37 @@ void GiveKeyboardToWindow(uintptr_t window, uintptr_t dialog)
         return;
     if (claim.hook)
         EndClaim(false);
+    const HWND form = GetAncestor(editor, GA_ROOT);
+    // The user asked for the editor in the panel: the keys come to this program, wherever the system
+    // (a window manager that kept the focus elsewhere) had them. Activated, the form gives the focus
+    // to the control it last had: the editor takes it after that.
+    DWORD foregroundProcess = 0;
+    if (const HWND foreground = GetForegroundWindow())
+        GetWindowThreadProcessId(foreground, &foregroundProcess);
+    if (foregroundProcess != GetCurrentProcessId())
+        SetForegroundWindow(form);
     if (GetFocus() != editor)
         SetFocus(editor);
+    // Typing replaces what the editor holds; an arrow key keeps it.
+    if (SendMessageW(editor, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(editor, EM_SETSEL, 0, -1);
     claim.editor = editor;
-    claim.form = GetAncestor(editor, GA_ROOT);
+    claim.form = form;
     claim.dialog = reinterpret_cast<HWND>(dialog);
     claim.hook = SetWindowsHookExW(WH_GETMESSAGE, ClaimHook, nullptr, GetCurrentThreadId());
     if (!claim.hook)
         claim = {};
+}
+
+bool KeyboardClaimedBy(uintptr_t window)
+{
+    return claim.hook && claim.editor == reinterpret_cast<HWND>(window);
+}
+
+void GiveKeyboardBack()
+{
+    if (claim.hook)
+        EndClaim(true);
 }
 
 void GiveKeyboardTo(TWinControl* control, uintptr_t dialog)

@@ -35,6 +35,7 @@ constexpr int textNothingFound = 24;
 
 constexpr WORD keyEnter = 13;
 constexpr WORD keyDown = 40;
+constexpr WORD keyEscape = 27;
 
 // How often the information strip shows the folder the walk is in.
 constexpr unsigned folderShowInterval = 250;
@@ -324,15 +325,21 @@ void sbFastFindMouseDown(TfrmA* panel, TObject* Sender, TMouseButton Button, TSh
 
 void edFindMaskKeyDown(TfrmA* panel, TObject* Sender, WORD& Key, TShiftState)
 {
-    if (Key == keyEnter)
+    if (Key == keyEnter) {
         sbStartFindClick(panel, Sender);
-    else if (Key == keyDown)
+    } else if (Key == keyDown) {
         FocusIfShown(panel->sgFound, panel);
+    } else if (Key == keyEscape) {
+        // Leaves the box: a search under way stops, the keys go back to the dialog.
+        if (Searching(panel))
+            sbStartFindClick(panel, Sender);
+        GiveKeyboardBack();
+    }
 }
 
 void edFindMaskKeyPress(TfrmA*, TObject*, char& Key)
 {
-    if (Key == char(keyEnter))
+    if (Key == char(keyEnter) || Key == char(keyEscape))
         Key = 0;
 }
 

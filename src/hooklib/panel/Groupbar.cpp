@@ -591,6 +591,15 @@ void GroupBarSetEditText(TfrmA* panel, int, int, const AnsiString& value)
             TGridOptions options = grid->Options;
             grid->Options = options >> goEditing;
         }
+    const bool namingFirstGroup = panel->namingFirstGroup;
+    panel->namingFirstGroup = false;
+    if (record && settings && !edited && namingFirstGroup && settings->rootPlace.subPlaces.Count == 0) {
+        // The empty row of a category with no group: what the user typed is its first group.
+        panel->shownGroupCaption = value;
+        panel->groupInsertPosition = -4;
+        AddGroupFromEditor(panel, nullptr);
+        return;
+    }
     if (!record || !settings || !edited)
         return;
     // The group may have gone since the renaming began.
@@ -615,7 +624,10 @@ void StartRenaming(TfrmA* panel, TVStringGrid* grid)
     if (!grid)
         return;
     vFoldDialog* record = panel->GetDialogRecord();
-    panel->editedBookmark = GroupOf(PanelSettings(panel), ActiveGroupIndex(panel, record));
+    vDKCore* settings = PanelSettings(panel);
+    panel->editedBookmark = GroupOf(settings, ActiveGroupIndex(panel, record));
+    panel->namingFirstGroup =
+        grid == panel->sg1 && !panel->editedBookmark && settings && settings->rootPlace.subPlaces.Count == 0;
     // The editor stays editable until Enter or Escape ends it: the grid hides its editor when
     // editing is switched off.
     TGridOptions options = grid->Options;
@@ -720,7 +732,18 @@ void AddPlaceFromEditor(TfrmA* panel)
     vDKCore* settings = PanelSettings(panel);
     if (!record || !settings)
         return;
-    const int32_t groupIndex = ActiveGroupIndex(panel, record);
+    int32_t groupIndex = ActiveGroupIndex(panel, record);
+    // A place is never dropped for want of its group: the group the bar shows takes it, else a new
+    // group is made for it.
+    if (!GroupOf(settings, groupIndex))
+        groupIndex = panel->sg1->Row;
+    if (!GroupOf(settings, groupIndex)) {
+        panel->shownGroupCaption = CleanBookmarkText(panel->edPlaceName->Text);
+        panel->groupInsertPosition = -4;
+        if (!AddGroupFromEditor(panel, nullptr))
+            return;
+        groupIndex = settings->rootPlace.subPlaces.Count - 1;
+    }
     vFoldPlace* group = GroupOf(settings, groupIndex);
     if (!group)
         return;
@@ -781,6 +804,23 @@ void ApplyPlaceEditor(TfrmA* panel)
     panel->SaveBookmarksAfterChange(true, true);
 }
 
+void PlaceEditorKeyDown(TfrmA* panel, WORD& key)
+{
+    if (key == VK_RETURN) {
+        key = 0;
+        if (panel->placeEditorEdits)
+            ApplyPlaceEditor(panel);
+        else
+            AddPlaceFromEditor(panel);
+    } else if (key == VK_ESCAPE) {
+        key = 0;
+        // Cancelled: the editor closes and nothing it held is applied.
+        panel->sbShowPlaceEditor->Down = false;
+        panel->sbShowPlaceEditorClick(nullptr);
+        GiveKeyboardBack();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dropped folders
 
@@ -795,6 +835,10 @@ void DropFilesOnBookmarks(TfrmA* panel, TVStringGrid* grid, bool activeGroupMode
     const bool onBar = grid == bar;
     const bool ontoGroup = onBar && grid->InsertionLinePos == -4 && settings->rootPlace.subPlaces.Count > 0;
     TfrmPlaces* places = record->places;
+    // No group to add to (a new category's empty row): the folder makes a group of its own rather
+    // than being dropped.
+    if (activeGroupMode && !GroupOf(settings, ActiveGroupIndex(panel, record)))
+        activeGroupMode = false;
 
     if (!activeGroupMode && !ontoGroup) {
         panel->shownGroupCaption =
@@ -1015,6 +1059,15 @@ void BindGroupBarHandlers(TfrmA* panel)
     panel->sbApplyChanges->OnClick = [panel](TObject*) { ApplyPlaceEditor(panel); };
     panel->cbListType->OnChange = [panel](TObject*) { ApplyPlaceEditor(panel); };
     panel->edPlaceItemIndex->OnChange = [panel](TObject*) { ApplyPlaceEditor(panel); };
+    for (TEdit* edit :
+         {panel->edPlaceName, panel->edPlaceFilter, panel->edPlacePath, panel->edPlaceItemIndex}) {
+        edit->OnKeyDown = [panel](TObject*, WORD& key, TShiftState) { PlaceEditorKeyDown(panel, key); };
+        // Neither key is typed into the box (no beep).
+        edit->OnKeyPress = [](TObject*, char& key) {
+            if (key == '\r' || key == char(VK_ESCAPE))
+                key = 0;
+        };
+    }
     panel->miCreateGroup->OnClick = [panel](TObject*) { CreateGroup(panel); };
     panel->miAddToToolbar->OnClick = [panel](TObject*) { AddCurrentFolderToBookmarks(panel, false); };
     panel->miAddFolderToCurrentGroup->OnClick = [panel](TObject*) {

@@ -53,6 +53,8 @@ bool AddGroupFromEditor(TfrmA* panel, TObject* Sender);
 void ShowPlaceInEditor(TfrmA* panel, vFoldPlace* place);
 void AddPlaceFromEditor(TfrmA* panel);
 void ApplyPlaceEditor(TfrmA* panel);
+// Enter in the place editor applies it (or adds the place), Escape closes it unchanged.
+void PlaceEditorKeyDown(TfrmA* panel, WORD& key);
 // Dropped paths on a grid (the group bar, with activeGroupMode: into the active group), at the point
 // in the grid's client coordinates.
 void DropFilesOnBookmarks(TfrmA* panel, TVStringGrid* grid, bool activeGroupMode,

@@ -118,32 +118,66 @@ vWindowRect WorkAreaOf(HWND window)
 }
 
 // The panel's window: as wide as the group bar and the category strip stick out beside a closed
-// panel, at least the panel's own width.
-int32_t PanelWindowWidth(TfrmA* panel, int32_t width)
+// panel (not at all at the dialog's left), at least the panel's own width.
+int32_t PanelWindowWidth(TfrmA* panel, bool onLeft)
 {
-    int32_t windowWidth = width;
-    for (TControl* c : {static_cast<TControl*>(panel->pnlCHold), static_cast<TControl*>(panel->pnlCAT)})
-        if (c->Visible)
-            windowWidth = std::max<int32_t>(windowWidth, c->Left + c->Width);
+    const GroupBarWidths shown =
+        ShownGroupBarWidths(panel->sbOpClose->Down, panel->pcPages->ActivePage == panel->tsSettings,
+                            panel->groupBarWidth, panel->categoryStripWidth, onLeft);
+    int32_t windowWidth = GetPanelWidth(panel);
+    if (panel->pnlCHold->Visible)
+        windowWidth = std::max<int32_t>(windowWidth, panel->pnlCHold->Left + shown.groupBar);
+    if (panel->pnlCAT->Visible)
+        windowWidth = std::max<int32_t>(windowWidth, panel->pnlCAT->Left + shown.categoryStrip);
     return windowWidth;
 }
 
+// The height of the strip under the dialog while it shows; 0 while it does not.
+int32_t ShownStripHeight(vFoldDialog& record)
+{
+    return record.infoPanel && record.infoPanel->Visible ? int32_t(record.infoPanel->Height) : 0;
+}
+
 // Where the panel's window stands beside the dialog, on the dialog's monitor, and where the dialog
-// has to be to leave it room (PlacePanelBesideDialog says which side and when the dialog moves).
+// has to be to leave room for it and for the strip under it (PlacePanelBesideDialog says which side
+// and when the dialog moves; DialogAboveInfoStrip keeps the strip on the monitor).
 PanelPlacement DockedPlacement(vFoldDialog& record)
 {
     const HWND dialogWindow = Wnd(record.window);
-    const vWindowRect dialog = WindowRectOf(dialogWindow);
-    const int32_t width = PanelWindowWidth(record.panel, GetPanelWidth(record.panel));
+    const vWindowRect work = WorkAreaOf(dialogWindow);
     const bool sizable =
         (GetWindowLongPtrW(dialogWindow, GWL_STYLE) & WS_THICKFRAME) && !IsZoomed(dialogWindow);
-    return PlacePanelBesideDialog(dialog, width, WorkAreaOf(dialogWindow), sizable);
+    // A dialog its window manager kept in place is not asked to move again.
+    const bool movable = !record.panel->roomRefused;
+    const vWindowRect dialog =
+        movable ? DialogAboveInfoStrip(WindowRectOf(dialogWindow), ShownStripHeight(record), work, sizable)
+                : WindowRectOf(dialogWindow);
+    PanelPlacement placement =
+        PlacePanelBesideDialog(dialog, PanelWindowWidth(record.panel, false), work, sizable, movable);
+    // At the dialog's left the window is only as wide as the panel seen there, its right edge on
+    // the dialog's left edge.
+    if (placement.panelOnLeft)
+        placement.panel.left = placement.panel.right - PanelWindowWidth(record.panel, true);
+    return placement;
+}
+
+// The group bar beside a closed panel laid out for the side it stands on.
+void ShowSide(TfrmA* panel, bool onLeft)
+{
+    if (panel->dockedLeft == onLeft)
+        return;
+    panel->dockedLeft = onLeft;
+    SetGroupBarWidth(panel);
 }
 
 // The dialog moved or narrowed to leave the panel room. Its move comes back here through the hooks
 // that dock the panel to a moved dialog: that docking waits for this one, which places the panel
 // once the dialog stands.
 thread_local bool makingRoom = false;
+
+// How long after the dialog was asked to make room a place other than the one asked is taken for
+// its window manager's answer.
+constexpr uint64_t roomAnswerMs = 1000;
 
 void MakeRoomForPanel(vFoldDialog& record, const vWindowRect& dialog)
 {
@@ -174,7 +208,7 @@ void PlacePanel(TfrmA* panel, uintptr_t, int32_t left, int32_t top, int32_t heig
     panel->pnlBk->SetBounds(0, 0, width, height);
     // The window reaches as far as the group bar and the category strip stick out beside a closed
     // panel; its region shows only them and the side strip.
-    const int32_t windowWidth = PanelWindowWidth(panel, width);
+    const int32_t windowWidth = PanelWindowWidth(panel, panel->dockedLeft);
     // A panel not shown yet has no window: it gets one at this place when it shows.
     if (!panel->HandleAllocated()) {
         panel->SetBounds(left, top, windowWidth, height);
@@ -189,13 +223,42 @@ void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip)
         return;
     if (makingRoom)
         return;
+    TfrmA* panel = record.panel;
+    const vWindowRect standing = WindowRectOf(Wnd(record.window));
+    // The answer to the room asked: a dialog found back where it stood before, soon after, was kept
+    // there by its window manager (Wine reports the manager's answer as a move of the dialog). Once
+    // may be the manager's late answer to an earlier move: it is asked again, and the second time
+    // it is taken as the answer.
+    if (panel->roomAskedAt) {
+        if (GetTickCount64() - panel->roomAskedAt > roomAnswerMs || !(standing == panel->roomAsked)) {
+            const bool keptBack = standing == panel->roomFrom;
+            panel->roomBounces = keptBack ? panel->roomBounces + 1 : 0;
+            panel->roomRefused = panel->roomBounces >= 2;
+            panel->roomAskedAt = 0;
+        }
+    }
     PanelPlacement placement = DockedPlacement(record);
+    if (!(placement.dialog == standing)) {
+        panel->roomFrom = standing;
+        panel->roomAsked = placement.dialog;
+        panel->roomAskedAt = GetTickCount64();
+    }
     MakeRoomForPanel(record, placement.dialog);
     // A dialog may keep less of the room it was asked for (its smallest size): placed by where it
     // stands.
     placement = DockedPlacement(record);
+    // A dialog kept in place with no room beside it for the open panel: the panel closes to its side
+    // bar (which docks it again).
+    const vWindowRect work = WorkAreaOf(Wnd(record.window));
+    const vWindowRect& at = placement.panel;
+    if (panel->roomRefused && panel->sbOpClose->Down && (at.left < work.left || at.right > work.right)) {
+        SetPanelOpen(panel, false);
+        return;
+    }
+    ShowSide(record.panel, placement.panelOnLeft);
     const vWindowRect& place = placement.panel;
     PlacePanel(record.panel, record.window, place.left, place.top, place.Height());
+    UpdatePanelRegion(record.panel);
     if (withInfoStrip)
         DockInfoStrip(record);
 }
@@ -323,11 +386,18 @@ void FollowInfoStripMove(TfrmA* panel)
 void TfrmA::sbOpCloseClick(TObject*)
 {
     const bool open = sbOpClose->Down;
+    // Opened by the user: the dialog may be asked for room again.
+    if (open) {
+        roomRefused = false;
+        roomBounces = 0;
+    }
     pcPages->Visible = open;
     imgR->Visible = open;
     pnlBk->Width = GetPanelWidth(this);
+    SetGroupBarWidth(this);
+    // A panel of another width stands where the one rule puts it, on either side of the dialog.
     if (vFoldDialog* record = GetDialogRecord())
-        DockInfoStrip(*record);
+        DockPanelToDialog(*record, true);
     UpdatePanelRegion(this);
     pcPagesChange(nullptr);
     if (pcPages->ActivePage == tsSettings && open && Visible && CanFocus())
@@ -344,7 +414,13 @@ void TfrmA::sbOpICloseClick(TObject*)
     if (open && !record->infoPanel->HandleAllocated())
         DockInfoStrip(*record);
     record->infoPanel->Visible = open;
-    DockInfoStrip(*record);
+    // The dialog may have to make room below it for the strip.
+    DockPanelToDialog(*record, true);
+    // The click on the toggle activated the panel: the keys go back to the dialog.
+    const HWND active = GetActiveWindow();
+    if (active && (active == HWND(Handle) ||
+                   (record->infoPanel->HandleAllocated() && active == HWND(record->infoPanel->Handle))))
+        SetActiveWindow(Wnd(record->window));
 }
 
 void TfrmA::pnlMainDblClick(TObject*)
@@ -394,9 +470,10 @@ void TfrmA::pnlSizerMouseMove(TObject*, TShiftState, int X, int Y)
     if (step.what == vPanelSizer::Step::panelWidth) {
         openWidth = step.width;
         pnlBk->SetBounds(pnlBk->Left, pnlBk->Top, step.width, sizingStartHeight);
-        UpdateWindow(pnlBk->Handle);
+        // Wider, the panel may no longer fit where it stood: the one rule places it again.
         if (record)
-            DockInfoStrip(*record);
+            DockPanelToDialog(*record, true);
+        UpdateWindow(pnlBk->Handle);
     } else if (step.what == vPanelSizer::Step::dialogWidth && record) {
         const vWindowRect dialog = WindowRectOf(Wnd(record->window));
         SetWindowPos(Wnd(record->window), Handle, dialog.left, dialog.top, step.width, dialog.Height(),

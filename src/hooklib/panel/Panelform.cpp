@@ -846,9 +846,15 @@ void TfrmA::sbRecDirsClick(TObject*)
     sideButtonMouseButton = 0;
 }
 
-void TfrmA::sbShowPlaceEditorClick(TObject*)
+void TfrmA::sbShowPlaceEditorClick(TObject* sender)
 {
-    pnlPlaceEditor->Visible = bool(sbShowPlaceEditor->Down);
+    const bool shown = bool(sbShowPlaceEditor->Down);
+    pnlPlaceEditor->Visible = shown;
+    // Opened by the user's click on "...": the editor is for a new place and takes the keys.
+    if (shown && sender && Visible) {
+        placeEditorEdits = false;
+        GiveKeyboardTo(edPlaceName, dialogWindow);
+    }
 }
 
 void TfrmA::pnlMenuClick(TObject*)
@@ -878,6 +884,7 @@ bool TfrmA::PanelMessage(TMessage& message)
         pcPages->ActivePage = tsPlaces;
         sbShowPlaceEditor->Down = true;
         sbShowPlaceEditorClick(nullptr);
+        placeEditorEdits = true;
         if (record && record->places)
             sgPlaces->Row = std::min<int>(record->places->sg->Row, sgPlaces->RowCount - 1);
         GiveKeyboardTo(edPlaceName, dialogWindow);
@@ -1119,7 +1126,7 @@ void SetGroupBarWidth(TfrmA* panel)
 {
     const GroupBarWidths widths =
         ShownGroupBarWidths(panel->sbOpClose->Down, panel->pcPages->ActivePage == panel->tsSettings,
-                            panel->groupBarWidth, panel->categoryStripWidth);
+                            panel->groupBarWidth, panel->categoryStripWidth, panel->dockedLeft);
     panel->pnlCHold->Width = widths.groupBar;
     panel->pnlCAT->Width = widths.categoryStrip;
     FitGroupBarColumn(panel);

@@ -304,6 +304,25 @@ private:
     bool regionShown_ = false;
     PanelRegion shownRegion_;
 
+public:
+    // Enter in the place editor changes the place it shows (opened by the item menu's "Edit") or
+    // adds a new one (opened by the header's "...").
+    bool placeEditorEdits = false;
+    // The panel stands at its dialog's left: closed, its group bar does not stick out there.
+    bool dockedLeft = false;
+    // The group bar's editor is naming the row a category with no group shows: the name makes the
+    // category's first group.
+    bool namingFirstGroup = false;
+    // Where the dialog stood and the place it was asked to take to make room for the panel, and when
+    // (0: no answer awaited). A window manager answers such a request in its own time, and may keep the
+    // dialog where it was: such a dialog is not asked again until the user opens the panel again.
+    vWindowRect roomFrom;
+    vWindowRect roomAsked;
+    uint64_t roomAskedAt = 0;
+    int32_t roomBounces = 0; // answers in a row that kept the dialog where it stood
+    bool roomRefused = false;
+
+private:
     // A flat speed button whose hover frame the panel's timer ends.
     TSpeedButton* FlatButton(TWinControl* parent, int x, int y, int w, int h, const char* caption);
     void BuildControls();

@@ -1,0 +1,691 @@
+// Where the panel and its strip stand whenever their size or the dialog's place changes (opened while
+// docked at the dialog's left, opened beside a dialog too wide for it, widened with its sizer at the
+// monitor's edge, the strip shown near the monitor's bottom), checked against where the screen shows
+// the dialog (the X window and its manager's frame when a window manager runs), and the panel's
+// editors as a user ends them: the category's name, the place editor of the header's "...", and the
+// empty group row of a new category.
+#include "DialogDriver_win.h"
+#include "E2eRun_win.h"
+#include "PanelLibrary_win.h"
+#include "XWindowPlace_win.h"
+
+#include "hooklib/panel/Companions.h"
+#include "hooklib/panel/Panelform.h"
+
+#include "support/Screenshot_win.h"
+#include "support/WindowInput_win.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+// How long the panel may take to come where it belongs, or a form or editor to show.
+constexpr unsigned placeBound = 8000;
+constexpr int seenClosed = 30;
+constexpr int seenOpen = 210;
+
+bool UnderWindowManager()
+{
+    return std::getenv("QLVN_E2E_WINDOW_MANAGER") != nullptr;
+}
+
+// A name for the run's pictures: the same step under a window manager gets its own.
+std::string PictureName(const std::string& name)
+{
+    return "panel-place-" + name + (UnderWindowManager() ? "-wm" : "");
+}
+
+void Picture(const std::string& name)
+{
+    const std::wstring folder = Context().screenshotFolder;
+    if (!folder.empty()) {
+        EXPECT_TRUE(SaveScreenshotIn(folder, PictureName(name)));
+    }
+}
+
+std::string Text(const RECT& r)
+{
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + " .. " + std::to_string(r.right) +
+           "," + std::to_string(r.bottom) + "]";
+}
+
+RECT RectOf(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+bool Overlap(const RECT& a, const RECT& b)
+{
+    RECT both{};
+    return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The panel's forms of the dialog, found on its thread by their classes.
+struct Forms {
+    HWND panel = nullptr;
+    HWND strip = nullptr;
+};
+
+struct ThreadSearch {
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindShownOfClass(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<ThreadSearch*>(data);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (IsWindowVisible(window) && lstrcmpW(name, search.className) == 0) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND ShownForm(HWND dialog, const wchar_t* className)
+{
+    ThreadSearch search{className, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), FindShownOfClass, LPARAM(&search));
+    return search.found;
+}
+
+// Where the screen shows a window: under a window manager the X window Wine made for it (and the
+// manager's frame around it), else Wine's rectangles, which the X windows then follow. Without a
+// manager (or when the X window cannot be read) the frame is Wine's window rectangle and the X window
+// its client area.
+XPlace ShownPlace(HWND window, std::string& note)
+{
+    XPlace place;
+    std::string why;
+    if (UnderWindowManager() && ReadXPlace(window, place, why))
+        return place;
+    if (UnderWindowManager())
+        note += " (no X place: " + why + ")";
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    place.framed = RectOf(window);
+    place.window = client;
+    return place;
+}
+
+// The part of a form the user sees: its window region's box (the whole window without one), where
+// the screen shows the window.
+RECT ShownPart(HWND form, std::string& note)
+{
+    const RECT wine = RectOf(form);
+    RECT client{};
+    GetClientRect(form, &client);
+    MapWindowPoints(form, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const XPlace place = ShownPlace(form, note);
+    // The X window is the form's client area, moved as the screen shows it.
+    const LONG dx = place.window.left - client.left, dy = place.window.top - client.top;
+    RECT part{wine.left + dx, wine.top + dy, wine.right + dx, wine.bottom + dy};
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    RECT box{};
+    if (GetWindowRgn(form, region) != ERROR && GetRgnBox(region, &box) != NULLREGION)
+        part = RECT{part.left + box.left, part.top + box.top, part.left + box.right, part.top + box.bottom};
+    DeleteObject(region);
+    return part;
+}
+
+RECT WorkAreaAt(const RECT& r)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+}
+
+// What of the dialog the user must be able to reach, where the screen shows it: its visible enabled
+// controls and the band of its frame above the client area that holds the caption and the frame's
+// buttons.
+struct Reachable {
+    std::vector<std::pair<std::string, RECT>> parts;
+};
+
+struct ControlSearch {
+    LONG dx, dy;
+    Reachable* reachable;
+};
+
+BOOL CALLBACK NoteReachable(HWND control, LPARAM data)
+{
+    auto& search = *reinterpret_cast<ControlSearch*>(data);
+    RECT r = RectOf(control);
+    if (IsWindowVisible(control) && IsWindowEnabled(control) && r.right > r.left && r.bottom > r.top) {
+        OffsetRect(&r, search.dx, search.dy);
+        search.reachable->parts.emplace_back(DescribeWindow(control), r);
+    }
+    return TRUE;
+}
+
+Reachable ReachableOf(HWND dialog, std::string& note)
+{
+    const XPlace place = ShownPlace(dialog, note);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    Reachable reachable;
+    reachable.parts.emplace_back("the caption and frame buttons", RECT{place.framed.left, place.framed.top,
+                                                                       place.framed.right, place.window.top});
+    ControlSearch search{place.window.left - client.left, place.window.top - client.top, &reachable};
+    EnumChildWindows(dialog, NoteReachable, LPARAM(&search));
+    return reachable;
+}
+
+// What is wrong with where the panel and the strip stand: over a control of the dialog or its
+// caption with the frame's buttons, as the screen shows them, or off the dialog's monitor. Empty when
+// nothing is.
+std::string PlaceFaults(HWND dialog, const Forms& forms)
+{
+    std::string note;
+    const Reachable reachable = ReachableOf(dialog, note);
+    const RECT work = WorkAreaAt(RectOf(dialog));
+    std::string faults;
+    for (auto [name, form] : {std::pair{"panel", forms.panel}, std::pair{"strip", forms.strip}}) {
+        if (!form || !IsWindowVisible(form))
+            continue;
+        const RECT part = ShownPart(form, note);
+        for (const auto& [what, where] : reachable.parts)
+            if (Overlap(part, where))
+                faults += std::string(" the ") + name + " " + Text(part) + " lies over " + what + " at " +
+                          Text(where) + ";";
+        if (!Inside(RectOf(form), work))
+            faults += std::string(" the ") + name + " " + Text(RectOf(form)) +
+                      " leaves the monitor's work area " + Text(work) + ";";
+    }
+    if (faults.empty())
+        return faults;
+    const XPlace shown = ShownPlace(dialog, note);
+    return faults + " the dialog shown at " + Text(shown.framed) + ", Wine's rectangle " +
+           Text(RectOf(dialog)) + note;
+}
+
+// The panel's width as seen at the dialog: its window region's width.
+int SeenWidth(HWND panel)
+{
+    std::string unused;
+    const RECT part = ShownPart(panel, unused);
+    const RECT whole = RectOf(panel);
+    // Closed, the region also holds the group bar, which may stick out: the side strip is the
+    // panel's own part, the region's first column of full height.
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    int seen = part.right - part.left;
+    if (GetWindowRgn(panel, region) != ERROR) {
+        seen = 0;
+        const int bottom = whole.bottom - whole.top - 1;
+        while (seen < whole.right - whole.left && PtInRegion(region, seen, 0) &&
+               PtInRegion(region, seen, bottom))
+            ++seen;
+    }
+    DeleteObject(region);
+    return seen;
+}
+
+// The middle of a control of a panel form, on the screen; read on the dialog's thread.
+POINT MiddleOnScreen(const DialogThreadCall& call, TControl* control)
+{
+    POINT point{-1, -1};
+    call.Run([&] {
+        if (!control)
+            return;
+        const TPoint p = control->ClientToScreen(TPoint(control->Width / 2, control->Height / 2));
+        point = POINT{p.x, p.y};
+    });
+    return point;
+}
+
+// A click where the window (or one of its children) is the one under the point, as a user clicks
+// what they see; false when another window stays there.
+bool ClickOn(HWND window, POINT at, bool right = false)
+{
+    const bool reached = WaitFor(
+        [&] {
+            const HWND under = WindowFromPoint(at);
+            return under && (under == window || IsChild(window, under));
+        },
+        placeBound);
+    if (!reached)
+        return false;
+    MovePointer(at.x, at.y);
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof input[0]);
+    return true;
+}
+
+void TypeLetters(const char* word)
+{
+    for (const char* c = word; *c; ++c)
+        TypeKey(WORD(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c));
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[MAX_PATH] = {};
+    SendMessageW(window, WM_GETTEXT, MAX_PATH, LPARAM(text));
+    return text;
+}
+
+// The dialog's file-name box (the edit inside Wine's ComboBoxEx32).
+HWND NameBox(HWND dialog)
+{
+    HWND box = GetDlgItem(dialog, cmb13);
+    if (box)
+        if (HWND edit = reinterpret_cast<HWND>(SendMessageW(box, CBEM_GETEDITCONTROL, 0, 0)))
+            return edit;
+    return box ? FindWindowExW(box, nullptr, L"Edit", nullptr) : GetDlgItem(dialog, edt1);
+}
+
+// The files of the run's launcher's bookmarks folder that match the pattern (its category files,
+// *.qlb, by default), by name.
+std::wstring BookmarksFolder()
+{
+    return ProductDataFolder() + L"\\cfg\\bookmarks";
+}
+
+std::vector<std::wstring> CategoryFiles(const wchar_t* pattern = L"*.qlb")
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry{};
+    HANDLE listing = FindFirstFileW((BookmarksFolder() + L"\\" + pattern).c_str(), &entry);
+    for (BOOL more = listing != INVALID_HANDLE_VALUE; more; more = FindNextFileW(listing, &entry))
+        names.push_back(entry.cFileName);
+    if (listing != INVALID_HANDLE_VALUE)
+        FindClose(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// No category yet, nor a copy of one kept beside it.
+void RemoveCategoryFiles()
+{
+    for (const std::wstring& name : CategoryFiles(L"*.qlb*"))
+        DeleteFileW((BookmarksFolder() + L"\\" + name).c_str());
+}
+
+// Waits until the file holds every one of the words. Read four times a second: a reader that holds
+// the file open at every turn would stand in the way of the saves it waits for.
+bool FileHolds(const std::wstring& file, std::initializer_list<const char*> words, std::string& text)
+{
+    return WaitFor(
+        [&] {
+            return ReadWholeFile(file, text) &&
+                   std::all_of(words.begin(), words.end(),
+                               [&](const char* word) { return text.find(word) != std::string::npos; });
+        },
+        placeBound, 250);
+}
+
+// The keyboard's input reaches this program: its window is the foreground one (under a window
+// manager the focus comes to the program some time after it asked for it).
+bool KeysComeHere()
+{
+    DWORD process = 0;
+    const HWND foreground = GetForegroundWindow();
+    return foreground && GetWindowThreadProcessId(foreground, &process) && process == GetCurrentProcessId();
+}
+
+// A pop-up menu of this process shows; its handle and window.
+struct ShownMenu {
+    HWND window = nullptr;
+    HMENU menu = nullptr;
+};
+
+ShownMenu WaitShownMenu()
+{
+    ShownMenu shown;
+    WaitFor(
+        [&] {
+            for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+                 w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(w, &process);
+                if (process == GetCurrentProcessId() && IsWindowVisible(w)) {
+                    shown.window = w;
+                    shown.menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+                    return shown.menu != nullptr;
+                }
+            }
+            return false;
+        },
+        placeBound);
+    return shown;
+}
+
+// Clicks the item of the shown menu whose text starts with the words; false when it has none.
+bool ClickMenuItem(const ShownMenu& shown, const std::wstring& words)
+{
+    for (int i = 0; shown.menu && i < GetMenuItemCount(shown.menu); ++i) {
+        wchar_t text[MAX_PATH] = {};
+        GetMenuStringW(shown.menu, UINT(i), text, MAX_PATH, MF_BYPOSITION);
+        if (std::wstring(text).rfind(words, 0) != 0)
+            continue;
+        RECT item{};
+        if (!GetMenuItemRect(shown.window, shown.menu, UINT(i), &item))
+            return false;
+        return ClickOn(shown.window, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    }
+    return false;
+}
+
+class PanelPlaceFlow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(Context().block, nullptr) << "the test has no view of the launcher's block";
+        ASSERT_TRUE(call.Made());
+    }
+
+    // Shows an Open dialog; once its panel shows, drive runs with the dialog's record bound.
+    void WithPanel(const std::string& what, const std::function<void(HWND, vFoldDialog&, Forms&)>& drive)
+    {
+        const SharedBlock& block = *Context().block;
+        bool drove = false;
+        const DialogRun run = RunDialog(
+            what, [] { ShowOpenDialogW(DialogFolder()); },
+            [&](HWND dialog) {
+                if (!WaitAttached(block, dialog, what))
+                    return;
+                Forms forms;
+                if (!WaitFor([&] { return (forms.panel = ShownForm(dialog, L"TfrmA")) != nullptr; },
+                             placeBound)) {
+                    ADD_FAILURE() << what << ": no panel showed";
+                    return;
+                }
+                std::string missing;
+                ASSERT_TRUE(library.Bind(missing)) << missing;
+                vFoldDialog* record = nullptr;
+                call.Run([&] { record = library.recordForWindow(uintptr_t(dialog), library.processView()); });
+                ASSERT_NE(record, nullptr) << what << ": the library has no record for the dialog";
+                drove = true;
+                drive(dialog, *record, forms);
+            });
+        EXPECT_TRUE(drove) << what << ": the dialog or its panel never showed";
+        if (run.dialog)
+            WaitDetached(block, run.dialog, what);
+    }
+
+    // A click on one of the side bar's toggles, where the panel's code has it.
+    bool ClickToggle(vFoldDialog& record, HWND panel, bool strip)
+    {
+        TControl* toggle = strip ? static_cast<TControl*>(record.panel->sbOpIClose)
+                                 : static_cast<TControl*>(record.panel->sbOpClose);
+        return ClickOn(panel, MiddleOnScreen(call, toggle));
+    }
+
+    bool PanelOpen(vFoldDialog& record)
+    {
+        bool open = false;
+        call.Run([&] { open = record.panel->sbOpClose->Down; });
+        return open;
+    }
+
+    // The category strip clicked, and the item that starts with the words clicked in the menu it
+    // shows; false when either cannot be.
+    bool ChooseFromCategoryMenu(vFoldDialog& record, HWND panel, const std::wstring& words)
+    {
+        if (!ClickOn(panel, MiddleOnScreen(call, record.panel->lbCAT)))
+            return false;
+        return ClickMenuItem(WaitShownMenu(), words);
+    }
+
+    // Once the editor shows, the word typed key by key; the editor, null (with a failure) when it
+    // does not show. Typing replaces what it held: it must hold the word alone.
+    HWND TypeInto(TWinControl* edit, const char* word)
+    {
+        HWND editor = nullptr;
+        call.Run([&] { editor = edit->Handle; });
+        if (!WaitFor([&] { return IsWindowVisible(editor) && KeysComeHere(); }, placeBound)) {
+            ADD_FAILURE() << "the editor for '" << word << "' did not show";
+            return nullptr;
+        }
+        TypeLetters(word);
+        std::wstring held;
+        EXPECT_TRUE(WaitFor([&] { return Narrow(held = WindowText(editor)) == word; }, placeBound))
+            << "the editor holds '" << Narrow(held) << "' after typing '" << word << "'";
+        return editor;
+    }
+
+    // The panel opened or closed by a click on its toggle (none when it already is); false when it
+    // did not come to it.
+    bool SetOpen(vFoldDialog& record, HWND panel, bool open)
+    {
+        if (PanelOpen(record) != open && !ClickToggle(record, panel, false))
+            return false;
+        return WaitFor([&] { return PanelOpen(record) == open; }, placeBound);
+    }
+
+    PanelLibrary library;
+    DialogThreadCall call;
+};
+
+// The panel and the strip stand beside and under the dialog, on its monitor, after each change of
+// their size or of the dialog's place, however the window manager answered the dialog's move.
+TEST_F(PanelPlaceFlow, ThePanelAndTheStripStayOffTheDialogWheneverTheirSizeChanges)
+{
+    WithPanel("Open dialog whose panel changes its size", [&](HWND dialog, vFoldDialog& record,
+                                                              Forms& forms) {
+        const RECT work = WorkAreaAt(RectOf(dialog));
+        const RECT start = RectOf(dialog);
+        const int width = start.right - start.left;
+        const int height = start.bottom - start.top;
+        const int workWidth = work.right - work.left;
+        ASSERT_TRUE(ClickToggle(record, forms.panel, true)) << "the strip's toggle cannot be reached";
+        ASSERT_TRUE(WaitFor([&] { return (forms.strip = ShownForm(dialog, L"TfrmInfoPanel")) != nullptr; },
+                            placeBound))
+            << "the strip did not show";
+
+        // Waits until the panel is seen at the width and stands clear; says what is wrong otherwise.
+        const auto expectClear = [&](const std::string& step, int seen) {
+            std::string faults;
+            const bool clear = WaitFor(
+                [&] {
+                    faults = PlaceFaults(dialog, forms);
+                    return faults.empty() && SeenWidth(forms.panel) == seen;
+                },
+                placeBound);
+            EXPECT_TRUE(clear) << step << ": the panel seen " << SeenWidth(forms.panel)
+                               << " px wide (expected " << seen << ") at " << Text(RectOf(forms.panel)) << ";"
+                               << faults;
+            Picture(step);
+        };
+        // The dialog moved by its program (a user's drag ends the same way).
+        const auto moveDialog = [&](int left, int top, int w) {
+            SetWindowPos(dialog, nullptr, left, top, w, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        };
+        ASSERT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+
+        // Closed at the dialog's left (the dialog at the monitor's right edge), then opened.
+        moveDialog(work.right - width, work.top + 40, width);
+        expectClear("closed-at-left", seenClosed);
+        ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
+        expectClear("opened-at-left", seenOpen);
+
+        // Widened by its sizer towards the dialog.
+        const POINT grip = MiddleOnScreen(call, record.panel->pnlSizer);
+        ASSERT_GE(grip.x, 0) << "the panel has no sizer";
+        ASSERT_TRUE(PlacePointer(grip.x, grip.y)) << "the pointer did not reach the sizer";
+        LeftButton(true);
+        for (int step = 1; step <= 8; ++step)
+            EXPECT_TRUE(PlacePointer(grip.x + step * 15, grip.y)) << "the pointer did not follow";
+        LeftButton(false);
+        expectClear("widened-at-left", seenOpen + 120);
+        call.Run([&] { record.panel->openWidth = seenOpen; });
+
+        // Beside a dialog with room for the closed panel only, then opened.
+        ASSERT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+        moveDialog(work.left, work.top + 40, workWidth - seenClosed - 10);
+        expectClear("closed-beside-wide", seenClosed);
+        ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open beside the wide dialog";
+        expectClear("opened-beside-wide", seenOpen);
+
+        // A dialog as wide as the monitor.
+        moveDialog(work.left, work.top + 40, workWidth);
+        expectClear("opened-monitor-wide", seenOpen);
+
+        // Near the monitor's bottom: the strip under the dialog stays on it.
+        ASSERT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+        moveDialog(work.left + 100, work.bottom - height - 10, width);
+        expectClear("strip-near-bottom", seenClosed);
+
+        // As a first run has them: the strip off again, the panel closed.
+        ClickToggle(record, forms.panel, true);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(forms.strip); }, placeBound)) << "the strip stays";
+    });
+}
+
+// The category's name editor: opened from the category menu, it holds the name selected; typed keys
+// replace it; Escape cancels (the category keeps its name and its file, the dialog stays open).
+TEST_F(PanelPlaceFlow, EscapeCancelsTheCategoryRename)
+{
+    RemoveCategoryFiles();
+    WithPanel("Open dialog whose category is renamed", [&](HWND dialog, vFoldDialog& record, Forms& forms) {
+        // A category of a file of its own: the current folder added to the group bar.
+        call.Run([&] { record.panel->miAddToToolbar->Click(); });
+        std::vector<std::wstring> files;
+        ASSERT_TRUE(WaitFor([&] { return (files = CategoryFiles()).size() == 1; }, placeBound))
+            << "no category file was written";
+        const std::wstring file = files.front();
+        ASSERT_TRUE(ChooseFromCategoryMenu(record, forms.panel, L"Edit name"))
+            << "\"Edit name\" could not be chosen from the category menu";
+        const HWND editor = TypeInto(record.panel->edCName, "cancelled");
+        ASSERT_NE(editor, nullptr);
+        Picture("category-rename-typed");
+        TypeKey(VK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
+            << "the editor stayed after Escape";
+        // Nor does a later click elsewhere, which takes the focus.
+        HWND nameBox = NameBox(dialog);
+        const RECT box = RectOf(nameBox);
+        ClickOn(nameBox, POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+        WaitFor([&] { return GetForegroundWindow() == dialog; }, placeBound);
+        const bool renamed = WaitFor([&] { return CategoryFiles() != files; }, 1500);
+        EXPECT_FALSE(renamed) << "the category file is now " << Narrow(CategoryFiles().front()) << ", not "
+                              << Narrow(file);
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "Escape closed the dialog";
+        Picture("category-rename-cancelled");
+    });
+}
+
+// The place editor opened by the header's "..." takes the keys: the text typed is in its name box and
+// not in the dialog's; Enter adds the place to the group; Escape closes the editor, the dialog stays.
+TEST_F(PanelPlaceFlow, ThePlaceEditorOfTheHeaderTakesTheKeys)
+{
+    RemoveCategoryFiles();
+    WithPanel(
+        "Open dialog whose place editor is opened", [&](HWND dialog, vFoldDialog& record, Forms& forms) {
+            call.Run([&] { record.panel->miAddToToolbar->Click(); });
+            ASSERT_TRUE(WaitFor([&] { return CategoryFiles().size() == 1; }, placeBound))
+                << "no category file was written";
+            const std::wstring file = BookmarksFolder() + L"\\" + CategoryFiles().front();
+            HWND nameBox = NameBox(dialog);
+            ASSERT_NE(nameBox, nullptr);
+            SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
+            ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
+            call.Run([&] { record.panel->pcPages->ActivePage = record.panel->tsPlaces; });
+            ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor)))
+                << "the header's \"...\" cannot be reached";
+            const HWND editor = TypeInto(record.panel->edPlaceName, "typedplace");
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(Narrow(WindowText(nameBox)), "") << "typed keys reached the dialog's name box";
+            Picture("place-editor-typed");
+            TypeKey(VK_RETURN);
+            std::string saved;
+            EXPECT_TRUE(FileHolds(file, {"typedplace"}, saved)) << "Enter did not add the place: " << saved;
+            TypeKey(VK_ESCAPE);
+            EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
+                << "Escape left the editor open";
+            EXPECT_TRUE(IsWindowVisible(dialog)) << "Escape closed the dialog";
+            EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+        });
+}
+
+// A new category shows one empty group row: "Edit name" on it makes the category's first group, and
+// the current folder added to the active group lands in the category's file.
+TEST_F(PanelPlaceFlow, TheEmptyRowOfANewCategoryTakesANameAndABookmark)
+{
+    RemoveCategoryFiles();
+    WithPanel("Open dialog with a new category", [&](HWND dialog, vFoldDialog& record, Forms& forms) {
+        const std::vector<std::wstring> before = CategoryFiles();
+        ASSERT_TRUE(ChooseFromCategoryMenu(record, forms.panel, L"New category"))
+            << "\"New category\" could not be chosen from the category menu";
+        std::vector<std::wstring> files;
+        ASSERT_TRUE(WaitFor([&] { return (files = CategoryFiles()).size() > before.size(); }, placeBound))
+            << "the new category has no file";
+        std::wstring file;
+        for (const std::wstring& name : files)
+            if (std::find(before.begin(), before.end(), name) == before.end())
+                file = BookmarksFolder() + L"\\" + name;
+
+        // "Edit name" from the empty row's item menu.
+        HWND bar = nullptr;
+        call.Run([&] { bar = record.panel->sg1->Handle; });
+        const RECT r = RectOf(bar);
+        ASSERT_TRUE(ClickOn(bar, POINT{r.left + 10, r.top + 9}, true)) << "the group bar cannot be reached";
+        HWND itemMenu = nullptr;
+        ASSERT_TRUE(
+            WaitFor([&] { return (itemMenu = ShownForm(dialog, L"TfrmMenu")) != nullptr; }, placeBound))
+            << "no item menu on the empty row";
+        ASSERT_TRUE(ClickOn(itemMenu, MiddleOnScreen(call, record.panel->itemMenu->lbEdName)))
+            << "the item menu's \"Edit name\" cannot be reached";
+        HWND editor = nullptr;
+        // The editor shows with the caret in it, the item menu gone (a window manager keeps the
+        // focus in the dialog it manages: there the keys are asked of the editor alone).
+        const bool editing = WaitFor(
+            [&] {
+                editor = GetWindow(bar, GW_CHILD);
+                GUITHREADINFO info{};
+                info.cbSize = sizeof info;
+                GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+                return editor && IsWindowVisible(editor) && !IsWindowVisible(itemMenu) && KeysComeHere() &&
+                       (UnderWindowManager() || info.hwndFocus == editor);
+            },
+            placeBound);
+        EXPECT_TRUE(editing) << "the empty row's editor did not show with the keyboard";
+        if (editing) {
+            TypeLetters("clients");
+            WaitFor([&] { return WindowText(editor) == L"clients"; }, placeBound);
+            TypeKey(VK_RETURN);
+        }
+        std::string saved;
+        EXPECT_TRUE(editing && FileHolds(file, {"clients"}, saved))
+            << "the name given to the empty row made no group in " << Narrow(file) << ": " << saved;
+        Picture("empty-row-named");
+
+        // "Add current folder to -> Active group".
+        call.Run([&] { record.panel->miAddFolderToCurrentGroup->Click(); });
+        std::wstring folder = DialogFolder();
+        while (folder.size() > 3 && folder.back() == L'\\')
+            folder.pop_back();
+        const std::string leaf = Narrow(folder.substr(folder.find_last_of(L'\\') + 1));
+        EXPECT_TRUE(FileHolds(file, {"clients", leaf.c_str()}, saved))
+            << "the folder added to the active group is not in " << Narrow(file) << ": " << saved;
+        Picture("empty-row-bookmark");
+    });
+}
+
+} // namespace

@@ -191,8 +191,8 @@ TEST_F(LauncherWindows, SettingsWindowExcludesAProgramWhileOneOfItsDialogsIsOpen
     };
     bool pressed = false;
     for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
-        ASSERT_TRUE(PointerOnto(settings, from))
-            << "the pointer never got onto the drag image; under it: " << DescribeWindow(WindowFromPoint(from));
+        ASSERT_TRUE(PointerOnto(settings, from)) << "the pointer never got onto the drag image; under it: "
+                                                 << DescribeWindow(WindowFromPoint(from));
         LeftButton(true);
         pressed = WaitFor(captured, 1000);
         if (!pressed)

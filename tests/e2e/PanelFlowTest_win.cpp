@@ -650,7 +650,8 @@ TEST_F(PanelFlow, HostControlWordsAndFocusSurviveThePanel)
             EXPECT_TRUE(call.RunFromLoop([&] {
                 wordWhileShown = ReadFpuControlWord();
                 controlWhileShown = _controlfp(0, 0);
-            })) << what << ": the dialog's thread never ran the posted reading";
+            })) << what
+                << ": the dialog's thread never ran the posted reading";
         });
     PumpPending();
     const HWND focusLater = GetFocus();
@@ -1033,8 +1034,8 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
             const bool onto = moved && WaitFor([&] { return WindowUnder(drop.Window(), to); }, panelBound);
             LeftButton(false);
             Press(VK_CONTROL, false);
-            EXPECT_TRUE(onto) << "the drag did not get over the window; under " << to.x << "," << to.y
-                              << ": " << DescribeWindow(WindowFromPoint(to));
+            EXPECT_TRUE(onto) << "the drag did not get over the window; under " << to.x << "," << to.y << ": "
+                              << DescribeWindow(WindowFromPoint(to));
             std::vector<std::wstring> dropped;
             EXPECT_TRUE(WaitFor([&] { return !(dropped = drop.Dropped()).empty(); }, panelBound))
                 << "nothing was dropped on the window";
@@ -1316,10 +1317,10 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
 
             HWND editor = editName();
             const std::string edited = editor ? TypeWord(editor, c.name) : std::string();
-            EXPECT_EQ(edited, c.name) << what << ": the editor's text after typing '" << c.name
-                                      << "'; the focus of the dialog's thread: "
-                                      << DescribeWindow(ThreadFocus(dialog))
-                                      << "; the foreground window: " << DescribeWindow(GetForegroundWindow());
+            EXPECT_EQ(edited, c.name)
+                << what << ": the editor's text after typing '" << c.name
+                << "'; the focus of the dialog's thread: " << DescribeWindow(ThreadFocus(dialog))
+                << "; the foreground window: " << DescribeWindow(GetForegroundWindow());
             EXPECT_EQ(Narrow(TextOf(nameBox)), "") << what << ": typed keys reached the file-name box";
             PictureOfDialog(dialog, std::string("panel-edit-name-") + (c.name + 7));
             TypeKey(VK_RETURN);

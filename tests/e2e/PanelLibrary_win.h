@@ -72,7 +72,8 @@ private:
             return 1;
         }
         if (message == WM_APP + 1) {
-            const std::unique_ptr<std::shared_ptr<Posted>> held(reinterpret_cast<std::shared_ptr<Posted>*>(lParam));
+            const std::unique_ptr<std::shared_ptr<Posted>> held(
+                reinterpret_cast<std::shared_ptr<Posted>*>(lParam));
             Posted& posted = **held;
             if (!posted.dropped) {
                 posted.work();

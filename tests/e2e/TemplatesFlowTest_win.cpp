@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -129,43 +130,64 @@ bool CaptureWithin(HWND top)
            (info.hwndCapture == top || IsChild(top, info.hwndCapture));
 }
 
+DWORD ProcessOf(HWND window)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
 // The editor's sight dragged from its picture onto the target, as a user drags it. Each step waits
 // for its own sign: the pointer on the picture, the press taken (the picture's parent holds the
-// mouse), the pointer over the target at every step, the release taken (the mouse let go). The
-// editor reads the pointer's place when it handles each movement, so the pointer stays where the
-// last one put it until the release. False (with a failure) when a step never came.
+// mouse), the pointer at every step, the release taken (the mouse let go). The editor reads the
+// pointer's place when it handles each movement, so the pointer stays where the last one put it
+// until the release. A drag the editor gave up before the release (the launcher's windows still
+// settling after it showed: a focus taken from the editor cancels its hold on the mouse) is made
+// again, as a user makes it again. False (with a failure) when a step never came.
 bool DragSightOnto(HWND editor, HWND target, POINT from, POINT to, const std::string& what)
 {
-    bool pressed = false;
-    for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
+    // Shown and then activated: the editor has the foreground before it is pressed on.
+    WaitFor([&] { return GetForegroundWindow() == editor; }, dialogShowBound);
+    for (int attempt = 0; attempt < 3; ++attempt) {
         if (!PointerOnto(editor, from)) {
             ADD_FAILURE() << what << ": the pointer never got onto the editor's sight at " << from.x << ","
                           << from.y << "; under it: " << DescribeWindow(WindowFromPoint(from));
             return false;
         }
         SendButton(MOUSEEVENTF_LEFTDOWN);
-        pressed = WaitFor([&] { return CaptureWithin(editor); }, 2000);
-        if (!pressed)
+        if (!WaitFor([&] { return CaptureWithin(editor); }, 2000)) {
             SendButton(MOUSEEVENTF_LEFTUP);
-    }
-    if (!pressed) {
-        ADD_FAILURE() << what << ": the editor's sight never took the mouse";
-        return false;
-    }
-    for (int step = 1; step <= 4; ++step) {
-        const POINT at{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4};
-        if (!PlacePointer(at.x, at.y)) {
-            SendButton(MOUSEEVENTF_LEFTUP);
-            ADD_FAILURE() << what << ": the pointer never got to " << at.x << "," << at.y;
-            return false;
+            continue;
         }
+        for (int step = 1; step <= 4; ++step) {
+            const POINT at{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4};
+            if (!PlacePointer(at.x, at.y)) {
+                SendButton(MOUSEEVENTF_LEFTUP);
+                ADD_FAILURE() << what << ": the pointer never got to " << at.x << "," << at.y;
+                return false;
+            }
+        }
+        // The X events of the steps reach the launcher's thread late and would put the cursor back
+        // where they were made: the release waits until the X server has the pointer at the drop
+        // too, and a last movement there comes after all of theirs.
+        const bool over = WaitFor([&] { return WindowUnder(target, to); }, 2000) && PointerSettled(to);
+        MovePointer(to.x, to.y);
+        const bool held = CaptureWithin(editor);
+        SendButton(MOUSEEVENTF_LEFTUP);
+        if (!held) {
+            std::printf("[ again    ] %s: the editor gave up the drag before the release\n", what.c_str());
+            continue;
+        }
+        EXPECT_TRUE(over) << what << ": at the drop the pointer is over "
+                          << DescribeWindow(WindowFromPoint(to));
+        const bool released = WaitFor([&] { return !CaptureWithin(editor); }, attachBound);
+        EXPECT_TRUE(released) << what << ": the editor still holds the mouse after the release";
+        return over && released;
     }
-    const bool over = WaitFor([&] { return WindowUnder(target, to); }, 2000);
-    SendButton(MOUSEEVENTF_LEFTUP);
-    EXPECT_TRUE(over) << what << ": at the drop the pointer is over " << DescribeWindow(WindowFromPoint(to));
-    const bool released = WaitFor([&] { return !CaptureWithin(editor); }, attachBound);
-    EXPECT_TRUE(released) << what << ": the editor still holds the mouse after the release";
-    return over && released;
+    ADD_FAILURE() << what
+                  << ": three drags of the sight, and the editor never held the mouse from the press to "
+                  << "the release; the launcher's windows:" << DescribeProcessWindows(ProcessOf(editor));
+    return false;
 }
 
 POINT ScreenPoint(HWND window, POINT client)
@@ -235,8 +257,8 @@ TEST_F(TemplatesFlow, AnUnknownDialogCapturedAddedAndSavedIsRecognisedWhenItShow
         const bool clicked = ClickOnto(editor, add);
         EXPECT_TRUE(clicked) << first << ": the pointer never got onto \"Add to library\" at " << add.x << ","
                              << add.y << "; under it: " << DescribeWindow(WindowFromPoint(add));
-        EXPECT_TRUE(clicked && WaitFor([&] { return ListHolding(editor, L"FileOpenDialog1") != nullptr; },
-                                       attachBound))
+        EXPECT_TRUE(clicked &&
+                    WaitFor([&] { return ListHolding(editor, L"FileOpenDialog1") != nullptr; }, attachBound))
             << first << ": a click on \"Add to library\" put no FileOpenDialog1 in the library's list";
         PostMessageW(editor, WM_CLOSE, 0, 0);
         std::string text;

@@ -58,8 +58,8 @@ inline bool CaptureSettled(const RECT* area, BITMAPINFOHEADER& header, std::vect
         GdiFlush();
         SelectObject(memory, old);
         const char* captured = static_cast<const char*>(bits);
-        const bool same = ok && pixels.size() == header.biSizeImage &&
-                          std::equal(pixels.begin(), pixels.end(), captured);
+        const bool same =
+            ok && pixels.size() == header.biSizeImage && std::equal(pixels.begin(), pixels.end(), captured);
         if (ok)
             pixels.assign(captured, captured + header.biSizeImage);
         if (!ok || same || GetTickCount() - start >= limitMs)

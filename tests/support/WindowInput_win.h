@@ -67,6 +67,22 @@ inline bool PlacePointer(int x, int y, DWORD limitMs = 2000)
         limitMs);
 }
 
+// The pointer has come to rest at the screen point: under Wine on X, GetCursorPos asks the X server
+// once the last movement is 100 ms old, and the place holds there too (the X events of earlier
+// movements, which carry their own places, have been taken by then). False when it did not within
+// the limit.
+inline bool PointerSettled(POINT at, DWORD limitMs = 3000)
+{
+    const DWORD start = GetTickCount();
+    return PumpUntil(
+        [&] {
+            POINT now{};
+            GetCursorPos(&now);
+            return GetTickCount() - start > 100 && now.x == at.x && now.y == at.y;
+        },
+        limitMs);
+}
+
 // The left mouse button pressed or released where the pointer is.
 inline void LeftButton(bool down)
 {

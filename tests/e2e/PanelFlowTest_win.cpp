@@ -704,9 +704,11 @@ TEST_F(PanelFlow, FiftyDialogsWithThePanelLeaveNoObjectsBehind)
     const int windowsBefore = LiveWindows();
     const int userBefore = LiveUserObjects();
     constexpr int rounds = 50;
-    // Measured under Wine 8: 7 to 11 more after the fifty dialogs (the same count at the end; how many
-    // the first dialog already made varies with what the controls take from their parents).
-    constexpr int systemGdiSlack = 15;
+    // Measured under Wine 8: 6 to 16 more after the fifty dialogs (the same count at the end; how many
+    // the first dialog already made varies with what the controls take from their parents, and with
+    // the X pointer moved over the windows as the clicks go). A leak of the panel's is one a dialog at
+    // least: fifty.
+    constexpr int systemGdiSlack = 25;
     for (int i = 1; i <= rounds && failedRounds < 3; ++i)
         round(i);
     PumpPending();
@@ -1309,9 +1311,10 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
                     WaitFor([&] { return !GetUpdateRect(editor, nullptr, FALSE); }, panelBound);
                 call.RunFromLoop([] {});
                 const HWND focus = ThreadFocus(dialog);
-                if (!underWindowManager)
+                if (!underWindowManager) {
                     EXPECT_EQ(focus, editor) << what << ": after \"Edit name\" the focus is on "
                                              << DescribeWindow(focus) << ", not on the group bar's editor";
+                }
                 return editor && IsWindowVisible(editor) ? editor : nullptr;
             };
 
@@ -1334,8 +1337,9 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
             if (!IsWindowVisible(dialog))
                 return;
             editor = editName();
-            if (editor)
+            if (editor) {
                 EXPECT_EQ(TypeWord(editor, "cancelled"), "cancelled") << what << ": the editor's text";
+            }
             TypeKey(VK_ESCAPE);
             EXPECT_TRUE(editor && WaitFor([&] { return !IsWindowVisible(editor); }, panelBound))
                 << what << ": the editor stayed after Escape";

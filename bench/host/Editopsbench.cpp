@@ -388,8 +388,10 @@ void RunEditOpsCases()
     }
     PrintNote(PerOperationNote("edit", first, "at " + CountText(sizes[0]) + " lines", last,
                                "at " + CountText(sizes[2]) + " lines", edits));
+    CheckTarget("cost of an edit at " + CountText(sizes[2]) + " lines / at " + CountText(sizes[0]),
+                Ratio(last, first), 1.5);
     const std::string text = LoadedText(Scaled(1 << 20));
-    PrintRow("LoadText, " + SizeText(int64_t(text.size())), EngineLoad(text), VectorLoad(text));
+    PrintRow("LoadText, " + SizeText(int64_t(text.size())), EngineLoad(text), VectorLoad(text), Target{3});
 
     // Keystrokes on one long line: what a key costs must not grow with the line (target: 1 MB
     // within 2x of 10 KB per key).
@@ -414,6 +416,8 @@ void RunEditOpsCases()
     PrintNote(notes);
     PrintNote(PerOperationNote("key", shortLine, "on " + SizeText(lengths[0]), longLine,
                                "on " + SizeText(lengths[1]), keyRounds * keysPerRound));
+    CheckTarget("cost of a key on " + SizeText(lengths[1]) + " / on " + SizeText(lengths[0]),
+                Ratio(longLine, shortLine), 2);
 
     // Moves and line breaks on long lines: the same target.
     Series moves;
@@ -430,6 +434,8 @@ void RunEditOpsCases()
     }
     PrintNote(PerOperationNote("move", shortMoves, "on " + SizeText(lengths[0]), longMoves,
                                "on " + SizeText(lengths[1]), keyRounds * moveKeysPerRound));
+    CheckTarget("cost of a move on " + SizeText(lengths[1]) + " / on " + SizeText(lengths[0]),
+                Ratio(longMoves, shortMoves), 2);
 }
 
 } // namespace bench

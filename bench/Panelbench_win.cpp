@@ -51,6 +51,7 @@ namespace {
 
 const DWORD launcherReadyLimitMs = 30000;
 const DWORD launcherStopLimitMs = 15000;
+const DWORD launcherSettleMs = 1500;
 // One dialog, with its panel, never takes this long; a run that does is cancelled and counted failed.
 const DWORD runLimitMs = 15000;
 // The launcher's own work, as a share of the dialog's time, beyond what its hooked messages cost.
@@ -75,6 +76,9 @@ struct Stamps {
     // panel's own windows.
     int dialogMessages = 0;
     int panelMessages = 0;
+    // Windows made on the thread until the dialog showed, and those of the panel's forms.
+    int dialogWindows = 0;
+    int panelWindows = 0;
 };
 
 LARGE_INTEGER frequency;
@@ -125,10 +129,15 @@ LRESULT CALLBACK StampHook(int code, WPARAM wParam, LPARAM lParam)
     Run* run = currentRun;
     if (code == HC_ACTION && run) {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (run->stamps.dialogShown < 0)
+        const bool made = message->message == WM_NCCREATE;
+        if (run->stamps.dialogShown < 0) {
             ++run->stamps.dialogMessages;
-        if (!run->cancelled && OfPanelForm(message->hwnd))
+            run->stamps.dialogWindows += made ? 1 : 0;
+        }
+        if (!run->cancelled && OfPanelForm(message->hwnd)) {
             ++run->stamps.panelMessages;
+            run->stamps.panelWindows += made ? 1 : 0;
+        }
         const bool topLevel = !(GetWindowLongW(message->hwnd, GWL_STYLE) & WS_CHILD);
         if (message->message == WM_INITDIALOG && topLevel && run->stamps.initDialog < 0 &&
             ClassOf(message->hwnd) == "#32770") {
@@ -334,9 +343,13 @@ bool TimeRounds(const std::string& launcher, int rounds, std::vector<Stamps>& al
                 PROCESS_INFORMATION process = {};
                 if (!StartLauncher(launcher, process))
                     return false;
-                const bool timed =
-                    TimeInto(true, "with the launcher (first dialog)", round, firstWithLauncher) &&
-                    TimeInto(true, "with the launcher", round, panel);
+                // After its first dialog a newly started launcher writes what it learnt of the program
+                // and its dialog (its settings file): the counted dialog comes once that is done.
+                const bool first =
+                    TimeInto(true, "with the launcher (first dialog)", round, firstWithLauncher);
+                if (first)
+                    Sleep(launcherSettleMs);
+                const bool timed = first && TimeInto(true, "with the launcher", round, panel);
                 StopLauncher(process);
                 if (!timed)
                     return false;
@@ -421,6 +434,9 @@ int main(int argc, char** argv)
                 "launcher; to the panel's windows: %.0f\n",
                 MedianOf(alone, [](const Stamps& s) { return double(s.dialogMessages); }), dialogMessages,
                 MedianOf(panel, [](const Stamps& s) { return double(s.dialogMessages); }), panelMessages);
+    std::printf("  windows made until the dialog showed: %.0f alone; the panel's: %.0f\n",
+                MedianOf(alone, [](const Stamps& s) { return double(s.dialogWindows); }),
+                MedianOf(panel, [](const Stamps& s) { return double(s.panelWindows); }));
     std::printf("  price of a hooked message (bare hooks - alone, per message): %.3f ms; the panel's "
                 "messages at that price: %.1f ms, %.1f %% of the dialog with bare hooks\n",
                 price, panelMessages * price, allowance * 100);

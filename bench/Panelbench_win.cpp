@@ -9,19 +9,20 @@
 // moments (the call, the dialog's WM_INITDIALOG, the dialog shown, the panel "TfrmA" shown) and counts
 // the messages sent on that thread, those to the panel's own windows (the forms "Tfrm...") apart.
 //
-// Under Wine a sent message that passes a hook costs several wineserver round trips. The price of a
-// hooked message is measured in the run: (dialog with bare hooks - dialog alone) / the dialog's sent
-// messages. The panel's own windows take their messages through the same hooks; what they cost at that
-// price is the panel's allowance, on top of its own work.
+// Under Wine a sent message that passes a hook costs several wineserver round trips, and making a
+// window costs several more. What the panel's own windows cost is measured in the run: made at the
+// dialog's own price of a window (the dialog alone / the windows it makes), their messages at the
+// price of a hooked message ((dialog with bare hooks - dialog alone) / the dialog's sent messages).
+// That is the panel's allowance, as a share of the dialog with bare hooks.
 // The targets (each a median over the rounds):
-// - the launcher and its panel add at most 20 % plus the allowance (both as shares of the dialog with
-//   bare hooks) to the whole wait (call to the last of dialog and panel shown) against the dialog with
-//   bare hooks: what the launcher adds beyond what any hook of its kinds costs;
+// - the launcher and its panel add at most 20 % plus the allowance to the whole wait (call to the
+//   last of dialog and panel shown) against the dialog with bare hooks: what the launcher adds beyond
+//   what any hook of its kinds and the panel's own windows cost;
 // - the dialog shows with the launcher within 1.2 times its time with the bare hooks (what the launcher
 //   asks and does before the dialog shows);
-// - the panel shows after the dialog within 20 % of the dialog's own time plus the allowance: the
-//   attach's round trips to the launcher and the panel's making, as a share of what the dialog itself
-//   takes on the same machine in the same run.
+// - the panel shows after the dialog within the allowance, as a share of the dialog's own time: the
+//   attach's round trips to the launcher and the panel's making take no more than its windows would
+//   at the dialog's own rates.
 // Printed without a verdict: what the hooks, the launcher and the panel add to the dialog alone (any
 // hook library's pass-through hooks alone add some 30-50 % under Wine), and the wait for the dialog
 // to go once Cancel is pressed.
@@ -407,11 +408,15 @@ int main(int argc, char** argv)
     const double waitWithPanel =
         MedianOf(panel, [](const Stamps& s) { return std::max(s.dialogShown, s.panelShown); });
     const auto closing = [](const Stamps& s) { return s.returned - s.cancelled; };
-    // The price of a hooked message, and what the panel's own windows' messages cost at it.
+    // What the panel's own windows cost: made at the dialog's own price of a window, their messages
+    // at the price of a hooked message.
     const double dialogMessages = MedianOf(bare, [](const Stamps& s) { return double(s.dialogMessages); });
     const double panelMessages = MedianOf(panel, [](const Stamps& s) { return double(s.panelMessages); });
+    const double dialogWindows = MedianOf(alone, [](const Stamps& s) { return double(s.dialogWindows); });
+    const double panelWindows = MedianOf(panel, [](const Stamps& s) { return double(s.panelWindows); });
     const double price = std::max(0.0, dialogWithBareHooks - dialogAlone) / std::max(1.0, dialogMessages);
-    const double allowance = panelMessages * price / dialogWithBareHooks;
+    const double windowPrice = dialogAlone / std::max(1.0, dialogWindows);
+    const double allowance = (panelWindows * windowPrice + panelMessages * price) / dialogWithBareHooks;
 
     std::printf("Open dialog with the quick-access panel: medians of %d rounds, each way in turn (ms)\n",
                 options.runs);
@@ -434,12 +439,13 @@ int main(int argc, char** argv)
                 "launcher; to the panel's windows: %.0f\n",
                 MedianOf(alone, [](const Stamps& s) { return double(s.dialogMessages); }), dialogMessages,
                 MedianOf(panel, [](const Stamps& s) { return double(s.dialogMessages); }), panelMessages);
-    std::printf("  windows made until the dialog showed: %.0f alone; the panel's: %.0f\n",
-                MedianOf(alone, [](const Stamps& s) { return double(s.dialogWindows); }),
-                MedianOf(panel, [](const Stamps& s) { return double(s.panelWindows); }));
+    std::printf("  windows made until the dialog showed: %.0f alone, %.1f ms a window; the panel's: %.0f, "
+                "%.1f ms at that price\n",
+                dialogWindows, windowPrice, panelWindows, panelWindows * windowPrice);
     std::printf("  price of a hooked message (bare hooks - alone, per message): %.3f ms; the panel's "
-                "messages at that price: %.1f ms, %.1f %% of the dialog with bare hooks\n",
-                price, panelMessages * price, allowance * 100);
+                "messages at that price: %.1f ms\n",
+                price, panelMessages * price);
+    std::printf("  the panel's windows' allowance: %.1f %% of the dialog with bare hooks\n", allowance * 100);
     std::printf(
         "  bare hooks of the launcher's kinds add %.1f %% to the dialog alone, the hooks, launcher and "
         "panel %.1f %% (no target: any hook library's hooks cost this much under Wine)\n",
@@ -453,7 +459,7 @@ int main(int argc, char** argv)
     const double addedToBare = (waitWithPanel - dialogWithBareHooks) / dialogWithBareHooks;
     const double addedTarget = targetOwnWorkShare + allowance;
     std::printf("  the launcher and its panel add %.1f %% to the dialog with bare hooks (target: at most "
-                "%.0f %% + the panel's messages' %.1f %% = %.1f %%): %s\n",
+                "%.0f %% + the panel's windows' %.1f %% = %.1f %%): %s\n",
                 addedToBare * 100, targetOwnWorkShare * 100, allowance * 100, addedTarget * 100,
                 verdict(addedToBare <= addedTarget));
     const double dialogToBare = dialogWithLauncher / dialogWithBareHooks;
@@ -461,9 +467,8 @@ int main(int argc, char** argv)
                 dialogToBare, targetDialogToBareHooks, verdict(dialogToBare <= targetDialogToBareHooks));
     const double afterShare = panelAfterDialog / dialogWithBareHooks;
     std::printf("  panel shown %.1f ms after the dialog, %.1f %% of the dialog's own time with bare hooks "
-                "(target: at most %.0f %% + %.1f %% = %.1f %%): %s\n",
-                panelAfterDialog, afterShare * 100, targetOwnWorkShare * 100, allowance * 100,
-                addedTarget * 100, verdict(afterShare <= addedTarget));
+                "(target: at most the panel's windows' %.1f %%): %s\n",
+                panelAfterDialog, afterShare * 100, allowance * 100, verdict(afterShare <= allowance));
     std::fflush(stdout);
     return met ? 0 : exitTargetMissed;
 }

@@ -966,9 +966,9 @@ bool MoveInSteps(HWND window, POINT from, POINT to, int steps)
     PointerWatch watch(window);
     for (int i = 1; i <= steps; ++i) {
         const POINT at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-        watch.Forget();
+        watch.Expect(at);
         MovePointer(at.x, at.y);
-        if (!WaitFor([&] { return watch.Taken(at); }, panelBound))
+        if (!WaitFor([&] { return watch.Taken(); }, panelBound))
             return false;
     }
     return true;
@@ -1033,7 +1033,11 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
             // the list, then out of it (the drag's own loop on that thread) onto the window.
             const POINT past{from.x + 12, from.y + 4};
             const bool moved = MoveInSteps(list, from, past, 3) && MoveInSteps(list, past, to, 10);
-            const bool onto = moved && WaitFor([&] { return WindowUnder(drop.Window(), to); }, panelBound);
+            // The drag's loop reads the pointer's place at the release: the X events of the steps,
+            // which carry their own places, are taken first, and a last movement comes after them.
+            const bool onto = moved && WaitFor([&] { return WindowUnder(drop.Window(), to); }, panelBound) &&
+                              PointerSettled(to);
+            MovePointer(to.x, to.y);
             LeftButton(false);
             Press(VK_CONTROL, false);
             EXPECT_TRUE(onto) << "the drag did not get over the window; under " << to.x << "," << to.y << ": "

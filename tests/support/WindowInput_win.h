@@ -104,7 +104,7 @@ inline void TypeKey(WORD key)
 
 // Whether the pointer's movement to a point has been taken from the queue of a thread of this
 // process (then the window it is for handles it before that thread takes anything else): a mouse hook
-// of that thread notes the point of every pointer message taken. One watch at a time.
+// of that thread notes a pointer message taken at the point expected. One watch at a time.
 class PointerWatch {
 public:
     // Watches the thread of the window when it is of this process; Watching() says whether it does.
@@ -112,6 +112,8 @@ public:
     {
         DWORD process = 0;
         const DWORD thread = GetWindowThreadProcessId(window, &process);
+        Expected().store(none);
+        Seen().store(false);
         if (thread && process == GetCurrentProcessId())
             hook_ = SetWindowsHookExW(WH_MOUSE, Noted, nullptr, thread);
     }
@@ -124,22 +126,34 @@ public:
     PointerWatch& operator=(const PointerWatch&) = delete;
 
     bool Watching() const { return hook_ != nullptr; }
-    // A movement to the point was taken since Forget().
-    bool Taken(POINT at) const { return Last().load() == Packed(at); }
-    void Forget() { Last().store(none); }
+    // From now on a movement to the point is waited for (one taken before does not count).
+    void Expect(POINT at)
+    {
+        Seen().store(false);
+        Expected().store(Packed(at));
+    }
+    // A movement to the expected point was taken since Expect (a later one elsewhere, such as a late
+    // report of an earlier place, does not undo it).
+    bool Taken() const { return Seen().load(); }
 
 private:
     static constexpr uint64_t none = ~uint64_t(0);
     static uint64_t Packed(POINT at) { return uint64_t(uint32_t(at.x)) << 32 | uint32_t(at.y); }
-    static std::atomic<uint64_t>& Last()
+    static std::atomic<uint64_t>& Expected()
     {
-        static std::atomic<uint64_t> last{none};
-        return last;
+        static std::atomic<uint64_t> expected{none};
+        return expected;
+    }
+    static std::atomic<bool>& Seen()
+    {
+        static std::atomic<bool> seen{false};
+        return seen;
     }
     static LRESULT CALLBACK Noted(int code, WPARAM message, LPARAM data)
     {
-        if (code == HC_ACTION && data && (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE))
-            Last().store(Packed(reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt));
+        if (code == HC_ACTION && data && (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) &&
+            Packed(reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt) == Expected().load())
+            Seen().store(true);
         return CallNextHookEx(nullptr, code, message, data);
     }
 
@@ -168,9 +182,9 @@ inline bool PointerOnto(HWND window, POINT at, DWORD limitMs = 5000)
             POINT now{};
             GetCursorPos(&now);
             const bool there = now.x == at.x && now.y == at.y && WindowUnder(window, at) &&
-                               (!watch.Watching() || watch.Taken(at));
+                               (!watch.Watching() || watch.Taken());
             if (!there && (!moved || GetTickCount() - sent >= 250)) {
-                watch.Forget();
+                watch.Expect(at);
                 MovePointer(at.x, at.y);
                 moved = true;
                 sent = GetTickCount();

@@ -97,12 +97,14 @@ run: deps
 # 32-bit program, which it says): what the launcher's hooks add to a recorded mix of real messages,
 # against no hook and bare pass-through hooks (qlvn_hookbench); what loading quillvane.dll costs a
 # process against a trivial DLL, and whether it was mapped at its image base (qlvn_loadbench); the
-# panel's fast find against a bare walk of the same folder tree (qlvn_findbench); a full repaint by the
-# edit engine through the GDI driver against plain ExtTextOut calls (qlvn_displaybench); and what the
-# quick-access panel adds to the wait for an Open dialog (qlvn_panelbench). Each prints met or NOT MET
-# for each of its targets (its output is kept in build/<preset>/bench/<name>.log). Every benchmark runs
-# even when one before it missed; at the end make bench names those that missed a target, with their
-# NOT MET lines, and those that could not run, and then fails. Not run by make test.
+# panel's fast find, for a mask and for a typed name, against a bare walk of the same folder tree
+# (qlvn_findbench); a full repaint by the edit engine through the GDI driver against plain ExtTextOut
+# calls (qlvn_displaybench); and what the quick-access panel adds to the wait for an Open dialog against
+# bare hooks of the same kinds (qlvn_panelbench). Each, the host benchmarks too, prints met or NOT MET
+# for each of its targets and exits with 3 when one is not met (the output is kept in
+# build/<preset>/bench/<name>.log, the host benchmarks' in build/bench/bench/qlvn_hostbench.log). Every
+# benchmark runs even when one before it missed; at the end make bench names those that missed a
+# target, with their NOT MET lines, and those that could not run, and then fails. Not run by make test.
 # A hooked message costs several wineserver round trips, so the Windows benchmarks get a prefix (and
 # server) of their own, where no test or other launcher runs, and are pinned to one CPU (BENCH_CPU):
 # spread over CPUs the round trips cost several times more, by chance. Its windows are not managed, as
@@ -115,7 +117,14 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
 	preset=$$(tools/qlvn-run --preset) && dir=$(CURDIR)/build/$$preset && missed='' && failed='' && \
-	{ build/bench/bench/qlvn_hostbench $(BENCH_ARGS) || failed="$$failed qlvn_hostbench"; } && \
+	hostlog=$(CURDIR)/build/bench/bench/qlvn_hostbench.log && \
+	{ status=0; build/bench/bench/qlvn_hostbench $(BENCH_ARGS) 2>&1 || status=$$?; \
+	  echo $$status >"$$hostlog.status"; } | tee "$$hostlog" && \
+	case $$(cat "$$hostlog.status") in \
+	0) ;; \
+	3) missed="$$missed qlvn_hostbench" ;; \
+	*) failed="$$failed qlvn_hostbench (exit code $$(cat "$$hostlog.status"))" ;; \
+	esac && \
 	cmake --preset $$preset && \
 	cmake --build --preset $$preset --target qlvn quillvane qlvn_data benchhook qlvn_trivialdll \
 		$(BENCH_WINDOWS) && \
@@ -134,7 +143,8 @@ bench: deps
 	done && \
 	if [ -n "$$missed$$failed" ]; then \
 		for name in $$missed; do \
-			echo "make bench: $$name missed a target:"; grep "NOT MET" "$$dir/bench/$$name.log"; \
+			log=$$dir/bench/$$name.log; [ $$name != qlvn_hostbench ] || log=$$hostlog; \
+			echo "make bench: $$name missed a target:"; grep "NOT MET" "$$log"; \
 		done >&2; \
 		[ -z "$$failed" ] || echo "make bench: could not run:$$failed" >&2; \
 		exit 1; \

@@ -1,12 +1,14 @@
 // qlvn_findbench: the panel's fast find against a bare walk of the same folder tree. The tree holds
 // 100,000 files (100 folders of 10 subfolders of 100 files) and is made once below the temporary
 // folder, then kept for later runs. Each round walks it bare (FindFirstFileW and FindNextFileW,
-// counting the files, entering every folder) and searches it with the fast find (the search the
-// panel's thread runs, here on the benchmark's thread, its result messages counted instead of sent)
-// for "*777.txt": a mask with "*", so one pass, that matches 100 files, so the cap of 1000 never
-// ends the walk early. The two alternate; a first round of each is not counted, so that both find
-// the tree in the system's cache. It prints the median of each, and the ratio of the bare walk's
-// time to the fast find's: the fast find's share of the bare walk's speed, whose target is 0.9.
+// counting the files, entering every folder) and searches it twice with the fast find (the search
+// the panel's thread runs, here on the benchmark's thread, its result messages counted instead of
+// sent): for "*777.txt", a mask with "*", so one pass; and for the typed name "777.", a mask without
+// "*", so two passes (the names that begin with it, then those that hold it elsewhere). Each matches
+// 100 files, so the cap of 1000 never ends a walk early. The three alternate, in an order turned
+// round every round; a first round is not counted, so that all find the tree in the system's cache.
+// It prints the median of each, and the ratio of the bare walk's time to each find's: the find's
+// share of the bare walk's speed, whose target is 0.9 for each pass (0.45 for the typed name's two).
 //
 // Usage: qlvn_findbench [--rounds N] [--tree FOLDER]
 // Exit code: 0 when the target is met, 3 when it is not, 1 or 2 when nothing could be measured.
@@ -27,9 +29,11 @@ constexpr int topFolders = 100;
 constexpr int subFolders = 10;
 constexpr int filesPerFolder = 100;
 constexpr long long treeFiles = static_cast<long long>(topFolders) * subFolders * filesPerFolder;
-constexpr double targetShare = 0.9;
+constexpr double targetShare = 0.9; // for each pass over the tree
 constexpr int exitTargetMissed = 3;
+// The measured masks: each matches one file of a thousand (file000777.txt, file001777.txt, ...).
 const wchar_t measuredMask[] = L"*777.txt";
+const wchar_t typedName[] = L"777.";
 constexpr long long expectedMatches = treeFiles / 1000;
 
 LARGE_INTEGER frequency;
@@ -100,9 +104,9 @@ long long BareWalk(const std::wstring& folder)
     return files;
 }
 
-long long FastFind(const std::wstring& root)
+long long FastFind(const std::wstring& root, const wchar_t* mask)
 {
-    vSearchContext search{WideString(root.c_str()), WideString(measuredMask)};
+    vSearchContext search{WideString(root.c_str()), WideString(mask)};
     long long results = 0;
     search.notify = [&results](uintptr_t command) {
         if (command == CmdSearchProgress)
@@ -143,35 +147,46 @@ int wmain(int argc, wchar_t** argv)
     }
     if (!MakeTree(root))
         return 1;
-    std::vector<double> bare;
-    std::vector<double> found;
+    // The three ways: 0 the bare walk, 1 the one-pass find, 2 the typed name's find.
+    std::vector<double> times[3];
     for (int round = 0; round <= rounds; ++round) {
-        double start = NowMs();
-        const long long walked = BareWalk(root);
-        const double bareMs = NowMs() - start;
-        start = NowMs();
-        const long long results = FastFind(root);
-        const double findMs = NowMs() - start;
-        if (walked != treeFiles || results != expectedMatches) {
-            std::fprintf(stderr,
-                         "round %d: the bare walk met %lld files (expected %lld), the fast find %lld results "
-                         "(expected %lld)\n",
-                         round, walked, treeFiles, results, expectedMatches);
-            return 1;
+        double roundTimes[3] = {};
+        for (int turn = 0; turn < 3; ++turn) {
+            const int way = (turn + round) % 3;
+            const double start = NowMs();
+            const long long counted = way == 0   ? BareWalk(root)
+                                      : way == 1 ? FastFind(root, measuredMask)
+                                                 : FastFind(root, typedName);
+            roundTimes[way] = NowMs() - start;
+            const long long expected = way == 0 ? treeFiles : expectedMatches;
+            if (counted != expected) {
+                std::fprintf(stderr, "round %d: %s met %lld (expected %lld)\n", round,
+                             way == 0   ? "the bare walk"
+                             : way == 1 ? "the fast find"
+                                        : "the typed name's find",
+                             counted, expected);
+                return 1;
+            }
         }
         if (round == 0)
             continue; // the warm-up round
-        bare.push_back(bareMs);
-        found.push_back(findMs);
+        for (int way = 0; way < 3; ++way)
+            times[way].push_back(roundTimes[way]);
     }
-    const double bareMs = Median(bare);
-    const double findMs = Median(found);
+    const double bareMs = Median(times[0]);
+    const double findMs = Median(times[1]);
+    const double typedMs = Median(times[2]);
     const double share = bareMs / findMs;
-    std::printf("tree: %lld files; mask %ls (one pass, %lld results); medians of %d rounds\n", treeFiles,
-                measuredMask, expectedMatches, rounds);
-    std::printf("bare FindFirstFileW/FindNextFileW walk: %8.1f ms\n", bareMs);
-    std::printf("fast find:                              %8.1f ms\n", findMs);
-    std::printf("fast find's speed / bare walk's speed:  %8.2f (target >= %.2f): %s\n", share, targetShare,
-                share >= targetShare ? "met" : "NOT MET");
-    return share >= targetShare ? 0 : exitTargetMissed;
+    const double typedShare = bareMs / typedMs;
+    const double typedTarget = targetShare / 2;
+    std::printf("tree: %lld files; %lld results for each mask; medians of %d rounds\n", treeFiles,
+                expectedMatches, rounds);
+    std::printf("bare FindFirstFileW/FindNextFileW walk:         %8.1f ms\n", bareMs);
+    std::printf("fast find, mask %-12ls (one pass):       %8.1f ms\n", measuredMask, findMs);
+    std::printf("fast find, typed name %-7ls (two passes):  %8.1f ms\n", typedName, typedMs);
+    std::printf("fast find's speed / bare walk's speed:          %8.2f (target >= %.2f): %s\n", share,
+                targetShare, share >= targetShare ? "met" : "NOT MET");
+    std::printf("typed name's find's speed / bare walk's speed:  %8.2f (target >= %.2f, %.2f a pass): %s\n",
+                typedShare, typedTarget, targetShare, typedShare >= typedTarget ? "met" : "NOT MET");
+    return share >= targetShare && typedShare >= typedTarget ? 0 : exitTargetMissed;
 }

@@ -209,13 +209,14 @@ void RunBookCases(const TempDir& dir)
         "at most 2x each way); a second save into the existing package; the load at 10x the size");
     const int64_t cells = Scaled(10000), fewer = Scaled(1000);
     const std::string what = std::to_string(sheetCount) + " x " + CountText(cells) + " cells";
-    PrintRow("save into a new package, " + what, OursSave(dir, cells, false), AnchorSave(dir, cells));
+    PrintRow("save into a new package, " + what, OursSave(dir, cells, false), AnchorSave(dir, cells),
+             Target{2});
     PrintRow("second save into the same package, " + what, OursSave(dir, cells, true),
              AnchorSave(dir, cells));
     Series load;
     load.Row("load, " + std::to_string(sheetCount) + " x " + CountText(fewer) + " cells", fewer,
              OursLoad(dir, fewer), AnchorLoad(dir, fewer));
-    load.Row("load, " + what, cells, OursLoad(dir, cells), AnchorLoad(dir, cells));
+    load.Row("load, " + what, cells, OursLoad(dir, cells), AnchorLoad(dir, cells), Target{2});
 }
 
 } // namespace bench

@@ -155,6 +155,8 @@ void RunEditCases()
                       perFew, CountText(small).c_str(), perMany, CountText(large).c_str(), perMany / perFew);
         PrintNote(note);
     }
+    CheckTarget("cost of a line at " + CountText(large) + " lines / at " + CountText(small), Ratio(many, few),
+                1.2);
 }
 
 } // namespace bench

@@ -423,8 +423,10 @@ void RunEditOpsCases()
     }
     PrintNote(PerOperationNote("edit", first, "at " + CountText(sizes[0]) + " lines", last,
                                "at " + CountText(sizes[2]) + " lines", edits));
+    CheckTarget("cost of an edit at " + CountText(sizes[2]) + " lines / at " + CountText(sizes[0]),
+                Ratio(last, first), 1.5);
     const std::string text = LoadedText(Scaled(1 << 20));
-    PrintRow("LoadText, " + SizeText(int64_t(text.size())), EngineLoad(text), VectorLoad(text));
+    PrintRow("LoadText, " + SizeText(int64_t(text.size())), EngineLoad(text), VectorLoad(text), Target{3});
 
     // Keystrokes on one long line: what a key costs must not grow with the line (target: 1 MB
     // within 2x of 10 KB per key).
@@ -449,10 +451,13 @@ void RunEditOpsCases()
     PrintNote(notes);
     PrintNote(PerOperationNote("key", shortLine, "on " + SizeText(lengths[0]), longLine,
                                "on " + SizeText(lengths[1]), keyRounds * keysPerRound));
+    CheckTarget("cost of a key on " + SizeText(lengths[1]) + " / on " + SizeText(lengths[0]),
+                Ratio(longLine, shortLine), 2);
 
-    // Rows of the rounds on the three lengths, and the cost of one key on the first two.
+    // Rows of the rounds on the three lengths, and the cost of one operation on the first two against
+    // its target (ratioAtMost 0: none).
     const auto moveRows = [&lengths](bool breaks, const std::string& what, const char* operation,
-                                     int32_t perRound) {
+                                     int32_t perRound, double ratioAtMost) {
         Series rows;
         Result shortLine, longLine;
         for (int64_t length : lengths) {
@@ -466,6 +471,10 @@ void RunEditOpsCases()
         }
         PrintNote(PerOperationNote(operation, shortLine, "on " + SizeText(lengths[0]), longLine,
                                    "on " + SizeText(lengths[1]), keyRounds * perRound));
+        if (ratioAtMost > 0)
+            CheckTarget(std::string("cost of a ") + operation + " on " + SizeText(lengths[1]) + " / on " +
+                            SizeText(lengths[0]),
+                        Ratio(longLine, shortLine), ratioAtMost);
     };
     // Caret moves on long lines: the same target. A click, Down, Up, Home and End start from the
     // columns kept left of the view and near the caret, and measure alike on every line. What still
@@ -473,13 +482,13 @@ void RunEditOpsCases()
     // column on, Home's from column 0; keeping a column checks those before it), nothing measured:
     // up to the 65,535 columns the packed colouring holds, and no further (the 10 MB row costs what
     // the 1 MB row does, within the noise).
-    moveRows(false, "moves and clicks", "move", moveKeysPerRound);
+    moveRows(false, "moves and clicks", "move", moveKeysPerRound, 2);
 
     // Line breaks (no target): Enter and Backspace each move the half of the line behind the caret
     // once, and End after them measures from the last column kept before the caret to the line's
     // end, since the join changed the text behind every column kept beyond it. All three grow with
     // the line and are bounded by it: one block move each, one layout of the half it measures.
-    moveRows(true, "of Enter, Backspace and End", "break", breakKeysPerRound);
+    moveRows(true, "of Enter, Backspace and End", "break", breakKeysPerRound, 0);
 
     // Paints of the view at a long line's start with the caret at its end, against the same paints
     // with the caret in view (target: within 1.5x): a paint measures what it draws, not the line up
@@ -489,7 +498,8 @@ void RunEditOpsCases()
         const std::string line = LongLineText(length);
         paintRows.Row(std::to_string(paints) + " paints, caret at the end of " + SizeText(length) +
                           " (anchor: caret in view)",
-                      length, LongLinePaints(line, int32_t(line.size())), LongLinePaints(line, 10));
+                      length, LongLinePaints(line, int32_t(line.size())), LongLinePaints(line, 10),
+                      Target{1.5});
     }
 }
 

@@ -172,7 +172,7 @@ void FolderList(const TempDir& dir)
     Series series;
     for (int64_t n : {1000, 10000}) {
         const Folder f = MakeFolder(dir, Scaled(n));
-        series.Row(CountText(f.files) + " files", f.files, Ours(f), Anchor(f));
+        series.Row(CountText(f.files) + " files", f.files, Ours(f), Anchor(f), Target{3});
         fs::remove_all(f.path);
     }
 }

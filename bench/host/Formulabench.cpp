@@ -194,7 +194,8 @@ void OneShot(const std::vector<std::string>& texts)
             sum += Theirs(parser, t);
         return sum;
     });
-    PrintRow("Exec, " + CountText(int64_t(texts.size())) + " texts once each", ExecEach(texts), anchor);
+    PrintRow("Exec, " + CountText(int64_t(texts.size())) + " texts once each", ExecEach(texts), anchor,
+             Target{2});
 }
 
 // With a variable, so that muparser cannot fold the whole text into one constant.

@@ -407,8 +407,8 @@ void RunGridCases()
         plain = Better(plain, SheetPaints(true, 0));
     }
     PrintRow("full paint x " + std::to_string(paints) + ", 1,000 formulas, no other results", formulas,
-             anchor);
-    PrintRow("the same, " + CountText(Scaled(otherResults)) + " other results", crowded, anchor);
+             anchor, Target{1.5});
+    PrintRow("the same, " + CountText(Scaled(otherResults)) + " other results", crowded, anchor, Target{1.5});
     PrintNote(RatioNote("the same paint against the sheet holding plain texts", formulas, plain));
     const DrawCounts counts = CountedPaint();
     char note[200];

@@ -170,7 +170,8 @@ void RunGridLinesCases()
     Series saves;
     for (int64_t objects : {int64_t(100), int64_t(1000)}) {
         const auto n = int32_t(Scaled(objects));
-        saves.Row("workbook save, " + CountText(n) + " cell objects", n, BookSave(n), RecordsWrite(n));
+        saves.Row("workbook save, " + CountText(n) + " cell objects", n, BookSave(n), RecordsWrite(n),
+                  Target{0, 0, objects == 1000 ? 0.5 : 0});
     }
     Series copies;
     for (int64_t objects : {int64_t(100), int64_t(1000)}) {

@@ -187,9 +187,9 @@ void RunGridSortCases()
         "17. Cell grid: VSort of 100,000 rows x 5 columns with row tables against std::stable_sort of "
         "the records (target: at most 2x); copy and paste of 100,000 cells against a plain TSV "
         "writer and reader (target: at most 2x)");
-    PrintRow("VSort of " + CountText(sortedRows) + " x 5", SheetSort(), VectorSort());
+    PrintRow("VSort of " + CountText(sortedRows) + " x 5", SheetSort(), VectorSort(), Target{2});
     PrintRow("copy and paste of " + CountText(int64_t(tableRows) * columns) + " cells", SheetCopyPaste(),
-             VectorCopyPaste());
+             VectorCopyPaste(), Target{2});
 }
 
 } // namespace bench

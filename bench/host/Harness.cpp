@@ -82,6 +82,9 @@ std::string RatioText(const Result& a, const Result& b)
     return text;
 }
 
+// Targets not met so far (the parent's count: rows are printed there).
+int missedTargets = 0;
+
 enum class Ending { done, timedOut, failed };
 
 // Waits for the child until the deadline, collecting the doubles it writes; kills it at the deadline.
@@ -264,29 +267,59 @@ void PrintHeader(const std::string& title)
     std::printf("  %-46s %18s %18s %11s %16s\n", "", "ours", "anchor", "ours/anchor", "growth (size x)");
 }
 
-void PrintRow(const std::string& name, const Result& ours, const Result& anchor)
+namespace {
+
+// The row's verdict on its target (ratio and, with a row before it, growth); empty without one.
+std::string Verdict(const Result& ours, const Result& anchor, const Result* oursSmaller, const Target& target)
 {
-    std::printf("  %-46s %18s %18s %11s\n", name.c_str(), TimeText(ours).c_str(), TimeText(anchor).c_str(),
-                RatioText(ours, anchor).c_str());
+    std::string bounds;
+    bool met = true;
+    const auto bound = [&](const char* what, double limit, const Result& a, const Result& b) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%s%s <= %g", bounds.empty() ? "" : ", ", what, limit);
+        bounds += text;
+        met = met && a.state == Result::ok && b.state == Result::ok && b.seconds > 0 &&
+              a.seconds / b.seconds <= limit;
+    };
+    if (target.ratioAtMost > 0)
+        bound("ours/anchor", target.ratioAtMost, ours, anchor);
+    if (target.growthAtMost > 0 && oursSmaller)
+        bound("growth", target.growthAtMost, ours, *oursSmaller);
+    if (target.secondsAtMost > 0)
+        bound("seconds", target.secondsAtMost, ours, Result{Result::ok, 1.0});
+    if (bounds.empty())
+        return std::string();
+    missedTargets += met ? 0 : 1;
+    return "  (target " + bounds + "): " + (met ? "met" : "NOT MET");
+}
+
+} // namespace
+
+void PrintRow(const std::string& name, const Result& ours, const Result& anchor, const Target& target)
+{
+    std::printf("  %-46s %18s %18s %11s%s\n", name.c_str(), TimeText(ours).c_str(), TimeText(anchor).c_str(),
+                RatioText(ours, anchor).c_str(), Verdict(ours, anchor, nullptr, target).c_str());
     std::fflush(stdout);
 }
 
 void PrintRow(const std::string& name, const Result& ours, const Result& anchor, const Result& oursSmaller,
-              double sizeFactor)
+              double sizeFactor, const Target& target)
 {
     char growth[48];
     std::snprintf(growth, sizeof growth, "%s (x%.3g)", RatioText(ours, oursSmaller).c_str(), sizeFactor);
-    std::printf("  %-46s %18s %18s %11s %16s\n", name.c_str(), TimeText(ours).c_str(),
-                TimeText(anchor).c_str(), RatioText(ours, anchor).c_str(), growth);
+    std::printf("  %-46s %18s %18s %11s %16s%s\n", name.c_str(), TimeText(ours).c_str(),
+                TimeText(anchor).c_str(), RatioText(ours, anchor).c_str(), growth,
+                Verdict(ours, anchor, &oursSmaller, target).c_str());
     std::fflush(stdout);
 }
 
-void Series::Row(const std::string& name, int64_t size, const Result& ours, const Result& anchor)
+void Series::Row(const std::string& name, int64_t size, const Result& ours, const Result& anchor,
+                 const Target& target)
 {
     if (previousSize_ > 0)
-        PrintRow(name, ours, anchor, previous_, double(size) / double(previousSize_));
+        PrintRow(name, ours, anchor, previous_, double(size) / double(previousSize_), target);
     else
-        PrintRow(name, ours, anchor);
+        PrintRow(name, ours, anchor, target);
     previous_ = ours;
     previousSize_ = size;
 }
@@ -295,6 +328,24 @@ void PrintNote(const std::string& text)
 {
     std::printf("  %s\n", text.c_str());
     std::fflush(stdout);
+}
+
+void CheckTarget(const std::string& what, double value, double bound)
+{
+    const bool met = value >= 0 && value <= bound;
+    missedTargets += met ? 0 : 1;
+    std::printf("  target: %s %.3g (at most %g): %s\n", what.c_str(), value, bound, met ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
+
+int TargetsMissed()
+{
+    return missedTargets;
+}
+
+double Ratio(const Result& a, const Result& b)
+{
+    return a.state == Result::ok && b.state == Result::ok && b.seconds > 0 ? a.seconds / b.seconds : -1;
 }
 
 TempDir::TempDir()

@@ -64,19 +64,40 @@ Result Measure(const Repetition& repetition);
 // of time. For preparing data that later measurements read from files.
 bool RunInChild(const std::function<void()>& work, double budgetFactor);
 
+// A target a row states: ours/anchor at most ratioAtMost, the growth of our time against the row
+// before at most growthAtMost, our time at most secondsAtMost (0: no such target). The row then ends with
+// "met" or "NOT MET"; a row that could not be timed does not meet it. A target not met is counted: the
+// program's exit code then says so (TargetsMissed).
+struct Target {
+    double ratioAtMost = 0;
+    double growthAtMost = 0;
+    double secondsAtMost = 0; // our time
+};
+
 // The result table: name, our time, the anchor's, ours/anchor, and for a sized case the growth of our
-// time against the previous size (with the size factor in brackets).
+// time against the previous size (with the size factor in brackets), and the verdict on the row's
+// target when it has one.
 void PrintHeader(const std::string& title);
-void PrintRow(const std::string& name, const Result& ours, const Result& anchor);
+void PrintRow(const std::string& name, const Result& ours, const Result& anchor, const Target& target = {});
 void PrintRow(const std::string& name, const Result& ours, const Result& anchor, const Result& oursSmaller,
-              double sizeFactor);
+              double sizeFactor, const Target& target = {});
 void PrintNote(const std::string& text);
+// A target on a value a case works out itself (a cost per operation at two sizes, a time): prints
+// "target: WHAT VALUE (at most BOUND): met" or "NOT MET", and counts a miss. A value that could not be
+// worked out (negative) does not meet it.
+void CheckTarget(const std::string& what, double value, double bound);
+// Targets not met so far.
+int TargetsMissed();
+// a's time over b's; -1 when either was not timed.
+double Ratio(const Result& a, const Result& b);
 
 // The rows of one case at growing sizes: the first plain, each later one with the growth of our time
-// against the row before it.
+// against the row before it. A target given to a row applies to it (the growth part from the second
+// row on).
 class Series {
 public:
-    void Row(const std::string& name, int64_t size, const Result& ours, const Result& anchor);
+    void Row(const std::string& name, int64_t size, const Result& ours, const Result& anchor,
+             const Target& target = {});
 
 private:
     Result previous_;

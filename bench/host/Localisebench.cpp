@@ -259,8 +259,9 @@ void Localise(const TempDir& dir)
         WriteFile(folder + "/Russian.txt", l.text);
         const std::string what =
             CountText(int64_t(l.original.nodes.size()) - 1) + " components, " + CountText(l.lines) + " lines";
-        translate.Row("translate, " + what, l.lines, Ours(l, folder, false), Anchor(l, folder, false));
-        load.Row("load, " + what, l.lines, Ours(l, folder, true), Anchor(l, folder, true));
+        translate.Row("translate, " + what, l.lines, Ours(l, folder, false), Anchor(l, folder, false),
+                      Target{3});
+        load.Row("load, " + what, l.lines, Ours(l, folder, true), Anchor(l, folder, true), Target{3});
         std::filesystem::remove_all(folder);
     }
 }

@@ -42,5 +42,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qlvn_hostbench: %s\n", e.what());
         return 1;
     }
-    return 0;
+    // As the Windows benchmarks do: 3 when a target was not met.
+    const int missed = bench::TargetsMissed();
+    std::printf("\n%d target%s not met\n", missed, missed == 1 ? "" : "s");
+    return missed ? 3 : 0;
 }

@@ -568,13 +568,14 @@ void ObjectsAgainstSqlite(const TempDir& dir, SourceSet& data)
     struct Operation {
         const char* name;
         std::function<Pair(const Sources&, const Objects&)> run;
+        double ratioAtLast = 0; // the target at the last size (ours/SQLite); 0: none
     };
     const Operation operations[] = {
-        {"add", [&](const Sources&, const Objects& o) { return Add(dir, o); }},
-        {"read all by name", [&](const Sources& s, const Objects& o) { return ReadAll(s, o); }},
-        {"in-place update", [&](const Sources& s, const Objects&) { return UpdateAll(dir, s, false); }},
+        {"add", [&](const Sources&, const Objects& o) { return Add(dir, o); }, 3},
+        {"read all by name", [&](const Sources& s, const Objects& o) { return ReadAll(s, o); }, 2},
+        {"in-place update", [&](const Sources& s, const Objects&) { return UpdateAll(dir, s, false); }, 3},
         {"packed replacing update (zlib_best)",
-         [&](const Sources& s, const Objects&) { return UpdateAll(dir, s, true); }},
+         [&](const Sources& s, const Objects&) { return UpdateAll(dir, s, true); }, 3},
         {"delete half", [&](const Sources& s, const Objects& o) { return Deletes(dir, s, o); }},
         {"then RemoveDeleted (VACUUM)",
          [&](const Sources& s, const Objects& o) { return Compaction(dir, s, o); }},
@@ -591,7 +592,7 @@ void ObjectsAgainstSqlite(const TempDir& dir, SourceSet& data)
             }
             const Objects objects(s.n, 0);
             Pair r = op.run(s, objects);
-            series.Row(name, s.n, r.ours, r.anchor);
+            series.Row(name, s.n, r.ours, r.anchor, Target{&s == &sources.back() ? op.ratioAtLast : 0});
             if (&s == &sources.back())
                 last[op.name] = r;
         }
@@ -662,7 +663,7 @@ void PackerAgainstZlib()
             }
             return w.Seconds();
         });
-        PrintRow(input.name, ours, anchor);
+        PrintRow(input.name, ours, anchor, Target{1.05});
         // The children measured; the same work, once more here, must give the same bytes.
         int64_t packed = 0;
         bool same = true;

@@ -359,7 +359,8 @@ void Includes(const TempDir& dir)
                 throw std::runtime_error("the includes were not expanded");
             return t;
         });
-        series.Row("expand to " + SizeText(Scaled(size)), Scaled(size), ours, Result());
+        series.Row("expand to " + SizeText(Scaled(size)), Scaled(size), ours, Result(),
+                   Target{0, 0, size == 1000000 ? 1.0 : 0});
     }
 }
 

@@ -85,13 +85,15 @@ POINT CentreOf(HWND window)
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// The pointer from one point to another in steps, as a hand moves it, the launcher served meanwhile.
-void MoveInSteps(POINT from, POINT to, int steps)
+// The pointer from one point to another in steps, as a hand moves it: each step done once the
+// system has the pointer there (the window holding the mouse reads the place when it handles the
+// movement); false when a step never got there.
+bool MoveInSteps(POINT from, POINT to, int steps)
 {
-    for (int i = 1; i <= steps; ++i) {
-        MovePointer(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
-        WaitFor([] { return false; }, 30);
-    }
+    for (int i = 1; i <= steps; ++i)
+        if (!PlacePointer(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps))
+            return false;
+    return true;
 }
 
 // The settings file names the program in its black list (the copy after "//" is the plain names).
@@ -111,10 +113,10 @@ void Picture(HWND window, const char* name)
     const std::wstring folder = Context().screenshotFolder;
     if (folder.empty())
         return;
-    // Painted: the window and its controls asked to paint, a moment for the X server, and the
-    // launcher's answer once its thread has done the paints before.
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-    WaitFor([] { return false; }, 500);
+    // Painted: the window and its controls painted now (the paints sent to the launcher's thread),
+    // its answer once that thread has done them; the picture waits until the display holds still.
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
     RECT r{};
@@ -189,16 +191,20 @@ TEST_F(LauncherWindows, SettingsWindowExcludesAProgramWhileOneOfItsDialogsIsOpen
     };
     bool pressed = false;
     for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
-        PlacePointer(from.x, from.y);
-        WaitFor([] { return false; }, 100);
+        ASSERT_TRUE(PointerOnto(settings, from)) << "the pointer never got onto the drag image; under it: "
+                                                 << DescribeWindow(WindowFromPoint(from));
         LeftButton(true);
         pressed = WaitFor(captured, 1000);
         if (!pressed)
             LeftButton(false);
     }
     ASSERT_TRUE(pressed) << "the drag image never took the mouse";
-    MoveInSteps(from, to, 12);
+    const bool moved = MoveInSteps(from, to, 12);
+    const bool over = moved && WaitFor([&] { return WindowUnder(dialog, to); }, closeBound);
     LeftButton(false);
+    ASSERT_TRUE(over) << "the pointer did not get over the dialog; under " << to.x << "," << to.y << ": "
+                      << DescribeWindow(WindowFromPoint(to));
+    EXPECT_TRUE(WaitFor([&] { return !captured(); }, closeBound)) << "the drag image kept the mouse";
     EXPECT_TRUE(WaitFor([&] { return BlackListNames(programName); }, settingsFileBound, 50))
         << "the settings file names no " << programName << " in its black list after the drop";
     Picture(settings, "settings-window");

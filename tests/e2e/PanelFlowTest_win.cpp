@@ -58,8 +58,6 @@ constexpr int stripToggleX = 1;
 constexpr int panelToggleX = 12;
 // How long the panel may take to show up, follow its dialog or answer a click.
 constexpr unsigned panelBound = 5000;
-// A newly shown window's moment to appear on the display and paint.
-constexpr unsigned settleMs = 300;
 
 const char panelClass[] = "TfrmA";
 const char stripClass[] = "TfrmInfoPanel";
@@ -204,15 +202,14 @@ bool ExpectDocked(HWND dialog, HWND panel, HWND strip, int width, const std::str
     return inState;
 }
 
-// A left click (or with the right button) at the screen point, as the user gives it.
-void ClickAt(int x, int y, bool right = false)
+// A left click (or with the right button) at the screen point over the window (of this process), as
+// the user gives it: pressed once the window's thread has taken the pointer's movement there.
+void ClickAt(HWND window, int x, int y, bool right = false)
 {
-    MovePointer(x, y);
-    INPUT input[2]{};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof input[0]);
+    const POINT at{x, y};
+    EXPECT_TRUE(ClickOnto(window, at, right))
+        << "the pointer never got onto " << DescribeWindow(window) << " at " << x << "," << y
+        << "; under it: " << DescribeWindow(WindowFromPoint(at));
 }
 
 // A click in the middle of a toggle of the panel's side bar (x: the toggle's left in the side bar).
@@ -221,7 +218,8 @@ void ClickToggle(HWND panel, int toggleX)
     const RECT p = WindowRect(panel);
     const int sideBarTop = p.top + sideBarInset;
     const int sideBarBottom = sideBarTop + (p.bottom - p.top - 2 * sideBarInset);
-    ClickAt(p.left + sideBarInset + toggleX + toggleWidth / 2, sideBarBottom - toggleRise + toggleHeight / 2);
+    ClickAt(panel, p.left + sideBarInset + toggleX + toggleWidth / 2,
+            sideBarBottom - toggleRise + toggleHeight / 2);
 }
 
 std::wstring FolderPathOf(HWND dialog)
@@ -375,10 +373,6 @@ HWND AttachedPanel(const SharedBlock& block, HWND dialog, const std::string& wha
     EXPECT_NE(panel, nullptr) << what << ": no visible \"TfrmA\" window on the dialog's thread within "
                               << panelBound / 1000 << " s; the process's windows:"
                               << DescribeProcessWindows(GetCurrentProcessId());
-    // Shown to Wine is not yet shown on the X display, where clicks are directed: the panel is left a
-    // moment to appear, as it is to a user's eyes before a click.
-    if (panel)
-        Sleep(settleMs);
     return panel;
 }
 
@@ -638,9 +632,11 @@ TEST_F(PanelFlow, HostControlWordsAndFocusSurviveThePanel)
             _controlfp(savedControl, controlMask);
             focusAfter = GetFocus();
         },
-        [&](HWND dialog, HWND) {
-            // Whatever the panel does once shown (its first paint, its timers) has had its moment.
-            Sleep(300);
+        [&](HWND dialog, HWND panel) {
+            // Whatever the panel does once shown has had its turn: its first paint done, then the
+            // dialog's thread back in its own loop once more.
+            WaitFor([&] { return !GetUpdateRect(panel, nullptr, FALSE); }, panelBound);
+            call.RunFromLoop([] {});
             GUITHREADINFO info = {};
             info.cbSize = sizeof info;
             GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
@@ -650,10 +646,12 @@ TEST_F(PanelFlow, HostControlWordsAndFocusSurviveThePanel)
                 << what << ": the focus is on " << DescribeWindow(info.hwndFocus);
             EXPECT_EQ(GetForegroundWindow(), dialog)
                 << what << ": the foreground window is " << DescribeWindow(GetForegroundWindow());
-            call.Run([&] {
+            // Read where the host's own code runs: from the thread's message loop.
+            EXPECT_TRUE(call.RunFromLoop([&] {
                 wordWhileShown = ReadFpuControlWord();
                 controlWhileShown = _controlfp(0, 0);
-            });
+            })) << what
+                << ": the dialog's thread never ran the posted reading";
         });
     PumpPending();
     const HWND focusLater = GetFocus();
@@ -706,9 +704,11 @@ TEST_F(PanelFlow, FiftyDialogsWithThePanelLeaveNoObjectsBehind)
     const int windowsBefore = LiveWindows();
     const int userBefore = LiveUserObjects();
     constexpr int rounds = 50;
-    // Measured under Wine 8: 7 to 11 more after the fifty dialogs (the same count at the end; how many
-    // the first dialog already made varies with what the controls take from their parents).
-    constexpr int systemGdiSlack = 15;
+    // Measured under Wine 8: 6 to 16 more after the fifty dialogs (the same count at the end; how many
+    // the first dialog already made varies with what the controls take from their parents, and with
+    // the X pointer moved over the windows as the clicks go). A leak of the panel's is one a dialog at
+    // least: fifty.
+    constexpr int systemGdiSlack = 25;
     for (int i = 1; i <= rounds && failedRounds < 3; ++i)
         round(i);
     PumpPending();
@@ -730,20 +730,24 @@ TEST_F(PanelFlow, FiftyDialogsWithThePanelLeaveNoObjectsBehind)
 
 // --- What the panel offers: recent folders and bookmarks ---
 
+// The pop-up menu this process shows; null when none does.
+HWND ShownMenu()
+{
+    const HWND shown = FindWindowW(L"#32768", nullptr);
+    DWORD process = 0;
+    return shown && GetWindowThreadProcessId(shown, &process) && process == GetCurrentProcessId() &&
+                   IsWindowVisible(shown)
+               ? shown
+               : nullptr;
+}
+
 // The texts of the items of the pop-up menu this process shows (read from another thread while it
 // is up); an empty list when none came. Leaves the menu open.
 std::vector<std::wstring> ShownMenuItems()
 {
     std::vector<std::wstring> items;
     HWND shown = nullptr;
-    WaitFor(
-        [&] {
-            shown = FindWindowW(L"#32768", nullptr);
-            DWORD process = 0;
-            return shown && GetWindowThreadProcessId(shown, &process) && process == GetCurrentProcessId() &&
-                   IsWindowVisible(shown);
-        },
-        panelBound);
+    WaitFor([&] { return (shown = ShownMenu()) != nullptr; }, panelBound);
     auto* menu = shown ? reinterpret_cast<HMENU>(SendMessageW(shown, MN_GETHMENU, 0, 0)) : nullptr;
     for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
         wchar_t text[MAX_PATH] = {};
@@ -827,7 +831,6 @@ void PictureOfDialog(HWND dialog, const std::string& name, int right = openWidth
     const std::wstring folder = Context().screenshotFolder;
     if (folder.empty())
         return;
-    Sleep(300);
     const RECT d = WindowRect(dialog);
     const RECT area{std::max(0L, d.left - 8), std::max(0L, d.top - 8), d.right + right, d.bottom + 8};
     EXPECT_TRUE(SaveScreenshotIn(folder, name, &area));
@@ -862,16 +865,17 @@ TEST_F(PanelFlow, AFolderLeftInOneDialogIsOfferedByAnotherDialogOfTheProgram)
     std::vector<std::wstring> offered;
     const PanelRun second = RunWithPanel(
         "Save dialog", [] { ShowSaveDialogW(DialogFolder()); },
-        [&](HWND dialog, HWND) {
+        [&](HWND dialog, HWND panel) {
             std::string missing;
             ASSERT_TRUE(library.Bind(missing)) << missing;
             const POINT button =
                 MiddleOf(call, library, dialog, reinterpret_cast<TControl * TfrmA::*>(&TfrmA::sbRecDirs));
             ASSERT_GE(button.x, 0) << "the library has no record for the Save dialog";
-            ClickAt(button.x, button.y);
+            ClickAt(panel, button.x, button.y);
             offered = ShownMenuItems();
             PictureOfDialog(dialog, "panel-recent-folders-menu", openWidth + 420);
             TypeKey(VK_ESCAPE);
+            EXPECT_TRUE(WaitFor([] { return !ShownMenu(); }, panelBound)) << "Escape left the menu open";
         });
     ASSERT_NE(second.panel, nullptr);
     const std::wstring expected = target + L"\\";
@@ -909,7 +913,7 @@ TEST_F(PanelFlow, AFolderDroppedOnTheGroupBarIsABookmarkThatMovesTheDialogAndSho
 
             // The group holds one place and the panel is closed: a click on it goes there at once.
             const RECT r = WindowRect(bar);
-            ClickAt(r.left + 10, r.top + 9);
+            ClickAt(bar, r.left + 10, r.top + 9);
             std::wstring shown;
             EXPECT_TRUE(WaitFor([&] { return SameFolder(shown = FolderPathOf(dialog), target); }, panelBound))
                 << "a click on the bookmark group left the dialog in " << Narrow(shown) << ", not "
@@ -955,13 +959,19 @@ void Press(WORD key, bool down)
     SendInput(1, &input, sizeof input);
 }
 
-// The pointer from one point to another in steps, as a hand moves it.
-void MoveInSteps(POINT from, POINT to, int steps)
+// The pointer from one point to another in steps, as a hand moves it, each step done once the
+// thread of the window (of this process) has taken the movement; false when one never was.
+bool MoveInSteps(HWND window, POINT from, POINT to, int steps)
 {
+    PointerWatch watch(window);
     for (int i = 1; i <= steps; ++i) {
-        MovePointer(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
-        Sleep(30);
+        const POINT at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+        watch.Expect(at);
+        MovePointer(at.x, at.y);
+        if (!WaitFor([&] { return watch.Taken(); }, panelBound))
+            return false;
     }
+    return true;
 }
 
 // A recent folder dragged with Ctrl out of the open panel's folder list is dropped on another window
@@ -993,7 +1003,7 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
             RECT tab{};
             SendMessageW(tabs, TCM_GETITEMRECT, 1, LPARAM(&tab));
             MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&tab), 2);
-            ClickAt((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+            ClickAt(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
             HWND list = nullptr;
             EXPECT_TRUE(WaitFor(
                 [&] {
@@ -1011,21 +1021,27 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
                 << "the folders page did not show";
             if (!list)
                 return;
-            Sleep(settleMs);
             const RECT rows = WindowRect(list);
             const POINT from{rows.left + 20, rows.top + 9};
             const RECT over = WindowRect(drop.Window());
             const POINT to{(over.left + over.right) / 2, (over.top + over.bottom) / 2};
-            ASSERT_TRUE(PlacePointer(from.x, from.y)) << "the pointer did not reach the list";
-            Sleep(100);
+            ASSERT_TRUE(PointerOnto(list, from))
+                << "the pointer did not reach the list; under it: " << DescribeWindow(WindowFromPoint(from));
             Press(VK_CONTROL, true);
             LeftButton(true);
-            Sleep(100);
-            MoveInSteps(from, POINT{from.x + 12, from.y + 4}, 3);
-            MoveInSteps(POINT{from.x + 12, from.y + 4}, to, 10);
-            Sleep(200);
+            // The list's thread takes the press, then every movement: past the drag's threshold within
+            // the list, then out of it (the drag's own loop on that thread) onto the window.
+            const POINT past{from.x + 12, from.y + 4};
+            const bool moved = MoveInSteps(list, from, past, 3) && MoveInSteps(list, past, to, 10);
+            // The drag's loop reads the pointer's place at the release: the X events of the steps,
+            // which carry their own places, are taken first, and a last movement comes after them.
+            const bool onto = moved && WaitFor([&] { return WindowUnder(drop.Window(), to); }, panelBound) &&
+                              PointerSettled(to);
+            MovePointer(to.x, to.y);
             LeftButton(false);
             Press(VK_CONTROL, false);
+            EXPECT_TRUE(onto) << "the drag did not get over the window; under " << to.x << "," << to.y << ": "
+                              << DescribeWindow(WindowFromPoint(to));
             std::vector<std::wstring> dropped;
             EXPECT_TRUE(WaitFor([&] { return !(dropped = drop.Dropped()).empty(); }, panelBound))
                 << "nothing was dropped on the window";
@@ -1056,8 +1072,8 @@ TEST_F(PanelFlow, PicturesOfThePanelInEverySkin)
                                   << Placement(dialog, panel, nullptr);
                     return;
                 }
-                // Painted: the paints of this thread's windows are done once it answers.
-                Sleep(300);
+                // Painted: the paints of this thread's windows are done once it answers (the picture
+                // waits until the display holds still).
                 SendMessageW(dialog, WM_NULL, 0, 0);
                 const RECT d = WindowRect(dialog);
                 // Within the screen: Wine copies nothing of an area that begins outside it.
@@ -1126,7 +1142,6 @@ void PictureOfScreen(const std::string& name)
     const std::wstring folder = Context().screenshotFolder;
     if (folder.empty())
         return;
-    Sleep(300);
     EXPECT_TRUE(SaveScreenshotIn(folder, name));
 }
 
@@ -1190,11 +1205,19 @@ TEST_F(PanelFlow, ThePanelAndTheStripNeverCoverTheDialogsControls)
 
 // --- In-place editors take the keyboard ---
 
-// Lower-case letters and digits typed key by key, as the user types them.
-void TypeWord(const char* word)
+// Lower-case letters and digits typed key by key into an editor that holds nothing selected, as the
+// user types them: each key done once the editor shows it. The text the editor holds afterwards (it
+// stops at the first key the editor does not show within the bound).
+std::string TypeWord(HWND editor, const char* word)
 {
-    for (const char* c = word; *c; ++c)
+    std::string shown;
+    for (const char* c = word; *c; ++c) {
         TypeKey(WORD(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c));
+        const std::string typed(word, size_t(c - word + 1));
+        if (!WaitFor([&] { return (shown = Narrow(TextOf(editor))) == typed; }, panelBound))
+            break;
+    }
+    return shown;
 }
 
 // The keyboard focus of the dialog's thread.
@@ -1245,7 +1268,9 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
                     panelBound))
                     << "the dropped folder made no group: " << saved;
                 dropped = true;
-                Sleep(settleMs);
+                // The bar shows the new group once it has painted it.
+                EXPECT_TRUE(WaitFor([&] { return !GetUpdateRect(bar, nullptr, FALSE); }, panelBound))
+                    << what << ": the group bar was never painted after the drop";
             }
             HWND nameBox = FileNameEdit(dialog);
             ASSERT_NE(nameBox, nullptr) << what << ": the dialog has no file-name box";
@@ -1255,7 +1280,7 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
             // null.
             const auto editName = [&]() -> HWND {
                 const RECT r = WindowRect(bar);
-                ClickAt(r.left + 10, r.top + 9, true);
+                ClickAt(bar, r.left + 10, r.top + 9, true);
                 HWND menu = WaitVisibleForm(dialog, "TfrmMenu");
                 EXPECT_NE(menu, nullptr) << what << ": no item menu after a right click on the group bar";
                 if (!menu)
@@ -1273,7 +1298,7 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
                 EXPECT_GE(item.x, 0) << what << ": the item menu has no \"Edit name\"";
                 if (item.x < 0)
                     return nullptr;
-                ClickAt(item.x, item.y);
+                ClickAt(menu, item.x, item.y);
                 HWND editor = nullptr;
                 EXPECT_TRUE(WaitFor(
                     [&] {
@@ -1282,24 +1307,27 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
                     },
                     panelBound))
                     << what << ": no editor showed on the group bar after \"Edit name\"";
-                // What the user's eyes get a moment for; the focus must still be there after it. A
-                // window manager gives the focus back to the dialog it manages (the panel being a
-                // window it does not manage): there only the keys are asked of the editor.
-                Sleep(settleMs);
+                // The focus must still be there once the editor has painted and the dialog's thread
+                // is back in its loop. A window manager gives the focus back to the dialog it manages
+                // (the panel being a window it does not manage): there only the keys are asked of the
+                // editor.
+                if (editor)
+                    WaitFor([&] { return !GetUpdateRect(editor, nullptr, FALSE); }, panelBound);
+                call.RunFromLoop([] {});
                 const HWND focus = ThreadFocus(dialog);
-                if (!underWindowManager)
+                if (!underWindowManager) {
                     EXPECT_EQ(focus, editor) << what << ": after \"Edit name\" the focus is on "
                                              << DescribeWindow(focus) << ", not on the group bar's editor";
+                }
                 return editor && IsWindowVisible(editor) ? editor : nullptr;
             };
 
             HWND editor = editName();
-            TypeWord(c.name);
-            std::wstring edited;
-            const bool typed =
-                editor && WaitFor([&] { return Narrow(edited = TextOf(editor)) == c.name; }, panelBound);
-            EXPECT_TRUE(typed) << what << ": the editor holds '" << Narrow(edited) << "' after typing '"
-                               << c.name << "'";
+            const std::string edited = editor ? TypeWord(editor, c.name) : std::string();
+            EXPECT_EQ(edited, c.name)
+                << what << ": the editor's text after typing '" << c.name
+                << "'; the focus of the dialog's thread: " << DescribeWindow(ThreadFocus(dialog))
+                << "; the foreground window: " << DescribeWindow(GetForegroundWindow());
             EXPECT_EQ(Narrow(TextOf(nameBox)), "") << what << ": typed keys reached the file-name box";
             PictureOfDialog(dialog, std::string("panel-edit-name-") + (c.name + 7));
             TypeKey(VK_RETURN);
@@ -1313,7 +1341,9 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
             if (!IsWindowVisible(dialog))
                 return;
             editor = editName();
-            TypeWord("cancelled");
+            if (editor) {
+                EXPECT_EQ(TypeWord(editor, "cancelled"), "cancelled") << what << ": the editor's text";
+            }
             TypeKey(VK_ESCAPE);
             EXPECT_TRUE(editor && WaitFor([&] { return !IsWindowVisible(editor); }, panelBound))
                 << what << ": the editor stayed after Escape";

@@ -11,8 +11,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace e2e {
@@ -33,14 +35,53 @@ public:
     bool Made() const { return window_ != nullptr; }
     // From another thread: returns once work has run on the test's thread.
     void Run(const std::function<void()>& work) const { SendMessageW(window_, WM_APP, 0, LPARAM(&work)); }
+    // From another thread: work posted to the test's thread, so that it runs from that thread's own
+    // message loop (the dialog's), as the host's code runs there, and not inside whatever call the
+    // thread is making when a sent message comes in; false when it did not run within the bound.
+    bool RunFromLoop(const std::function<void()>& work, unsigned boundMs = 5000) const
+    {
+        const auto posted = std::make_shared<Posted>();
+        posted->work = work;
+        auto* message = new std::shared_ptr<Posted>(posted);
+        if (!PostMessageW(window_, WM_APP + 1, 0, LPARAM(message))) {
+            delete message;
+            return false;
+        }
+        if (WaitFor([&] { return posted->done.load(); }, boundMs))
+            return true;
+        // Not run yet: it must not run once the test has gone on (a sent message comes first).
+        SendMessageW(window_, WM_APP + 2, 0, LPARAM(posted.get()));
+        return posted->done.load();
+    }
 
 private:
+    struct Posted {
+        std::function<void()> work;
+        std::atomic<bool> done{false};
+        bool dropped = false;
+    };
+
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message != WM_APP)
-            return DefWindowProcW(window, message, wParam, lParam);
-        (*reinterpret_cast<const std::function<void()>*>(lParam))();
-        return 1;
+        if (message == WM_APP) {
+            (*reinterpret_cast<const std::function<void()>*>(lParam))();
+            return 1;
+        }
+        if (message == WM_APP + 2) {
+            reinterpret_cast<Posted*>(lParam)->dropped = true;
+            return 1;
+        }
+        if (message == WM_APP + 1) {
+            const std::unique_ptr<std::shared_ptr<Posted>> held(
+                reinterpret_cast<std::shared_ptr<Posted>*>(lParam));
+            Posted& posted = **held;
+            if (!posted.dropped) {
+                posted.work();
+                posted.done.store(true);
+            }
+            return 1;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 
     HWND window_;

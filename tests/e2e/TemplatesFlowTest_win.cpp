@@ -12,11 +12,14 @@
 #include "support/LayoutDialog_win.h"
 #include "support/MouseDrag_win.h"
 #include "support/Screenshot_win.h"
+#include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -77,27 +80,114 @@ HWND FindEditor(DWORD launcherProcess)
     return nullptr;
 }
 
-struct EditSearch {
-    std::wstring text;
+struct ChildSearch {
+    std::function<bool(HWND)> wanted;
     HWND found = nullptr;
 };
 
-BOOL CALLBACK FindEditWithText(HWND child, LPARAM search)
+BOOL CALLBACK FindWantedChild(HWND child, LPARAM search)
 {
-    auto* s = reinterpret_cast<EditSearch*>(search);
-    if (ClassOf(child) == "Edit" && TextOf(child) == s->text) {
-        s->found = child;
-        return FALSE;
-    }
-    return TRUE;
+    auto* s = reinterpret_cast<ChildSearch*>(search);
+    if (!s->wanted(child))
+        return TRUE;
+    s->found = child;
+    return FALSE;
+}
+
+// The first window inside the parent that is wanted; null when none is.
+HWND ChildWhere(HWND parent, std::function<bool(HWND)> wanted)
+{
+    ChildSearch search{std::move(wanted)};
+    EnumChildWindows(parent, FindWantedChild, LPARAM(&search));
+    return search.found;
 }
 
 // The editor's edit box that holds the text; null when none does.
 HWND EditHolding(HWND editor, const std::wstring& text)
 {
-    EditSearch search{text};
-    EnumChildWindows(editor, FindEditWithText, LPARAM(&search));
-    return search.found;
+    return ChildWhere(editor, [&](HWND child) { return ClassOf(child) == "Edit" && TextOf(child) == text; });
+}
+
+// The editor's list box that holds the text among its items (the library's templates); null when
+// none does.
+HWND ListHolding(HWND editor, const std::wstring& text)
+{
+    return ChildWhere(editor, [&](HWND child) {
+        DWORD_PTR found = DWORD_PTR(LB_ERR);
+        return lstrcmpiA(ClassOf(child).c_str(), "ListBox") == 0 &&
+               SendMessageTimeoutW(child, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()),
+                                   SMTO_ABORTIFHUNG, 2000, &found) &&
+               found != DWORD_PTR(LB_ERR);
+    });
+}
+
+// Whether the window's thread holds the mouse (its capture) in a window of the top-level window.
+bool CaptureWithin(HWND top)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info) && info.hwndCapture &&
+           (info.hwndCapture == top || IsChild(top, info.hwndCapture));
+}
+
+DWORD ProcessOf(HWND window)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+// The editor's sight dragged from its picture onto the target, as a user drags it. Each step waits
+// for its own sign: the pointer on the picture, the press taken (the picture's parent holds the
+// mouse), the pointer at every step, the release taken (the mouse let go). The editor reads the
+// pointer's place when it handles each movement, so the pointer stays where the last one put it
+// until the release. A drag the editor gave up before the release (the launcher's windows still
+// settling after it showed: a focus taken from the editor cancels its hold on the mouse) is made
+// again, as a user makes it again. False (with a failure) when a step never came.
+bool DragSightOnto(HWND editor, HWND target, POINT from, POINT to, const std::string& what)
+{
+    // Shown and then activated: the editor has the foreground before it is pressed on.
+    WaitFor([&] { return GetForegroundWindow() == editor; }, dialogShowBound);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!PointerOnto(editor, from)) {
+            ADD_FAILURE() << what << ": the pointer never got onto the editor's sight at " << from.x << ","
+                          << from.y << "; under it: " << DescribeWindow(WindowFromPoint(from));
+            return false;
+        }
+        SendButton(MOUSEEVENTF_LEFTDOWN);
+        if (!WaitFor([&] { return CaptureWithin(editor); }, 2000)) {
+            SendButton(MOUSEEVENTF_LEFTUP);
+            continue;
+        }
+        for (int step = 1; step <= 4; ++step) {
+            const POINT at{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4};
+            if (!PlacePointer(at.x, at.y)) {
+                SendButton(MOUSEEVENTF_LEFTUP);
+                ADD_FAILURE() << what << ": the pointer never got to " << at.x << "," << at.y;
+                return false;
+            }
+        }
+        // The X events of the steps reach the launcher's thread late and would put the cursor back
+        // where they were made: the release waits until the X server has the pointer at the drop
+        // too, and a last movement there comes after all of theirs.
+        const bool over = WaitFor([&] { return WindowUnder(target, to); }, 2000) && PointerSettled(to);
+        MovePointer(to.x, to.y);
+        const bool held = CaptureWithin(editor);
+        SendButton(MOUSEEVENTF_LEFTUP);
+        if (!held) {
+            std::printf("[ again    ] %s: the editor gave up the drag before the release\n", what.c_str());
+            continue;
+        }
+        EXPECT_TRUE(over) << what << ": at the drop the pointer is over "
+                          << DescribeWindow(WindowFromPoint(to));
+        const bool released = WaitFor([&] { return !CaptureWithin(editor); }, attachBound);
+        EXPECT_TRUE(released) << what << ": the editor still holds the mouse after the release";
+        return over && released;
+    }
+    ADD_FAILURE() << what
+                  << ": three drags of the sight, and the editor never held the mouse from the press to "
+                  << "the release; the launcher's windows:" << DescribeProcessWindows(ProcessOf(editor));
+    return false;
 }
 
 POINT ScreenPoint(HWND window, POINT client)
@@ -142,10 +232,11 @@ TEST_F(TemplatesFlow, AnUnknownDialogCapturedAddedAndSavedIsRecognisedWhenItShow
                           << DescribeProcessWindows(launcherProcess);
             return;
         }
-        Sleep(300); // shown to Wine is not yet shown on the X display, where the pointer acts
         RECT d{};
         GetWindowRect(dialog, &d);
-        DragWith(leftButton, ScreenPoint(editor, sightInEditor), POINT{d.left + 60, d.top + 80});
+        if (!DragSightOnto(editor, dialog, ScreenPoint(editor, sightInEditor), POINT{d.left + 60, d.top + 80},
+                           first))
+            return;
 
         HWND name = nullptr;
         if (!WaitFor([&] { return (name = EditHolding(editor, L"FileOpenDialog1")) != nullptr; },
@@ -156,17 +247,19 @@ TEST_F(TemplatesFlow, AnUnknownDialogCapturedAddedAndSavedIsRecognisedWhenItShow
         }
         EXPECT_NE(EditHolding(editor, std::wstring(plainTitle) + L"*"), nullptr)
             << first << ": the title mask is not the dialog's title and \"*\"";
-        Sleep(300);
         RECT shown{};
         GetWindowRect(editor, &shown);
         SaveScreenshotIn(Context().screenshotFolder, "templates-editor", &shown);
 
-        // "Add to library", then the window closed: the close saves the library.
-        PointerTo(ScreenPoint(GetParent(name), addButtonInGroup));
-        SendButton(MOUSEEVENTF_LEFTDOWN);
-        SendButton(MOUSEEVENTF_LEFTUP);
-        PumpPending();
-        Sleep(300);
+        // "Add to library" (done once the library's list shows the capture), then the window closed:
+        // the close saves the library.
+        const POINT add = ScreenPoint(GetParent(name), addButtonInGroup);
+        const bool clicked = ClickOnto(editor, add);
+        EXPECT_TRUE(clicked) << first << ": the pointer never got onto \"Add to library\" at " << add.x << ","
+                             << add.y << "; under it: " << DescribeWindow(WindowFromPoint(add));
+        EXPECT_TRUE(clicked &&
+                    WaitFor([&] { return ListHolding(editor, L"FileOpenDialog1") != nullptr; }, attachBound))
+            << first << ": a click on \"Add to library\" put no FileOpenDialog1 in the library's list";
         PostMessageW(editor, WM_CLOSE, 0, 0);
         std::string text;
         saved = WaitFor(

@@ -8,13 +8,17 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-// The area (in screen coordinates; the whole virtual screen without one) into a 24-bit .bmp file;
-// false when it could not be captured or written.
-inline bool SaveScreenshot(const std::wstring& path, const RECT* area = nullptr)
+// The area (in screen coordinates; the whole virtual screen without one) as the display shows it
+// once it holds still: captured again until two captures in a row agree (what Wine has drawn reaches
+// the X display a moment later), at most for limitMs; false when it could not be captured.
+inline bool CaptureSettled(const RECT* area, BITMAPINFOHEADER& header, std::vector<char>& pixels,
+                           DWORD limitMs = 2000)
 {
     RECT r;
     if (area) {
@@ -30,7 +34,7 @@ inline bool SaveScreenshot(const std::wstring& path, const RECT* area = nullptr)
     if (width <= 0 || height <= 0)
         return false;
 
-    BITMAPINFOHEADER header = {};
+    header = {};
     header.biSize = sizeof header;
     header.biWidth = width;
     header.biHeight = height; // bottom-up, the order of the file
@@ -45,33 +49,53 @@ inline bool SaveScreenshot(const std::wstring& path, const RECT* area = nullptr)
     void* bits = nullptr;
     HBITMAP bitmap =
         CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = false;
-    if (memory && bitmap && bits) {
+    bool ok = memory && bitmap && bits;
+    pixels.clear();
+    const DWORD start = GetTickCount();
+    while (ok) {
         HGDIOBJ old = SelectObject(memory, bitmap);
         ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT) != 0;
         GdiFlush();
         SelectObject(memory, old);
-    }
-    if (ok) {
-        BITMAPFILEHEADER fileHeader = {};
-        fileHeader.bfType = 0x4D42; // "BM"
-        fileHeader.bfOffBits = sizeof fileHeader + sizeof header;
-        fileHeader.bfSize = fileHeader.bfOffBits + header.biSizeImage;
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD written = 0;
-        ok = file != INVALID_HANDLE_VALUE &&
-             WriteFile(file, &fileHeader, sizeof fileHeader, &written, nullptr) &&
-             WriteFile(file, &header, sizeof header, &written, nullptr) &&
-             WriteFile(file, bits, header.biSizeImage, &written, nullptr) && written == header.biSizeImage;
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
+        const char* captured = static_cast<const char*>(bits);
+        const bool same =
+            ok && pixels.size() == header.biSizeImage && std::equal(pixels.begin(), pixels.end(), captured);
+        if (ok)
+            pixels.assign(captured, captured + header.biSizeImage);
+        if (!ok || same || GetTickCount() - start >= limitMs)
+            break;
+        Sleep(40); // the poll's step
     }
     if (bitmap)
         DeleteObject(bitmap);
     if (memory)
         DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+// The area (as CaptureSettled takes it) into a 24-bit .bmp file; false when it could not be
+// captured or written.
+inline bool SaveScreenshot(const std::wstring& path, const RECT* area = nullptr)
+{
+    BITMAPINFOHEADER header{};
+    std::vector<char> pixels;
+    if (!CaptureSettled(area, header, pixels))
+        return false;
+    BITMAPFILEHEADER fileHeader = {};
+    fileHeader.bfType = 0x4D42; // "BM"
+    fileHeader.bfOffBits = sizeof fileHeader + sizeof header;
+    fileHeader.bfSize = fileHeader.bfOffBits + header.biSizeImage;
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool ok = file != INVALID_HANDLE_VALUE &&
+                    WriteFile(file, &fileHeader, sizeof fileHeader, &written, nullptr) &&
+                    WriteFile(file, &header, sizeof header, &written, nullptr) &&
+                    WriteFile(file, pixels.data(), header.biSizeImage, &written, nullptr) &&
+                    written == header.biSizeImage;
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
     return ok;
 }
 
@@ -141,9 +165,8 @@ private:
     {
         if (folder_.empty())
             return;
-        // A failure is often seen the moment a dialog appears: its controls get a moment to paint.
-        // The outcome is decided already; this only makes the picture useful.
-        Sleep(200);
+        // A failure is often seen the moment a dialog appears: the picture waits until the display
+        // holds still (SaveScreenshot). The outcome is decided already; this only makes it useful.
         SaveScreenshotIn(folder_, name);
     }
 

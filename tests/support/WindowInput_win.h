@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 // Processes the thread's messages until done() holds or the time limit has passed; answers done().
@@ -32,8 +34,14 @@ inline void PumpPending()
 }
 
 // The pointer to the screen point, as a mouse movement.
+//
+// Under Wine on an X server the system's cursor follows the X pointer: Wine takes the pointer's place
+// from X whenever X reports it (a window shown, moved or stacked under it) and whenever GetCursorPos
+// is asked 100 ms after the last movement. SendInput leaves the X pointer where it was; SetCursorPos
+// moves it too (and queues the movement itself).
 inline void MovePointer(int x, int y)
 {
+    SetCursorPos(x, y);
     INPUT input{};
     input.type = INPUT_MOUSE;
     // Absolute coordinates run from 0 to 65535 over the primary screen.
@@ -59,6 +67,22 @@ inline bool PlacePointer(int x, int y, DWORD limitMs = 2000)
         limitMs);
 }
 
+// The pointer has come to rest at the screen point: under Wine on X, GetCursorPos asks the X server
+// once the last movement is 100 ms old, and the place holds there too (the X events of earlier
+// movements, which carry their own places, have been taken by then). False when it did not within
+// the limit.
+inline bool PointerSettled(POINT at, DWORD limitMs = 3000)
+{
+    const DWORD start = GetTickCount();
+    return PumpUntil(
+        [&] {
+            POINT now{};
+            GetCursorPos(&now);
+            return GetTickCount() - start > 100 && now.x == at.x && now.y == at.y;
+        },
+        limitMs);
+}
+
 // The left mouse button pressed or released where the pointer is.
 inline void LeftButton(bool down)
 {
@@ -76,4 +100,110 @@ inline void TypeKey(WORD key)
     input[0].ki.wVk = input[1].ki.wVk = key;
     input[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, input, sizeof input[0]);
+}
+
+// Whether the pointer's movement to a point has been taken from the queue of a thread of this
+// process (then the window it is for handles it before that thread takes anything else): a mouse hook
+// of that thread notes a pointer message taken at the point expected. One watch at a time.
+class PointerWatch {
+public:
+    // Watches the thread of the window when it is of this process; Watching() says whether it does.
+    explicit PointerWatch(HWND window)
+    {
+        DWORD process = 0;
+        const DWORD thread = GetWindowThreadProcessId(window, &process);
+        Expected().store(none);
+        Seen().store(false);
+        if (thread && process == GetCurrentProcessId())
+            hook_ = SetWindowsHookExW(WH_MOUSE, Noted, nullptr, thread);
+    }
+    ~PointerWatch()
+    {
+        if (hook_)
+            UnhookWindowsHookEx(hook_);
+    }
+    PointerWatch(const PointerWatch&) = delete;
+    PointerWatch& operator=(const PointerWatch&) = delete;
+
+    bool Watching() const { return hook_ != nullptr; }
+    // From now on a movement to the point is waited for (one taken before does not count).
+    void Expect(POINT at)
+    {
+        Seen().store(false);
+        Expected().store(Packed(at));
+    }
+    // A movement to the expected point was taken since Expect (a later one elsewhere, such as a late
+    // report of an earlier place, does not undo it).
+    bool Taken() const { return Seen().load(); }
+
+private:
+    static constexpr uint64_t none = ~uint64_t(0);
+    static uint64_t Packed(POINT at) { return uint64_t(uint32_t(at.x)) << 32 | uint32_t(at.y); }
+    static std::atomic<uint64_t>& Expected()
+    {
+        static std::atomic<uint64_t> expected{none};
+        return expected;
+    }
+    static std::atomic<bool>& Seen()
+    {
+        static std::atomic<bool> seen{false};
+        return seen;
+    }
+    static LRESULT CALLBACK Noted(int code, WPARAM message, LPARAM data)
+    {
+        if (code == HC_ACTION && data && (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) &&
+            Packed(reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt) == Expected().load())
+            Seen().store(true);
+        return CallNextHookEx(nullptr, code, message, data);
+    }
+
+    HHOOK hook_ = nullptr;
+};
+
+// The window, or one of its descendants, lies under the screen point.
+inline bool WindowUnder(HWND window, POINT at)
+{
+    const HWND under = WindowFromPoint(at);
+    return under && (under == window || IsChild(window, under));
+}
+
+// The pointer to the screen point over the window, done when the window's thread has taken the
+// movement there (a window of this process) or, for another process's window, when the system has
+// the pointer there and the window under it; false when that did not come within the limit. The
+// movement is sent again now and then (Wine can drop one injected while windows change). The
+// waiting thread's own messages are processed meanwhile.
+inline bool PointerOnto(HWND window, POINT at, DWORD limitMs = 5000)
+{
+    PointerWatch watch(window);
+    bool moved = false;
+    DWORD sent = 0;
+    return PumpUntil(
+        [&] {
+            POINT now{};
+            GetCursorPos(&now);
+            const bool there = now.x == at.x && now.y == at.y && WindowUnder(window, at) &&
+                               (!watch.Watching() || watch.Taken());
+            if (!there && (!moved || GetTickCount() - sent >= 250)) {
+                watch.Expect(at);
+                MovePointer(at.x, at.y);
+                moved = true;
+                sent = GetTickCount();
+            }
+            return there;
+        },
+        limitMs);
+}
+
+// A click (left or right button) at the screen point over the window, once the pointer is there
+// (PointerOnto); false, with nothing pressed, when the pointer never got there.
+inline bool ClickOnto(HWND window, POINT at, bool right = false)
+{
+    if (!PointerOnto(window, at))
+        return false;
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof input[0]);
+    return true;
 }

@@ -430,6 +430,8 @@ bool SendToLauncher(SharedBlock& view, uint32_t command, uintptr_t window)
     if (!launcher)
         return false;
     DWORD_PTR result = 0;
+    // Messages sent to this thread meanwhile run the program's code: with the program's own word.
+    vFpuHostWait hostCode;
     return SendMessageTimeoutW(launcher, UM_COMMAND, command, LPARAM(window), SMTO_NORMAL | SMTO_ABORTIFHUNG,
                                launcherTimeout, &result) != 0;
 }
@@ -447,6 +449,7 @@ bool AskLauncher(SharedBlock& view, uint32_t question, uintptr_t window, uint8_t
         return false;
     answerForThisThread = 0;
     DWORD_PTR result = 0;
+    vFpuHostWait hostCode;
     const bool sent = SendMessageTimeoutW(launcher, UM_COMMAND, question, LPARAM(window),
                                           SMTO_NORMAL | SMTO_ABORTIFHUNG, launcherTimeout, &result) != 0;
     const uint32_t served = std::exchange(answerForThisThread, 0);

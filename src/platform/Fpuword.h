@@ -23,6 +23,24 @@ public:
     vFpuScope& operator=(const vFpuScope&) = delete;
 
 private:
+    friend class vFpuHostWait;
     // The environment as the processor stores it (28 bytes in 32-bit protected mode).
     alignas(4) uint8_t saved[28] = {};
+    vFpuScope* outer = nullptr; // the scope this one is nested in, on this thread
+};
+
+// Puts the caller's environment back for the length of a wait in which the system may run the
+// program's own code on this thread (a SendMessage to another process dispatches the messages sent
+// to this thread meanwhile), then the library's word again. The caller's code may change its
+// environment meanwhile: that is what the enclosing scope then restores. Nothing without a scope.
+class vFpuHostWait {
+public:
+    vFpuHostWait();
+    ~vFpuHostWait();
+    vFpuHostWait(const vFpuHostWait&) = delete;
+    vFpuHostWait& operator=(const vFpuHostWait&) = delete;
+
+private:
+    vFpuScope* inner = nullptr; // the innermost scope when the wait began
+    vFpuScope* scope = nullptr; // the outermost one, whose environment is the program's
 };

@@ -612,7 +612,7 @@ TEST_F(PanelFlow, HostControlWordsAndFocusSurviveThePanel)
     const unsigned int hostControl = _RC_CHOP | _MCW_EM;
     const uint16_t savedWord = ReadFpuControlWord();
     const unsigned int savedControl = _controlfp(0, 0);
-    uint16_t hostWordSet = 0, wordAfter = 0, wordWhileShown = 0;
+    uint16_t hostWordSet = 0, wordAfter = 0, wordWhileShown = 0, wordWhenSent = 0;
     unsigned int controlAfter = 0, controlWhileShown = 0;
     HWND focusAfter = nullptr;
     const std::string what = "Open dialog of a host";
@@ -652,6 +652,9 @@ TEST_F(PanelFlow, HostControlWordsAndFocusSurviveThePanel)
                 controlWhileShown = _controlfp(0, 0);
             })) << what
                 << ": the dialog's thread never ran the posted reading";
+            // And where a message sent to that thread runs the host's code, which may be inside the
+            // library's wait for the launcher.
+            call.Run([&] { wordWhenSent = ReadFpuControlWord(); });
         });
     PumpPending();
     const HWND focusLater = GetFocus();
@@ -659,6 +662,7 @@ TEST_F(PanelFlow, HostControlWordsAndFocusSurviveThePanel)
     ASSERT_NE(run.panel, nullptr);
     EXPECT_EQ(wordWhileShown, hostWordSet)
         << "the x87 control word on the dialog's thread while the panel showed";
+    EXPECT_EQ(wordWhenSent, hostWordSet) << "the x87 control word of a message sent to the dialog's thread";
     EXPECT_EQ(controlWhileShown & controlMask, hostControl)
         << "_controlfp on the dialog's thread while the panel showed: 0x" << std::hex << controlWhileShown;
     EXPECT_EQ(wordAfter, hostWordSet) << "the x87 control word the host got back";

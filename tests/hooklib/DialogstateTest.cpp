@@ -401,4 +401,32 @@ TEST(FpuScope, LibraryWordInsideCallersWordAfter)
     EXPECT_EQ(status & 0x3F, 0) << "our flags do not leak into the caller";
     WriteFpuControlWord(before);
 }
+
+// While the library waits on another process, code of the program that the system runs on this
+// thread (a message sent to it meanwhile) sees the program's word, even two scopes deep; what that
+// code sets is what the program gets back.
+TEST(FpuScope, AWaitGivesTheProgramItsOwnWord)
+{
+    const uint16_t before = ReadFpuControlWord();
+    WriteFpuControlWord(0x27F);
+    uint16_t inWait = 0, afterWait = 0;
+    {
+        vFpuScope outer;
+        vFpuScope inner;
+        {
+            vFpuHostWait wait;
+            inWait = ReadFpuControlWord();
+            WriteFpuControlWord(0x07F); // the program's code changes its word meanwhile
+        }
+        afterWait = ReadFpuControlWord();
+    }
+    EXPECT_EQ(inWait, 0x27F);
+    EXPECT_EQ(afterWait & libraryFpuMask, libraryFpuWord);
+    EXPECT_EQ(ReadFpuControlWord(), 0x07F);
+    {
+        vFpuHostWait noScope; // outside every scope it changes nothing
+        EXPECT_EQ(ReadFpuControlWord(), 0x07F);
+    }
+    WriteFpuControlWord(before);
+}
 #endif

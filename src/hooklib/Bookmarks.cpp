@@ -785,11 +785,11 @@ bool SaveCategory(vDKCore& core, const AnsiString& folder, const AnsiString& nam
 namespace {
 
 // The category files whose user was told that their saves fail, until one succeeds again: told once.
-std::mutex failedLock;
-std::set<std::string> failedTold;
-
+// Made on first use, so that loading the library runs nothing.
 bool FirstFailure(const AnsiString& path, bool failing)
 {
+    static std::mutex failedLock;
+    static std::set<std::string> failedTold;
     std::lock_guard<std::mutex> guard(failedLock);
     if (!failing) {
         failedTold.erase(path.str());
@@ -824,13 +824,15 @@ AnsiString SaveCategoryChanges(vDKCore& core, const AnsiString& folder, const An
     // moment's sharing is no news; a step that failed is told once, with its cause.
     if (result.outcome == SafeSaveOutcome::busy || !FirstFailure(path, true))
         return result.notice;
-    return CategoryNotSavedYetMessage(name, result.cause) + (result.notice.IsEmpty() ? "" : " ") + result.notice;
+    return CategoryNotSavedYetMessage(name, result.cause) + (result.notice.IsEmpty() ? "" : " ") +
+           result.notice;
 }
 
 AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge, const AnsiString& cause)
 {
-    const AnsiString why = tooLarge ? AnsiString(" would grow larger than ") + IntText(maxReadFileSize >> 20) +
-                                          " MB, the most a category file may hold"
+    const AnsiString why = tooLarge
+                               ? AnsiString(" would grow larger than ") + IntText(maxReadFileSize >> 20) +
+                                     " MB, the most a category file may hold"
                            : cause.IsEmpty() ? AnsiString(" could not be written")
                                              : AnsiString(" could not be written: ") + cause;
     return AnsiString("The change was not made: the file of the bookmark category \"") + category + "\"" +
@@ -839,8 +841,7 @@ AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge, 
 
 AnsiString CategoryNotSavedYetMessage(const AnsiString& category, const AnsiString& cause)
 {
-    return AnsiString("The bookmarks of the category \"") + category +
-           "\" are not saved yet: " + cause +
+    return AnsiString("The bookmarks of the category \"") + category + "\" are not saved yet: " + cause +
            ". The panel keeps the changes and saves them with the next change or when the dialog closes; "
            "check that the bookmarks folder can be written to and the disk has room.";
 }

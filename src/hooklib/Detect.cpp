@@ -140,11 +140,12 @@ bool LoadDetectFileOrShipped(vDKCore& settings, const AnsiString& programFolder,
     const SafeLoadSource source = LoadDetectFileSource(settings, shipped);
     if (source != SafeLoadSource::file && source != SafeLoadSource::backup)
         return false;
-    notice = AnsiString("The template file \"") + settings.templatesFile +
-             "\" is damaged and has no copy that could be read: the templates shipped with Quillvane are used "
-             "instead, and the file is left as it is. To replace it, open the templates editor, adjust the "
-             "templates and close it: the damaged file is then kept as \"" +
-             SafeSaveBadName(settings.templatesFile) + "\".";
+    notice =
+        AnsiString("The template file \"") + settings.templatesFile +
+        "\" is damaged and has no copy that could be read: the templates shipped with Quillvane are used "
+        "instead, and the file is left as it is. To replace it, open the templates editor, adjust the "
+        "templates and close it: the damaged file is then kept as \"" +
+        SafeSaveBadName(settings.templatesFile) + "\".";
     return true;
 }
 

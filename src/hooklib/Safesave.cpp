@@ -165,8 +165,8 @@ bool Move(const AnsiString& from, const AnsiString& to, SafeSaveStep step, Failu
                             "\" refused while another handle holds it open" + ErrorText(error) + ", after " +
                             std::to_string(waited) + " ms");
         if (waited >= safeSaveShareWaitMs) {
-            failure = {SafeSaveOutcome::busy, "another program holds \"" + Leaf(to.str()) +
-                                                  "\" open" + ErrorText(error)};
+            failure = {SafeSaveOutcome::busy,
+                       "another program holds \"" + Leaf(to.str()) + "\" open" + ErrorText(error)};
             return false;
         }
         platform::PauseMs(pause);
@@ -180,9 +180,15 @@ bool Taken(const AnsiString& name)
     return platform::FileExists(name.str()) || platform::DirectoryExists(name.str());
 }
 
-// Names whose user was told that their kept copies went past the usual number.
-std::mutex toldLock;
-std::set<std::string> told;
+// Whether the user is yet to be told that the name's kept copies went past the usual number: true
+// once per name and process. Made on first use, so that loading the library runs nothing.
+bool FirstTellingOfKeptCopies(const std::string& name)
+{
+    static std::mutex toldLock;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> guard(toldLock);
+    return told.insert(name).second;
+}
 
 enum class KeptAside {
     kept,    // moved to a kept-aside name, or already held by one
@@ -206,15 +212,15 @@ KeptAside KeepAside(const AnsiString& fileName, Failure& failure, std::string& n
         if (Taken(kept)) {
             std::string keptBytes;
             // The same bytes kept already: the file may go, whether or not that copy is held open.
-            if (readable && platform::FileExists(kept.str()) && ReadWhole(kept, keptBytes) && keptBytes == bytes)
+            if (readable && platform::FileExists(kept.str()) && ReadWhole(kept, keptBytes) &&
+                keptBytes == bytes)
                 return KeptAside::kept;
             continue;
         }
         if (!Move(fileName, kept, SafeSaveStep::keepAside, failure))
             return KeptAside::failed;
         if (number > usualKeptCopies) {
-            std::lock_guard<std::mutex> guard(toldLock);
-            if (told.insert(fileName.str()).second)
+            if (FirstTellingOfKeptCopies(fileName.str()))
                 notice = "Damaged versions of \"" + fileName.str() + "\" have been kept aside more than " +
                          std::to_string(usualKeptCopies) + " times, now as \"" + Leaf(kept.str()) +
                          "\". Saving goes on. Something keeps damaging the file: delete the kept copies (\"" +
@@ -228,8 +234,8 @@ KeptAside KeepAside(const AnsiString& fileName, Failure& failure, std::string& n
 AnsiString OwnTempName(const AnsiString& fileName)
 {
     static std::atomic<uint32_t> serial{0};
-    return SafeSaveTempName(fileName) + AnsiString("." + std::to_string(platform::CurrentProcessId()) + "." +
-                                                   std::to_string(++serial));
+    return SafeSaveTempName(fileName) +
+           AnsiString("." + std::to_string(platform::CurrentProcessId()) + "." + std::to_string(++serial));
 }
 
 } // namespace
@@ -501,7 +507,8 @@ AnsiString SafeSaveFailedMessage(const AnsiString& fileName, const SafeSaveResul
     case SafeSaveOutcome::saved:
         break;
     }
-    const std::string cause = result.cause.IsEmpty() ? std::string("a step of the save failed") : result.cause.str();
+    const std::string cause =
+        result.cause.IsEmpty() ? std::string("a step of the save failed") : result.cause.str();
     return AnsiString("\"" + fileName.str() + "\" could not be saved: " + cause + "." + way);
 }
 

@@ -29,7 +29,8 @@ std::wstring LockName(const std::string& fileName)
         hash *= 1099511628211ull;
     }
     wchar_t name[64];
-    std::swprintf(name, std::size(name), L"Local\\QuillvaneSave-%016llx", static_cast<unsigned long long>(hash));
+    std::swprintf(name, std::size(name), L"Local\\QuillvaneSave-%016llx",
+                  static_cast<unsigned long long>(hash));
     return name;
 }
 

@@ -68,7 +68,8 @@ TEST(CategorySave, AReaderHoldingTheFileDelaysTheChangeAndNeverDropsIt)
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(ChangeBookmarks(core, [](vFoldPlace& root) { AddGroup(root, "second"); }));
     EXPECT_EQ(SaveCategoryChanges(core, dir, "Category0"), "") << "the user was warned of a moment's sharing";
-    EXPECT_EQ(Captions(core.rootPlace), (std::set<std::string>{"first", "second"})) << "the change was undone";
+    EXPECT_EQ(Captions(core.rootPlace), (std::set<std::string>{"first", "second"}))
+        << "the change was undone";
     CloseHandle(reader);
 
     // The next save (another change, or the dialog's close) writes what waited.

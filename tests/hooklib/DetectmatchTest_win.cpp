@@ -436,7 +436,8 @@ TEST(ShippedTemplates, StandInForADamagedFileWithoutACopy)
     const std::string shipped = ShippedTemplates().str();
     ASSERT_FALSE(shipped.empty()) << "data\\detect.set not found above the test program";
     AnsiString notice;
-    ASSERT_TRUE(LoadDetectFileOrShipped(settings, AnsiString(shipped.substr(0, shipped.rfind('\\'))), notice));
+    ASSERT_TRUE(
+        LoadDetectFileOrShipped(settings, AnsiString(shipped.substr(0, shipped.rfind('\\'))), notice));
     EXPECT_NE(notice.str().find(settings.templatesFile.str()), std::string::npos) << notice.str();
     WithShownDialog(ShowOpen, [&](HWND dialog) {
         EXPECT_EQ(QueryDialogKind(settings, W(dialog)), dkFileDialog) << S(settings.matcherNotes);

@@ -138,8 +138,8 @@ private:
     bool unsaved_ = false;
     bool loadFailed_ = false;
     AnsiString saveFailure_; // what the last save has the user told: why it failed, or its notice
-    int openBoxes_ = 0;    // message boxes of the editor open now
-    bool stopped_ = false; // the launcher stopped (Stop)
+    int openBoxes_ = 0;      // message boxes of the editor open now
+    bool stopped_ = false;   // the launcher stopped (Stop)
 
     void BuildControls();
     // The launcher's settings object, null without the launcher's block.

@@ -511,7 +511,8 @@ TEST_F(TemplatesForm, AClosingWhoseSaveFailsSaysTheEditsAreLost)
     disk.FailAt(SafeSaveStep::write);
     SendMessageW(form->Handle, WM_CLOSE, 0, 0);
     ASSERT_EQ(answers.log.size(), 1u) << "the lost edits were not told";
-    EXPECT_NE(answers.log[0].find(TemplatesFile() + "\" could not be saved: "), std::string::npos) << answers.log[0];
+    EXPECT_NE(answers.log[0].find(TemplatesFile() + "\" could not be saved: "), std::string::npos)
+        << answers.log[0];
     EXPECT_NE(answers.log[0].find("lost"), std::string::npos) << answers.log[0];
 }
 

@@ -842,7 +842,9 @@ AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge, 
 AnsiString CategoryNotSavedYetMessage(const AnsiString& category, const AnsiString& cause)
 {
     return AnsiString("The bookmarks of the category \"") + category + "\" are not saved yet: " + cause +
-           ". The panel keeps the changes and saves them with the next change or when the dialog closes; "
+           ". The panel keeps the changes and saves them with the next change (closing the dialog or "
+           "choosing "
+           "another category before then loses them); "
            "check that the bookmarks folder can be written to and the disk has room.";
 }
 

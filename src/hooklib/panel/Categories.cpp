@@ -93,6 +93,15 @@ void SaveCategoryInForce(TfrmA* panel)
     WarnMessageQL(failed, AnsiString());
 }
 
+void SaveKeptBookmarkChanges(TfrmA* panel)
+{
+    vFoldDialog* record = nullptr;
+    vDKCore* settings = Settings(panel, record);
+    if (!settings || !record->owner || settings->bookmarkChanges.empty())
+        return;
+    SaveCategoryChanges(*settings, GetBookmarksFolder(), record->owner->catName);
+}
+
 void ChooseCategory(TfrmA* panel, TMenuItem* item)
 {
     vFoldDialog* record = nullptr;
@@ -100,6 +109,13 @@ void ChooseCategory(TfrmA* panel, TMenuItem* item)
     if (!settings || !item || !record->owner)
         return;
     panel->SaveBookmarksAfterChange(false, false);
+    // Changes not written yet stay with their category: loading another would drop them.
+    if (!settings->bookmarkChanges.empty()) {
+        WarnMessageQL(AnsiString("The category stays \"") + record->owner->catName +
+                          "\": its changes are not saved yet. Choose the other category again once they are.",
+                      AnsiString());
+        return;
+    }
     record->owner->catName = item->Caption;
     LoadCategory(*settings, GetBookmarksFolder(), record->owner->catName);
     record->owner->activeGroup = settings->groupBarRow;

@@ -20,7 +20,10 @@ void popmOnCATPopup(TfrmA* panel);
 // Saves the bookmarks of the category in force after a change (SaveCategoryChanges): changes that
 // could not be saved are undone, and the user is told with the panel's warning.
 void SaveCategoryInForce(TfrmA* panel);
-// Saves the category in force and loads the item's.
+// The panel is going: changes an earlier save could not write yet are tried once more, quietly.
+void SaveKeptBookmarkChanges(TfrmA* panel);
+// Saves the category in force and loads the item's; while changes of the category in force could not
+// be written yet, it stays, and the user is told.
 void ChooseCategory(TfrmA* panel, TMenuItem* item);
 // A new, empty category "Category<n>" with the first number that has no file.
 void miNewCategoryClick(TfrmA* panel);

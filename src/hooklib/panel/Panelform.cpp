@@ -978,8 +978,10 @@ void DestroyCompanionForms(vFoldDialog& record)
     if (record.infoPanel && mine(record.infoPanel))
         delete record.infoPanel;
     record.infoPanel = nullptr;
-    if (record.panel && mine(record.panel))
+    if (record.panel && mine(record.panel)) {
+        SaveKeptBookmarkChanges(record.panel);
         delete record.panel;
+    }
     record.panel = nullptr;
 }
 

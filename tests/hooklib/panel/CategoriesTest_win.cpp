@@ -6,6 +6,7 @@
 #include "hooklib/panel/Panelform.h"
 
 #include "support/AttachedPanel_win.h"
+#include "support/FailingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,41 @@ TEST(Categories, ChoosingOneSavesTheCategoryInForceAndLoadsTheOther)
     EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"w1", "w2"}));
     EXPECT_EQ(attached.panel->lbCAT->Caption, "Work");
     // What Home held was written before the switch.
+    vDKCore home;
+    LoadCategory(home, AnsiString(attached.BookmarksFolder().string()), "Home");
+    EXPECT_EQ(GroupCaptions(home), (std::vector<std::string>{"typed"}));
+}
+
+// Changes of the category in force that could not be written yet are not dropped by choosing another:
+// the category stays, the user is told, and once the disk takes them the switch writes them first.
+TEST(Categories, ChoosingAnotherKeepsTheCategoryWhileItsChangesAreNotWritten)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    WriteFile(attached.CategoryFile("Work"), CategoryWith({"w1"}));
+    attached.record->owner->catName = "Home";
+    FailingDisk disk;
+    disk.FailAt(SafeSaveStep::write);
+    {
+        BoxAnswer answer(IDOK);
+        ASSERT_TRUE(ChangePanelBookmarks(attached.panel, *attached.settings, [](vFoldPlace& root) {
+            auto* group = new vFoldPlace(&root);
+            group->caption = "typed";
+            root.subPlaces.Add(group);
+        }));
+        attached.panel->SaveBookmarksAfterChange(false, false);
+        popmOnCATPopup(attached.panel);
+        attached.panel->popmOnCAT->Items->Items[0]->Click();
+        ASSERT_FALSE(answer.Texts().empty());
+        EXPECT_NE(answer.Texts().back().find(L"The category stays"), std::wstring::npos);
+    }
+    EXPECT_EQ(attached.record->owner->catName, "Home");
+    EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"typed"}));
+
+    disk.Heal();
+    popmOnCATPopup(attached.panel);
+    attached.panel->popmOnCAT->Items->Items[0]->Click();
+    EXPECT_EQ(attached.record->owner->catName, "Work");
     vDKCore home;
     LoadCategory(home, AnsiString(attached.BookmarksFolder().string()), "Home");
     EXPECT_EQ(GroupCaptions(home), (std::vector<std::string>{"typed"}));

@@ -256,8 +256,8 @@ POINT MiddleOnScreen(const DialogThreadCall& call, TControl* control)
     return point;
 }
 
-// A click where the window (or one of its children) is the one under the point, as a user clicks
-// what they see; false when another window stays there.
+// A click where the window (or one of its children) is the one under the point, once it has taken
+// the pointer there, as a user clicks what they see; false when another window stays there.
 bool ClickOn(HWND window, POINT at, bool right = false)
 {
     const bool reached = WaitFor(
@@ -266,15 +266,7 @@ bool ClickOn(HWND window, POINT at, bool right = false)
             return under && (under == window || IsChild(window, under));
         },
         placeBound);
-    if (!reached)
-        return false;
-    MovePointer(at.x, at.y);
-    INPUT input[2]{};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof input[0]);
-    return true;
+    return reached && ClickOnto(window, at, right);
 }
 
 void TypeLetters(const char* word)

@@ -842,10 +842,17 @@ AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge, 
 AnsiString CategoryNotSavedYetMessage(const AnsiString& category, const AnsiString& cause)
 {
     return AnsiString("The bookmarks of the category \"") + category + "\" are not saved yet: " + cause +
-           ". The panel keeps the changes and saves them with the next change (closing the dialog or "
-           "choosing "
-           "another category before then loses them); "
+           ". The panel keeps the changes and saves them with the next change, or when the dialog closes; "
            "check that the bookmarks folder can be written to and the disk has room.";
+}
+
+AnsiString CategoryChangesLostMessage(const AnsiString& category, const AnsiString& cause)
+{
+    return AnsiString("The last changes to the bookmark category \"") + category +
+           "\" are lost: the dialog closed and its file could not be written (" +
+           (cause.IsEmpty() ? AnsiString("a step of the save failed") : cause) +
+           "). Check that no other program holds the file open, that the bookmarks folder can be written to "
+           "and the disk has room.";
 }
 
 // --- Export and import ---

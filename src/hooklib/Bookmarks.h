@@ -146,6 +146,9 @@ AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge,
                                      const AnsiString& cause = AnsiString());
 // What the panel shows when the category's changes are kept but not written yet.
 AnsiString CategoryNotSavedYetMessage(const AnsiString& category, const AnsiString& cause);
+// What the panel shows when the dialog closes and the changes it kept still cannot be written: they go
+// with the panel.
+AnsiString CategoryChangesLostMessage(const AnsiString& category, const AnsiString& cause);
 
 // Export: "CAT{" + the root's text + ";}main;" (node is the root) or "CAT{" + the group's text +
 // ";}singleGrp;" (singleGroup), both with the prefix "foldPlaces".

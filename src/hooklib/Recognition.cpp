@@ -25,20 +25,24 @@ const char* const officeTitleWords[] = {
 
 } // namespace
 
+bool IsDialogClassName(const char* className)
+{
+    return std::strstr(className, "#32770") != nullptr || std::strncmp(className, "bosa_sdm_", 9) == 0;
+}
+
 bool IsDialogClass(uintptr_t window)
 {
-    if (!window)
-        return false;
-    const AnsiString name = WindowTreeSeam.Current().ClassName(window);
-    return Contains(name, "#32770") || std::strncmp(name.c_str(), "bosa_sdm_", 9) == 0;
+    return window && IsDialogClassName(WindowTreeSeam.Current().ClassName(window).c_str());
+}
+
+bool IsExplorerClassName(const char* className)
+{
+    return std::strcmp(className, "ExploreWClass") == 0 || std::strcmp(className, "CabinetWClass") == 0;
 }
 
 bool IsExplorerWindow(uintptr_t window)
 {
-    if (!window)
-        return false;
-    const AnsiString name = WindowTreeSeam.Current().ClassName(window);
-    return name == "ExploreWClass" || name == "CabinetWClass";
+    return window && IsExplorerClassName(WindowTreeSeam.Current().ClassName(window).c_str());
 }
 
 bool IsWindowOfClass(uintptr_t window, const char* className, bool visibleOnly)

@@ -10,8 +10,10 @@
 
 // The class name contains "#32770" anywhere or begins with "bosa_sdm_".
 bool IsDialogClass(uintptr_t window);
+bool IsDialogClassName(const char* className);
 // The class name is exactly "ExploreWClass" or "CabinetWClass".
 bool IsExplorerWindow(uintptr_t window);
+bool IsExplorerClassName(const char* className);
 // The class name is exactly the given one; with visibleOnly the window must also have WS_VISIBLE.
 bool IsWindowOfClass(uintptr_t window, const char* className, bool visibleOnly);
 // A direct child of the window has exactly this class name.

@@ -127,7 +127,7 @@ DialogSlot* ClaimDialogSlot(BlockWindow window, SharedBlock* view)
     // sweep may free such a slot meanwhile: a slot found free now is taken as well.
     for (DialogSlot& slot : view->slots) {
         const BlockWindow held = platform::AtomicLoad(slot.dialogWindow);
-        if ((!held || (held != window && !SlotWindowExists(held))) &&
+        if ((!held || (held != window && !SlotWindowIsDialog(held))) &&
             platform::AtomicCompareExchange<BlockWindow>(slot.dialogWindow, window, held) == held)
             return &slot;
     }
@@ -141,7 +141,7 @@ std::vector<BlockWindow> ReclaimDeadSlots(SharedBlock* view)
         return freed;
     for (DialogSlot& slot : view->slots) {
         const BlockWindow held = platform::AtomicLoad(slot.dialogWindow);
-        if (held && !SlotWindowExists(held) &&
+        if (held && !SlotWindowIsDialog(held) &&
             platform::AtomicCompareExchange<BlockWindow>(slot.dialogWindow, 0, held) == held)
             freed.push_back(held);
     }
@@ -157,11 +157,11 @@ void SetSlotWindowCheck(SlotWindowCheck check)
     slotWindowCheck.store(check, std::memory_order_release);
 }
 
-bool SlotWindowExists(BlockWindow window)
+bool SlotWindowIsDialog(BlockWindow window)
 {
     if (SlotWindowCheck check = slotWindowCheck.load(std::memory_order_acquire))
         return check(window);
-    return SystemWindowExists(window);
+    return SystemWindowIsDialog(window);
 }
 
 void FreeDialogSlot(DialogSlot* slot)

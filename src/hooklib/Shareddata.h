@@ -187,8 +187,9 @@ void RegisterPrivateMessages();
 constexpr int privateMessageCount = 11;
 const char* PrivateMessageName(int index);
 uint32_t* PrivateMessageNumber(int index);
-// The system's answer whether a window exists (Shareddata_win.cpp); true where there are no windows.
-bool SystemWindowExists(BlockWindow window);
+// The system's answer whether a window exists and has the class of a window a panel serves (a dialog
+// class or an Explorer window, Recognition.h) (Shareddata_win.cpp); true where there are no windows.
+bool SystemWindowIsDialog(BlockWindow window);
 // The system's registration of a message name (Shareddata_win.cpp); 0 where there is none, which
 // keeps the fixed number.
 uint32_t RegisterMessageName(const char* name);
@@ -253,16 +254,18 @@ void ReleaseProcessView();
 DialogSlot* FindDialogSlot(BlockWindow window, SharedBlock* view);
 // The window's slot when it has one, wherever it lies; otherwise the lowest free slot, claimed by
 // writing the window into it; when none is free, the lowest slot whose window no longer exists (its
-// program died without detaching), claimed in the same way. Null, with nothing written, when the view
+// program died without detaching) or is no dialog at all (a stray value another program wrote),
+// claimed in the same way. Null, with nothing written, when the view
 // is null, the window is 0 or all six slots hold live windows. The caller fills the other fields.
 DialogSlot* ClaimDialogSlot(BlockWindow window, SharedBlock* view);
-// Frees every slot whose window no longer exists: each is set free only if it still holds the dead
-// window at that moment. Answers the windows freed, so that the caller can release what it kept for
+// Frees every slot whose window no longer exists or is no dialog: each is set free only if it still holds the
+// dead window at that moment. Answers the windows freed, so that the caller can release what it kept for
 // them. The other fields keep their stale contents; nothing of another process is touched.
 std::vector<BlockWindow> ReclaimDeadSlots(SharedBlock* view);
-// Whether a window named in a slot still exists: IsWindow on Windows; elsewhere every window exists
-// unless a test says otherwise. A test puts its own answer in (null puts the system's back).
-bool SlotWindowExists(BlockWindow window);
+// Whether a window named in a slot still exists and is a dialog or Explorer window (only such windows
+// are attached); elsewhere every window is one unless a test says otherwise. A test puts its own answer in
+// (null puts the system's back).
+bool SlotWindowIsDialog(BlockWindow window);
 using SlotWindowCheck = bool (*)(BlockWindow window);
 void SetSlotWindowCheck(SlotWindowCheck check);
 // Frees the slot: this process's settings object of the slot's window is destroyed, slotSettings and

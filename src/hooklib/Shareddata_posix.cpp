@@ -1,7 +1,7 @@
 #include "hooklib/Shareddata.h"
 
 // No windows here: a slot's window is taken to exist.
-bool SystemWindowExists(BlockWindow)
+bool SystemWindowIsDialog(BlockWindow)
 {
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 // In the 32-bit product the block's mouse record and window words have the system's own layout. (The
 // 64-bit test build copies the record field by field and keeps windows in 32 bits, as Windows does.)
@@ -57,4 +59,45 @@ TEST(MappedMemoryWin, BlockIsGoneWhenTheLastMappingCloses)
     TMappedMemory later;
     EXPECT_EQ(later.view, nullptr);
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, "QLVN"), nullptr);
+}
+
+// A slot names a window of another process that nobody vouches for: only a live window of a class a
+// panel serves keeps it. A live window of any other class (a launcher's, a tool window another
+// program wrote there) is freed like a dead one, by the sweep and by a dialog that finds no free slot.
+TEST(DialogSlotsWin, OnlyALiveDialogOrExplorerWindowKeepsItsSlot)
+{
+    WNDCLASSW explorerClass = {};
+    explorerClass.lpfnWndProc = DefWindowProcW;
+    explorerClass.hInstance = GetModuleHandleW(nullptr);
+    explorerClass.lpszClassName = L"CabinetWClass";
+    RegisterClassW(&explorerClass);
+    auto make = [](const wchar_t* className) {
+        return CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    };
+    HWND dialog = make(L"#32770");
+    HWND explorer = make(L"CabinetWClass");
+    HWND other = make(L"Static");
+    HWND gone = make(L"#32770");
+    ASSERT_TRUE(dialog && explorer && other && gone);
+    DestroyWindow(gone);
+    const BlockWindow held[] = {BlockWindow(uintptr_t(dialog)), BlockWindow(uintptr_t(other)),
+                                BlockWindow(uintptr_t(explorer)), BlockWindow(uintptr_t(gone))};
+
+    auto block = std::make_unique<SharedBlock>();
+    for (int i = 0; i < 4; ++i)
+        block->slots[i].dialogWindow = held[i];
+    const std::vector<BlockWindow> freed = ReclaimDeadSlots(block.get());
+    EXPECT_EQ(freed, (std::vector<BlockWindow>{held[1], held[3]}));
+    EXPECT_EQ(block->slots[0].dialogWindow, held[0]);
+    EXPECT_EQ(block->slots[2].dialogWindow, held[2]);
+
+    // Every slot taken, the stray window's is the one a new dialog gets.
+    for (int i = 0; i < dialogSlotCount; ++i)
+        block->slots[i].dialogWindow = i == 4 ? held[1] : held[0];
+    EXPECT_EQ(ClaimDialogSlot(0x7777, block.get()), &block->slots[4]);
+
+    DestroyWindow(dialog);
+    DestroyWindow(explorer);
+    DestroyWindow(other);
 }

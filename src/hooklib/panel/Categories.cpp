@@ -99,8 +99,27 @@ void SaveKeptBookmarkChanges(TfrmA* panel)
     vDKCore* settings = Settings(panel, record);
     if (!settings || !record->owner || settings->bookmarkChanges.empty())
         return;
-    SaveCategoryChanges(*settings, GetBookmarksFolder(), record->owner->catName);
+    // The last chance: what this save does not write goes with the panel, and the user is told so.
+    SafeSaveResult result;
+    if (!SaveCategory(*settings, GetBookmarksFolder(), record->owner->catName, result))
+        WarnMessageQL(CategoryChangesLostMessage(record->owner->catName, result.cause), AnsiString());
 }
+
+namespace {
+// Changes not written yet stay with their category: loading another would drop them. Tries them once
+// more; while they stay unwritten the category in force stays, and the user is told why.
+bool KeepsItsCategory(TfrmA* panel, vDKCore& settings, const vFoldApplication& owner)
+{
+    if (!settings.bookmarkChanges.empty())
+        panel->SaveBookmarksAfterChange(false, false);
+    if (settings.bookmarkChanges.empty())
+        return false;
+    WarnMessageQL(AnsiString("The category stays \"") + owner.catName +
+                      "\": its changes are not saved yet. Choose the other category again once they are.",
+                  AnsiString());
+    return true;
+}
+} // namespace
 
 void ChooseCategory(TfrmA* panel, TMenuItem* item)
 {
@@ -109,13 +128,8 @@ void ChooseCategory(TfrmA* panel, TMenuItem* item)
     if (!settings || !item || !record->owner)
         return;
     panel->SaveBookmarksAfterChange(false, false);
-    // Changes not written yet stay with their category: loading another would drop them.
-    if (!settings->bookmarkChanges.empty()) {
-        WarnMessageQL(AnsiString("The category stays \"") + record->owner->catName +
-                          "\": its changes are not saved yet. Choose the other category again once they are.",
-                      AnsiString());
+    if (KeepsItsCategory(panel, *settings, *record->owner))
         return;
-    }
     record->owner->catName = item->Caption;
     LoadCategory(*settings, GetBookmarksFolder(), record->owner->catName);
     record->owner->activeGroup = settings->groupBarRow;
@@ -126,7 +140,7 @@ void miNewCategoryClick(TfrmA* panel)
 {
     vFoldDialog* record = nullptr;
     vDKCore* settings = Settings(panel, record);
-    if (!settings || !record->owner)
+    if (!settings || !record->owner || KeepsItsCategory(panel, *settings, *record->owner))
         return;
     const AnsiString folder = GetBookmarksFolder();
     record->owner->catName = NewCategoryName(folder);

@@ -156,39 +156,95 @@ TEST(Categories, ChoosingOneSavesTheCategoryInForceAndLoadsTheOther)
     EXPECT_EQ(GroupCaptions(home), (std::vector<std::string>{"typed"}));
 }
 
-// Changes of the category in force that could not be written yet are not dropped by choosing another:
-// the category stays, the user is told, and once the disk takes them the switch writes them first.
-TEST(Categories, ChoosingAnotherKeepsTheCategoryWhileItsChangesAreNotWritten)
+namespace {
+// The user adds a group "typed" to the category in force, and the panel saves it as after every change.
+bool AddGroupTyped(AttachedPanel& attached)
 {
-    AttachedPanel attached;
-    ASSERT_TRUE(attached.Ready());
-    WriteFile(attached.CategoryFile("Work"), CategoryWith({"w1"}));
-    attached.record->owner->catName = "Home";
-    FailingDisk disk;
-    disk.FailAt(SafeSaveStep::write);
-    {
-        BoxAnswer answer(IDOK);
-        ASSERT_TRUE(ChangePanelBookmarks(attached.panel, *attached.settings, [](vFoldPlace& root) {
-            auto* group = new vFoldPlace(&root);
-            group->caption = "typed";
-            root.subPlaces.Add(group);
-        }));
-        attached.panel->SaveBookmarksAfterChange(false, false);
-        popmOnCATPopup(attached.panel);
-        attached.panel->popmOnCAT->Items->Items[0]->Click();
-        ASSERT_FALSE(answer.Texts().empty());
-        EXPECT_NE(answer.Texts().back().find(L"The category stays"), std::wstring::npos);
-    }
-    EXPECT_EQ(attached.record->owner->catName, "Home");
-    EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"typed"}));
+    const bool changed = ChangePanelBookmarks(attached.panel, *attached.settings, [](vFoldPlace& root) {
+        auto* group = new vFoldPlace(&root);
+        group->caption = "typed";
+        root.subPlaces.Add(group);
+    });
+    attached.panel->SaveBookmarksAfterChange(false, false);
+    return changed;
+}
+} // namespace
 
-    disk.Heal();
-    popmOnCATPopup(attached.panel);
-    attached.panel->popmOnCAT->Items->Items[0]->Click();
-    EXPECT_EQ(attached.record->owner->catName, "Work");
-    vDKCore home;
-    LoadCategory(home, AnsiString(attached.BookmarksFolder().string()), "Home");
-    EXPECT_EQ(GroupCaptions(home), (std::vector<std::string>{"typed"}));
+// Changes of the category in force that could not be written yet are not dropped by choosing another
+// category or making a new one: the category stays, the user is told, and once the disk takes them the
+// switch writes them first.
+TEST(Categories, LeavingTheCategoryKeepsItWhileItsChangesAreNotWritten)
+{
+    struct Way {
+        const char* name;
+        void (*leave)(TfrmA* panel);
+        const char* arrivesAt;
+    };
+    const Way ways[] = {
+        {"choosing another",
+         [](TfrmA* panel) {
+             popmOnCATPopup(panel);
+             panel->popmOnCAT->Items->Items[0]->Click();
+         },
+         "Work"},
+        {"a new category", [](TfrmA* panel) { miNewCategoryClick(panel); }, "Category0"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        AttachedPanel attached;
+        ASSERT_TRUE(attached.Ready());
+        WriteFile(attached.CategoryFile("Work"), CategoryWith({"w1"}));
+        attached.record->owner->catName = "Home";
+        FailingDisk disk;
+        disk.FailAt(SafeSaveStep::write);
+        {
+            BoxAnswer answer(IDOK);
+            ASSERT_TRUE(AddGroupTyped(attached));
+            way.leave(attached.panel);
+            ASSERT_FALSE(answer.Texts().empty());
+            EXPECT_NE(answer.Texts().back().find(L"The category stays"), std::wstring::npos);
+        }
+        EXPECT_EQ(attached.record->owner->catName, "Home");
+        EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"typed"}));
+
+        disk.Heal();
+        way.leave(attached.panel);
+        EXPECT_EQ(attached.record->owner->catName, way.arrivesAt);
+        vDKCore home;
+        LoadCategory(home, AnsiString(attached.BookmarksFolder().string()), "Home");
+        EXPECT_EQ(GroupCaptions(home), (std::vector<std::string>{"typed"}));
+    }
+}
+
+// The dialog's close is the kept changes' last save: written when the disk takes them, and otherwise
+// the user is told that they are lost, and why.
+TEST(Categories, ClosingTheDialogWritesTheKeptChangesOrSaysTheyAreLost)
+{
+    for (const bool healed : {true, false}) {
+        SCOPED_TRACE(healed ? "the disk takes them at the close" : "the disk still refuses them");
+        AttachedPanel attached;
+        ASSERT_TRUE(attached.Ready());
+        attached.record->owner->catName = "Home";
+        FailingDisk disk;
+        disk.FailAt(SafeSaveStep::write);
+        BoxAnswer answer(IDOK);
+        ASSERT_TRUE(AddGroupTyped(attached));
+        const size_t toldBefore = answer.Count();
+        if (healed)
+            disk.Heal();
+        DestroyCompanionForms(*attached.record);
+        disk.Heal();
+        vDKCore home;
+        LoadCategory(home, AnsiString(attached.BookmarksFolder().string()), "Home");
+        if (healed) {
+            EXPECT_EQ(answer.Count(), toldBefore);
+            EXPECT_EQ(GroupCaptions(home), (std::vector<std::string>{"typed"}));
+        } else {
+            ASSERT_EQ(answer.Count(), toldBefore + 1);
+            EXPECT_NE(answer.Texts().back().find(L"are lost"), std::wstring::npos);
+            EXPECT_TRUE(GroupCaptions(home).empty());
+        }
+    }
 }
 
 TEST(Categories, ANewCategoryTakesTheFirstFreeNumberAndStartsEmpty)

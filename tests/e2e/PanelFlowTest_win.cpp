@@ -963,21 +963,6 @@ void Press(WORD key, bool down)
     SendInput(1, &input, sizeof input);
 }
 
-// The pointer from one point to another in steps, as a hand moves it, each step done once the
-// thread of the window (of this process) has taken the movement; false when one never was.
-bool MoveInSteps(HWND window, POINT from, POINT to, int steps)
-{
-    PointerWatch watch(window);
-    for (int i = 1; i <= steps; ++i) {
-        const POINT at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-        watch.Expect(at);
-        MovePointer(at.x, at.y);
-        if (!WaitFor([&] { return watch.Taken(); }, panelBound))
-            return false;
-    }
-    return true;
-}
-
 // A recent folder dragged with Ctrl out of the open panel's folder list is dropped on another window
 // as a file list, which the window reads back with DragQueryFileW.
 TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
@@ -1032,7 +1017,7 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
             ASSERT_TRUE(PointerOnto(list, from))
                 << "the pointer did not reach the list; under it: " << DescribeWindow(WindowFromPoint(from));
             Press(VK_CONTROL, true);
-            LeftButton(true);
+            LeftButtonAt(from, true);
             // The list's thread takes the press, then every movement: past the drag's threshold within
             // the list, then out of it (the drag's own loop on that thread) onto the window.
             const POINT past{from.x + 12, from.y + 4};
@@ -1042,7 +1027,7 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
             const bool onto = moved && WaitFor([&] { return WindowUnder(drop.Window(), to); }, panelBound) &&
                               PointerSettled(to);
             MovePointer(to.x, to.y);
-            LeftButton(false);
+            LeftButtonAt(to, false);
             Press(VK_CONTROL, false);
             EXPECT_TRUE(onto) << "the drag did not get over the window; under " << to.x << "," << to.y << ": "
                               << DescribeWindow(WindowFromPoint(to));

@@ -415,6 +415,9 @@ protected:
                 ASSERT_NE(record, nullptr) << what << ": the library has no record for the dialog";
                 drove = true;
                 drive(dialog, *record, forms);
+                // A step that failed may have left a popup menu open, whose loop would keep the
+                // dialog from closing.
+                call.Run([] { EndMenu(); });
             });
         EXPECT_TRUE(drove) << what << ": the dialog or its panel never showed";
         if (run.dialog)
@@ -520,11 +523,14 @@ TEST_F(PanelPlaceFlow, ThePanelAndTheStripStayOffTheDialogWheneverTheirSizeChang
         // Widened by its sizer towards the dialog.
         const POINT grip = MiddleOnScreen(call, record.panel->pnlSizer);
         ASSERT_GE(grip.x, 0) << "the panel has no sizer";
-        ASSERT_TRUE(PlacePointer(grip.x, grip.y)) << "the pointer did not reach the sizer";
-        LeftButton(true);
-        for (int step = 1; step <= 8; ++step)
-            EXPECT_TRUE(PlacePointer(grip.x + step * 15, grip.y)) << "the pointer did not follow";
-        LeftButton(false);
+        ASSERT_TRUE(PointerOnto(forms.panel, grip)) << "the pointer did not reach the sizer";
+        // Each step handled by the panel's thread before the next, and the release where the last
+        // one left the pointer.
+        const POINT widened{grip.x + 8 * 15, grip.y};
+        LeftButtonAt(grip, true);
+        EXPECT_TRUE(MoveInSteps(forms.panel, grip, widened, 8))
+            << "the panel's thread did not follow the pointer";
+        LeftButtonAt(widened, false);
         expectClear("widened-at-left", seenOpen + 120);
         call.Run([&] { record.panel->openWidth = seenOpen; });
 

@@ -33,6 +33,19 @@ inline void PumpPending()
     PumpUntil([] { return true; }, 0);
 }
 
+// A mouse event of SendInput at the screen point, in the absolute coordinates it takes (0 to 65535 over
+// the primary screen): the event carries its own place, so the system takes it there whatever it
+// believes of the pointer meanwhile.
+inline INPUT MouseEventAt(int x, int y, DWORD flags)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
 // The pointer to the screen point, as a mouse movement.
 //
 // Under Wine on an X server the system's cursor follows the X pointer: Wine takes the pointer's place
@@ -42,12 +55,7 @@ inline void PumpPending()
 inline void MovePointer(int x, int y)
 {
     SetCursorPos(x, y);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    // Absolute coordinates run from 0 to 65535 over the primary screen.
-    input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    INPUT input = MouseEventAt(x, y, 0);
     SendInput(1, &input, sizeof input);
 }
 
@@ -92,6 +100,13 @@ inline void LeftButton(bool down)
     SendInput(1, &input, sizeof input);
 }
 
+// The left mouse button pressed or released at the screen point, the event carrying it (ClickOnto).
+inline void LeftButtonAt(POINT at, bool down)
+{
+    INPUT input = MouseEventAt(at.x, at.y, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    SendInput(1, &input, sizeof input);
+}
+
 // A key pressed and released.
 inline void TypeKey(WORD key)
 {
@@ -104,7 +119,8 @@ inline void TypeKey(WORD key)
 
 // Whether the pointer's movement to a point has been taken from the queue of a thread of this
 // process (then the window it is for handles it before that thread takes anything else): a mouse hook
-// of that thread notes a pointer message taken at the point expected. One watch at a time.
+// of that thread notes a pointer message taken at the point expected, and whether one taken after it
+// was elsewhere. One watch at a time.
 class PointerWatch {
 public:
     // Watches the thread of the window when it is of this process; Watching() says whether it does.
@@ -114,6 +130,7 @@ public:
         const DWORD thread = GetWindowThreadProcessId(window, &process);
         Expected().store(none);
         Seen().store(false);
+        Left().store(false);
         if (thread && process == GetCurrentProcessId())
             hook_ = SetWindowsHookExW(WH_MOUSE, Noted, nullptr, thread);
     }
@@ -130,11 +147,14 @@ public:
     void Expect(POINT at)
     {
         Seen().store(false);
+        Left().store(false);
         Expected().store(Packed(at));
     }
-    // A movement to the expected point was taken since Expect (a later one elsewhere, such as a late
-    // report of an earlier place, does not undo it).
+    // A movement to the expected point was taken since Expect.
     bool Taken() const { return Seen().load(); }
+    // After it, the thread took a pointer message at another place: under Wine on X, a late report of
+    // where the X pointer was (one a window's showing or hiding made) has put the cursor back there.
+    bool MovedAway() const { return Left().load(); }
 
 private:
     static constexpr uint64_t none = ~uint64_t(0);
@@ -149,16 +169,39 @@ private:
         static std::atomic<bool> seen{false};
         return seen;
     }
+    static std::atomic<bool>& Left()
+    {
+        static std::atomic<bool> left{false};
+        return left;
+    }
     static LRESULT CALLBACK Noted(int code, WPARAM message, LPARAM data)
     {
-        if (code == HC_ACTION && data && (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) &&
-            Packed(reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt) == Expected().load())
-            Seen().store(true);
+        if (code == HC_ACTION && data && (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE)) {
+            if (Packed(reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt) == Expected().load())
+                Seen().store(true);
+            else if (Seen().load())
+                Left().store(true);
+        }
         return CallNextHookEx(nullptr, code, message, data);
     }
 
     HHOOK hook_ = nullptr;
 };
+
+// The pointer from one point to another in steps, as a hand moves it, each step done once the
+// thread of the window (of this process) has taken the movement; false when one never was.
+inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, DWORD stepLimitMs = 5000)
+{
+    PointerWatch watch(window);
+    for (int i = 1; i <= steps; ++i) {
+        const POINT at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+        watch.Expect(at);
+        MovePointer(at.x, at.y);
+        if (!PumpUntil([&] { return watch.Taken(); }, stepLimitMs))
+            return false;
+    }
+    return true;
+}
 
 // The window, or one of its descendants, lies under the screen point.
 inline bool WindowUnder(HWND window, POINT at)
@@ -169,41 +212,59 @@ inline bool WindowUnder(HWND window, POINT at)
 
 // The pointer to the screen point over the window, done when the window's thread has taken the
 // movement there (a window of this process) or, for another process's window, when the system has
-// the pointer there and the window under it; false when that did not come within the limit. The
-// movement is sent again now and then (Wine can drop one injected while windows change). The
-// waiting thread's own messages are processed meanwhile.
+// the pointer there and the window under it; and the pointer has stayed there since, with no later
+// movement elsewhere taken, until at least 100 ms after the last movement, when Wine on X asks the X
+// server where its pointer is. (Wine's cursor follows the X pointer: once a popup menu, which holds
+// the X pointer grabbed so that SetCursorPos cannot move it, is gone, X reports the pointer where it
+// stayed and the cursor jumps back there.) While a popup menu of the window's thread tracks, the
+// movement taken is enough, as X cannot follow then. False when that did not come within the limit.
+// The movement is sent again whenever the pointer is found elsewhere, and now and then (Wine can drop
+// one injected while windows change). The waiting thread's own messages are processed meanwhile.
 inline bool PointerOnto(HWND window, POINT at, DWORD limitMs = 5000)
 {
     PointerWatch watch(window);
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
     bool moved = false;
     DWORD sent = 0;
     return PumpUntil(
         [&] {
+            // While a popup menu of the window's thread tracks, the X pointer stays where it was and
+            // the cursor is asked of X in vain: the movement taken by the window's thread is what
+            // counts then (a click carries its own place).
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            const bool menu =
+                watch.Watching() && GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE) != 0;
             POINT now{};
             GetCursorPos(&now);
-            const bool there = now.x == at.x && now.y == at.y && WindowUnder(window, at) &&
-                               (!watch.Watching() || watch.Taken());
-            if (!there && (!moved || GetTickCount() - sent >= 250)) {
+            const bool here = (menu || (now.x == at.x && now.y == at.y)) && WindowUnder(window, at);
+            const bool taken = !watch.Watching() || (watch.Taken() && !watch.MovedAway());
+            if (moved && here && taken && (menu || GetTickCount() - sent > 100))
+                return true;
+            if (!moved || (!here && GetTickCount() - sent >= 100) || watch.MovedAway() ||
+                GetTickCount() - sent >= 250) {
                 watch.Expect(at);
                 MovePointer(at.x, at.y);
                 moved = true;
                 sent = GetTickCount();
             }
-            return there;
+            return false;
         },
         limitMs);
 }
 
 // A click (left or right button) at the screen point over the window, once the pointer is there
-// (PointerOnto); false, with nothing pressed, when the pointer never got there.
+// (PointerOnto); false, with nothing pressed, when the pointer never got there. The press and the
+// release carry the point themselves: under Wine on X, SetCursorPos cannot move the X pointer while
+// another X client or thread holds it grabbed (a popup menu tracking does), and X's next report of
+// the pointer puts the system's cursor back where the X pointer stayed, which a button event of no
+// place of its own would then take.
 inline bool ClickOnto(HWND window, POINT at, bool right = false)
 {
     if (!PointerOnto(window, at))
         return false;
-    INPUT input[2]{};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    INPUT input[2] = {MouseEventAt(at.x, at.y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
+                      MouseEventAt(at.x, at.y, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)};
     SendInput(2, input, sizeof input[0]);
     return true;
 }

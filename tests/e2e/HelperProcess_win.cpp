@@ -63,9 +63,8 @@ bool WrittenByHooks(size_t offset)
 }
 
 // The first offset at which the block differs from the copy, outside the hooks' fields; -1 when none.
-long FirstChange(const SharedBlock& block, const std::vector<unsigned char>& copy)
+long FirstChange(const unsigned char* now, const std::vector<unsigned char>& copy)
 {
-    const auto* now = reinterpret_cast<const unsigned char*>(&block);
     for (size_t offset = 0; offset < copy.size(); ++offset)
         if (now[offset] != copy[offset] && !WrittenByHooks(offset))
             return long(offset);
@@ -110,7 +109,13 @@ int PlantAndAsk(SharedBlock& block, HWND window)
         if (!SendMessageTimeoutW(launcher, UM_COMMAND, command, LPARAM(window), SMTO_NORMAL, 10000, &result))
             answered = false;
     }
-    const long changed = FirstChange(block, copy);
+    // The launcher's sweep frees a slot held by a window of no dialog class, as it frees a dead
+    // window's: that is the one change allowed.
+    std::vector<unsigned char> now(bytes, bytes + sizeof(SharedBlock));
+    if (slot->dialogWindow == 0)
+        std::memcpy(now.data() + (reinterpret_cast<const unsigned char*>(&slot->dialogWindow) - bytes),
+                    &planted, sizeof planted);
+    const long changed = FirstChange(now.data(), copy);
     if (changed >= 0)
         std::fprintf(stderr, "plant helper: the block changed at offset %ld\n", changed);
 

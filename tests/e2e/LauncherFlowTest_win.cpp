@@ -551,7 +551,7 @@ TEST_F(LauncherFlow, DialogsShownAtTheSameMomentAllGetTheirSlots)
 // Another program of the session writes its own window into a slot and a settings text tagged for it,
 // and asks the launcher to take the text, push it one and detach it. The launcher answered that
 // window no kind and pushed it nothing: it serves none of the three, so neither the block nor the
-// settings file changes.
+// settings file changes (but for the slot, which its sweep may free: the window is no dialog).
 TEST_F(LauncherFlow, PlantedSlotChangesNeitherTheBlockNorTheSettings)
 {
     const SharedBlock& block = Block();

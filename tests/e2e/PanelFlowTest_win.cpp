@@ -1194,21 +1194,6 @@ TEST_F(PanelFlow, ThePanelAndTheStripNeverCoverTheDialogsControls)
 
 // --- In-place editors take the keyboard ---
 
-// Lower-case letters and digits typed key by key into an editor that holds nothing selected, as the
-// user types them: each key done once the editor shows it. The text the editor holds afterwards (it
-// stops at the first key the editor does not show within the bound).
-std::string TypeWord(HWND editor, const char* word)
-{
-    std::string shown;
-    for (const char* c = word; *c; ++c) {
-        TypeKey(WORD(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c));
-        const std::string typed(word, size_t(c - word + 1));
-        if (!WaitFor([&] { return (shown = Narrow(TextOf(editor))) == typed; }, panelBound))
-            break;
-    }
-    return shown;
-}
-
 // The keyboard focus of the dialog's thread.
 HWND ThreadFocus(HWND dialog)
 {
@@ -1312,7 +1297,8 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
             };
 
             HWND editor = editName();
-            const std::string edited = editor ? TypeWord(editor, c.name) : std::string();
+            const std::string edited =
+                editor ? Narrow(TypeWordInto(editor, c.name, panelBound)) : std::string();
             EXPECT_EQ(edited, c.name)
                 << what << ": the editor's text after typing '" << c.name
                 << "'; the focus of the dialog's thread: " << DescribeWindow(ThreadFocus(dialog))
@@ -1331,7 +1317,8 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
                 return;
             editor = editName();
             if (editor) {
-                EXPECT_EQ(TypeWord(editor, "cancelled"), "cancelled") << what << ": the editor's text";
+                EXPECT_EQ(Narrow(TypeWordInto(editor, "cancelled", panelBound)), "cancelled")
+                    << what << ": the editor's text";
             }
             TypeKey(VK_ESCAPE);
             EXPECT_TRUE(editor && WaitFor([&] { return !IsWindowVisible(editor); }, panelBound))

@@ -269,12 +269,6 @@ bool ClickOn(HWND window, POINT at, bool right = false)
     return reached && ClickOnto(window, at, right);
 }
 
-void TypeLetters(const char* word)
-{
-    for (const char* c = word; *c; ++c)
-        TypeKey(WORD(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c));
-}
-
 std::wstring WindowText(HWND window)
 {
     wchar_t text[MAX_PATH] = {};
@@ -330,15 +324,6 @@ bool FileHolds(const std::wstring& file, std::initializer_list<const char*> word
                                [&](const char* word) { return text.find(word) != std::string::npos; });
         },
         placeBound, 250);
-}
-
-// The keyboard's input reaches this program: its window is the foreground one (under a window
-// manager the focus comes to the program some time after it asked for it).
-bool KeysComeHere()
-{
-    DWORD process = 0;
-    const HWND foreground = GetForegroundWindow();
-    return foreground && GetWindowThreadProcessId(foreground, &process) && process == GetCurrentProcessId();
 }
 
 // A pop-up menu of this process shows; its handle and window.
@@ -454,14 +439,12 @@ protected:
     {
         HWND editor = nullptr;
         call.Run([&] { editor = edit->Handle; });
-        if (!WaitFor([&] { return IsWindowVisible(editor) && KeysComeHere(); }, placeBound)) {
+        if (!WaitFor([&] { return IsWindowVisible(editor) && KeysComeToThisProcess(); }, placeBound)) {
             ADD_FAILURE() << "the editor for '" << word << "' did not show";
             return nullptr;
         }
-        TypeLetters(word);
-        std::wstring held;
-        EXPECT_TRUE(WaitFor([&] { return Narrow(held = WindowText(editor)) == word; }, placeBound))
-            << "the editor holds '" << Narrow(held) << "' after typing '" << word << "'";
+        const std::string held = Narrow(TypeWordInto(editor, word, placeBound));
+        EXPECT_EQ(held, word) << "the editor holds '" << held << "' after typing '" << word << "'";
         return editor;
     }
 
@@ -659,14 +642,13 @@ TEST_F(PanelPlaceFlow, TheEmptyRowOfANewCategoryTakesANameAndABookmark)
                 GUITHREADINFO info{};
                 info.cbSize = sizeof info;
                 GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
-                return editor && IsWindowVisible(editor) && !IsWindowVisible(itemMenu) && KeysComeHere() &&
-                       (UnderWindowManager() || info.hwndFocus == editor);
+                return editor && IsWindowVisible(editor) && !IsWindowVisible(itemMenu) &&
+                       KeysComeToThisProcess() && (UnderWindowManager() || info.hwndFocus == editor);
             },
             placeBound);
         EXPECT_TRUE(editing) << "the empty row's editor did not show with the keyboard";
         if (editing) {
-            TypeLetters("clients");
-            WaitFor([&] { return WindowText(editor) == L"clients"; }, placeBound);
+            TypeWordInto(editor, "clients", placeBound);
             TypeKey(VK_RETURN);
         }
         std::string saved;

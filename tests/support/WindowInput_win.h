@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // Processes the thread's messages until done() holds or the time limit has passed; answers done().
 inline bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000)
@@ -115,6 +117,54 @@ inline void TypeKey(WORD key)
     input[0].ki.wVk = input[1].ki.wVk = key;
     input[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, input, sizeof input[0]);
+}
+
+// The foreground window is one of this process: the keys typed now come to one of its threads.
+inline bool KeysComeToThisProcess()
+{
+    DWORD process = 0;
+    const HWND foreground = GetForegroundWindow();
+    return foreground && GetWindowThreadProcessId(foreground, &process) && process == GetCurrentProcessId();
+}
+
+// The text of a window (an edit box) of any thread.
+inline std::wstring TextOfWindow(HWND window)
+{
+    wchar_t text[512] = {};
+    SendMessageW(window, WM_GETTEXT, 512, LPARAM(text));
+    return text;
+}
+
+// The word (lower-case letters and digits) typed into the edit box key by key, each key done when
+// the box shows the text so far (the first key replaces what the box holds selected); answers the
+// text the box shows at the end, the word when every key came. A key is typed once the foreground is
+// a window of this process; one typed while it was not (a window manager settling the focus after a
+// window of ours was activated leaves none for a moment, and the key goes to no window of ours) is
+// typed again when the box still shows what it did before.
+inline std::wstring TypeWordInto(HWND box, const char* word, DWORD keyLimitMs = 5000)
+{
+    std::wstring shown = TextOfWindow(box);
+    std::wstring typed;
+    for (const char* c = word; *c; ++c) {
+        typed += wchar_t(*c);
+        const std::wstring before = shown;
+        const WORD key = WORD(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+        bool came = false;
+        for (int attempt = 0; attempt < 3 && !came; ++attempt) {
+            PumpUntil(KeysComeToThisProcess, keyLimitMs);
+            const bool ours = KeysComeToThisProcess();
+            TypeKey(key);
+            const bool stillOurs = KeysComeToThisProcess();
+            const bool surelyCame = ours && stillOurs;
+            came = PumpUntil([&] { return (shown = TextOfWindow(box)) == typed; },
+                             surelyCame ? keyLimitMs : std::min<DWORD>(keyLimitMs, 1000));
+            if (!came && (surelyCame || shown != before))
+                break;
+        }
+        if (!came)
+            break;
+    }
+    return shown;
 }
 
 // Whether the pointer's movement to a point has been taken from the queue of a thread of this

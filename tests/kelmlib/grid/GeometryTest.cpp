@@ -169,8 +169,9 @@ TEST(GeometryTest, RectanglesAndHitsAgreeWithAPixelWalk)
                 const int32_t x0 = x.first[size_t(c)], y0 = y.first[size_t(r)];
                 ASSERT_EQ(painted, x0 >= 0 && x0 < s.VisualWidth && y0 >= 0 && y0 < s.VisualHeight)
                     << c << "," << r;
-                if (painted)
+                if (painted) {
                     ASSERT_EQ(Describe(got), Describe({x0, y0, x.last[size_t(c)], y.last[size_t(r)]}));
+                }
             }
 
         // Every pixel of the area that a painted cell owns hits that cell; the rectangle found is

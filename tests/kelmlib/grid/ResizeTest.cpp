@@ -77,8 +77,9 @@ TEST_F(SheetResize, TheBorderZoneIsFivePixelsInNotSix)
         const vPoint<int32_t> under = sheet.DetectCellAtMouse(c.x, Y(0));
         int32_t line = -1;
         EXPECT_EQ(sheet.IsMouseOnColRowResizeLine(under.x, under.y, true, &line), c.border) << c.x;
-        if (c.border)
+        if (c.border) {
             EXPECT_EQ(line, c.line) << c.x;
+        }
 
         Paint();
         Clear();

@@ -98,13 +98,6 @@ std::string Hex(const std::string& bytes)
     return out;
 }
 
-std::string Settings(vCellEngine& sheet)
-{
-    OBJEQU_HOLDER holder;
-    sheet.RecordConfiguration(holder);
-    return holder.GetAllAsText(AnsiString("="), AnsiString(";")).c_str();
-}
-
 } // namespace
 
 // The stored form of a small sheet: exactly the sheet's objects, with their types, packers and bytes.
@@ -171,8 +164,9 @@ TEST(Storage, SmallSheetByteForByte)
     EXPECT_EQ(Body(m.pack, "S.ObjLst").size(), 20u);
     // Everything else belongs to the two objects, each with its registered type.
     for (const std::string& name : ObjectNames(m.pack))
-        if (!sheetNames.count(name))
+        if (!sheetNames.count(name)) {
             EXPECT_TRUE(name.rfind("S.btnToLeft.", 0) == 0 || name.rfind("S.btnToRight.", 0) == 0) << name;
+        }
     EXPECT_EQ(Body(m.pack, "S.btnToRight.type"), "vCellButtonObject");
 }
 
@@ -195,8 +189,9 @@ TEST(Storage, RoundTripIntoANewSheet)
         // The formula is stored as written and still computes.
         EXPECT_EQ(TextAt(loaded, 2, 1), "=2*3");
         EXPECT_EQ(Text(loaded.GetValue(2, 1, nullptr)), "6");
-        if (!withObjects)
+        if (!withObjects) {
             EXPECT_EQ(Body(m.pack, "T.ObjLst"), "");
+        }
     }
 }
 
@@ -548,8 +543,9 @@ TEST(Storage, FailedWritesGiveFalse)
         const std::string before = Picture(sheet);
         EXPECT_FALSE(sheet.SaveTo(m.pack, true));
         EXPECT_EQ(Picture(sheet), before);
-        if (std::string(c.what) == "a read-only object")
+        if (std::string(c.what) == "a read-only object") {
             EXPECT_NE(Body(m.pack, "R.clipData").find("later"), std::string::npos);
+        }
     }
 }
 

@@ -1024,13 +1024,19 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
             const bool moved = MoveInSteps(list, from, past, 3) && MoveInSteps(list, past, to, 10);
             // The drag's loop reads the pointer's place at the release: the X events of the steps,
             // which carry their own places, are taken first, and a last movement comes after them.
-            const bool onto = moved && WaitFor([&] { return WindowUnder(drop.Window(), to); }, panelBound) &&
-                              PointerSettled(to);
+            const bool under = moved && WaitFor([&] { return WindowUnder(drop.Window(), to); }, panelBound);
+            const bool settled = under && PointerSettled(to);
+            POINT cursor{};
+            GetCursorPos(&cursor);
             MovePointer(to.x, to.y);
             LeftButtonAt(to, false);
             Press(VK_CONTROL, false);
-            EXPECT_TRUE(onto) << "the drag did not get over the window; under " << to.x << "," << to.y << ": "
-                              << DescribeWindow(WindowFromPoint(to));
+            EXPECT_TRUE(settled) << "the drag did not get over the window ("
+                                 << (!moved   ? "a step was not taken by the list's thread"
+                                     : !under ? "the window is not under the point"
+                                              : "the pointer did not stay there")
+                                 << "; the cursor at " << cursor.x << "," << cursor.y << "); under " << to.x
+                                 << "," << to.y << ": " << DescribeWindow(WindowFromPoint(to));
             std::vector<std::wstring> dropped;
             EXPECT_TRUE(WaitFor([&] { return !(dropped = drop.Dropped()).empty(); }, panelBound))
                 << "nothing was dropped on the window";

@@ -255,16 +255,16 @@ DialogSlot* FindDialogSlot(BlockWindow window, SharedBlock* view);
 // The window's slot when it has one, wherever it lies; otherwise the lowest free slot, claimed by
 // writing the window into it; when none is free, the lowest slot whose window no longer exists (its
 // program died without detaching) or is no dialog at all (a stray value another program wrote),
-// claimed in the same way. Null, with nothing written, when the view
-// is null, the window is 0 or all six slots hold live windows. The caller fills the other fields.
+// claimed in the same way. Null, with nothing written, when the view is null, the window is 0 or all
+// six slots hold live dialogs. The caller fills the other fields.
 DialogSlot* ClaimDialogSlot(BlockWindow window, SharedBlock* view);
-// Frees every slot whose window no longer exists or is no dialog: each is set free only if it still holds the
-// dead window at that moment. Answers the windows freed, so that the caller can release what it kept for
-// them. The other fields keep their stale contents; nothing of another process is touched.
+// Frees every slot whose window no longer exists or is no dialog: each is set free only if it still
+// holds that window at that moment. Answers the windows freed, so that the caller can release what it
+// kept for them. The other fields keep their stale contents; nothing of another process is touched.
 std::vector<BlockWindow> ReclaimDeadSlots(SharedBlock* view);
 // Whether a window named in a slot still exists and is a dialog or Explorer window (only such windows
-// are attached); elsewhere every window is one unless a test says otherwise. A test puts its own answer in
-// (null puts the system's back).
+// are attached); elsewhere every window is one unless a test says otherwise. A test puts its own
+// answer in (null puts the system's back).
 bool SlotWindowIsDialog(BlockWindow window);
 using SlotWindowCheck = bool (*)(BlockWindow window);
 void SetSlotWindowCheck(SlotWindowCheck check);

@@ -467,39 +467,53 @@ void vChanFilt::PrepareStringSection()
             AddText(Translations, translation);
         }
     }
-    Section();
+    Section(false);
 }
 
 // ---- Texts ----------------------------------------------------------------------------------------
 
-const vChanFilt::SectionIndex& vChanFilt::Section()
+const vChanFilt::SectionIndex& vChanFilt::Section(bool reverse)
 {
     SectionIndex& s = section_;
-    if (s.sourceChanges == SourceTexts.Changes && s.translationChanges == Translations.Changes)
-        return s;
-    const auto build = [](FOBJLIST<kl>& list, TextMap& map, std::vector<const kl*>& at) {
+    const auto build = [](FOBJLIST<kl>& list, TextMap& map, std::vector<const kl*>* at) {
         map.clear();
-        at.clear();
         map.reserve(size_t(list.Count));
-        at.reserve(size_t(list.Count));
-        for (auto* node = list.Head; node; node = node->Next) {
+        if (at) {
+            at->clear();
+            at->reserve(size_t(list.Count));
+        }
+        int32_t position = 0;
+        for (auto* node = list.Head; node; node = node->Next, ++position) {
             const std::string_view text = View(*node->Item);
             // The first of equal texts keeps its place; an empty text is never looked up.
             if (!text.empty())
-                map.emplace(std::string(text), int32_t(at.size()));
-            at.push_back(node->Item);
+                map.emplace(std::string(text), position);
+            if (at)
+                at->push_back(node->Item);
         }
     };
-    build(SourceTexts, s.sources, s.sourceAt);
-    build(Translations, s.translations, s.translationAt);
-    s.sourceChanges = SourceTexts.Changes;
-    s.translationChanges = Translations.Changes;
+    if (s.sourceChanges != SourceTexts.Changes || s.translationChanges != Translations.Changes) {
+        build(SourceTexts, s.sources, &s.sourceAt);
+        s.translationAt.clear();
+        s.translationAt.reserve(size_t(Translations.Count));
+        for (auto* node = Translations.Head; node; node = node->Next)
+            s.translationAt.push_back(node->Item);
+        s.translations.clear();
+        s.translationsIndexed = false;
+        s.sourceChanges = SourceTexts.Changes;
+        s.translationChanges = Translations.Changes;
+    }
+    // Only a reverse lookup reads the translations' index: it is made at the first.
+    if (reverse && !s.translationsIndexed) {
+        build(Translations, s.translations, nullptr);
+        s.translationsIndexed = true;
+    }
     return s;
 }
 
 const kl* vChanFilt::Translate(std::string_view text, bool reverse, bool collect)
 {
-    const SectionIndex& s = Section();
+    const SectionIndex& s = Section(reverse);
     const TextMap& from = reverse ? s.translations : s.sources;
     const std::vector<const kl*>& to = reverse ? s.sourceAt : s.translationAt;
     const auto hit = from.find(text);

@@ -41,9 +41,32 @@ kl Text(std::string_view s)
     return result;
 }
 
+// Appends a text of its own to the list (made once, not copied again as Add of a text does).
+kl& AddText(FOBJLIST<kl>& list, std::string_view s)
+{
+    auto item = std::make_unique<kl>(Text(s));
+    list.Add(item.get());
+    return *item.release();
+}
+
 bool Holds(std::string_view text, std::string_view part)
 {
     return text.find(part) != std::string_view::npos;
+}
+
+// Scans of the lines a form's translation reads. find_first_of and find_first_not_of look the set
+// up for every character of the text (a library call each), which was most of that work.
+bool HoldsEither(std::string_view text, char a, char b)
+{
+    return text.find(a) != std::string_view::npos || text.find(b) != std::string_view::npos;
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view text)
+{
+    size_t lead = 0;
+    while (lead < text.size() && (text[lead] == ' ' || text[lead] == '\t'))
+        ++lead;
+    return text.substr(lead);
 }
 
 // The whole file, when it can be read to its end, fits a text (whose count, terminating zero included,
@@ -119,6 +142,74 @@ std::string_view TaggedPart(std::string_view text, std::string_view open, std::s
     const size_t from = start + open.size();
     const size_t end = close.empty() ? std::string_view::npos : text.find(close, from);
     return end == std::string_view::npos ? std::string_view() : text.substr(from, end - from);
+}
+
+bool StartsWithAt(std::string_view text, size_t at, std::string_view part)
+{
+    if (text.size() - at < part.size())
+        return false;
+    for (size_t i = 0; i < part.size(); ++i)
+        if (text[at + i] != part[i])
+            return false;
+    return true;
+}
+
+// A line of a component block's properties (without its leading blanks, not beginning with "<") as
+// a component takes it: its property's name and the active language's part of its value (TaggedPart),
+// or nothing (an empty value) when the line is no such property: without "=" or with nothing after
+// it, holding "<//" anywhere (commented out), or without the opening tag. Where the tags begin with
+// "<", as SetTags makes them, one walk over the line's "<"s finds the tags and the comment mark.
+struct PropertyLine {
+    std::string_view name, value;
+};
+
+PropertyLine ReadPropertyLine(std::string_view text, std::string_view open, std::string_view close)
+{
+    constexpr size_t none = std::string_view::npos;
+    const size_t equals = text.find('=');
+    if (equals == none || equals + 1 == text.size())
+        return {};
+    if (!open.starts_with('<') || !close.starts_with('<')) {
+        if (Holds(text, "<//"))
+            return {};
+        bool tagged;
+        const std::string_view value = TaggedPart(text, open, close, tagged);
+        return tagged ? PropertyLine{text.substr(0, equals), value} : PropertyLine{};
+    }
+    size_t start = none, end = none;
+    for (size_t p = text.find('<'); p != none; p = text.find('<', p + 1)) {
+        if (p + 2 < text.size() && text[p + 1] == '/' && text[p + 2] == '/')
+            return {};
+        if (start == none) {
+            if (StartsWithAt(text, p, open))
+                start = p;
+        } else if (end == none && p >= start + open.size() && StartsWithAt(text, p, close)) {
+            end = p;
+        }
+    }
+    if (start == none || end == none)
+        return {};
+    const size_t from = start + open.size();
+    return {text.substr(0, equals), text.substr(from, end - from)};
+}
+
+// A line of the string section as its source text and translation: the line split at every "%=",
+// empty pieces dropped, makes a pair when exactly two pieces are left.
+bool SplitPair(std::string_view line, std::string_view (&pair)[2])
+{
+    int pieces = 0;
+    for (size_t start = 0;;) {
+        const size_t found = line.find(pairSeparator, start);
+        const std::string_view piece = line.substr(start, found - start);
+        if (!piece.empty()) {
+            if (pieces == 2)
+                return false;
+            pair[pieces++] = piece;
+        }
+        if (found == std::string_view::npos)
+            return pieces == 2;
+        start = found + pairSeparator.size();
+    }
 }
 
 // Which lines read the writers' escapes: those after an escapes line, up to the end of the store of
@@ -320,16 +411,20 @@ void vChanFilt::LoadRend(const AnsiString& name)
     if (!readNonEmpty(chosen + ".txt") && !readNonEmpty("russian.txt") && !readNonEmpty("english.txt"))
         text.clear();
 
-    // LF and CR LF both end a line; empty lines vanish.
-    kl whole = Text(text);
-    whole.ReplaceChar('\n', '\r');
+    // LF and CR LF both end a line (a CR alone too); empty lines vanish. Each line is made once, in
+    // place: the loading was mostly copies of the text and of every line.
     Lines.Clear();
-    whole.SplitPlain(Lines, '\r');
     const kl backslashN("\\n"), backslashR("\\r"), lineFeed("\n"), carriageReturn("\r");
-    for (auto* node = Lines.Head; node; node = node->Next) {
-        kl& line = *node->Item;
-        if (Holds(View(line), "\\"))
-            line = line.ReplaceAll(backslashN, lineFeed, true).ReplaceAll(backslashR, carriageReturn, true);
+    const std::string_view whole = text;
+    for (size_t start = 0; start < whole.size();) {
+        std::string_view line = whole.substr(start, whole.find('\n', start) - start);
+        line = line.substr(0, line.find('\r'));
+        start += line.size() + 1;
+        if (line.empty())
+            continue;
+        kl& added = AddText(Lines, line);
+        if (Holds(line, "\\"))
+            added = added.ReplaceAll(backslashN, lineFeed, true).ReplaceAll(backslashR, carriageReturn, true);
     }
     linesMarkers_.Build(Lines);
     linesMarkersChanges_ = Lines.Changes;
@@ -357,54 +452,68 @@ void vChanFilt::PrepareStringSection()
     for (auto* node = Lines.Head; node != open->Next; node = node->Next)
         region.Step(View(*node->Item));
     for (auto* node = open->Next; node && node != close; node = node->Next) {
-        const bool escapes = region.Step(View(*node->Item));
-        FOBJLIST<kl> pieces;
-        node->Item->SplitByStr(pieces, pairSeparator.data(), false, false);
-        if (pieces.Count != 2)
+        const std::string_view line = View(*node->Item);
+        const bool escapes = region.Step(line);
+        std::string_view pair[2];
+        if (!SplitPair(line, pair))
             continue;
         bool tagged;
-        const std::string_view translation = TaggedPart(View(*pieces.Tail->Item), openTag, closeTag, tagged);
+        const std::string_view translation = TaggedPart(pair[1], openTag, closeTag, tagged);
         if (escapes) {
-            SourceTexts.Add(Text(ValueOfLine(View(*pieces.Head->Item), true, false)));
-            Translations.Add(Text(ValueOfLine(translation, true, false)));
+            AddText(SourceTexts, ValueOfLine(pair[0], true, false));
+            AddText(Translations, ValueOfLine(translation, true, false));
         } else {
-            SourceTexts.Add(*pieces.Head->Item);
-            Translations.Add(Text(translation));
+            AddText(SourceTexts, pair[0]);
+            AddText(Translations, translation);
         }
     }
-    Section();
+    Section(false);
 }
 
 // ---- Texts ----------------------------------------------------------------------------------------
 
-const vChanFilt::SectionIndex& vChanFilt::Section()
+const vChanFilt::SectionIndex& vChanFilt::Section(bool reverse)
 {
     SectionIndex& s = section_;
-    if (s.sourceChanges == SourceTexts.Changes && s.translationChanges == Translations.Changes)
-        return s;
-    const auto build = [](FOBJLIST<kl>& list, TextMap& map, std::vector<const kl*>& at) {
+    const auto build = [](FOBJLIST<kl>& list, TextMap& map, std::vector<const kl*>* at) {
         map.clear();
-        at.clear();
         map.reserve(size_t(list.Count));
-        at.reserve(size_t(list.Count));
-        for (auto* node = list.Head; node; node = node->Next) {
+        if (at) {
+            at->clear();
+            at->reserve(size_t(list.Count));
+        }
+        int32_t position = 0;
+        for (auto* node = list.Head; node; node = node->Next, ++position) {
             const std::string_view text = View(*node->Item);
             // The first of equal texts keeps its place; an empty text is never looked up.
             if (!text.empty())
-                map.emplace(std::string(text), int32_t(at.size()));
-            at.push_back(node->Item);
+                map.emplace(std::string(text), position);
+            if (at)
+                at->push_back(node->Item);
         }
     };
-    build(SourceTexts, s.sources, s.sourceAt);
-    build(Translations, s.translations, s.translationAt);
-    s.sourceChanges = SourceTexts.Changes;
-    s.translationChanges = Translations.Changes;
+    if (s.sourceChanges != SourceTexts.Changes || s.translationChanges != Translations.Changes) {
+        build(SourceTexts, s.sources, &s.sourceAt);
+        s.translationAt.clear();
+        s.translationAt.reserve(size_t(Translations.Count));
+        for (auto* node = Translations.Head; node; node = node->Next)
+            s.translationAt.push_back(node->Item);
+        s.translations.clear();
+        s.translationsIndexed = false;
+        s.sourceChanges = SourceTexts.Changes;
+        s.translationChanges = Translations.Changes;
+    }
+    // Only a reverse lookup reads the translations' index: it is made at the first.
+    if (reverse && !s.translationsIndexed) {
+        build(Translations, s.translations, nullptr);
+        s.translationsIndexed = true;
+    }
     return s;
 }
 
 const kl* vChanFilt::Translate(std::string_view text, bool reverse, bool collect)
 {
-    const SectionIndex& s = Section();
+    const SectionIndex& s = Section(reverse);
     const TextMap& from = reverse ? s.translations : s.sources;
     const std::vector<const kl*>& to = reverse ? s.sourceAt : s.translationAt;
     const auto hit = from.find(text);
@@ -757,25 +866,20 @@ const vChanFilt::BlockWalk::Run& vChanFilt::RunFrom(int32_t start, const MarkerI
     const auto first = uint32_t(walk.entries.size());
     int32_t line = start;
     for (; line < count; ++line) {
-        std::string_view text = View(*markers.at[size_t(line)]);
-        text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+        const std::string_view text = WithoutLeadingBlanks(View(*markers.at[size_t(line)]));
         // A line commented out with "<//" is passed over; it does not end the property lines as a
         // nested block's line does.
-        if (text.starts_with("<//"))
-            continue;
-        if (text.starts_with('<'))
+        if (!text.empty() && text[0] == '<') {
+            if (text.size() >= 3 && text[1] == '/' && text[2] == '/')
+                continue;
             break;
-        const size_t equals = text.find('=');
-        if (Holds(text, "<//") || equals == std::string_view::npos || equals + 1 == text.size())
-            continue;
+        }
         // Only the active language's part counts: a tagged line yields it, whatever else the line holds
         // (a "//" after it is a comment, one inside it is part of the text).
-        bool tagged;
-        std::string_view value = TaggedPart(text, openTag, closeTag, tagged);
-        const std::string_view property = text.substr(0, equals);
-        if (!tagged || value.empty() || property == "Name")
+        auto [property, value] = ReadPropertyLine(text, openTag, closeTag);
+        if (value.empty() || (property.size() == 4 && std::memcmp(property.data(), "Name", 4) == 0))
             continue;
-        if (value.find_first_of("~\\") != std::string_view::npos)
+        if (HoldsEither(value, '~', '\\'))
             value = walk.converted.emplace_back(ValueOfLine(value, markers.escapes[size_t(line)]));
         walk.entries.push_back({line, property, value});
     }
@@ -804,7 +908,7 @@ int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const M
     const AnsiString ownName = component->Name();
     const std::string_view name = ownName.str();
     int32_t open, close;
-    if (name.find_first_of("<>") == std::string_view::npos) {
+    if (!HoldsEither(name, '<', '>')) {
         open = markers.FirstFrom(name, first, last);
         close = open < 0 ? -1 : markers.FirstClosing(name, open, last);
     } else {
@@ -843,8 +947,9 @@ int vChanFilt::LoadBlock(vTextComponent* component, int first, int last, const M
             walk.found.push_back({hit->line, {hit->name, hit->value}});
     }
     // In the order of the lines.
-    std::sort(walk.found.begin(), walk.found.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byLine = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(walk.found.begin(), walk.found.end(), byLine))
+        std::sort(walk.found.begin(), walk.found.end(), byLine);
     if (!walk.found.empty()) {
         // The list is the walk's until the component has taken it, which may bring it back into the
         // engine (a change event that translates another component: a walk of its own).

@@ -205,7 +205,8 @@ private:
     using TextMap = std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>>;
 
     // The string section's indexes: each non-empty text to the position of its first occurrence, and
-    // the texts by position; remade when either list changed since.
+    // the texts by position; remade when either list changed since. The translations' index serves
+    // reverse lookups only and is made at the first of them.
     struct SectionIndex {
         TextMap sources;
         TextMap translations;
@@ -213,6 +214,7 @@ private:
         std::vector<const kl*> translationAt;
         uint64_t sourceChanges = UINT64_MAX;
         uint64_t translationChanges = UINT64_MAX;
+        bool translationsIndexed = false;
     };
     // The lines of a text by position, and where each marker "<x>" (x free of angle brackets) stands.
     // Every occurrence of "<Name>" for a Name without angle brackets is one of these markers, so the
@@ -265,7 +267,8 @@ private:
     uint64_t linesMarkersChanges_ = UINT64_MAX;
 
     void SetTags(const kl& name);
-    const SectionIndex& Section();
+    // The indexes as the lookup needs them (reverse: the translations' index too).
+    const SectionIndex& Section(bool reverse);
     // The counterpart of a non-empty text (its translation, or with reverse its source text), or null
     // when the text is not found or its counterpart is empty. A text not found forward is collected
     // with collect.

@@ -145,6 +145,17 @@ TEST(VchanfiltText, TheStringSectionsPairsAndTags)
     EXPECT_EQ(e.filt.Render("Открыть", true).str(), "Открыть");
 }
 
+TEST(VchanfiltText, AReverseLookupFollowsTheListsChangedAfterIt)
+{
+    Engine e;
+    e.Load("Russian", "<stringSection>\nOpen%=<ru>Открыть</ru>\n</stringSection>\n");
+    EXPECT_EQ(e.filt.Render("Открыть", true).str(), "Open");
+    e.filt.Translations.Clear();
+    e.filt.Translations.Add(kl("Отворить"));
+    EXPECT_EQ(e.filt.Render("Открыть", true).str(), "Открыть");
+    EXPECT_EQ(e.filt.Render("Отворить", true).str(), "Open");
+}
+
 TEST(VchanfiltText, EmptyTextsAndTheThreeForms)
 {
     Engine e;

@@ -239,15 +239,28 @@ private:
 };
 
 // The pointer from one point to another in steps, as a hand moves it, each step done once the
-// thread of the window (of this process) has taken the movement; false when one never was.
+// thread of the window (of this process) has taken the movement; false when one never was. A step
+// not taken yet is sent again now and then: the system merges movements a thread has not taken yet,
+// and one merged with a late report of the X pointer's place is never taken at the step's.
 inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, DWORD stepLimitMs = 5000)
 {
     PointerWatch watch(window);
     for (int i = 1; i <= steps; ++i) {
         const POINT at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-        watch.Expect(at);
-        MovePointer(at.x, at.y);
-        if (!PumpUntil([&] { return watch.Taken(); }, stepLimitMs))
+        DWORD sent = 0;
+        const bool taken = PumpUntil(
+            [&] {
+                if (watch.Taken())
+                    return true;
+                if (!sent || GetTickCount() - sent >= 250) {
+                    watch.Expect(at);
+                    MovePointer(at.x, at.y);
+                    sent = GetTickCount();
+                }
+                return false;
+            },
+            stepLimitMs);
+        if (!taken)
             return false;
     }
     return true;

@@ -1022,21 +1022,20 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
             // the list, then out of it (the drag's own loop on that thread) onto the window.
             const POINT past{from.x + 12, from.y + 4};
             const bool moved = MoveInSteps(list, from, past, 3) && MoveInSteps(list, past, to, 10);
-            // The drag's loop reads the pointer's place at the release: the X events of the steps,
-            // which carry their own places, are taken first, and a last movement comes after them.
+            // Every step taken, the window under the last one. The X pointer does not follow the steps
+            // while the drag goes on (Wine asks X for the cursor in vain then), so the release carries
+            // the drop's place itself, and the drag's loop takes the drop there.
             const bool under = moved && WaitFor([&] { return WindowUnder(drop.Window(), to); }, panelBound);
-            const bool settled = under && PointerSettled(to);
             POINT cursor{};
             GetCursorPos(&cursor);
             MovePointer(to.x, to.y);
             LeftButtonAt(to, false);
             Press(VK_CONTROL, false);
-            EXPECT_TRUE(settled) << "the drag did not get over the window ("
-                                 << (!moved   ? "a step was not taken by the list's thread"
-                                     : !under ? "the window is not under the point"
-                                              : "the pointer did not stay there")
-                                 << "; the cursor at " << cursor.x << "," << cursor.y << "); under " << to.x
-                                 << "," << to.y << ": " << DescribeWindow(WindowFromPoint(to));
+            EXPECT_TRUE(under) << "the drag did not get over the window ("
+                               << (!moved ? "a step was not taken by the list's thread"
+                                          : "the window is not under the point")
+                               << "; the cursor at " << cursor.x << "," << cursor.y << "); under " << to.x
+                               << "," << to.y << ": " << DescribeWindow(WindowFromPoint(to));
             std::vector<std::wstring> dropped;
             EXPECT_TRUE(WaitFor([&] { return !(dropped = drop.Dropped()).empty(); }, panelBound))
                 << "nothing was dropped on the window";

@@ -913,6 +913,9 @@ TEST_F(PanelFlow, AFolderDroppedOnTheGroupBarIsABookmarkThatMovesTheDialogAndSho
                 },
                 panelBound))
                 << "the category file " << Narrow(file) << " does not name the dropped folder: " << saved;
+            // The bar shows the new group once it has painted it: the click is on the group's row.
+            EXPECT_TRUE(WaitFor([&] { return !GetUpdateRect(bar, nullptr, FALSE); }, panelBound))
+                << "the group bar was never painted after the drop";
             PictureOfDialog(dialog, "panel-bookmark-group");
 
             // The group holds one place and the panel is closed: a click on it goes there at once.

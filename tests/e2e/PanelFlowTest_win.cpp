@@ -1022,16 +1022,13 @@ TEST_F(PanelFlow, ARecentFolderDraggedOutOfThePanelDropsAsAFile)
             Press(VK_CONTROL, true);
             LeftButtonAt(from, true);
             // The list's thread takes the press, then every movement: past the drag's threshold within
-            // the list, then out of it (the drag's own loop on that thread) onto the window.
+            // the list, then out of it (the drag's own loop on that thread) onto the window, where the
+            // pointer comes to rest before the release (which carries the drop's place as well).
             const POINT past{from.x + 12, from.y + 4};
             const bool moved = MoveInSteps(list, from, past, 3) && MoveInSteps(list, past, to, 10);
-            // Every step taken, the window under the last one. The X pointer does not follow the steps
-            // while the drag goes on (Wine asks X for the cursor in vain then), so the release carries
-            // the drop's place itself, and the drag's loop takes the drop there.
             const bool under = moved && WaitFor([&] { return WindowUnder(drop.Window(), to); }, panelBound);
             POINT cursor{};
             GetCursorPos(&cursor);
-            MovePointer(to.x, to.y);
             LeftButtonAt(to, false);
             Press(VK_CONTROL, false);
             EXPECT_TRUE(under) << "the drag did not get over the window ("

@@ -238,34 +238,6 @@ private:
     HHOOK hook_ = nullptr;
 };
 
-// The pointer from one point to another in steps, as a hand moves it, each step done once the
-// thread of the window (of this process) has taken the movement; false when one never was. A step
-// not taken yet is sent again now and then: the system merges movements a thread has not taken yet,
-// and one merged with a late report of the X pointer's place is never taken at the step's.
-inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, DWORD stepLimitMs = 5000)
-{
-    PointerWatch watch(window);
-    for (int i = 1; i <= steps; ++i) {
-        const POINT at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-        DWORD sent = 0;
-        const bool taken = PumpUntil(
-            [&] {
-                if (watch.Taken())
-                    return true;
-                if (!sent || GetTickCount() - sent >= 250) {
-                    watch.Expect(at);
-                    MovePointer(at.x, at.y);
-                    sent = GetTickCount();
-                }
-                return false;
-            },
-            stepLimitMs);
-        if (!taken)
-            return false;
-    }
-    return true;
-}
-
 // The window, or one of its descendants, lies under the screen point.
 inline bool WindowUnder(HWND window, POINT at)
 {
@@ -273,34 +245,34 @@ inline bool WindowUnder(HWND window, POINT at)
     return under && (under == window || IsChild(window, under));
 }
 
-// The pointer to the screen point over the window, done when the window's thread has taken the
-// movement there (a window of this process) or, for another process's window, when the system has
-// the pointer there and the window under it; and the pointer has stayed there since, with no later
-// movement elsewhere taken, until at least 100 ms after the last movement, when Wine on X asks the X
-// server where its pointer is. (Wine's cursor follows the X pointer: once a popup menu, which holds
-// the X pointer grabbed so that SetCursorPos cannot move it, is gone, X reports the pointer where it
-// stayed and the cursor jumps back there.) While a popup menu of the window's thread tracks, the
-// movement taken is enough, as X cannot follow then. False when that did not come within the limit.
-// The movement is sent again whenever the pointer is found elsewhere, and now and then (Wine can drop
-// one injected while windows change). The waiting thread's own messages are processed meanwhile.
-inline bool PointerOnto(HWND window, POINT at, DWORD limitMs = 5000)
+// The pointer to the screen point, done when the thread of the window `taker` has taken the movement
+// there (a window of this process; for another process's window, when the system has the pointer
+// there) and `arrived` holds; and the pointer has stayed there since, with no later movement elsewhere
+// taken, until at least 100 ms after the last movement, when Wine on X asks the X server where its
+// pointer is. (Wine's cursor follows the X pointer: the X server reports where its pointer was when a
+// window changed under it, or when SetCursorPos took the pointer to move it, and the thread owning the
+// window there turns each report into a movement when it next reads its X events, which may come
+// after later movements were taken; once a popup menu, which holds the X pointer grabbed so that
+// SetCursorPos cannot move it, is gone, X reports the pointer where it stayed and the cursor jumps
+// back there.) While a popup menu of the taker's thread tracks, the movement taken is enough, as X
+// cannot follow then. False when that did not come within the limit. The movement is sent again
+// whenever the pointer is found elsewhere, and now and then (Wine can drop one injected while windows
+// change). The waiting thread's own messages are processed meanwhile.
+inline bool PointerRests(HWND taker, POINT at, const std::function<bool()>& arrived, DWORD limitMs = 5000)
 {
-    PointerWatch watch(window);
-    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    PointerWatch watch(taker);
+    const DWORD thread = GetWindowThreadProcessId(taker, nullptr);
     bool moved = false;
     DWORD sent = 0;
     return PumpUntil(
         [&] {
-            // While a popup menu of the window's thread tracks, the X pointer stays where it was and
-            // the cursor is asked of X in vain: the movement taken by the window's thread is what
-            // counts then (a click carries its own place).
             GUITHREADINFO info{};
             info.cbSize = sizeof info;
             const bool menu =
                 watch.Watching() && GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE) != 0;
             POINT now{};
             GetCursorPos(&now);
-            const bool here = (menu || (now.x == at.x && now.y == at.y)) && WindowUnder(window, at);
+            const bool here = (menu || (now.x == at.x && now.y == at.y)) && arrived();
             const bool taken = !watch.Watching() || (watch.Taken() && !watch.MovedAway());
             if (moved && here && taken && (menu || GetTickCount() - sent > 100))
                 return true;
@@ -314,6 +286,45 @@ inline bool PointerOnto(HWND window, POINT at, DWORD limitMs = 5000)
             return false;
         },
         limitMs);
+}
+
+// The pointer to the screen point over the window, at rest there (PointerRests, the window's thread
+// the taker).
+inline bool PointerOnto(HWND window, POINT at, DWORD limitMs = 5000)
+{
+    return PointerRests(
+        window, at, [&] { return WindowUnder(window, at); }, limitMs);
+}
+
+// The pointer from one point to another in steps, as a hand moves it, each step done once the
+// thread of the window (of this process) has taken the movement, and the last once the pointer rests
+// there (PointerRests): a button released then is taken there, after every report of a place the
+// pointer had before; false when a step never was taken. A step not taken yet is sent again now and
+// then: the system merges movements a thread has not taken yet, and one merged with a late report of
+// the X pointer's place is never taken at the step's.
+inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, DWORD stepLimitMs = 5000)
+{
+    PointerWatch watch(window);
+    for (int i = 1; i < steps; ++i) {
+        const POINT at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+        DWORD sent = 0;
+        const bool taken = PumpUntil(
+            [&] {
+                if (sent && watch.Taken())
+                    return true;
+                if (!sent || GetTickCount() - sent >= 250) {
+                    watch.Expect(at);
+                    MovePointer(at.x, at.y);
+                    sent = GetTickCount();
+                }
+                return false;
+            },
+            stepLimitMs);
+        if (!taken)
+            return false;
+    }
+    return PointerRests(
+        window, to, [] { return true; }, stepLimitMs);
 }
 
 // A click (left or right button) at the screen point over the window, once the pointer is there

@@ -358,7 +358,7 @@ Result LongLineMoves(std::string line, bool breaks)
 }
 
 // Paints timed per long line.
-constexpr int32_t paints = 100;
+constexpr int32_t paints = 1000;
 
 // Paints of the view at the start of a long line, the caret at column caret (the scroll bar dragged
 // back after End leaves it at the line's end, right of the view).
@@ -477,11 +477,10 @@ void RunEditOpsCases()
                         Ratio(longLine, shortLine), ratioAtMost);
     };
     // Caret moves on long lines: the same target. A click, Down, Up, Home and End start from the
-    // columns kept left of the view and near the caret, and measure alike on every line. What still
-    // grows is reading the line's packed colouring records (a layout takes them from its starting
-    // column on, Home's from column 0; keeping a column checks those before it), nothing measured:
-    // up to the 65,535 columns the packed colouring holds, and no further (the 10 MB row costs what
-    // the 1 MB row does, within the noise).
+    // columns kept left of the view and near the caret (run starts, runs being at most 256
+    // characters), stop at the view's edge or at the caret, and read only the packed colouring
+    // records they pass: what a move costs is what it lays out, about a view on every line. The
+    // 10 MB row adds the first End of each measurement, laid out from the middle to the line's end.
     moveRows(false, "moves and clicks", "move", moveKeysPerRound, 2);
 
     // Line breaks (no target): Enter and Backspace each move the half of the line behind the caret

@@ -242,6 +242,7 @@ void RememberColouring(vEditEngine& engine, const vEditLine& line)
     memo.Rules.clear();
     for (int32_t i = 0; i < RuleCount(engine); ++i)
         memo.Rules.push_back(engine.ColoringRules.Index.data[i]);
+    engine.RenewPackedIndex(line);
 }
 
 // The line's appearance is the colouring the engine gave its text of oldLength characters, with the

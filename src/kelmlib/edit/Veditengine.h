@@ -261,6 +261,31 @@ public:
         int64_t Width = 0;
         int32_t FirstRecord = 0;
     };
+    // What the layouts know of the packed records of a line: whether they are in position order
+    // (then a layout reads only those it passes, and finds the first at a column by halving), and
+    // the first that is not a rule's font change (those before it leave the drawing state the last of
+    // them gives). Found by reading the records once, or given by the colouring that wrote them. It
+    // holds while the line has the characters (TextStamp), the record buffer and the record count it
+    // had then; the colouring, which may write records in place, renews it whenever it writes. The
+    // engine keeps a few, for the last few lines read. Only compared, never followed.
+    struct vPackedRecordsIndex {
+        const vEditLine* Line = nullptr;
+        vTextStamp TextStamp;
+        const uint16_t* Packed = nullptr;
+        int32_t PackedCount = 0;
+        bool Ordered = false;
+        int32_t FirstOther = 0;
+    };
+    static constexpr int32_t packedIndexCount = 8;
+    vPackedRecordsIndex PackedIndexes[packedIndexCount];
+    // The slot the next index of a line that has none takes.
+    int32_t NextPackedIndex = 0;
+    // The index of the packed records line holds now, read now when none is kept.
+    const vPackedRecordsIndex& PackedIndexOf(const vEditLine& line);
+    // The colouring has just written line's packed records: in position order, every one a rule's
+    // font change.
+    void RenewPackedIndex(const vEditLine& line);
+
     // A drawing layout of the cursor line stopped at the right edge of the view before the caret:
     // CaretRect then only says that the caret lies right of the view, and scrolling to it lays the
     // line out to place it first.

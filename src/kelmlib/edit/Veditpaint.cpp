@@ -13,9 +13,10 @@
 // that CharWidths holds the widths of the line laid out last. No layout ever reads widths it did not
 // measure itself: every DrawLine call starts by clearing CharWidthsValid, so the widths of one line
 // (or of the text before an edit) never lay out another. A drawing layout measures each run with one
-// TextExtent, which gives its width and height together; with storage a run grows over every
-// following position without appearance records, so a run of one appearance is one text output.
-// Without storage a line with records is laid out one character per run.
+// TextExtent, which gives its width and height together; with storage a run goes on to the next
+// position with appearance records (found at once, not position by position), so a run of one
+// appearance is one text output, up to longestRun characters. Without storage a line with records is
+// laid out one character per run.
 //
 // Heights: a run's height is that of its TextExtent (in the measuring pass: of its first character),
 // stored as the driver's FontHeight, as the driver's contract allows.
@@ -66,16 +67,34 @@ int32_t LengthOf(const vEditLine& line)
     return line.data && line.count > 0 ? line.count - 1 : 0;
 }
 
-// The appearance records one layout applies, kept sparse: (position, record) in the order the line's
-// per-position lists would hold them once unpacked and marked, so that a layout costs the records and
-// characters it reaches and never one list per character of the line. The layout reads them in
-// position order.
+// The index of the first of the packed records low .. high - 1 (triples in position order) that lies at
+// or after position; high when none does.
+int32_t FirstPackedFrom(const uint16_t* packed, int32_t low, int32_t high, int32_t position)
+{
+    while (low < high) {
+        const int32_t mid = low + (high - low) / 2;
+        if (packed[3 * mid] < position)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+// The appearance records one layout applies, in the order the line's per-position lists would hold
+// them once unpacked and marked, so that a layout costs the records and characters it reaches and
+// never one list per character of the line. The layout reads them in position order. Packed records
+// known to be in position order are read where they lie, as the layout reaches them (a layout that
+// stops at the view's right edge reads none of those behind it); others are read into a sorted list
+// first. The marks (a selection, the marked range) are kept apart and merged in: at a position the
+// end marks come first (the latest one first), then the line's records, then the start marks.
 class LayoutRecords {
 public:
     // The line's packed form as UnpackAppear unpacks it, or the lists it holds when it has no packed
     // form (UnpackAppear then leaves them).
     // firstRecord: the packed records before it are left out (a layout that starts behind them).
-    void FromLine(const vEditLine& line, int32_t firstRecord = 0)
+    // ordered: the packed records are in position order.
+    void FromLine(const vEditLine& line, int32_t firstRecord, bool ordered)
     {
         if (line.PackedAppear.count == 0) {
             FromLists(line);
@@ -83,18 +102,24 @@ public:
         }
         const int32_t n = line.count > 0 ? line.count : 0;
         lists_ = n > 0;
+        if (ordered) {
+            packed_ = line.PackedAppear.data;
+            packedCount_ = line.PackedAppear.count / 3;
+            packedNext_ = std::clamp(firstRecord, 0, packedCount_);
+            packedLimit_ = n;
+            return;
+        }
         const uint16_t* packed = line.PackedAppear.data;
         entries_.reserve(size_t(std::max(line.PackedAppear.count / 3 - firstRecord, 0)));
-        bool ordered = true;
+        bool sorted = true;
         for (int32_t i = 3 * firstRecord; i + 2 < line.PackedAppear.count; i += 3) {
             const int32_t p = packed[i];
             if (p >= n)
                 continue;
-            ordered = ordered && (entries_.empty() || entries_.back().position <= p);
-            entries_.push_back(
-                Entry{p, VDOChange{VEDITAPPEARANCECHANGE(packed[i + 1] & 0xFF), packed[i + 2]}});
+            sorted = sorted && (entries_.empty() || entries_.back().position <= p);
+            entries_.push_back(Entry{p, Record(packed + i)});
         }
-        if (!ordered)
+        if (!sorted)
             std::stable_sort(entries_.begin(), entries_.end(),
                              [](const Entry& a, const Entry& b) { return a.position < b.position; });
     }
@@ -118,30 +143,53 @@ public:
             return;
         if (from >= 0 && from <= last) {
             lists_ = true;
-            entries_.insert(Upper(from), Entry{from, VDOChange{vacHighlight, code}});
+            const Mark m{from, startMark, VDOChange{vacHighlight, code}};
+            marks_.insert(std::upper_bound(marks_.begin(), marks_.end(), m, MarkBefore), m);
         }
         if (to != vNoPosition && to >= 0 && to <= last) {
             lists_ = true;
-            entries_.insert(Lower(to), Entry{to, VDOChange{vacHighlight, uint16_t(code | vAppearEnd)}});
+            const Mark m{to, endMark, VDOChange{vacHighlight, uint16_t(code | vAppearEnd)}};
+            marks_.insert(std::lower_bound(marks_.begin(), marks_.end(), m, MarkBefore), m);
         }
     }
 
     // The line has change lists (the layout then goes position by position where records are).
     bool HasLists() const { return lists_; }
 
-    // Position p has records; the records before p are passed over.
-    bool HasAt(int32_t p)
+    // The first position at or after p that has records (vNoLimit: none); the records before p are
+    // passed over.
+    int32_t NextFrom(int32_t p)
     {
+        SkipPackedBefore(p);
         while (next_ < entries_.size() && entries_[next_].position < p)
             ++next_;
-        return next_ < entries_.size() && entries_[next_].position == p;
+        while (nextMark_ < marks_.size() && marks_[nextMark_].position < p)
+            ++nextMark_;
+        int32_t next = vNoLimit;
+        if (packedNext_ < packedCount_ && packed_[3 * packedNext_] < packedLimit_)
+            next = packed_[3 * packedNext_];
+        if (next_ < entries_.size())
+            next = std::min(next, entries_[next_].position);
+        if (nextMark_ < marks_.size())
+            next = std::min(next, marks_[nextMark_].position);
+        return next;
     }
 
     // Applies the records of position p, as ProcessAppearanceChange applies its list.
     void ApplyAt(vEditEngine& engine, int32_t p)
     {
-        for (HasAt(p); next_ < entries_.size() && entries_[next_].position == p; ++next_)
+        if (NextFrom(p) != p)
+            return;
+        for (; nextMark_ < marks_.size() && marks_[nextMark_].position == p &&
+               marks_[nextMark_].kind == endMark;
+             ++nextMark_)
+            engine.ApplyAppearanceRecord(marks_[nextMark_].record);
+        for (; p < packedLimit_ && packedNext_ < packedCount_ && packed_[3 * packedNext_] == p; ++packedNext_)
+            engine.ApplyAppearanceRecord(Record(packed_ + 3 * packedNext_));
+        for (; next_ < entries_.size() && entries_[next_].position == p; ++next_)
             engine.ApplyAppearanceRecord(entries_[next_].record);
+        for (; nextMark_ < marks_.size() && marks_[nextMark_].position == p; ++nextMark_)
+            engine.ApplyAppearanceRecord(marks_[nextMark_].record);
     }
 
 private:
@@ -149,20 +197,50 @@ private:
         int32_t position;
         VDOChange record;
     };
-
-    std::vector<Entry>::iterator Lower(int32_t p)
+    enum MarkKind : uint8_t { endMark = 0, startMark = 1 };
+    struct Mark {
+        int32_t position;
+        MarkKind kind;
+        VDOChange record;
+    };
+    static bool MarkBefore(const Mark& a, const Mark& b)
     {
-        return std::lower_bound(entries_.begin(), entries_.end(), p,
-                                [](const Entry& e, int32_t q) { return e.position < q; });
-    }
-    std::vector<Entry>::iterator Upper(int32_t p)
-    {
-        return std::upper_bound(entries_.begin(), entries_.end(), p,
-                                [](int32_t q, const Entry& e) { return q < e.position; });
+        return a.position != b.position ? a.position < b.position : a.kind < b.kind;
     }
 
+    static VDOChange Record(const uint16_t* triple)
+    {
+        return VDOChange{VEDITAPPEARANCECHANGE(triple[1] & 0xFF), triple[2]};
+    }
+
+    // The packed records before p passed over: one by one while they lie near, else in steps that
+    // double until one lies at or after p, then by halving back to the first that does.
+    void SkipPackedBefore(int32_t p)
+    {
+        for (int32_t near = 0; near < 8; ++near) {
+            if (packedNext_ >= packedCount_ || packed_[3 * packedNext_] >= p)
+                return;
+            ++packedNext_;
+        }
+        int32_t step = 1, low = packedNext_;
+        while (low + step < packedCount_ && packed_[3 * (low + step)] < p) {
+            low += step;
+            step *= 2;
+        }
+        packedNext_ = FirstPackedFrom(packed_, low, std::min(low + step, packedCount_), p);
+    }
+
+    // Packed records in position order, read in place: packedNext_ the next, none at or beyond
+    // packedLimit_ counts.
+    const uint16_t* packed_ = nullptr;
+    int32_t packedCount_ = 0;
+    int32_t packedNext_ = 0;
+    int32_t packedLimit_ = 0;
+    // Records read into position order (packed ones in another order, or lists).
     std::vector<Entry> entries_;
     size_t next_ = 0;
+    std::vector<Mark> marks_;
+    size_t nextMark_ = 0;
     bool lists_ = false;
 };
 
@@ -200,34 +278,34 @@ void CloseHighlights(vEditEngine& engine)
 }
 
 // The longest run a layout draws or measures with one call: a long line is then laid out in pieces,
-// so that a layout can stop near the right edge of the view and start near its left edge.
-constexpr int32_t longestRun = 1024;
+// so that a layout can stop near the right edge of the view and start near its left edge. A layout
+// measures at most one run beyond the view's right edge, and the columns kept left of the view are
+// run starts: a few views' worth of characters, so that a move or a paint on a line without records
+// (beyond what the packed form holds, or plain text) costs about what one among many records does.
+constexpr int32_t longestRun = 256;
+
+// The packed records of a line that a layout reads whole, wherever it starts and stops.
+constexpr int32_t fewRecords = 256;
 
 // A layout that skips columns left of the view starts at least this far into the line.
 constexpr int32_t shortestSkip = 4096;
 
 // The index of the first packed record of line at or after column, when the records are in order and
 // those before the column all of operation 1 (the form colouring gives); else -1.
-int32_t FirstRecordFrom(const vEditLine& line, int32_t column)
+int32_t FirstRecordFrom(vEditEngine& engine, const vEditLine& line, int32_t column)
 {
-    const uint16_t* packed = line.PackedAppear.data;
-    int32_t first = -1;
-    for (int32_t i = 0; i + 2 < line.PackedAppear.count; i += 3) {
-        if (i > 0 && packed[i - 3] > packed[i])
-            return -1;
-        if (packed[i] < column && packed[i + 1] != vacRuleFont)
-            return -1;
-        if (packed[i] >= column && first < 0)
-            first = i / 3;
-    }
-    return first < 0 ? line.PackedAppear.count / 3 : first;
+    const vEditEngine::vPackedRecordsIndex& index = engine.PackedIndexOf(line);
+    if (!index.Ordered)
+        return -1;
+    const int32_t first = FirstPackedFrom(line.PackedAppear.data, 0, line.PackedAppear.count / 3, column);
+    return index.FirstOther < first ? -1 : first;
 }
 
 // Anchors later layouts of line at column, the text before it width pixels wide, when the records
 // before the column are those of a colouring.
 void SetLayoutAnchor(vEditEngine& engine, const vEditLine& line, int32_t column, int64_t width)
 {
-    const int32_t first = FirstRecordFrom(line, column);
+    const int32_t first = FirstRecordFrom(engine, line, column);
     if (first < 0)
         return;
     // A line keeps anchors far apart (one left of the view, one near a caret placed far right of it):
@@ -294,10 +372,14 @@ void MeasureLineWidths(vEditEngine& engine, vEditLine& line, LayoutRecords& reco
     // The array keeps its storage: it only says how many widths it holds.
     widths.count = 0;
     engine.CharWidthsFrom = start;
+    // The next position with records: the positions before it change nothing.
+    int32_t next = records.NextFrom(start);
     for (int32_t pos = start; pos < end && engine.XScroll + xCur < right; ++pos) {
-        const bool changes = records.HasAt(pos);
-        if (changes)
+        const bool changes = pos == next;
+        if (changes) {
             records.ApplyAt(engine, pos);
+            next = records.NextFrom(pos + 1);
+        }
         const int32_t w = driver->GetCharWidthA(line.data[pos]);
         if (widths.count == widths.capacity)
             widths.Reserve(std::max<int64_t>(int64_t(widths.capacity) * 2, 256));
@@ -466,7 +548,10 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
     LayoutRecords records;
     const int32_t lastPosition = line.count > 0 ? line.count - 1 : 0;
     if (!KeepAppearanceUnpacked) {
-        records.FromLine(line, firstRecord);
+        // A line of few records is read whole; the engine keeps what it knows of the records of
+        // longer ones, which a layout then reads only as far as it goes.
+        const bool ordered = line.PackedAppear.count / 3 > fewRecords && PackedIndexOf(line).Ordered;
+        records.FromLine(line, firstRecord, ordered);
         if (firstRecord > 0)
             ApplyAppearanceRecord(
                 VDOChange{VEDITAPPEARANCECHANGE(line.PackedAppear.data[3 * firstRecord - 2] & 0xFF),
@@ -569,9 +654,8 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
                 records.ApplyAt(*this, pos);
                 ++pos;
                 // With storage a run takes every following position without records.
-                if (storage && !hitTest)
-                    while (pos < runEnd && !records.HasAt(pos))
-                        ++pos;
+                if (storage && !hitTest && pos < runEnd)
+                    pos = std::min(runEnd, records.NextFrom(pos));
             }
             const int32_t runLength = pos - runStart;
             const char* run = line.data + runStart;
@@ -701,6 +785,59 @@ vEditEngine::vLayoutAnchor* vEditEngine::LayoutAnchorOf(const vEditLine& line)
         if (a.Line == &line)
             return &a;
     return nullptr;
+}
+
+namespace {
+
+// The slot of an index of line's packed records, the one the line had when it has one (which may no
+// longer hold), else the next in turn.
+vEditEngine::vPackedRecordsIndex& PackedIndexSlot(vEditEngine& engine, const vEditLine& line)
+{
+    for (vEditEngine::vPackedRecordsIndex& index : engine.PackedIndexes)
+        if (index.Line == &line)
+            return index;
+    vEditEngine::vPackedRecordsIndex& index = engine.PackedIndexes[engine.NextPackedIndex];
+    engine.NextPackedIndex = (engine.NextPackedIndex + 1) % vEditEngine::packedIndexCount;
+    return index;
+}
+
+// The slot now belongs to line's records as they are.
+void TieToRecords(vEditEngine::vPackedRecordsIndex& index, const vEditLine& line)
+{
+    index.Line = &line;
+    index.TextStamp = line.TextStamp;
+    index.Packed = line.PackedAppear.data;
+    index.PackedCount = line.PackedAppear.count;
+}
+
+} // namespace
+
+const vEditEngine::vPackedRecordsIndex& vEditEngine::PackedIndexOf(const vEditLine& line)
+{
+    vPackedRecordsIndex& index = PackedIndexSlot(*this, line);
+    if (index.Line == &line && index.TextStamp == line.TextStamp && index.Packed == line.PackedAppear.data &&
+        index.PackedCount == line.PackedAppear.count)
+        return index;
+    TieToRecords(index, line);
+    const uint16_t* packed = line.PackedAppear.data;
+    const int32_t records = line.PackedAppear.count / 3;
+    index.Ordered = true;
+    index.FirstOther = records;
+    for (int32_t i = 0; i < records; ++i) {
+        if (i > 0 && packed[3 * i - 3] > packed[3 * i])
+            index.Ordered = false;
+        if (packed[3 * i + 1] != vacRuleFont && index.FirstOther == records)
+            index.FirstOther = i;
+    }
+    return index;
+}
+
+void vEditEngine::RenewPackedIndex(const vEditLine& line)
+{
+    vPackedRecordsIndex& index = PackedIndexSlot(*this, line);
+    TieToRecords(index, line);
+    index.Ordered = true;
+    index.FirstOther = line.PackedAppear.count / 3;
 }
 
 void vEditEngine::DropLayoutAnchors()

@@ -528,6 +528,48 @@ TEST_F(EditPaintTest, WithWidthStorageARunOfOneAppearanceIsOneTextOutput)
     (void)plain;
 }
 
+// Where a highlight (the selection, the marked range) begins or ends at a position that has records of
+// the line's own, its end comes before them and its start after them, as the line's lists hold the
+// marks: the bold of "value" starts before the selection saves the drawing state and ends after the
+// selection gave it back, so " = " (marked) is plain; the bold of "10" starts after the marked range
+// ended. The packed line and the line that keeps its lists are drawn alike.
+TEST_F(EditPaintTest, MarksMeetingTheLinesRecordsComeInTheOrderOfItsLists)
+{
+    GiveWidthStorage();
+    vEditLine& line = AddLine("int value = 10;");
+    line.MarkAppearDiap(4, 9, vacBold, 1, false);
+    line.MarkAppearDiap(12, 14, vacBold, 1, true);
+    line.PackAppear();
+    engine.SelStart = {4, 0};
+    engine.SelEnd = {9, 0};
+    engine.MarkLine = 0;
+    engine.MarkFrom = 9;
+    engine.MarkTo = 12;
+    struct Output {
+        std::string text;
+        bool bold;
+        uint32_t paper;
+        bool operator==(const Output&) const = default;
+    };
+    std::vector<Output> drawn[2];
+    for (const bool unpacked : {false, true}) {
+        if (unpacked)
+            line.UnpackAppear();
+        engine.KeepAppearanceUnpacked = unpacked;
+        Clear();
+        engine.Paint(false, false);
+        for (const DrawCall& c : driver.Named("TextOutRect"))
+            drawn[unpacked].push_back(Output{c.text, c.bold, c.paper});
+    }
+    ASSERT_EQ(drawn[0].size(), 5u) << driver.Log();
+    EXPECT_EQ(drawn[0][1], (Output{"value", true, kSelectionPaper}));
+    EXPECT_FALSE(drawn[0][2].bold) << drawn[0][2].text;
+    EXPECT_NE(drawn[0][2].paper, kSelectionPaper) << drawn[0][2].text;
+    EXPECT_EQ(drawn[0][3].text, "10");
+    EXPECT_TRUE(drawn[0][3].bold);
+    EXPECT_TRUE(drawn[0] == drawn[1]);
+}
+
 TEST_F(EditPaintTest, WithoutWidthStorageARecordedLineGoesOutCharacterByCharacter)
 {
     vEditLine& coloured = AddLine("int x;");

@@ -44,6 +44,24 @@ void* operator new[](size_t size)
 {
     return ::operator new(size);
 }
+// What std::stable_sort takes for its buffer: freed through the replaced delete too.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    allocatedBytes.fetch_add(int64_t(size), std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -894,6 +912,66 @@ TEST(KeptColumnTest, RandomStepsShowWhatAWholeLayoutShows)
                 return;
         }
     }
+}
+
+// The triples of packed records in the reverse order.
+std::vector<uint16_t> Reversed(const std::vector<uint16_t>& packed)
+{
+    std::vector<uint16_t> reversed;
+    for (size_t i = packed.size() / 3; i-- > 0;)
+        reversed.insert(reversed.end(), packed.begin() + std::ptrdiff_t(3 * i),
+                        packed.begin() + std::ptrdiff_t(3 * i + 3));
+    return reversed;
+}
+
+// A layout reads a line's records where they lie only while the engine knows them to be in position
+// order. Records a host gave in another order are drawn as the same records in order are; once the
+// engine colours the line again (the same characters), and after an edit that changes the colouring
+// before the view, the layouts read the records the colouring wrote, not what the engine knew of the
+// earlier ones: the view, the clicks and the caret are a fresh engine's.
+TEST(KeptColumnTest, RecordsColouredAgainAreReadAsTheColouringWroteThem)
+{
+    Random random(31);
+    const std::string text = CodeText(random, 40000);
+    ViewedText t(text, true);
+    vEditEngine& e = t.engine;
+    const std::vector<uint16_t> coloured = PackedOf(*e.Lines.GetAt(0));
+    e.LoadText(kl(text.c_str()), false, false, false);
+    vEditLine& line = *e.Lines.GetAt(0);
+    for (const uint16_t v : Reversed(coloured))
+        line.PackedAppear.Add(v);
+    ShowAt(e, {30000, 0});
+    const Shown given = Redrawn(t);
+    EXPECT_FALSE(e.PackedIndexOf(line).Ordered);
+    ViewedText fresh(text, true);
+    fresh.engine.CursorPos = fresh.engine.PrevCursorPos = fresh.engine.SelStart = fresh.engine.SelEnd =
+        e.CursorPos;
+    fresh.engine.XScroll = e.XScroll;
+    const Shown inOrder = Redrawn(fresh);
+    EXPECT_FALSE(given.characters.empty());
+    EXPECT_TRUE(given.characters == inOrder.characters) << "records out of order";
+    EXPECT_EQ(given.clicks, inOrder.clicks);
+    EXPECT_EQ(given.caretPixel, inOrder.caretPixel);
+
+    e.DoSyntaxHighLight(0);
+    ASSERT_EQ(PackedOf(line), coloured);
+    EXPECT_TRUE(e.PackedIndexOf(line).Ordered);
+    ExpectAsFresh(t, true, "coloured again");
+    vShiftState none;
+    for (const uint16_t key : {uint16_t(35), uint16_t(36), uint16_t(39)}) {
+        uint16_t pressed = key;
+        e.KeyDown(pressed, none, nullptr);
+        ExpectAsFresh(t, true, "key " + std::to_string(key) + " after colouring again");
+    }
+    // A quote typed near the start makes what follows it a quoted text up to the next quote.
+    ShowAt(e, {100, 0});
+    uint16_t quote = '"';
+    e.DoChar(quote, none);
+    ShowAt(e, {30000, 0});
+    ExpectAsFresh(t, true, "a quote typed before the view");
+    uint16_t endKey = 35;
+    e.KeyDown(endKey, none, nullptr);
+    ExpectAsFresh(t, true, "End after the quote");
 }
 
 } // namespace

@@ -393,6 +393,10 @@ protected:
                     ADD_FAILURE() << what << ": no panel showed";
                     return;
                 }
+                if (UnderWindowManager() && !WaitShownByManager(dialog, forms.panel)) {
+                    ADD_FAILURE() << what << ": the window manager did not show the dialog and its panel";
+                    return;
+                }
                 std::string missing;
                 ASSERT_TRUE(library.Bind(missing)) << missing;
                 vFoldDialog* record = nullptr;
@@ -407,6 +411,25 @@ protected:
         EXPECT_TRUE(drove) << what << ": the dialog or its panel never showed";
         if (run.dialog)
             WaitDetached(block, run.dialog, what);
+    }
+
+    // Under a window manager the dialog and its panel are shown once the manager has mapped them,
+    // and given the dialog the focus: until then a click may land on a window the manager still
+    // places, and the focus it then gives ends a popup menu the click opened. The X server shows
+    // both; then the dialog's thread has taken the X events that came with that (it reads them
+    // before the calls made to it), and the foreground is a window of this process.
+    bool WaitShownByManager(HWND dialog, HWND panel)
+    {
+        const auto shown = [](HWND window) {
+            XPlace place;
+            std::string why;
+            return ReadXPlace(window, place, why) && place.viewable;
+        };
+        if (!WaitFor([&] { return shown(dialog) && shown(panel); }, placeBound))
+            return false;
+        call.Run([] {});
+        call.Run([] {});
+        return WaitFor(KeysComeToThisProcess, placeBound);
     }
 
     // A click on one of the side bar's toggles, where the panel's code has it.
@@ -534,7 +557,7 @@ TEST_F(PanelPlaceFlow, ThePanelAndTheStripStayOffTheDialogWheneverTheirSizeChang
         expectClear("strip-near-bottom", seenClosed);
 
         // As a first run has them: the strip off again, the panel closed.
-        ClickToggle(record, forms.panel, true);
+        ASSERT_TRUE(ClickToggle(record, forms.panel, true)) << "the strip's toggle cannot be reached again";
         EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(forms.strip); }, placeBound)) << "the strip stays";
     });
 }

@@ -14,9 +14,10 @@
 namespace e2e {
 
 struct XPlace {
-    RECT window{};        // the X window Wine made for the Windows window, in screen coordinates
-    RECT framed{};        // with the manager's frame around it (_NET_FRAME_EXTENTS; the window when none)
-    bool managed = false; // the manager framed it
+    RECT window{};         // the X window Wine made for the Windows window, in screen coordinates
+    RECT framed{};         // with the manager's frame around it (_NET_FRAME_EXTENTS; the window when none)
+    bool managed = false;  // the manager framed it
+    bool viewable = false; // mapped, with every ancestor mapped: the screen shows it
 };
 
 namespace xplace {
@@ -91,6 +92,7 @@ inline bool ReadXPlace(HWND window, XPlace& place, std::string& why)
     place.window = RECT{x, y, x + width, y + height};
     place.framed = place.window;
     place.managed = false;
+    place.viewable = text.find("Map State: IsViewable") != std::string::npos;
     const size_t extents = text.find("_NET_FRAME_EXTENTS(CARDINAL) =");
     if (extents != std::string::npos) {
         long e[4] = {};

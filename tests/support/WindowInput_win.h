@@ -274,8 +274,20 @@ inline bool PointerRests(HWND taker, POINT at, const std::function<bool()>& arri
             GetCursorPos(&now);
             const bool here = (menu || (now.x == at.x && now.y == at.y)) && arrived();
             const bool taken = !watch.Watching() || (watch.Taken() && !watch.MovedAway());
-            if (moved && here && taken && (menu || GetTickCount() - sent > 100))
-                return true;
+            if (moved && here && taken && (menu || GetTickCount() - sent > 100)) {
+                if (menu || !watch.Watching())
+                    return true;
+                // GetCursorPos asked the X server, which had then taken every warp of the pointer
+                // sent before and made its reports of them; the taker's thread turns those it has
+                // read into movements when it waits for messages, which it does between two calls it
+                // answers. Input sent from now on comes after them.
+                for (int call = 0; call < 2; ++call) {
+                    DWORD_PTR answer = 0;
+                    SendMessageTimeoutW(taker, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &answer);
+                }
+                if (!watch.MovedAway())
+                    return true;
+            }
             if (!moved || (!here && GetTickCount() - sent >= 100) || watch.MovedAway() ||
                 GetTickCount() - sent >= 250) {
                 watch.Expect(at);

@@ -530,11 +530,11 @@ TEST_F(PanelPlaceFlow, ThePanelAndTheStripStayOffTheDialogWheneverTheirSizeChang
         const POINT grip = MiddleOnScreen(call, record.panel->pnlSizer);
         ASSERT_GE(grip.x, 0) << "the panel has no sizer";
         ASSERT_TRUE(PointerOnto(forms.panel, grip)) << "the pointer did not reach the sizer";
-        // Each step handled by the panel's thread before the next, and the release where the last
-        // one left the pointer.
+        // Each step handled by the panel's thread before the next (the X pointer left at the grip:
+        // the panel holds the mouse), and the release where the last one left the pointer.
         const POINT widened{grip.x + 8 * 15, grip.y};
         LeftButtonAt(grip, true);
-        EXPECT_TRUE(MoveInSteps(forms.panel, grip, widened, 8))
+        EXPECT_TRUE(MoveInSteps(forms.panel, grip, widened, 8, false))
             << "the panel's thread did not follow the pointer";
         LeftButtonAt(widened, false);
         expectClear("widened-at-left", seenOpen + 120);

@@ -314,10 +314,16 @@ inline bool PointerOnto(HWND window, POINT at, DWORD limitMs = 5000)
 // pointer had before; false when a step never was taken. A step not taken yet is sent again now and
 // then: the system merges movements a thread has not taken yet, and one merged with a late report of
 // the X pointer's place is never taken at the step's.
-inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, DWORD stepLimitMs = 5000)
+// warp false: the movements alone, the X pointer left where it is, for a drag whose window holds the
+// mouse and reads no cursor place of its own: each warp of the X pointer makes the X server report
+// the pointer to the window under it, and a report that comes late (as under load) puts the cursor
+// back at an earlier step while the button is down. The last step is then done once taken, and the
+// window's thread has read what came before it.
+inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, bool warp = true,
+                        DWORD stepLimitMs = 5000)
 {
     PointerWatch watch(window);
-    for (int i = 1; i < steps; ++i) {
+    for (int i = 1; i < steps || (!warp && i == steps); ++i) {
         const POINT at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
         DWORD sent = 0;
         const bool taken = PumpUntil(
@@ -326,7 +332,12 @@ inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, DWORD step
                     return true;
                 if (!sent || GetTickCount() - sent >= 250) {
                     watch.Expect(at);
-                    MovePointer(at.x, at.y);
+                    if (warp) {
+                        MovePointer(at.x, at.y);
+                    } else {
+                        INPUT input = MouseEventAt(at.x, at.y, 0);
+                        SendInput(1, &input, sizeof input);
+                    }
                     sent = GetTickCount();
                 }
                 return false;
@@ -334,6 +345,13 @@ inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, DWORD step
             stepLimitMs);
         if (!taken)
             return false;
+    }
+    if (!warp) {
+        for (int call = 0; call < 2; ++call) {
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, stepLimitMs, &answer);
+        }
+        return !watch.MovedAway();
     }
     return PointerRests(
         window, to, [] { return true; }, stepLimitMs);

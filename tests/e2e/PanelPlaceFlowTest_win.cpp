@@ -536,7 +536,15 @@ TEST_F(PanelPlaceFlow, ThePanelAndTheStripStayOffTheDialogWheneverTheirSizeChang
         LeftButtonAt(grip, true);
         EXPECT_TRUE(MoveInSteps(forms.panel, grip, widened, 8, false))
             << "the panel's thread did not follow the pointer";
+        // Which window of the panel's thread held the mouse at the last step (the sizer's).
+        GUITHREADINFO held{};
+        held.cbSize = sizeof held;
+        GetGUIThreadInfo(GetWindowThreadProcessId(forms.panel, nullptr), &held);
+        wchar_t holder[64] = L"none";
+        if (held.hwndCapture)
+            GetClassNameW(held.hwndCapture, holder, 64);
         LeftButtonAt(widened, false);
+        SCOPED_TRACE("the mouse held at the last step by: " + Narrow(holder));
         expectClear("widened-at-left", seenOpen + 120);
         call.Run([&] { record.panel->openWidth = seenOpen; });
 

@@ -1,5 +1,7 @@
 #include "Harness.h"
 
+#include <algorithm>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -253,6 +255,38 @@ Result Measure(const Repetition& repetition)
         r.state = ending == Ending::timedOut ? Result::tooSlow : Result::failed;
     }
     return r;
+}
+
+std::pair<Result, Result> MeasureInTurn(const Repetition& ours, const Repetition& anchor)
+{
+    const Options& o = Opts();
+    std::vector<double> times;
+    Ending ending = InChild(
+        [&](int fd) {
+            Stopwatch used;
+            for (int i = 0;
+                 i == 0 || (used.Seconds() < o.budget && (i < o.reps || (i < 100 && used.Seconds() < 0.1)));
+                 ++i) {
+                WriteDouble(fd, ours());
+                WriteDouble(fd, anchor());
+            }
+        },
+        2 * o.budget, times);
+    Result a, b;
+    // Whole pairs only: a pair cut by the budget leaves the best of those before it.
+    const size_t pairs = times.size() / 2;
+    if (ending != Ending::failed && pairs > 0) {
+        a.state = b.state = Result::ok;
+        a.seconds = times[0];
+        b.seconds = times[1];
+        for (size_t i = 1; i < pairs; ++i) {
+            a.seconds = std::min(a.seconds, times[2 * i]);
+            b.seconds = std::min(b.seconds, times[2 * i + 1]);
+        }
+    } else {
+        a.state = b.state = ending == Ending::timedOut ? Result::tooSlow : Result::failed;
+    }
+    return {a, b};
 }
 
 bool RunInChild(const std::function<void()>& work, double budgetFactor)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace bench {
 
@@ -60,6 +61,11 @@ using Repetition = std::function<double()>;
 // Runs the repetition in a child process up to Opts().reps times and gives the best time; the child
 // stops repeating once it has used half the budget, and is killed when the whole budget is gone.
 Result Measure(const Repetition& repetition);
+// Ours and the anchor in one child process, in turn (ours, the anchor, ours, ...), up to Opts().reps
+// times each, the best time of each: a machine whose speed drifts over seconds (the processors of a
+// virtual machine) then weighs on both alike, where two blocks of repetitions would each take one
+// speed. For a target close to one. Both the same state when either could not be timed.
+std::pair<Result, Result> MeasureInTurn(const Repetition& ours, const Repetition& anchor);
 // Runs the work in a child process with the budget times the factor; false when it failed or ran out
 // of time. For preparing data that later measurements read from files.
 bool RunInChild(const std::function<void()>& work, double budgetFactor);

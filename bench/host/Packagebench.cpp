@@ -636,33 +636,35 @@ void PackerAgainstZlib()
             zlibOut.emplace_back(size_t(PackedCapacity(int64_t(piece.size()))));
         }
         TCompressor compressor;
-        Result ours = Measure([&] {
-            Stopwatch w;
-            for (size_t i = 0; i < input.pieces.size(); ++i) {
-                oursSize[i] = int32_t(oursOut[i].size());
-                Check(compressor.Process(true, input.pieces[i].data(), packerBest, oursSize[i],
-                                         int32_t(input.pieces[i].size()), oursOut[i].data()),
-                      "zlib_best failed");
-            }
-            return w.Seconds();
-        });
-        Result anchor = Measure([&] {
-            Stopwatch w;
-            for (size_t i = 0; i < input.pieces.size(); ++i) {
-                z_stream z{};
-                Check(deflateInit2(&z, 9, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK,
-                      "deflateInit2 failed");
-                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.pieces[i].data()));
-                z.avail_in = uInt(input.pieces[i].size());
-                z.next_out = zlibOut[i].data();
-                z.avail_out = uInt(zlibOut[i].size());
-                const int rc = deflate(&z, Z_FINISH);
-                zlibSize[i] = int32_t(z.total_out);
-                deflateEnd(&z);
-                Check(rc == Z_STREAM_END, "deflate did not finish");
-            }
-            return w.Seconds();
-        });
+        // In turn: the target lies within what the machine's speed drifts between two blocks.
+        const auto [ours, anchor] = MeasureInTurn(
+            [&] {
+                Stopwatch w;
+                for (size_t i = 0; i < input.pieces.size(); ++i) {
+                    oursSize[i] = int32_t(oursOut[i].size());
+                    Check(compressor.Process(true, input.pieces[i].data(), packerBest, oursSize[i],
+                                             int32_t(input.pieces[i].size()), oursOut[i].data()),
+                          "zlib_best failed");
+                }
+                return w.Seconds();
+            },
+            [&] {
+                Stopwatch w;
+                for (size_t i = 0; i < input.pieces.size(); ++i) {
+                    z_stream z{};
+                    Check(deflateInit2(&z, 9, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK,
+                          "deflateInit2 failed");
+                    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.pieces[i].data()));
+                    z.avail_in = uInt(input.pieces[i].size());
+                    z.next_out = zlibOut[i].data();
+                    z.avail_out = uInt(zlibOut[i].size());
+                    const int rc = deflate(&z, Z_FINISH);
+                    zlibSize[i] = int32_t(z.total_out);
+                    deflateEnd(&z);
+                    Check(rc == Z_STREAM_END, "deflate did not finish");
+                }
+                return w.Seconds();
+            });
         PrintRow(input.name, ours, anchor, Target{1.05});
         // The children measured; the same work, once more here, must give the same bytes.
         int64_t packed = 0;

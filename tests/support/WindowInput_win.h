@@ -245,6 +245,16 @@ inline bool WindowUnder(HWND window, POINT at)
     return under && (under == window || IsChild(window, under));
 }
 
+// The window's thread has answered two calls: between them it waited for messages, and read the X
+// events that had come by the first.
+inline void AnswerTwice(HWND window, DWORD limitMs)
+{
+    for (int call = 0; call < 2; ++call) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &answer);
+    }
+}
+
 // The pointer to the screen point, done when the thread of the window `taker` has taken the movement
 // there (a window of this process; for another process's window, when the system has the pointer
 // there) and `arrived` holds; and the pointer has stayed there since, with no later movement elsewhere
@@ -281,10 +291,7 @@ inline bool PointerRests(HWND taker, POINT at, const std::function<bool()>& arri
                 // sent before and made its reports of them; the taker's thread turns those it has
                 // read into movements when it waits for messages, which it does between two calls it
                 // answers. Input sent from now on comes after them.
-                for (int call = 0; call < 2; ++call) {
-                    DWORD_PTR answer = 0;
-                    SendMessageTimeoutW(taker, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &answer);
-                }
+                AnswerTwice(taker, limitMs);
                 if (!watch.MovedAway())
                     return true;
             }
@@ -347,10 +354,7 @@ inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, bool warp 
             return false;
     }
     if (!warp) {
-        for (int call = 0; call < 2; ++call) {
-            DWORD_PTR answer = 0;
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, stepLimitMs, &answer);
-        }
+        AnswerTwice(window, stepLimitMs);
         return !watch.MovedAway();
     }
     return PointerRests(

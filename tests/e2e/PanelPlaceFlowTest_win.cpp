@@ -526,6 +526,23 @@ TEST_F(PanelPlaceFlow, ThePanelAndTheStripStayOffTheDialogWheneverTheirSizeChang
         ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
         expectClear("opened-at-left", seenOpen);
 
+        // Moved by another hand (as a window manager's late answer to an earlier place can move them):
+        // the panel over the dialog, the strip off the monitor; both come back to their places.
+        const RECT panelAt = RectOf(forms.panel);
+        const RECT stripAt = RectOf(forms.strip);
+        constexpr UINT moveOnly = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+        SetWindowPos(forms.panel, nullptr, panelAt.left + 60, panelAt.top, 0, 0, moveOnly);
+        SetWindowPos(forms.strip, nullptr, stripAt.left + 176, stripAt.top, 0, 0, moveOnly);
+        const auto standsAt = [](HWND window, const RECT& at) {
+            const RECT now = RectOf(window);
+            return EqualRect(&now, &at) != FALSE;
+        };
+        EXPECT_TRUE(WaitFor([&] { return standsAt(forms.panel, panelAt) && standsAt(forms.strip, stripAt); },
+                            placeBound))
+            << "moved away, the panel stands at " << Text(RectOf(forms.panel)) << " (was " << Text(panelAt)
+            << ") and the strip at " << Text(RectOf(forms.strip)) << " (was " << Text(stripAt) << ")";
+        expectClear("moved-back", seenOpen);
+
         // Widened by its sizer towards the dialog.
         const POINT grip = MiddleOnScreen(call, record.panel->pnlSizer);
         ASSERT_GE(grip.x, 0) << "the panel has no sizer";

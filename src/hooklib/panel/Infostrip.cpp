@@ -287,6 +287,9 @@ void TfrmInfoPanel::WndProc(TMessage& message)
         auto* place = reinterpret_cast<WINDOWPOS*>(message.LParam);
         if (place && !(place->flags & SWP_NOSIZE))
             place->cy = std::clamp(place->cy, minStripHeight, maxStripHeight);
+    } else if (message.Msg == WM_WINDOWPOSCHANGED) {
+        if (const auto* place = reinterpret_cast<const WINDOWPOS*>(message.LParam))
+            NoteCompanionMoved(panel, place->flags);
     }
     TForm::WndProc(message);
 }

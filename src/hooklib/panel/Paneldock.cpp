@@ -189,6 +189,17 @@ void MakeRoomForPanel(vFoldDialog& record, const vWindowRect& dialog)
     makingRoom = false;
 }
 
+// The panel (and the strip) where the placement puts them.
+void PlaceCompanions(vFoldDialog& record, const PanelPlacement& placement, bool withInfoStrip)
+{
+    ShowSide(record.panel, placement.panelOnLeft);
+    const vWindowRect& place = placement.panel;
+    PlacePanel(record.panel, record.window, place.left, place.top, place.Height());
+    UpdatePanelRegion(record.panel);
+    if (withInfoStrip)
+        DockInfoStrip(record);
+}
+
 } // namespace
 
 int32_t GetPanelWidth(TfrmA* panel)
@@ -255,12 +266,7 @@ void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip)
         SetPanelOpen(panel, false);
         return;
     }
-    ShowSide(record.panel, placement.panelOnLeft);
-    const vWindowRect& place = placement.panel;
-    PlacePanel(record.panel, record.window, place.left, place.top, place.Height());
-    UpdatePanelRegion(record.panel);
-    if (withInfoStrip)
-        DockInfoStrip(record);
+    PlaceCompanions(record, placement, withInfoStrip);
 }
 
 void DockInfoStrip(vFoldDialog& record)
@@ -379,6 +385,47 @@ void FollowInfoStripMove(TfrmA* panel)
     SetWindowPos(Wnd(record->window), nullptr, moved.left, moved.top, moved.Width(), moved.Height(),
                  SWP_NOZORDER);
     DockPanelToDialog(*record, false);
+}
+
+void NoteCompanionMoved(TfrmA* panel, uint32_t windowPosFlags)
+{
+    if (!panel || !panel->HandleAllocated() || panel->placeCheckPosted)
+        return;
+    if ((windowPosFlags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE))
+        return;
+    panel->placeCheckPosted = PostMessageW(panel->Handle, companionPlaceCheckMessage, 0, 0) != FALSE;
+}
+
+void CheckCompanionPlaces(TfrmA* panel)
+{
+    panel->placeCheckPosted = false;
+    vFoldDialog* record = panel->GetDialogRecord();
+    if (!record || !record->window || !panel->HandleAllocated())
+        return;
+    const HWND dialog = Wnd(record->window);
+    if (!IsWindowVisible(dialog) || IsIconic(dialog))
+        return;
+    // A dialog not yet where the rule puts it is being docked (its room asked of its window
+    // manager): that docking places them.
+    const PanelPlacement placement = DockedPlacement(*record);
+    if (!(placement.dialog == WindowRectOf(dialog)))
+        return;
+    vWindowRect panelRule = placement.panel;
+    panelRule.right = panelRule.left + PanelWindowWidth(panel, placement.panelOnLeft);
+    bool off = IsWindowVisible(panel->Handle) && !(WindowRectOf(panel->Handle) == panelRule);
+    TfrmInfoPanel* strip = record->infoPanel;
+    if (strip && strip->HandleAllocated() && IsWindowVisible(strip->Handle)) {
+        const vWindowRect stripRule = InfoStripRectBeside(placement, GetPanelWidth(panel), strip->Height);
+        off = off || !(WindowRectOf(strip->Handle) == stripRule);
+    }
+    if (!off) {
+        panel->placeMends = 0;
+        return;
+    }
+    if (panel->placeMends >= 3)
+        return;
+    ++panel->placeMends;
+    PlaceCompanions(*record, placement, true);
 }
 
 // The panel form's handlers of opening, closing, pages and the sizer.

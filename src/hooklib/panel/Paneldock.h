@@ -40,5 +40,14 @@ bool GetInfoOpenedForKind(vDKCore* settings, vFoldDialog& record);
 void ApplyPanelStateForDialog(vFoldDialog& record, uintptr_t window);
 // The dialog stands on the strip after the user dragged it, and the panel follows.
 void FollowInfoStripMove(TfrmA* panel);
+// The panel's own message that asks it to check where it and the strip stand (CheckCompanionPlaces).
+constexpr uint32_t companionPlaceCheckMessage = 0x8051; // WM_APP + 0x51
+// WM_WINDOWPOSCHANGED of the panel or the strip: a move or a new size asks the panel, by a posted
+// message, to check where the two stand once the moment's placing is done.
+void NoteCompanionMoved(TfrmA* panel, uint32_t windowPosFlags);
+// The panel and the strip found off the place the rule gives them beside the dialog (put back by a
+// window manager's late answer, or moved by another program) are docked again; three times in a
+// row at most, so that a window manager that keeps them elsewhere is not fought without end.
+void CheckCompanionPlaces(TfrmA* panel);
 // The settings object of the dialog's slot; null when the dialog has none.
 vDKCore* PanelSettings(TfrmA* panel);

@@ -925,6 +925,15 @@ bool TfrmA::PanelMessage(TMessage& message)
         }
         return true;
     }
+    if (msg == WM_WINDOWPOSCHANGED) {
+        if (const auto* place = reinterpret_cast<const WINDOWPOS*>(message.LParam))
+            NoteCompanionMoved(this, place->flags);
+        return true;
+    }
+    if (msg == companionPlaceCheckMessage) {
+        CheckCompanionPlaces(this);
+        return false;
+    }
     if (msg == WM_DROPFILES) {
         // A drop on the panel window itself carries no command, the end of the panel's own drag-out
         // over it (within 1.5 s) included; its block is given back either way.

@@ -321,6 +321,10 @@ public:
     uint64_t roomAskedAt = 0;
     int32_t roomBounces = 0; // answers in a row that kept the dialog where it stood
     bool roomRefused = false;
+    // A check of where the panel and the strip stand is posted and not handled yet; the dockings in a
+    // row that found them off their places.
+    bool placeCheckPosted = false;
+    int32_t placeMends = 0;
 
 private:
     // A flat speed button whose hover frame the panel's timer ends.

@@ -27,4 +27,6 @@ namespace platform {
 // Lower case, character by character, by the platform's wide mapping (on POSIX: Latin, Latin-1 and
 // Cyrillic letters, independent of the host's locale).
 std::u16string WideLower(std::u16string_view text);
+// The same mapping in place: text becomes its lower case (its buffer reused).
+void WideLowerInPlace(std::u16string& text);
 } // namespace platform

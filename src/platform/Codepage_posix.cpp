@@ -29,13 +29,18 @@ namespace platform {
 std::u16string WideLower(std::u16string_view text)
 {
     std::u16string out(text);
+    WideLowerInPlace(out);
+    return out;
+}
+
+void WideLowerInPlace(std::u16string& out)
+{
     for (char16_t& c : out) {
         if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x410 && c <= 0x42F))
             c = char16_t(c + 0x20);
         else if (c >= 0x400 && c <= 0x40F)
             c = char16_t(c + 0x50);
     }
-    return out;
 }
 
 } // namespace platform

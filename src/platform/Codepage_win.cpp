@@ -35,9 +35,14 @@ namespace platform {
 std::u16string WideLower(std::u16string_view text)
 {
     std::u16string out(text);
-    if (!out.empty())
-        CharLowerBuffW(reinterpret_cast<wchar_t*>(out.data()), DWORD(out.size()));
+    WideLowerInPlace(out);
     return out;
+}
+
+void WideLowerInPlace(std::u16string& text)
+{
+    if (!text.empty())
+        CharLowerBuffW(reinterpret_cast<wchar_t*>(text.data()), DWORD(text.size()));
 }
 
 } // namespace platform

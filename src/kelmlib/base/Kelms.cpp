@@ -54,7 +54,11 @@ bool NameMatchesW(const vWideWalk& walk, const std::u16string& name)
         return false;
     // Compared in UTF-16, as the system gives the names: through the code page a name or a mask
     // outside it would turn into question marks and match what it is not.
-    const std::u16string lower = platform::WideLower(name);
+    // Lowered in the walk's own buffer: most names of a search match nothing, and a name of its own
+    // for each would cost the walk an allocation a file.
+    std::u16string& lower = walk.lowered;
+    lower.assign(name);
+    platform::WideLowerInPlace(lower);
     for (auto* node = walk.masks->Head; node; node = node->Next) {
         if (!node->Item)
             continue;

@@ -20,6 +20,8 @@ struct vWideWalk {
     std::function<void(const WideString& path, const platform::FindEntryW& entry,
                        platform::FolderSearch& search)>
         report;
+    // The name being matched, lower-cased (the buffer kept from name to name).
+    mutable std::u16string lowered;
 };
 
 // False when onFolder stopped the walk at any depth.

@@ -266,7 +266,18 @@ bool ClickOn(HWND window, POINT at, bool right = false)
             return under && (under == window || IsChild(window, under));
         },
         placeBound);
-    return reached && ClickOnto(window, at, right);
+    if (reached && ClickOnto(window, at, right))
+        return true;
+    // What stood in the way: another window under the point, or a pointer that did not come to rest.
+    wchar_t under[64] = L"no window";
+    if (const HWND found = WindowFromPoint(at))
+        GetClassNameW(found, under, 64);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ADD_FAILURE() << "no click at (" << at.x << "," << at.y << "): " << Narrow(under) << " lies there"
+                  << (reached ? ", the pointer did not rest there" : " for the whole wait") << "; the cursor at ("
+                  << cursor.x << "," << cursor.y << ")";
+    return false;
 }
 
 std::wstring WindowText(HWND window)

@@ -35,6 +35,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -148,6 +149,71 @@ int SeenWidth(HWND panel)
     return seen;
 }
 
+// The mouse buttons and movements the panel's thread took since the last click on a toggle, as it
+// took them: for a failure to say where the click went.
+class ToggleClickRecord {
+public:
+    static void Start(HWND panel)
+    {
+        Stop();
+        std::lock_guard<std::mutex> lock(Mutex());
+        Lines().clear();
+        Hook() = SetWindowsHookExW(WH_GETMESSAGE, Took, nullptr, GetWindowThreadProcessId(panel, nullptr));
+    }
+    static void Stop()
+    {
+        if (Hook())
+            UnhookWindowsHookEx(Hook());
+        Hook() = nullptr;
+    }
+    static std::string Text()
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        std::string text;
+        for (const std::string& line : Lines())
+            text += "\n  " + line;
+        return text.empty() ? std::string(" none") : text;
+    }
+
+private:
+    static HHOOK& Hook()
+    {
+        static HHOOK hook = nullptr;
+        return hook;
+    }
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static LRESULT CALLBACK Took(int code, WPARAM removed, LPARAM data)
+    {
+        const auto* message = reinterpret_cast<const MSG*>(data);
+        if (code == HC_ACTION && removed == PM_REMOVE && message &&
+            (message->message == WM_MOUSEMOVE || message->message == WM_LBUTTONDOWN ||
+             message->message == WM_LBUTTONUP || message->message == WM_LBUTTONDBLCLK ||
+             message->message == WM_CAPTURECHANGED)) {
+            const char* name = message->message == WM_MOUSEMOVE     ? "move"
+                               : message->message == WM_LBUTTONDOWN ? "down"
+                               : message->message == WM_LBUTTONUP   ? "up"
+                               : message->message == WM_LBUTTONDBLCLK ? "double"
+                                                                      : "capture changed";
+            char line[160];
+            std::snprintf(line, sizeof line, "%lu ms %s at screen (%ld,%ld) to %s", message->time, name,
+                          message->pt.x, message->pt.y, ClassOf(message->hwnd).c_str());
+            std::lock_guard<std::mutex> lock(Mutex());
+            if (Lines().size() < 200)
+                Lines().push_back(line);
+        }
+        return CallNextHookEx(nullptr, code, removed, data);
+    }
+};
+
 // The panel's left edge on the dialog's right edge, its top and height the dialog's, the width seen.
 bool PanelDocked(HWND panel, HWND dialog, int width)
 {
@@ -198,7 +264,8 @@ bool ExpectDocked(HWND dialog, HWND panel, HWND strip, int width, const std::str
     const bool inState = WaitInState(dialog, panel, strip, width);
     EXPECT_TRUE(inState && PanelDocked(panel, dialog, width) && (!strip || StripDocked(strip, dialog, width)))
         << when << ": expected the panel " << width << " px wide at the dialog's right edge"
-        << (strip ? " and the strip under both" : "") << "; " << Placement(dialog, panel, strip);
+        << (strip ? " and the strip under both" : "") << "; " << Placement(dialog, panel, strip)
+        << "; the mouse taken by the panel's thread since the last click on a toggle:" << ToggleClickRecord::Text();
     return inState;
 }
 
@@ -215,6 +282,7 @@ void ClickAt(HWND window, int x, int y, bool right = false)
 // A click in the middle of a toggle of the panel's side bar (x: the toggle's left in the side bar).
 void ClickToggle(HWND panel, int toggleX)
 {
+    ToggleClickRecord::Start(panel);
     const RECT p = WindowRect(panel);
     const int sideBarTop = p.top + sideBarInset;
     const int sideBarBottom = sideBarTop + (p.bottom - p.top - 2 * sideBarInset);

@@ -1217,10 +1217,14 @@ TEST_F(PanelFlow, ThePanelAndTheStripNeverCoverTheDialogsControls)
         RunWithPanel("Open dialog moved to the edges", ShowOpenDialog, [&](HWND dialog, HWND panel) {
             ClickToggle(panel, stripToggleX);
             HWND strip = WaitVisibleForm(dialog, stripClass);
-            ASSERT_NE(strip, nullptr) << "the strip did not show";
+            ASSERT_NE(strip, nullptr) << "the strip did not show; the mouse taken by the panel's thread since the "
+                                         "click on its toggle:"
+                                      << ToggleClickRecord::Text();
             ClickToggle(panel, panelToggleX);
             ASSERT_TRUE(WaitInState(dialog, panel, strip, openWidth))
-                << "the panel did not open; " << Placement(dialog, panel, strip);
+                << "the panel did not open; " << Placement(dialog, panel, strip)
+                << "; the mouse taken by the panel's thread since the click on its toggle:"
+                << ToggleClickRecord::Text();
             const RECT work = WorkAreaOfWindow(dialog);
             const RECT start = WindowRect(dialog);
             const int width = start.right - start.left;

@@ -156,15 +156,25 @@ public:
     static void Start(HWND panel)
     {
         Stop();
+        const DWORD thread = GetWindowThreadProcessId(panel, nullptr);
+        // Which of the thread's windows held the mouse, the activation and the keys before the click.
+        GUITHREADINFO held{};
+        held.cbSize = sizeof held;
+        GetGUIThreadInfo(thread, &held);
         std::lock_guard<std::mutex> lock(Mutex());
         Lines().clear();
-        Hook() = SetWindowsHookExW(WH_GETMESSAGE, Took, nullptr, GetWindowThreadProcessId(panel, nullptr));
+        Lines().push_back("before: the mouse held by " + Named(held.hwndCapture) + ", active " +
+                          Named(held.hwndActive) + ", keys to " + Named(held.hwndFocus));
+        Hook() = SetWindowsHookExW(WH_GETMESSAGE, Took, nullptr, thread);
+        SentHook() = SetWindowsHookExW(WH_CALLWNDPROC, Sent, nullptr, thread);
     }
     static void Stop()
     {
-        if (Hook())
-            UnhookWindowsHookEx(Hook());
-        Hook() = nullptr;
+        for (HHOOK* hook : {&Hook(), &SentHook()}) {
+            if (*hook)
+                UnhookWindowsHookEx(*hook);
+            *hook = nullptr;
+        }
     }
     static std::string Text()
     {
@@ -180,6 +190,34 @@ private:
     {
         static HHOOK hook = nullptr;
         return hook;
+    }
+    static std::string Named(HWND window) { return window ? ClassOf(window) : std::string("none"); }
+    static HHOOK& SentHook()
+    {
+        static HHOOK hook = nullptr;
+        return hook;
+    }
+    static void Note(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        if (Lines().size() < 200)
+            Lines().push_back(line);
+    }
+    // The messages sent to the thread's windows that take the mouse or the activation from a window.
+    static LRESULT CALLBACK Sent(int code, WPARAM fromThread, LPARAM data)
+    {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(data);
+        if (code == HC_ACTION && message &&
+            (message->message == WM_CAPTURECHANGED || message->message == WM_CANCELMODE ||
+             message->message == WM_ACTIVATE)) {
+            const char* name = message->message == WM_CAPTURECHANGED ? "capture changed"
+                               : message->message == WM_CANCELMODE   ? "cancel mode"
+                                                                     : "activate";
+            Note(std::to_string(GetTickCount()) + " ms (sent) " + name + " to " + ClassOf(message->hwnd) +
+                 " wParam " + std::to_string(message->wParam) + " other " +
+                 Named(reinterpret_cast<HWND>(message->lParam)));
+        }
+        return CallNextHookEx(nullptr, code, fromThread, data);
     }
     static std::mutex& Mutex()
     {
@@ -206,9 +244,7 @@ private:
             char line[160];
             std::snprintf(line, sizeof line, "%lu ms %s at screen (%ld,%ld) to %s", message->time, name,
                           message->pt.x, message->pt.y, ClassOf(message->hwnd).c_str());
-            std::lock_guard<std::mutex> lock(Mutex());
-            if (Lines().size() < 200)
-                Lines().push_back(line);
+            Note(line);
         }
         return CallNextHookEx(nullptr, code, removed, data);
     }

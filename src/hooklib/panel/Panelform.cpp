@@ -934,6 +934,11 @@ bool TfrmA::PanelMessage(TMessage& message)
         CheckCompanionPlaces(this);
         return false;
     }
+    if (msg == WM_DESTROY) {
+        // A check posted to this window goes with it: a window made again is checked again.
+        placeCheckPosted = false;
+        return true;
+    }
     if (msg == WM_DROPFILES) {
         // A drop on the panel window itself carries no command, the end of the panel's own drag-out
         // over it (within 1.5 s) included; its block is given back either way.

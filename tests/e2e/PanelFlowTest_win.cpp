@@ -236,9 +236,9 @@ private:
             (message->message == WM_MOUSEMOVE || message->message == WM_LBUTTONDOWN ||
              message->message == WM_LBUTTONUP || message->message == WM_LBUTTONDBLCLK ||
              message->message == WM_CAPTURECHANGED)) {
-            const char* name = message->message == WM_MOUSEMOVE     ? "move"
-                               : message->message == WM_LBUTTONDOWN ? "down"
-                               : message->message == WM_LBUTTONUP   ? "up"
+            const char* name = message->message == WM_MOUSEMOVE       ? "move"
+                               : message->message == WM_LBUTTONDOWN   ? "down"
+                               : message->message == WM_LBUTTONUP     ? "up"
                                : message->message == WM_LBUTTONDBLCLK ? "double"
                                                                       : "capture changed";
             char line[160];
@@ -301,7 +301,8 @@ bool ExpectDocked(HWND dialog, HWND panel, HWND strip, int width, const std::str
     EXPECT_TRUE(inState && PanelDocked(panel, dialog, width) && (!strip || StripDocked(strip, dialog, width)))
         << when << ": expected the panel " << width << " px wide at the dialog's right edge"
         << (strip ? " and the strip under both" : "") << "; " << Placement(dialog, panel, strip)
-        << "; the mouse taken by the panel's thread since the last click on a toggle:" << ToggleClickRecord::Text();
+        << "; the mouse taken by the panel's thread since the last click on a toggle:"
+        << ToggleClickRecord::Text();
     return inState;
 }
 
@@ -1253,9 +1254,10 @@ TEST_F(PanelFlow, ThePanelAndTheStripNeverCoverTheDialogsControls)
         RunWithPanel("Open dialog moved to the edges", ShowOpenDialog, [&](HWND dialog, HWND panel) {
             ClickToggle(panel, stripToggleX);
             HWND strip = WaitVisibleForm(dialog, stripClass);
-            ASSERT_NE(strip, nullptr) << "the strip did not show; the mouse taken by the panel's thread since the "
-                                         "click on its toggle:"
-                                      << ToggleClickRecord::Text();
+            ASSERT_NE(strip, nullptr)
+                << "the strip did not show; the mouse taken by the panel's thread since the "
+                   "click on its toggle:"
+                << ToggleClickRecord::Text();
             ClickToggle(panel, panelToggleX);
             ASSERT_TRUE(WaitInState(dialog, panel, strip, openWidth))
                 << "the panel did not open; " << Placement(dialog, panel, strip)

@@ -275,8 +275,8 @@ bool ClickOn(HWND window, POINT at, bool right = false)
     POINT cursor{};
     GetCursorPos(&cursor);
     ADD_FAILURE() << "no click at (" << at.x << "," << at.y << "): " << Narrow(under) << " lies there"
-                  << (reached ? ", the pointer did not rest there" : " for the whole wait") << "; the cursor at ("
-                  << cursor.x << "," << cursor.y << ")";
+                  << (reached ? ", the pointer did not rest there" : " for the whole wait")
+                  << "; the cursor at (" << cursor.x << "," << cursor.y << ")";
     return false;
 }
 

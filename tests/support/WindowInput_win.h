@@ -167,6 +167,31 @@ inline std::wstring TypeWordInto(HWND box, const char* word, DWORD keyLimitMs = 
     return shown;
 }
 
+// A mouse hook on the thread of a window when that window is of this process (a hook of this module
+// can watch no other process's threads); removed when the holder goes.
+class ThreadMouseHook {
+public:
+    ThreadMouseHook(HWND window, HOOKPROC noted)
+    {
+        DWORD process = 0;
+        const DWORD thread = GetWindowThreadProcessId(window, &process);
+        if (thread && process == GetCurrentProcessId())
+            hook_ = SetWindowsHookExW(WH_MOUSE, noted, nullptr, thread);
+    }
+    ~ThreadMouseHook()
+    {
+        if (hook_)
+            UnhookWindowsHookEx(hook_);
+    }
+    ThreadMouseHook(const ThreadMouseHook&) = delete;
+    ThreadMouseHook& operator=(const ThreadMouseHook&) = delete;
+
+    bool Installed() const { return hook_ != nullptr; }
+
+private:
+    HHOOK hook_ = nullptr;
+};
+
 // Whether the pointer's movement to a point has been taken from the queue of a thread of this
 // process (then the window it is for handles it before that thread takes anything else): a mouse hook
 // of that thread notes a pointer message taken at the point expected, and whether one taken after it
@@ -174,25 +199,9 @@ inline std::wstring TypeWordInto(HWND box, const char* word, DWORD keyLimitMs = 
 class PointerWatch {
 public:
     // Watches the thread of the window when it is of this process; Watching() says whether it does.
-    explicit PointerWatch(HWND window)
-    {
-        DWORD process = 0;
-        const DWORD thread = GetWindowThreadProcessId(window, &process);
-        Expected().store(none);
-        Seen().store(false);
-        Left().store(false);
-        if (thread && process == GetCurrentProcessId())
-            hook_ = SetWindowsHookExW(WH_MOUSE, Noted, nullptr, thread);
-    }
-    ~PointerWatch()
-    {
-        if (hook_)
-            UnhookWindowsHookEx(hook_);
-    }
-    PointerWatch(const PointerWatch&) = delete;
-    PointerWatch& operator=(const PointerWatch&) = delete;
+    explicit PointerWatch(HWND window) : hook_(Cleared(window), Noted) {}
 
-    bool Watching() const { return hook_ != nullptr; }
+    bool Watching() const { return hook_.Installed(); }
     // From now on a movement to the point is waited for (one taken before does not count).
     void Expect(POINT at)
     {
@@ -209,6 +218,14 @@ public:
 private:
     static constexpr uint64_t none = ~uint64_t(0);
     static uint64_t Packed(POINT at) { return uint64_t(uint32_t(at.x)) << 32 | uint32_t(at.y); }
+    // Nothing noted yet (before the hook is in place); answers the window.
+    static HWND Cleared(HWND window)
+    {
+        Expected().store(none);
+        Seen().store(false);
+        Left().store(false);
+        return window;
+    }
     static std::atomic<uint64_t>& Expected()
     {
         static std::atomic<uint64_t> expected{none};
@@ -235,7 +252,7 @@ private:
         return CallNextHookEx(nullptr, code, message, data);
     }
 
-    HHOOK hook_ = nullptr;
+    ThreadMouseHook hook_;
 };
 
 // The window, or one of its descendants, lies under the screen point.
@@ -361,18 +378,99 @@ inline bool MoveInSteps(HWND window, POINT from, POINT to, int steps, bool warp 
         window, to, [] { return true; }, stepLimitMs);
 }
 
+// Where the thread of a window of this process took the press and the release of a mouse button: a
+// mouse hook of that thread notes the place of each. One watch at a time.
+class ButtonWatch {
+public:
+    // Watches the thread of the window when it is of this process; Watching() says whether it does.
+    ButtonWatch(HWND window, bool right) : hook_(Cleared(window, right), Noted) {}
+
+    bool Watching() const { return hook_.Installed(); }
+    bool Released() const { return ReleasedAt().load() != none; }
+    // The press was taken at the point and the release at another place.
+    bool ReleasedAway(POINT at) const
+    {
+        return Pressed().load() == Packed(at) && ReleasedAt().load() != none &&
+               ReleasedAt().load() != Packed(at);
+    }
+
+private:
+    static constexpr uint64_t none = ~uint64_t(0);
+    static uint64_t Packed(POINT at) { return uint64_t(uint32_t(at.x)) << 32 | uint32_t(at.y); }
+    static HWND Cleared(HWND window, bool right)
+    {
+        Buttons().store(right ? 1 : 0);
+        Pressed().store(none);
+        ReleasedAt().store(none);
+        return window;
+    }
+    static std::atomic<int>& Buttons()
+    {
+        static std::atomic<int> right{0};
+        return right;
+    }
+    static std::atomic<uint64_t>& Pressed()
+    {
+        static std::atomic<uint64_t> pressed{none};
+        return pressed;
+    }
+    static std::atomic<uint64_t>& ReleasedAt()
+    {
+        static std::atomic<uint64_t> released{none};
+        return released;
+    }
+    static LRESULT CALLBACK Noted(int code, WPARAM message, LPARAM data)
+    {
+        if (code == HC_ACTION && data) {
+            const bool right = Buttons().load() != 0;
+            const uint64_t at = Packed(reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt);
+            const bool down = right ? message == WM_RBUTTONDOWN || message == WM_NCRBUTTONDOWN ||
+                                          message == WM_RBUTTONDBLCLK || message == WM_NCRBUTTONDBLCLK
+                                    : message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN ||
+                                          message == WM_LBUTTONDBLCLK || message == WM_NCLBUTTONDBLCLK;
+            const bool up = right ? message == WM_RBUTTONUP || message == WM_NCRBUTTONUP
+                                  : message == WM_LBUTTONUP || message == WM_NCLBUTTONUP;
+            if (down && Pressed().load() == none)
+                Pressed().store(at);
+            if (up && ReleasedAt().load() == none)
+                ReleasedAt().store(at);
+        }
+        return CallNextHookEx(nullptr, code, message, data);
+    }
+
+    ThreadMouseHook hook_;
+};
+
 // A click (left or right button) at the screen point over the window, once the pointer is there
 // (PointerOnto); false, with nothing pressed, when the pointer never got there. The press and the
 // release carry the point themselves: under Wine on X, SetCursorPos cannot move the X pointer while
 // another X client or thread holds it grabbed (a popup menu tracking does), and X's next report of
 // the pointer puts the system's cursor back where the X pointer stayed, which a button event of no
 // place of its own would then take.
+// Even so, when a late report of the X pointer's place (one from before the pointer came to the
+// point) is taken between the press and the release, Wine can give the release that report's place
+// (seen with the launcher's low-level mouse hook in place): a release taken there is no click on
+// what was pressed. So, for a window of this process, the click is done when its thread has
+// taken the release; a left click pressed at the point and released elsewhere, which a button takes
+// as no click, is given again once the double-click time has passed (so that its press is not taken
+// as the second of a double click).
 inline bool ClickOnto(HWND window, POINT at, bool right = false)
 {
-    if (!PointerOnto(window, at))
-        return false;
-    INPUT input[2] = {MouseEventAt(at.x, at.y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
-                      MouseEventAt(at.x, at.y, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)};
-    SendInput(2, input, sizeof input[0]);
-    return true;
+    constexpr int tries = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (!PointerOnto(window, at))
+            return false;
+        ButtonWatch watch(window, right);
+        INPUT input[2] = {MouseEventAt(at.x, at.y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
+                          MouseEventAt(at.x, at.y, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)};
+        SendInput(2, input, sizeof input[0]);
+        // A release never taken by the window's thread (a window of another thread took the mouse on
+        // the press) is not known to have gone astray.
+        if (!watch.Watching() || !PumpUntil([&] { return watch.Released(); }, 2000) ||
+            !watch.ReleasedAway(at) || right || attempt == tries)
+            return true;
+        const DWORD released = GetTickCount();
+        PumpUntil([&] { return GetTickCount() - released > GetDoubleClickTime(); },
+                  GetDoubleClickTime() + 100);
+    }
 }

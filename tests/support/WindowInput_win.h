@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -387,6 +388,11 @@ public:
 
     bool Watching() const { return hook_.Installed(); }
     bool Released() const { return ReleasedAt().load() != none; }
+    POINT ReleasePlace() const
+    {
+        const uint64_t at = ReleasedAt().load();
+        return POINT{LONG(int32_t(uint32_t(at >> 32))), LONG(int32_t(uint32_t(at)))};
+    }
     // The press was taken at the point and the release at another place.
     bool ReleasedAway(POINT at) const
     {
@@ -469,6 +475,9 @@ inline bool ClickOnto(HWND window, POINT at, bool right = false)
         if (!watch.Watching() || !PumpUntil([&] { return watch.Released(); }, 2000) ||
             !watch.ReleasedAway(at) || right || attempt == tries)
             return true;
+        const POINT away = watch.ReleasePlace();
+        std::fprintf(stderr, "click at (%ld,%ld): released at (%ld,%ld), clicked again\n", at.x, at.y, away.x,
+                     away.y);
         const DWORD released = GetTickCount();
         PumpUntil([&] { return GetTickCount() - released > GetDoubleClickTime(); },
                   GetDoubleClickTime() + 100);

@@ -453,10 +453,11 @@ private:
 // another X client or thread holds it grabbed (a popup menu tracking does), and X's next report of
 // the pointer puts the system's cursor back where the X pointer stayed, which a button event of no
 // place of its own would then take.
-// Even so, when a late report of the X pointer's place (one from before the pointer came to the
-// point) is taken between the press and the release, Wine can give the release that report's place
-// (seen with the launcher's low-level mouse hook in place): a release taken there is no click on
-// what was pressed. So, for a window of this process, the click is done when its thread has
+// Even so, while a low-level mouse hook holds each event a moment (the launcher's does), a movement
+// queued between the press and the release gives the release its place under Wine, the release's
+// own point notwithstanding (measured); under load that movement is a late report of the X pointer's
+// place from before the pointer came to the point. A release taken there is no click on what was
+// pressed. So, for a window of this process, the click is done when its thread has
 // taken the release; a left click pressed at the point and released elsewhere, which a button takes
 // as no click, is given again once the double-click time has passed (so that its press is not taken
 // as the second of a double click).

@@ -8,6 +8,7 @@
 #include "platform/Fsys.h"
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -45,6 +46,17 @@ std::string EndLine(std::string_view before)
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08x", unsigned(Crc32(before.data(), before.size())));
     return std::string(endPrefix) + std::to_string(before.size()) + " " + crc + "\n";
+}
+
+// The calling thread's wait bound: its deadline in steady-clock milliseconds, when one is set.
+thread_local bool waitBounded = false;
+thread_local int64_t waitDeadline = 0;
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool Fails(SafeSaveStep step)
@@ -146,6 +158,7 @@ std::string Leaf(const std::string& name)
 // panel loading the file, a backup or sync tool) holds it for moments only.
 bool Move(const AnsiString& from, const AnsiString& to, SafeSaveStep step, Failure& failure)
 {
+    const uint32_t limit = SafeSaveWaitLeft(safeSaveShareWaitMs);
     uint32_t waited = 0;
     for (uint32_t pause = 5;; pause = pause * 2 > 100 ? 100 : pause * 2) {
         uint32_t error = 0;
@@ -164,13 +177,14 @@ bool Move(const AnsiString& from, const AnsiString& to, SafeSaveStep step, Failu
         platform::TraceLine("qlvn save: moving \"" + from.str() + "\" over \"" + to.str() +
                             "\" refused while another handle holds it open" + ErrorText(error) + ", after " +
                             std::to_string(waited) + " ms");
-        if (waited >= safeSaveShareWaitMs) {
+        if (waited >= limit) {
             failure = {SafeSaveOutcome::busy,
                        "another program holds \"" + Leaf(to.str()) + "\" open" + ErrorText(error)};
             return false;
         }
-        platform::PauseMs(pause);
-        waited += pause;
+        const uint32_t nap = pause < limit - waited ? pause : limit - waited;
+        platform::PauseMs(nap);
+        waited += nap;
     }
 }
 
@@ -263,8 +277,32 @@ AnsiString SafeSaveKeptName(const AnsiString& fileName, int64_t number)
 
 struct SafeSaveLock::Held {
     platform::FileLock lock;
-    explicit Held(const AnsiString& fileName) : lock(fileName.str(), safeSaveLockWaitMs) {}
+    explicit Held(const AnsiString& fileName) : lock(fileName.str(), SafeSaveWaitLeft(safeSaveLockWaitMs)) {}
 };
+
+SafeSaveWaitBound::SafeSaveWaitBound(uint32_t totalMs) : hadOuter_(waitBounded), outerDeadline_(waitDeadline)
+{
+    const int64_t deadline = SteadyMs() + int64_t(totalMs);
+    if (!waitBounded || deadline < waitDeadline)
+        waitDeadline = deadline;
+    waitBounded = true;
+}
+
+SafeSaveWaitBound::~SafeSaveWaitBound()
+{
+    waitBounded = hadOuter_;
+    waitDeadline = outerDeadline_;
+}
+
+uint32_t SafeSaveWaitLeft(uint32_t wanted)
+{
+    if (!waitBounded)
+        return wanted;
+    const int64_t left = waitDeadline - SteadyMs();
+    if (left <= 0)
+        return 0;
+    return left < int64_t(wanted) ? uint32_t(left) : wanted;
+}
 
 SafeSaveLock::SafeSaveLock(const AnsiString& fileName) : held_(new Held(fileName)) {}
 

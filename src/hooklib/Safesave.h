@@ -76,6 +76,26 @@ constexpr int64_t usualKeptCopies = 100;
 constexpr uint32_t safeSaveLockWaitMs = 4000;
 constexpr uint32_t safeSaveShareWaitMs = 1000;
 
+// A bound on how long the saves of the calling thread may wait in all, for the save lock and for a
+// reader to let go of the file: while it lives, every such wait of this thread ends by its deadline,
+// and a save that meets a wait past it ends busy (a bound of 0 tries each step once and waits not at
+// all). The thread of a program's window answers its user within one bound per user action. Bounds
+// nest: the nearer deadline holds. Without one a save waits safeSaveLockWaitMs and safeSaveShareWaitMs.
+class SafeSaveWaitBound {
+public:
+    explicit SafeSaveWaitBound(uint32_t totalMs);
+    SafeSaveWaitBound(const SafeSaveWaitBound&) = delete;
+    SafeSaveWaitBound& operator=(const SafeSaveWaitBound&) = delete;
+    ~SafeSaveWaitBound();
+
+private:
+    bool hadOuter_ = false;
+    int64_t outerDeadline_ = 0;
+};
+// How long a wait that would last wanted milliseconds may last under the calling thread's bound: the
+// time left to its deadline when that is sooner (0 once it has passed), else wanted.
+uint32_t SafeSaveWaitLeft(uint32_t wanted);
+
 // The lock that every program takes around its saves of one file (platform::FileLock): a caller that
 // reads the file, merges and writes it takes it around all three; the save itself takes it again.
 class SafeSaveLock {

@@ -373,6 +373,33 @@ TEST_F(SafeSave, ASharingRefusalIsWaitedOutForABoundedTime)
     EXPECT_EQ(Get(target), Saved("good 2"));
 }
 
+// Under a thread's wait bound the whole save waits no longer: a bound spent tries the move once, and
+// an inner bound never lends more time than the outer one has left.
+TEST_F(SafeSave, AThreadsWaitBoundHoldsForEveryWaitOfItsSaves)
+{
+    EXPECT_EQ(SafeSaveWaitLeft(4000), 4000u) << "no bound set";
+    {
+        SafeSaveWaitBound spent(0);
+        EXPECT_EQ(SafeSaveWaitLeft(4000), 0u);
+        {
+            SafeSaveWaitBound longer(5000);
+            EXPECT_EQ(SafeSaveWaitLeft(4000), 0u) << "an inner bound lent more than the outer had left";
+        }
+        Put(target, Saved("good 1"));
+        disk.FailAt(SafeSaveStep::share);
+        const SafeSaveResult busy = SaveFileReporting(target, "good 2");
+        EXPECT_EQ(busy.outcome, SafeSaveOutcome::busy);
+        EXPECT_EQ(disk.Reached(SafeSaveStep::share), 1) << "a spent bound still waited";
+        EXPECT_EQ(Get(target), Saved("good 1"));
+        EXPECT_FALSE(TempLeftBeside(target));
+    }
+    EXPECT_EQ(SafeSaveWaitLeft(4000), 4000u) << "the bound outlived its scope";
+    SafeSaveWaitBound bounded(3000);
+    const uint32_t left = SafeSaveWaitLeft(4000);
+    EXPECT_LE(left, 3000u);
+    EXPECT_GT(left, 0u);
+}
+
 // --- Check lines ---
 
 TEST(CheckLines, Crc32IsTheCommonOne)

@@ -10,6 +10,7 @@
 
 struct SharedBlock;
 class vFoldDialog;
+class vDKCore;
 
 // Procedure indexes: dialogs are subclassed through their dialog procedure, Office file dialogs
 // through their window procedure.
@@ -68,3 +69,7 @@ void OnHookMouseMessage(vFoldDialog& record, uintptr_t message, intptr_t lParam)
 void SetDialogViewMode(vFoldDialog& record, uintptr_t ignored, intptr_t mode);
 // Destroys the panel's forms of the record (the record is going).
 void DestroyCompanionForms(vFoldDialog& record);
+// The dialog closes (or is detached) and its settings go with its slot: the bookmark changes its panel
+// still keeps are written, with one bounded wait, or the user is told, with the file and the cause,
+// that they are lost. Called while the slot still holds the settings.
+void SaveKeptChangesAtClose(vFoldDialog& record, vDKCore& settings);

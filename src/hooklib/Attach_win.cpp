@@ -184,6 +184,15 @@ bool Attach(uintptr_t window, SharedBlock* view, int32_t procIndex)
     return attached;
 }
 
+// The dialog's settings are about to go with its slot: what its panel keeps unwritten is written now,
+// or the user told, while the slot still leads to the settings.
+void SaveBeforeSlotGoes(DialogSlot* slot, uintptr_t window)
+{
+    if (vDKCore* settings = FindSlotSettings(slot))
+        if (vFoldDialog* record = FindDialogRecordByWindow(settings, window))
+            SaveKeptChangesAtClose(*record, *settings);
+}
+
 bool Detach(uintptr_t window, SharedBlock* view, int32_t procIndex)
 {
     HWND hwnd = Handle(window);
@@ -199,6 +208,7 @@ bool Detach(uintptr_t window, SharedBlock* view, int32_t procIndex)
     uintptr_t previous = 0;
     int32_t installedIndex = procIndex;
     const bool known = FindSubclass(BlockWindow(window), previous, installedIndex);
+    SaveBeforeSlotGoes(slot, window);
     FreeDialogSlot(slot);
     if (!known || !previous)
         return false;
@@ -214,9 +224,11 @@ void DetachOnDestroy(uintptr_t window, SharedBlock* view)
     AttachToDialog(window, false, view, procIndexDialog);
     // Still in a slot: another program subclassed the window after us. Its record goes now, as the
     // window does.
-    if (DialogSlot* slot = FindDialogSlot(BlockWindow(window), view))
+    if (DialogSlot* slot = FindDialogSlot(BlockWindow(window), view)) {
+        SaveBeforeSlotGoes(slot, window);
         if (vDKCore* settings = FindSlotSettings(slot))
             ForgetDialogRecord(settings, window, GetBlockText(slot->dialogRecordName));
+    }
 }
 
 // The launcher's pull: the dialog's state recorded and its settings text handed back in the block,
@@ -369,8 +381,10 @@ bool IsHandledMessage(UINT message, WPARAM wParam)
 // The window is going: its slot and record go with it, whoever subclassed it after us.
 void ReleaseWindow(uintptr_t window, SharedBlock* view)
 {
-    if (DialogSlot* slot = FindDialogSlot(BlockWindow(window), view))
+    if (DialogSlot* slot = FindDialogSlot(BlockWindow(window), view)) {
+        SaveBeforeSlotGoes(slot, window);
         FreeDialogSlot(slot);
+    }
     ForgetSubclass(BlockWindow(window));
     ForgetDialogSnapshot(window);
 }

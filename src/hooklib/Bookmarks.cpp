@@ -846,10 +846,11 @@ AnsiString CategoryNotSavedYetMessage(const AnsiString& category, const AnsiStri
            "check that the bookmarks folder can be written to and the disk has room.";
 }
 
-AnsiString CategoryChangesLostMessage(const AnsiString& category, const AnsiString& cause)
+AnsiString CategoryChangesLostMessage(const AnsiString& category, const AnsiString& fileName,
+                                      const AnsiString& cause)
 {
     return AnsiString("The last changes to the bookmark category \"") + category +
-           "\" are lost: the dialog closed and its file could not be written (" +
+           "\" are lost: the dialog closed and its file \"" + fileName + "\" could not be written (" +
            (cause.IsEmpty() ? AnsiString("a step of the save failed") : cause) +
            "). Check that no other program holds the file open, that the bookmarks folder can be written to "
            "and the disk has room.";

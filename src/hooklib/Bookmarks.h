@@ -147,8 +147,9 @@ AnsiString CategorySaveFailedMessage(const AnsiString& category, bool tooLarge,
 // What the panel shows when the category's changes are kept but not written yet.
 AnsiString CategoryNotSavedYetMessage(const AnsiString& category, const AnsiString& cause);
 // What the panel shows when the dialog closes and the changes it kept still cannot be written: they go
-// with the panel.
-AnsiString CategoryChangesLostMessage(const AnsiString& category, const AnsiString& cause);
+// with the panel. Names the category, its file and the cause.
+AnsiString CategoryChangesLostMessage(const AnsiString& category, const AnsiString& fileName,
+                                      const AnsiString& cause);
 
 // Export: "CAT{" + the root's text + ";}main;" (node is the root) or "CAT{" + the group's text +
 // ";}singleGrp;" (singleGroup), both with the prefix "foldPlaces".

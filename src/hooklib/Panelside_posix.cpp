@@ -31,3 +31,5 @@ void DestroyCompanionForms(vFoldDialog& record)
     record.infoPanel = nullptr;
     record.places = nullptr;
 }
+
+void SaveKeptChangesAtClose(vFoldDialog&, vDKCore&) {}

@@ -10,6 +10,8 @@
 
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Shareddata.h"
+#include "platform/Codepage.h"
+#include "platform/Filelock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,6 +322,43 @@ int RunHostEdit()
     editor.join();
     OleUninitialize();
     return !chosen && failure ? 2 : outcome;
+}
+
+int RunHolder(bool lock)
+{
+    const std::wstring file = SoleArgumentValue(lock ? holdLockArgument : holdFileArgument);
+    if (file.empty())
+        return 3;
+    HANDLE holding = OpenEventW(EVENT_MODIFY_STATE, FALSE, holdingEvent);
+    HANDLE letGo = OpenEventW(SYNCHRONIZE, FALSE, letGoEvent);
+    int outcome = 7;
+    if (holding && letGo) {
+        HANDLE open = INVALID_HANDLE_VALUE;
+        std::unique_ptr<platform::FileLock> held;
+        if (lock)
+            held = std::make_unique<platform::FileLock>(
+                platform::WideToAnsi(std::u16string(file.begin(), file.end())), 0);
+        else
+            open = CreateFileW(file.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (lock ? held->Acquired() : open != INVALID_HANDLE_VALUE) {
+            SetEvent(holding);
+            // As long as the slowest test that holds may take.
+            outcome = WaitForSingleObject(letGo, 120000) == WAIT_OBJECT_0 ? 0 : 5;
+        }
+        if (open != INVALID_HANDLE_VALUE)
+            CloseHandle(open);
+    }
+    for (HANDLE event : {holding, letGo})
+        if (event)
+            CloseHandle(event);
+    return outcome;
+}
+
+std::wstring HolderArguments(bool lock, const std::wstring& file)
+{
+    return L"\"" + Wide(lock ? holdLockArgument : holdFileArgument) + L"=" + file + L"\"";
 }
 
 std::wstring HostEditArguments(const std::wstring& folder)

@@ -56,6 +56,19 @@ int RunPlantSlot();
 // What the plant helper's exit code says.
 std::string PlantOutcome(DWORD exitCode);
 
+// e2e_tests --hold-file=FILE | --hold-lock=FILE: another program that holds the file open (for reading,
+// sharing everything, as a viewer or a backup tool does) or holds the save lock of the file (as a
+// program in the middle of its save does). It sets the event holdingEvent (made by the test) once it
+// holds, and lets go once the event letGoEvent (made by the test) is set. Exit code 0 when it was let
+// go, 7 when it could not take the file or the lock, 5 when it was not let go within the bound, 3 for
+// another argument.
+constexpr char holdFileArgument[] = "--hold-file";
+constexpr char holdLockArgument[] = "--hold-lock";
+constexpr wchar_t holdingEvent[] = L"qlvn-e2e-holding";
+constexpr wchar_t letGoEvent[] = L"qlvn-e2e-let-go";
+int RunHolder(bool lock);
+std::wstring HolderArguments(bool lock, const std::wstring& file);
+
 // This program started again with arguments; killed by the destructor when it still runs.
 class HelperProcess {
 public:

@@ -35,11 +35,13 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1059,6 +1061,190 @@ TEST_F(PanelFlow, AFolderDroppedOnTheGroupBarIsABookmarkThatMovesTheDialogAndSho
     ReadWholeFile(report, groups);
     EXPECT_NE(groups.find("e2e-bookmarked"), std::string::npos)
         << "the other program's panel shows the groups '" << groups << "'";
+}
+
+// Answers the warning boxes the dialog's thread shows, keeping their texts: a box shown while the
+// dialog closes holds the close until it is answered.
+class WarningBoxes {
+public:
+    explicit WarningBoxes(DWORD thread)
+        : thread_(thread), watcher_([this] {
+              while (!stop_) {
+                  EnumThreadWindows(thread_, Answer, LPARAM(this));
+                  Sleep(20);
+              }
+          })
+    {
+    }
+    ~WarningBoxes()
+    {
+        stop_ = true;
+        watcher_.join();
+    }
+    WarningBoxes(const WarningBoxes&) = delete;
+    WarningBoxes& operator=(const WarningBoxes&) = delete;
+
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return texts_;
+    }
+
+private:
+    static BOOL CALLBACK Answer(HWND window, LPARAM data)
+    {
+        auto& boxes = *reinterpret_cast<WarningBoxes*>(data);
+        if (ClassOf(window) != "#32770" || !IsWindowVisible(window) || Narrow(TextOf(window)) != "Warning")
+            return TRUE;
+        std::string text;
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (ClassOf(child) == "Static")
+                text += Narrow(TextOf(child));
+        if (std::find(boxes.answered_.begin(), boxes.answered_.end(), window) == boxes.answered_.end()) {
+            boxes.answered_.push_back(window);
+            std::lock_guard<std::mutex> hold(boxes.lock_);
+            boxes.texts_.push_back(text);
+        }
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    }
+
+    DWORD thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::vector<std::string> texts_;
+    std::vector<HWND> answered_;
+    std::thread watcher_;
+};
+
+// The longest time the window's thread took to answer a sent message, asked over and over until the
+// window is gone or the watch ends.
+class AnswerTimes {
+public:
+    explicit AnswerTimes(HWND window)
+        : watcher_([this, window] {
+              while (!stop_ && IsWindow(window)) {
+                  const ULONGLONG start = GetTickCount64();
+                  DWORD_PTR result = 0;
+                  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
+                  const ULONGLONG took = GetTickCount64() - start;
+                  if (took > longest_)
+                      longest_ = took;
+
+                  Sleep(10);
+              }
+          })
+    {
+    }
+    ~AnswerTimes() { Stop(); }
+    AnswerTimes(const AnswerTimes&) = delete;
+    AnswerTimes& operator=(const AnswerTimes&) = delete;
+
+    ULONGLONG Stop()
+    {
+        stop_ = true;
+        if (watcher_.joinable())
+            watcher_.join();
+        return longest_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<ULONGLONG> longest_{0};
+    std::thread watcher_;
+};
+
+// A folder dropped on the group bar while another program holds the category file open, or holds its
+// save lock, then the dialog closed as a program closes it (the window destroyed, the launcher's pull,
+// the slot freed): the dialog's thread, the host program's, answers within the one short wait of each
+// action throughout, and the kept change is in the file once the holder lets go, or the user was told,
+// with the file and the cause, that it is lost.
+TEST_F(PanelFlow, AChangeKeptWhileAnotherProgramHoldsItsFileIsWrittenOrToldAtTheClose)
+{
+    PanelLibrary library;
+    DialogThreadCall call;
+    ASSERT_TRUE(call.Made());
+    const std::wstring bookmarks = EmptyBookmarksFolder();
+    const std::wstring file = bookmarks + L"\\Category0.qlb";
+    const std::wstring first = TargetFolder(L"e2e-kept-first");
+    const DWORD thread = GetCurrentThreadId();
+    for (const bool lock : {false, true}) {
+        const std::string what =
+            lock ? "the save lock held by another program" : "the file held open by another program";
+        SCOPED_TRACE(what);
+        const std::wstring kept = TargetFolder(lock ? L"e2e-kept-locked" : L"e2e-kept-held");
+        HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, holdingEvent);
+        HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, letGoEvent);
+        ASSERT_TRUE(holding && letGo);
+        HelperProcess holder;
+        ULONGLONG longest = 0;
+        std::vector<std::string> told;
+        const PanelRun run = RunWithPanel("Open dialog " + what, ShowOpenDialog, [&](HWND dialog, HWND) {
+            std::string missing;
+            ASSERT_TRUE(library.Bind(missing)) << missing;
+            HWND bar = GroupBarOf(call, library, dialog);
+            ASSERT_NE(bar, nullptr) << "the panel has no group bar window";
+            // The file is there, written by the panel, before another program takes hold of it.
+            PostMessageW(bar, WM_DROPFILES, WPARAM(DropOf(first, POINT{5, 5})), 0);
+            std::string saved;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return ReadWholeFile(file, saved) && saved.find("e2e-kept-first") != std::string::npos;
+                },
+                panelBound))
+                << "the first drop was not saved: " << saved;
+            std::string error;
+            ASSERT_TRUE(holder.Start(HolderArguments(lock, file), error)) << error;
+            ASSERT_EQ(WaitForSingleObject(holding, 20000), WAIT_OBJECT_0) << "the other program never held";
+
+            AnswerTimes answers(dialog);
+            PostMessageW(bar, WM_DROPFILES, WPARAM(DropOf(kept, POINT{5, 5})), 0);
+            // Kept, not written: the panel's retry waits for the file.
+            bool waiting = false;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    call.Run([&] {
+                        vFoldDialog* record =
+                            library.recordForWindow(uintptr_t(dialog), library.processView());
+                        TfrmA* panel = record ? record->panel : nullptr;
+                        waiting = panel && panel->sg1->RowCount >= 2 && panel->tmrKeptSave &&
+                                  panel->tmrKeptSave->Enabled;
+                    });
+                    return waiting;
+                },
+                panelBound))
+                << "the dropped folder was never kept for a later save";
+            WarningBoxes boxes(thread);
+            EXPECT_TRUE(CloseDialog(dialog)) << "the dialog did not close: " << DescribeWindow(dialog);
+            longest = answers.Stop();
+            told = boxes.Texts();
+        });
+        ASSERT_NE(run.panel, nullptr);
+        EXPECT_TRUE(run.detached);
+        SetEvent(letGo);
+        DWORD exitCode = 0;
+        EXPECT_TRUE(holder.AwaitEnd(exitCode));
+        EXPECT_EQ(exitCode, 0u) << "the other program's hold ended with " << exitCode;
+        CloseHandle(holding);
+        CloseHandle(letGo);
+
+        EXPECT_LE(longest, 1500u) << "the dialog's thread answered nothing for " << longest << " ms";
+        std::string saved;
+        ReadWholeFile(file, saved);
+        EXPECT_NE(saved.find("e2e-kept-first"), std::string::npos) << "an earlier change was lost: " << saved;
+        const bool written =
+            saved.find(Narrow(kept.substr(kept.find_last_of(L'\\') + 1))) != std::string::npos;
+        if (written) {
+            EXPECT_TRUE(told.empty()) << "a change that was written was told lost: " << told.front();
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u) << "the kept change is neither in the file nor told lost; the file holds: "
+                                   << saved;
+        EXPECT_NE(told[0].find("are lost"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("Category0.qlb"), std::string::npos) << "the file is not named: " << told[0];
+        EXPECT_NE(told[0].find("another program"), std::string::npos)
+            << "the cause is not named: " << told[0];
+    }
 }
 
 // One input event: a key (up or down) or a mouse button (up or down) where the pointer is.

@@ -1,5 +1,6 @@
 #include "hooklib/panel/Categories.h"
 
+#include "hooklib/Attach.h"
 #include "hooklib/Bookmarks.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Folddialog.h"
@@ -80,29 +81,123 @@ void popmOnCATPopup(TfrmA* panel)
     }
 }
 
+namespace {
+
+// The dialog's thread is the host program's: the saves of one user action, and those of the close,
+// wait at most this long in all for another program's save lock or its hold on the file. A window
+// opens with the first save that may wait and every save until it ends shares what is left of it.
+constexpr uint64_t actionWaitMs = 1000;
+thread_local uint64_t actionWaitEnd = 0;
+
+uint32_t ActionWaitLeft()
+{
+    const uint64_t now = GetTickCount64();
+    if (now >= actionWaitEnd)
+        actionWaitEnd = now + actionWaitMs;
+    return uint32_t(actionWaitEnd - now);
+}
+
+// How often the panel tries again to write changes that were kept because the file was held.
+constexpr unsigned keptSaveRetryMs = 2000;
+
+// A retry of this thread under way: a box it shows runs a message loop, whose ticks must not start
+// another.
+thread_local bool retrying = false;
+
+bool KeptSaveScheduled(TfrmA* panel)
+{
+    return panel->tmrKeptSave && panel->tmrKeptSave->Enabled;
+}
+
+void RetryKeptChanges(TfrmA* panel);
+
+// The retry runs while changes wait unwritten, and stops once none do.
+void ScheduleKeptSave(TfrmA* panel, const vDKCore& settings)
+{
+    const bool waiting = !settings.bookmarkChanges.empty();
+    if (!waiting && !panel->tmrKeptSave)
+        return;
+    if (!panel->tmrKeptSave) {
+        panel->tmrKeptSave = new TTimer(panel);
+        panel->tmrKeptSave->Enabled = false;
+        panel->tmrKeptSave->Interval = keptSaveRetryMs;
+        panel->tmrKeptSave->OnTimer = [panel](TObject*) { RetryKeptChanges(panel); };
+    }
+    panel->tmrKeptSave->Enabled = waiting;
+}
+
+// The save after a change, or the retry: while earlier changes wait for the file, the save tries once
+// and waits for nothing (the change is kept at once, written by the retry, the next change or the
+// close); otherwise it waits what is left of the action's bound.
+AnsiString SaveInForce(TfrmA* panel, vDKCore& settings, const vFoldApplication& owner, bool retry)
+{
+    const bool tryOnce = retry || KeptSaveScheduled(panel);
+    AnsiString message;
+    {
+        SafeSaveWaitBound bound(tryOnce ? 0 : ActionWaitLeft());
+        message = SaveCategoryChanges(settings, GetBookmarksFolder(), owner.catName);
+    }
+    ScheduleKeptSave(panel, settings);
+    return message;
+}
+
+void RetryKeptChanges(TfrmA* panel)
+{
+    vFoldDialog* record = nullptr;
+    vDKCore* settings = Settings(panel, record);
+    if (!settings || !record->owner) {
+        panel->tmrKeptSave->Enabled = false;
+        return;
+    }
+    if (retrying)
+        return;
+    retrying = true;
+    // A save that finds the file changed by another panel takes that panel's tree: the lists show it.
+    const AnsiString before = GetCategoryText(*settings);
+    const AnsiString failed = SaveInForce(panel, *settings, *record->owner, true);
+    if (GetCategoryText(*settings) != before)
+        RefreshPanelLists(*record);
+    if (!failed.IsEmpty())
+        WarnMessageQL(failed, AnsiString());
+    retrying = false;
+}
+
+} // namespace
+
 void SaveCategoryInForce(TfrmA* panel)
 {
     vFoldDialog* record = nullptr;
     vDKCore* settings = Settings(panel, record);
     if (!settings || !record->owner)
         return;
-    const AnsiString failed = SaveCategoryChanges(*settings, GetBookmarksFolder(), record->owner->catName);
+    const AnsiString failed = SaveInForce(panel, *settings, *record->owner, false);
     if (failed.IsEmpty())
         return;
     record->owner->activeGroup = settings->groupBarRow;
     WarnMessageQL(failed, AnsiString());
 }
 
-void SaveKeptBookmarkChanges(TfrmA* panel)
+void SaveKeptChangesAtClose(vFoldDialog& record, vDKCore& settings)
 {
-    vFoldDialog* record = nullptr;
-    vDKCore* settings = Settings(panel, record);
-    if (!settings || !record->owner || settings->bookmarkChanges.empty())
+    if (record.panel && record.panel->tmrKeptSave)
+        record.panel->tmrKeptSave->Enabled = false;
+    if (!record.owner || settings.bookmarkChanges.empty())
         return;
-    // The last chance: what this save does not write goes with the panel, and the user is told so.
+    // The last chance, with the close's one bounded wait: what this save does not write goes with the
+    // panel, and the user is told so, with the file and the cause.
     SafeSaveResult result;
-    if (!SaveCategory(*settings, GetBookmarksFolder(), record->owner->catName, result))
-        WarnMessageQL(CategoryChangesLostMessage(record->owner->catName, result.cause), AnsiString());
+    bool saved = false;
+    {
+        SafeSaveWaitBound bound(ActionWaitLeft());
+        saved = SaveCategory(settings, GetBookmarksFolder(), record.owner->catName, result);
+    }
+    if (saved)
+        return;
+    settings.bookmarkChanges.clear();
+    WarnMessageQL(CategoryChangesLostMessage(record.owner->catName,
+                                             CategoryFilePath(GetBookmarksFolder(), record.owner->catName),
+                                             result.cause),
+                  AnsiString());
 }
 
 namespace {

@@ -18,10 +18,13 @@ void BindCategoryHandlers(TfrmA* panel);
 void sbDropCatClick(TfrmA* panel);
 void popmOnCATPopup(TfrmA* panel);
 // Saves the bookmarks of the category in force after a change (SaveCategoryChanges): changes that
-// could not be saved are undone, and the user is told with the panel's warning.
+// can never be saved are undone, and the user is told with the panel's warning. The dialog's thread is
+// the host program's: the saves of one user action wait at most about a second in all for another
+// program's save lock or its hold on the file, and while changes wait unwritten a new one is kept at
+// once without any wait. Changes left waiting are tried again by the panel's retry timer
+// (tmrKeptSave, without waiting), by the next change, and at the dialog's close
+// (SaveKeptChangesAtClose, declared in Attach.h).
 void SaveCategoryInForce(TfrmA* panel);
-// The panel is going: changes an earlier save could not write yet are tried once more, quietly.
-void SaveKeptBookmarkChanges(TfrmA* panel);
 // Saves the category in force and loads the item's; while changes of the category in force could not
 // be written yet, it stays, and the user is told.
 void ChooseCategory(TfrmA* panel, TMenuItem* item);

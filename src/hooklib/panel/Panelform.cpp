@@ -993,7 +993,10 @@ void DestroyCompanionForms(vFoldDialog& record)
         delete record.infoPanel;
     record.infoPanel = nullptr;
     if (record.panel && mine(record.panel)) {
-        SaveKeptBookmarkChanges(record.panel);
+        // The close saved what was kept (SaveKeptChangesAtClose) while the dialog still held its slot;
+        // a panel that goes another way saves it here, if its settings can still be found.
+        if (vDKCore* settings = PanelSettings(record.panel))
+            SaveKeptChangesAtClose(record, *settings);
         delete record.panel;
     }
     record.panel = nullptr;

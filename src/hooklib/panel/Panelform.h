@@ -272,6 +272,8 @@ public:
     vSearchOwner search;
     // Shows the folder the fast find walks in the information strip; made with the first search.
     TTimer* tmrSearch = nullptr;
+    // Tries again to write bookmark changes kept while their file was held; runs only while some wait.
+    TTimer* tmrKeptSave = nullptr;
 
     // Handlers of the form itself.
     void FormResize(TObject* Sender);

@@ -1,3 +1,4 @@
+#include "hooklib/Attach.h"
 #include "hooklib/Bookmarks.h"
 #include "hooklib/CompactCategory.h"
 #include "hooklib/Safesave.h"
@@ -7,6 +8,7 @@
 
 #include "support/AttachedPanel_win.h"
 #include "support/FailingDisk.h"
+#include "support/PumpUntil_win.h"
 
 #include <gtest/gtest.h>
 
@@ -216,8 +218,10 @@ TEST(Categories, LeavingTheCategoryKeepsItWhileItsChangesAreNotWritten)
     }
 }
 
-// The dialog's close is the kept changes' last save: written when the disk takes them, and otherwise
-// the user is told that they are lost, and why.
+// The dialog's close is the kept changes' last save, made while the slot still holds the settings, as
+// the close runs it before the slot is freed: written when the disk takes them, and otherwise the user
+// is told, with the file and the cause, that they are lost; the panel going afterwards tells nothing
+// more.
 TEST(Categories, ClosingTheDialogWritesTheKeptChangesOrSaysTheyAreLost)
 {
     for (const bool healed : {true, false}) {
@@ -229,10 +233,16 @@ TEST(Categories, ClosingTheDialogWritesTheKeptChangesOrSaysTheyAreLost)
         disk.FailAt(SafeSaveStep::write);
         BoxAnswer answer(IDOK);
         ASSERT_TRUE(AddGroupTyped(attached));
+        ASSERT_TRUE(attached.panel->tmrKeptSave && attached.panel->tmrKeptSave->Enabled)
+            << "no retry was scheduled for the kept change";
         const size_t toldBefore = answer.Count();
         if (healed)
             disk.Heal();
+        SaveKeptChangesAtClose(*attached.record, *attached.settings);
         DestroyCompanionForms(*attached.record);
+        FreeDialogSlot(attached.slot);
+        attached.slot = nullptr;
+        attached.record = nullptr;
         disk.Heal();
         vDKCore home;
         LoadCategory(home, AnsiString(attached.BookmarksFolder().string()), "Home");
@@ -240,11 +250,39 @@ TEST(Categories, ClosingTheDialogWritesTheKeptChangesOrSaysTheyAreLost)
             EXPECT_EQ(answer.Count(), toldBefore);
             EXPECT_EQ(GroupCaptions(home), (std::vector<std::string>{"typed"}));
         } else {
-            ASSERT_EQ(answer.Count(), toldBefore + 1);
-            EXPECT_NE(answer.Texts().back().find(L"are lost"), std::wstring::npos);
+            ASSERT_EQ(answer.Count(), toldBefore + 1) << "told not once";
+            const std::wstring told = answer.Texts().back();
+            const std::string shown(told.begin(), told.end());
+            EXPECT_NE(told.find(L"are lost"), std::wstring::npos) << shown;
+            EXPECT_NE(told.find(L"Home.qlb"), std::wstring::npos) << "the file is not named: " << shown;
             EXPECT_TRUE(GroupCaptions(home).empty());
         }
     }
+}
+
+// A change kept because the file was held is written by the panel's retry once the holder lets go,
+// without another change and without a word to the user.
+TEST(Categories, AChangeKeptForAHeldFileIsWrittenByTheRetry)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    attached.record->owner->catName = "Home";
+    FailingDisk disk;
+    disk.FailAt(SafeSaveStep::share);
+    BoxAnswer answer(IDOK);
+    ASSERT_TRUE(AddGroupTyped(attached));
+    EXPECT_EQ(answer.Count(), 0u) << "a held file was told";
+    ASSERT_TRUE(attached.panel->tmrKeptSave && attached.panel->tmrKeptSave->Enabled);
+    const int triesBefore = disk.Reached(SafeSaveStep::share);
+    disk.Heal();
+    EXPECT_TRUE(PumpUntil([&] { return !attached.panel->tmrKeptSave->Enabled; }, std::chrono::seconds(10)))
+        << "the retry never wrote the kept change";
+    EXPECT_GT(disk.Reached(SafeSaveStep::share), triesBefore);
+    EXPECT_TRUE(attached.settings->bookmarkChanges.empty());
+    vDKCore home;
+    LoadCategory(home, AnsiString(attached.BookmarksFolder().string()), "Home");
+    EXPECT_EQ(GroupCaptions(home), (std::vector<std::string>{"typed"}));
+    EXPECT_EQ(answer.Count(), 0u);
 }
 
 TEST(Categories, ANewCategoryTakesTheFirstFreeNumberAndStartsEmpty)

@@ -345,6 +345,8 @@ bool ExportBookmarks(TfrmA* panel, const AnsiString& fileName, int32_t groupRow)
     vDKCore* settings = Settings(panel, record);
     if (!settings)
         return false;
+    // The user's own file, which another program may hold: no longer than any action waits.
+    SafeSaveWaitBound bound(ActionWaitLeft());
     if (groupRow < 0)
         return ::ExportBookmarks(fileName, settings->rootPlace, false);
     vFoldPlace* group = GetGroupAt(panel, false);

@@ -39,6 +39,11 @@ std::string LockKey(const std::string& fileName)
 
 } // namespace
 
+std::string FileLockName(const std::string& fileName)
+{
+    return LockKey(fileName);
+}
+
 FileLock::FileLock(const std::string& fileName, uint32_t timeoutMs) : key_(LockKey(fileName))
 {
     auto it = held.find(key_);
@@ -47,11 +52,10 @@ FileLock::FileLock(const std::string& fileName, uint32_t timeoutMs) : key_(LockK
         acquired_ = true;
         return;
     }
+    // A lock file that cannot be opened may be another program's lock all the same: held.
     const int fd = open(key_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        acquired_ = true; // no lock to be had: saved as before there was one
+    if (fd < 0)
         return;
-    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {

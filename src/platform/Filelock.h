@@ -36,6 +36,19 @@ std::string FileLockName(const std::string& fileName);
 
 // The calling process's id.
 uint32_t CurrentProcessId();
+// When the calling process started, as a number: with its id it names this run of the process, as an
+// id is given again to a later process. The creation time in 100 ns steps since 1601 on Windows, the
+// start in clock ticks since the system's start elsewhere; 0 when unknown.
+uint64_t CurrentProcessStamp();
+
+enum class ProcessSeen {
+    none,    // no process runs under the id
+    stamped, // one runs, started at the stamp given (as CurrentProcessStamp says it of itself)
+    unknown, // one runs, or may, and its start cannot be learned (no right to ask)
+};
+// What runs under a process id; stamp is set with stamped.
+ProcessSeen SeeProcess(uint32_t pid, uint64_t& stamp);
+
 // One line for whoever watches the process (the debugger's output on Windows, which Wine prints with
 // WINEDEBUG=+debugstr); nothing elsewhere. For saves that were refused or waited: the cause of a
 // warning must be findable after the fact.

@@ -124,6 +124,42 @@ uint32_t CurrentProcessId()
     return GetCurrentProcessId();
 }
 
+namespace {
+
+uint64_t CreationStamp(HANDLE process)
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    return uint64_t(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+}
+
+} // namespace
+
+uint64_t CurrentProcessStamp()
+{
+    return CreationStamp(GetCurrentProcess());
+}
+
+ProcessSeen SeeProcess(uint32_t pid, uint64_t& stamp)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER ? ProcessSeen::none : ProcessSeen::unknown;
+    // A process that ended may still be opened: while a handle to it is open, and under Wine for a
+    // while after.
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    const uint64_t started = ended ? 0 : CreationStamp(process);
+    CloseHandle(process);
+    if (ended)
+        return ProcessSeen::none;
+    if (started == 0)
+        return ProcessSeen::unknown;
+    stamp = started;
+    return ProcessSeen::stamped;
+}
+
 void TraceLine(const std::string& text)
 {
     OutputDebugStringA((text + "\n").c_str());

@@ -1,4 +1,5 @@
-// The save lock against what Windows (and Wine) does across processes.
+// The save lock and the look at other processes against what Windows (and Wine) does across
+// processes.
 #include "platform/Filelock.h"
 
 #include "support/ForeignLock_win.h"
@@ -25,6 +26,24 @@ std::string LockedFile(const std::string& leaf)
 }
 
 } // namespace
+
+// The process whose end the test below looks at.
+TEST(Process, DISABLED_EndsAtOnce) {}
+
+// A process that ended is gone, though a handle to it still keeps its record.
+TEST(Process, AnEndedProcessIsSeenGoneWhileAHandleToItIsOpen)
+{
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(testsupport::StartOwnTest("Process.DISABLED_EndsAtOnce", child));
+    const bool ended = WaitForSingleObject(child.hProcess, 60000) == WAIT_OBJECT_0;
+    uint64_t stamp = 0;
+    const platform::ProcessSeen seen = platform::SeeProcess(child.dwProcessId, stamp);
+    TerminateProcess(child.hProcess, 1);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(seen, platform::ProcessSeen::none);
+}
 
 // The other program of the tests below: holds a lock of the name and the rights in its environment.
 TEST(FileLock, DISABLED_HoldsAForeignLock)

@@ -8,9 +8,11 @@
 #include "platform/Fsys.h"
 
 #include <array>
-#include <chrono>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -244,12 +246,63 @@ KeptAside KeepAside(const AnsiString& fileName, Failure& failure, std::string& n
     }
 }
 
-// The writer's own temporary names beside the file.
+// The writer's own temporary names beside the file: its id, when it started, a number of its own.
 AnsiString OwnTempName(const AnsiString& fileName)
 {
     static std::atomic<uint32_t> serial{0};
     return SafeSaveTempName(fileName) +
-           AnsiString("." + std::to_string(platform::CurrentProcessId()) + "." + std::to_string(++serial));
+           AnsiString("." + std::to_string(platform::CurrentProcessId()) + "." +
+                      std::to_string(platform::CurrentProcessStamp()) + "." + std::to_string(++serial));
+}
+
+// The field's digits as a number of at most max; false for an empty field, one with anything but
+// digits, or a larger number.
+bool ReadNumber(std::string_view field, uint64_t max, uint64_t& value)
+{
+    value = 0;
+    if (field.empty())
+        return false;
+    for (char c : field) {
+        if (c < '0' || c > '9')
+            return false;
+        const uint64_t digit = uint64_t(c - '0');
+        if (value > (max - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// Whether the texts are equal, ASCII letters of either case alike: Windows finds names that way.
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+// Removes the temporary files that writers which no longer run left beside the file (killed
+// mid-save): one listing of the temporary names, one look at each name's process. Run under the save
+// lock, which a live writer holds for as long as its temporary files exist.
+void RemoveDeadWritersTemps(const AnsiString& fileName)
+{
+    const std::string& path = fileName.str();
+    std::vector<platform::FindEntry> entries;
+    if (!platform::FindEntries(SafeSaveTempName(fileName).str() + ".*", entries))
+        return;
+    const std::string folder = path.substr(0, path.size() - Leaf(path).size());
+    for (const platform::FindEntry& entry : entries) {
+        if ((entry.attributes & platform::attrDirectory) || !IsDeadWritersTemp(fileName, entry.name))
+            continue;
+        const bool removed = platform::RemoveFile(folder + entry.name);
+        platform::TraceLine("qlvn save of \"" + path + "\": \"" + entry.name +
+                            "\", left by a writer that no longer runs, " +
+                            (removed ? "removed" : "could not be removed"));
+    }
 }
 
 } // namespace
@@ -267,6 +320,43 @@ AnsiString SafeSaveBackupName(const AnsiString& fileName)
 AnsiString SafeSaveBadName(const AnsiString& fileName)
 {
     return fileName + ".bad";
+}
+
+bool IsDeadWritersTemp(const AnsiString& fileName, const std::string& found, SafeSaveProcessLook look)
+{
+    const std::string prefix = Leaf(SafeSaveTempName(fileName).str()) + ".";
+    if (found.size() <= prefix.size() ||
+        !SameLetters(std::string_view(found).substr(0, prefix.size()), prefix))
+        return false;
+    // The id, the start when the name has one, the number: two or three fields of digits.
+    std::string_view fields[3];
+    size_t count = 0;
+    for (size_t start = prefix.size();;) {
+        if (count == std::size(fields))
+            return false;
+        const size_t dot = found.find('.', start);
+        fields[count++] = std::string_view(found).substr(start, dot == std::string::npos ? dot : dot - start);
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    uint64_t pid = 0, stamp = 0, number = 0;
+    const bool stamped = count == 3;
+    if (count < 2 || !ReadNumber(fields[0], UINT32_MAX, pid) ||
+        !ReadNumber(fields[count - 1], UINT64_MAX, number) ||
+        (stamped && !ReadNumber(fields[1], UINT64_MAX, stamp)))
+        return false;
+    uint64_t started = 0;
+    switch (look(uint32_t(pid), started)) {
+    case platform::ProcessSeen::none:
+        return true;
+    case platform::ProcessSeen::stamped:
+        // The id given again to another process: the writer of the name is gone.
+        return stamped && started != stamp;
+    case platform::ProcessSeen::unknown:
+        break;
+    }
+    return false;
 }
 
 AnsiString SafeSaveKeptName(const AnsiString& fileName, int64_t number)
@@ -454,6 +544,7 @@ SafeSaveResult SaveBytesReporting(const AnsiString& fileName, const std::string&
         platform::TraceLine("qlvn save of \"" + fileName.str() + "\": the save lock was held past the wait");
         return result;
     }
+    RemoveDeadWritersTemps(fileName);
     const AnsiString temp = OwnTempName(fileName);
     AnsiString previousTemp;
     Failure failure;

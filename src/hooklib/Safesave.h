@@ -16,6 +16,8 @@
 
 #include "classlib/core/AnsiString.h"
 
+#include "platform/Filelock.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,10 +63,22 @@ FileRead ReadFileWithinLimit(const AnsiString& fileName, std::string& bytes);
 
 // The names beside a file: the temporary new content, the previous content, a refused file. Every
 // writer writes its temporary files under names of its own, SafeSaveTempName + "." + its process id +
-// "." + a number of that process, so that no program ever moves another's half-done file into place.
+// "." + when the process started (platform::CurrentProcessStamp) + "." + a number of that process, so
+// that no program ever moves another's half-done file into place, and a save can tell the files of a
+// writer that no longer runs (one killed mid-save) from a live one's even once its id is given again:
+// each save removes them under the lock. Earlier versions named them without the start.
 AnsiString SafeSaveTempName(const AnsiString& fileName);   // + ".tmp"
 AnsiString SafeSaveBackupName(const AnsiString& fileName); // + ".bak"
 AnsiString SafeSaveBadName(const AnsiString& fileName);    // + ".bad"
+// How a save learns what runs under a process id (platform::SeeProcess).
+using SafeSaveProcessLook = platform::ProcessSeen (*)(uint32_t pid, uint64_t& stamp);
+// Whether a name found beside the file (without its folder) is a temporary file of a writer that no
+// longer runs, which a save removes: one with the start, when no process runs under its id or the one
+// that does started at another time; one of the earlier form, when no process runs under its id. A
+// process whose start cannot be learned runs. Every other name (".bak", ".bad", any text in place of
+// a number) is no such file.
+bool IsDeadWritersTemp(const AnsiString& fileName, const std::string& found,
+                       SafeSaveProcessLook look = platform::SeeProcess);
 // The n-th name a refused file is kept aside under: ".bad", ".bad2", ".bad3" ...
 AnsiString SafeSaveKeptName(const AnsiString& fileName, int64_t number);
 // How many kept copies of one name are usual: past ".bad100" the user is told once (the damage goes

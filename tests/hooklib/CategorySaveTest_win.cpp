@@ -3,6 +3,9 @@
 #include "hooklib/Dkcore.h"
 #include "hooklib/Safesave.h"
 
+#include "platform/Filelock.h"
+
+#include "support/ForeignLock_win.h"
 #include "support/OwnTestProcess_win.h"
 #include "support/TempFolder.h"
 
@@ -123,9 +126,56 @@ std::string ReportName(const AnsiString& dir, const std::string& writer)
     return dir.str() + "\\" + writer + ".report";
 }
 
+// Both programs' reports: the second writer's, started at once, and this one's.
+std::string TwoWritersReports(const AnsiString& dir)
+{
+    SetEnvironmentVariableA(folderVariable, dir.c_str());
+    PROCESS_INFORMATION child{};
+    const bool started = testsupport::StartOwnTest("CategorySave.DISABLED_SecondWriter", child);
+    SetEnvironmentVariableA(folderVariable, nullptr);
+    if (!started) {
+        ADD_FAILURE() << "the second writer did not start";
+        return std::string();
+    }
+    const std::string mine = WriteChanges(dir, "a");
+    const bool ended = WaitForSingleObject(child.hProcess, 180000) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(child.hProcess, 1);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    if (!ended) {
+        ADD_FAILURE() << "the second writer did not end";
+        return mine;
+    }
+    std::ifstream in(ReportName(dir, "b"), std::ios::binary);
+    return mine + std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Verdicts {
+    int saved = 0;
+    std::vector<std::string> others; // "<verdict> <caption>": dropped, or waiting
+};
+
+// Holds the reports against the file: every change reported saved is in it, every other one is not.
+Verdicts CheckedVerdicts(const std::string& reports, const std::set<std::string>& onDisk)
+{
+    Verdicts verdicts;
+    std::istringstream lines(reports);
+    for (std::string verdict, caption; lines >> verdict >> caption;) {
+        if (verdict == "saved") {
+            ++verdicts.saved;
+            EXPECT_EQ(onDisk.count(caption), 1u) << caption << " was reported saved and is not in the file";
+        } else {
+            verdicts.others.push_back(verdict + " " + caption);
+            EXPECT_EQ(onDisk.count(caption), 0u) << caption << " was reported not made and is in the file";
+        }
+    }
+    return verdicts;
+}
+
 } // namespace
 
-// The other program of the test below: started by it with the folder in its environment.
+// The other program of the tests below: started by them with the folder in its environment.
 TEST(CategorySave, DISABLED_SecondWriter)
 {
     const char* dir = std::getenv(folderVariable);
@@ -140,32 +190,34 @@ TEST(CategorySave, TwoProgramsSavingOneFileLoseNothing)
 {
     TempFolder folder;
     const AnsiString dir(folder.Path().string());
-    ASSERT_TRUE(SetEnvironmentVariableA(folderVariable, dir.c_str()));
-    PROCESS_INFORMATION child{};
-    ASSERT_TRUE(testsupport::StartOwnTest("CategorySave.DISABLED_SecondWriter", child));
-    const std::string mine = WriteChanges(dir, "a");
-    const bool ended = WaitForSingleObject(child.hProcess, 180000) == WAIT_OBJECT_0;
-    if (!ended)
-        TerminateProcess(child.hProcess, 1);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-    SetEnvironmentVariableA(folderVariable, nullptr);
-    ASSERT_TRUE(ended) << "the second writer did not end";
+    const std::string reports = TwoWritersReports(dir);
+    const Verdicts verdicts = CheckedVerdicts(reports, CaptionsOnDisk(dir));
+    for (const std::string& other : verdicts.others)
+        ADD_FAILURE() << other;
+    EXPECT_EQ(verdicts.saved, 2 * changesPerWriter);
+    EXPECT_EQ(CaptionsOnDisk(dir).size(), size_t(2 * changesPerWriter));
+}
 
-    std::ifstream in(ReportName(dir, "b"), std::ios::binary);
-    const std::string theirs{std::istreambuf_iterator<char>(in), {}};
-    const std::set<std::string> onDisk = CaptionsOnDisk(dir);
-    int saved = 0;
-    std::istringstream lines(mine + theirs);
-    for (std::string verdict, caption; lines >> verdict >> caption;) {
-        if (verdict == "saved") {
-            ++saved;
-            EXPECT_EQ(onDisk.count(caption), 1u) << caption << " was reported saved and is not in the file";
-        } else {
-            ADD_FAILURE() << caption << ": " << verdict;
-            EXPECT_EQ(onDisk.count(caption), 0u) << caption << " was reported not made and is in the file";
-        }
-    }
-    EXPECT_EQ(saved, 2 * changesPerWriter);
-    EXPECT_EQ(onDisk.size(), size_t(2 * changesPerWriter));
+// The program that holds the lock of the test below.
+TEST(CategorySave, DISABLED_HoldsAForeignLock)
+{
+    ASSERT_TRUE(testsupport::HoldForeignLock());
+}
+
+// The same while a lock of the file's name exists that neither program may open (an elevated
+// program's, made with the default rights): neither saves without the lock. Every change reported
+// saved is in the file; what could not be written is kept, waiting, or the user was told it is not
+// made.
+TEST(CategorySave, TwoProgramsSavingOneFileBesideALockNobodyOpensLoseNothing)
+{
+    TempFolder folder;
+    const AnsiString dir(folder.Path().string());
+    testsupport::ForeignLock foreign("CategorySave.DISABLED_HoldsAForeignLock",
+                                     platform::FileLockName(CategoryFilePath(dir, "Category0").str()),
+                                     testsupport::nobodysRights);
+    ASSERT_TRUE(foreign.Made());
+    const std::string reports = TwoWritersReports(dir);
+    const Verdicts verdicts = CheckedVerdicts(reports, CaptionsOnDisk(dir));
+    EXPECT_EQ(verdicts.saved + int(verdicts.others.size()), 2 * changesPerWriter)
+        << "changes without a verdict";
 }

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -398,6 +399,90 @@ TEST_F(SafeSave, AThreadsWaitBoundHoldsForEveryWaitOfItsSaves)
     const uint32_t left = SafeSaveWaitLeft(4000);
     EXPECT_LE(left, 3000u);
     EXPECT_GT(left, 0u);
+}
+
+// --- Temporary files of writers that no longer run ---
+
+// The processes of a made-up system: 100 runs, started at 5000; 200 runs, and its start cannot be
+// learned; no other id has a process.
+platform::ProcessSeen SeeMadeUpProcess(uint32_t pid, uint64_t& stamp)
+{
+    if (pid == 200)
+        return platform::ProcessSeen::unknown;
+    if (pid != 100)
+        return platform::ProcessSeen::none;
+    stamp = 5000;
+    return platform::ProcessSeen::stamped;
+}
+
+TEST(SafeSaveTemps, OnlyTheTemporaryNamesOfWritersThatNoLongerRunAreDead)
+{
+    const AnsiString file = AnsiString("C:\\data\\ql.set");
+    const struct {
+        const char* found;
+        bool dead;
+    } cases[] = {
+        // The writer runs; its id was given to another process since; no process has its id; the same
+        // as Windows finds it, in other case; a process of its id runs and cannot be asked.
+        {"ql.set.tmp.100.5000.1", false},
+        {"ql.set.tmp.100.4999.7", true},
+        {"ql.set.tmp.300.5000.2", true},
+        {"QL.SET.TMP.300.5000.2", true},
+        {"ql.set.tmp.200.1.1", false},
+        // The earlier form, without the start: dead only when no process has its id.
+        {"ql.set.tmp.100.3", false},
+        {"ql.set.tmp.200.3", false},
+        {"ql.set.tmp.300.3", true},
+        // The file, its copies, other files, and names whose fields are not all numbers that fit.
+        {"ql.set", false},
+        {"ql.set.bak", false},
+        {"ql.set.bad", false},
+        {"ql.set.bad2", false},
+        {"ql.set2.tmp.300.2", false},
+        {"other.tmp.300.2", false},
+        {"ql.set.tmp", false},
+        {"ql.set.tmp.", false},
+        {"ql.set.tmp.300", false},
+        {"ql.set.tmp.300.", false},
+        {"ql.set.tmp.300..2", false},
+        {"ql.set.tmp..5000.2", false},
+        {"ql.set.tmp.300.5000.2.3", false},
+        {"ql.set.tmp.300.5000.2.bak", false},
+        {"ql.set.tmp.300.50x0.2", false},
+        {"ql.set.tmp.-300.2", false},
+        {"ql.set.tmp.300.2 ", false},
+        {"ql.set.tmp.4294967296.2", false},
+        {"ql.set.tmp.300.18446744073709551616.2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDeadWritersTemp(file, c.found, &SeeMadeUpProcess), c.dead) << c.found;
+}
+
+// A save removes what writers that no longer run left beside the file (here an earlier run of this
+// process's id), and nothing else: not a live writer's temporary file (this process's own), not a name
+// of the earlier form whose id runs, not a kept copy or another name, not a folder.
+TEST_F(SafeSave, ASaveRemovesTheTemporaryFilesOfWritersThatNoLongerRun)
+{
+    const std::string self = std::to_string(platform::CurrentProcessId());
+    const uint64_t started = platform::CurrentProcessStamp();
+    ASSERT_NE(started, 0u);
+    const std::string tmp = SafeSaveTempName(target).str() + ".";
+    const std::string dead = tmp + self + "." + std::to_string(started + 1) + ".1";
+    const std::string deadFolder = tmp + self + "." + std::to_string(started + 1) + ".2";
+    const std::vector<std::string> kept = {tmp + self + "." + std::to_string(started) + ".999999",
+                                           tmp + self + ".999999", SafeSaveBadName(target).str(), tmp + "x"};
+    Put(target, Saved("good 1"));
+    Put(AnsiString(dead), "half-done");
+    std::filesystem::create_directory(deadFolder);
+    for (const std::string& name : kept)
+        Put(AnsiString(name), "other");
+
+    ASSERT_TRUE(SaveFileSafely(target, "good 2"));
+    EXPECT_EQ(Get(target), Saved("good 2"));
+    EXPECT_FALSE(Get(AnsiString(dead)));
+    EXPECT_TRUE(std::filesystem::is_directory(deadFolder));
+    for (const std::string& name : kept)
+        EXPECT_EQ(Get(AnsiString(name)), "other") << name;
 }
 
 // --- Check lines ---

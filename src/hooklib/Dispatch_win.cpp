@@ -413,9 +413,10 @@ bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) noexcep
         case 0: {
             vLauncherState& launcher = Launcher();
             SweepDeadDialogs(launcher);
-            launcher.idleSave.Idle(LauncherTickCount(), [&launcher] {
-                return NoteSettingsSave(launcher, launcher.core ? launcher.core->settingsFile : AnsiString(),
-                                        SaveSettingsFileReporting(launcher.core), false);
+            // The saves run on the save worker; their outcomes come back here.
+            TakeLauncherSaveOutcomes(false);
+            launcher.idleSave.Idle(LauncherTickCount(), [&launcher](uint64_t changes) {
+                BeginSettingsSave(launcher, changes, LauncherTickCount(), false);
             });
             ShowLauncherNotices(launcher);
             break;

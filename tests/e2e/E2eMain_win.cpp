@@ -3,7 +3,7 @@
 //
 //   e2e_tests --program-dir=FOLDER [--screenshot-dir=FOLDER] [GoogleTest flags]
 //   e2e_tests --probe-hooks | --host-dialog=FOLDER | --host-bookmarks=FILE | --host-edit=FOLDER |
-//             --plant-slot
+//             --hold-file=FILE | --plant-slot
 //   (run by the tests themselves)
 //
 // FOLDER may be a Unix path (as CMake passes it) or a Windows path.
@@ -57,6 +57,9 @@ int main(int argc, char** argv)
     std::string editFolder;
     if (argc == 2 && TakeOption(argv[1], e2e::hostEditArgument, editFolder))
         return e2e::RunHostEdit(); // reads the folder from its UTF-16 command line
+    std::string heldFile;
+    if (argc == 2 && TakeOption(argv[1], e2e::holdFileArgument, heldFile))
+        return e2e::RunHoldFile(); // reads the file name from its UTF-16 command line
     if (argc == 2 && std::strcmp(argv[1], e2e::plantSlotArgument) == 0)
         return e2e::RunPlantSlot();
     // Unbuffered: a run that ctest stops at its time limit still leaves everything it printed.

@@ -336,6 +336,33 @@ std::wstring HostDialogArguments(const std::wstring& folder)
     return L"\"" + Wide(hostDialogArgument) + L"=" + folder + L"\"";
 }
 
+int RunHoldFile()
+{
+    const std::wstring file = SoleArgumentValue(holdFileArgument);
+    if (file.empty())
+        return 3;
+    HANDLE held =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE)
+        return 7;
+    if (HANDLE open = OpenEventW(EVENT_MODIFY_STATE, FALSE, holdFileHeldEvent)) {
+        SetEvent(open);
+        CloseHandle(open);
+    }
+    HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, holdFileReleaseEvent);
+    const bool released = release && WaitForSingleObject(release, holdFileBound) == WAIT_OBJECT_0;
+    if (release)
+        CloseHandle(release);
+    CloseHandle(held);
+    return released ? 0 : 5;
+}
+
+std::wstring HoldFileArguments(const std::wstring& file)
+{
+    return L"\"" + Wide(holdFileArgument) + L"=" + file + L"\"";
+}
+
 int RunPlantSlot()
 {
     RegisterPrivateMessages();

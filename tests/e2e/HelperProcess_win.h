@@ -46,6 +46,18 @@ constexpr wchar_t hostEditEvent[] = L"qlvn-e2e-host-edit-made";
 int RunHostEdit();
 std::wstring HostEditArguments(const std::wstring& folder);
 
+// e2e_tests --hold-file=FILE: another program that reads FILE and holds it open, letting every other
+// opener in (read, write and delete sharing), as a backup program or a virus scanner does. It sets
+// the event holdFileHeldEvent (made by the test) once the file is open and holds it until the event
+// holdFileReleaseEvent (made by the test too) is set, for holdFileBound at most. Exit code 0 when it
+// was released, 7 when the file could not be opened, 5 when no release came within the bound.
+constexpr char holdFileArgument[] = "--hold-file";
+constexpr wchar_t holdFileHeldEvent[] = L"qlvn-e2e-file-held";
+constexpr wchar_t holdFileReleaseEvent[] = L"qlvn-e2e-file-release";
+constexpr unsigned holdFileBound = 120000;
+int RunHoldFile();
+std::wstring HoldFileArguments(const std::wstring& file);
+
 // e2e_tests --plant-slot: a program that is no dialog writes its window into a free slot and a
 // settings text tagged for it into the block, asks the launcher to pull, push and detach it, and
 // tells by its exit code whether the block changed; it frees its slot before it ends.

@@ -27,6 +27,9 @@
 
 namespace {
 
+// The timer of the launcher's window that wakes its idle call for the retry of a refused save.
+constexpr UINT_PTR saveRetryTimer = 0x514C;
+
 HWND Handle(uintptr_t window)
 {
     return reinterpret_cast<HWND>(window);
@@ -413,10 +416,19 @@ bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) noexcep
         case 0: {
             vLauncherState& launcher = Launcher();
             SweepDeadDialogs(launcher);
-            launcher.idleSave.Idle(LauncherTickCount(), [&launcher] {
-                return NoteSettingsSave(launcher, launcher.core ? launcher.core->settingsFile : AnsiString(),
-                                        SaveSettingsFileReporting(launcher.core), false);
+            // The saves run on the save worker; their outcomes come back here.
+            TakeLauncherSaveOutcomes(false);
+            launcher.idleSave.Idle(LauncherTickCount(), [&launcher](uint64_t changes) {
+                BeginSettingsSave(launcher, changes, LauncherTickCount(), false);
             });
+            // The launcher's loop makes its idle call only after a message: while a refused save
+            // waits for its retry, a timer of the launcher's window brings one when it is due.
+            if (HWND window = reinterpret_cast<HWND>(launcher.window)) {
+                if (launcher.idleSave.RetryWaiting())
+                    SetTimer(window, saveRetryTimer, vIdleSave::retryInterval, nullptr);
+                else
+                    KillTimer(window, saveRetryTimer);
+            }
             ShowLauncherNotices(launcher);
             break;
         }

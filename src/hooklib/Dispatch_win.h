@@ -1,12 +1,14 @@
 // The launcher's side of the conversation with the dialog processes (_CallBackFunction): requests
 // that arrive as messages of the launcher's main window, the save of changed settings when the
-// launcher is idle, and its menu commands; and the text lookup for its tray tip and menu
+// launcher is idle (on the launcher's save worker), and its menu commands; and the text lookup for its tray
+// tip and menu
 // (_Translate). Everything here runs on the launcher's user-interface thread. Windows only.
 #pragma once
 
 #include <cstdint>
 
 class vFoldApplication;
+struct vSaveOutcome;
 
 // _CallBackFunction: mode 0 idle, 1 a message of the launcher's window (a = message, b = wParam,
 // c = lParam), 2 a menu command (a = command, run only with b = 32 and c = 33). Always true; never
@@ -50,8 +52,11 @@ void ShowAboutWindow();
 void ShowSettingsWindow();
 // The help pages of the program folder, through the shell (also the panel's "Help").
 void DoHelp();
-// Destroys those of the three windows that exist (at shutdown); unsaved template edits are saved.
+// Destroys those of the three windows that exist (at shutdown); unsaved template edits are saved, and
+// that save has ended when this returns.
 void DestroyLauncherWindows();
 void DestroyDialogTemplatesWindow();
 void DestroyAboutWindow();
 void DestroySettingsWindow();
+// The outcome of a save of the template editor's, taken by the launcher's idle call or stop.
+void DialogTemplatesSaveEnded(const vSaveOutcome& outcome);

@@ -170,17 +170,27 @@ bool SaveSettingsFile(vDKCore* settings)
 
 SafeSaveResult SaveSettingsFileReporting(vDKCore* settings)
 {
-    SafeSaveResult result;
+    AnsiString text;
+    SafeSaveResult instead;
+    if (!TakeSettingsSaveText(settings, text, instead))
+        return instead;
+    return SaveFileReporting(settings->settingsFile, text);
+}
+
+bool TakeSettingsSaveText(vDKCore* settings, AnsiString& text, SafeSaveResult& instead)
+{
+    instead = SafeSaveResult();
     if (!settings) {
-        result.outcome = SafeSaveOutcome::saved;
-        return result;
+        instead.outcome = SafeSaveOutcome::saved;
+        return false;
     }
     if (settings->loadResult == SettingsLoadResult::notFinished) {
-        result.outcome = SafeSaveOutcome::refused;
-        result.cause = "its load did not finish, so the settings held may be only a part of them";
-        return result;
+        instead.outcome = SafeSaveOutcome::refused;
+        instead.cause = "its load did not finish, so the settings held may be only a part of them";
+        return false;
     }
-    return SaveFileReporting(settings->settingsFile, GetSettingsText(*settings, nullptr));
+    text = GetSettingsText(*settings, nullptr);
+    return true;
 }
 
 bool ShutdownSaveWanted(const vDKCore& core, bool changed)

@@ -37,6 +37,12 @@ bool SaveSettingsFile(vDKCore* settings);
 // not finish).
 SafeSaveResult SaveSettingsFileReporting(vDKCore* settings);
 
+// The text a save of the settings writes to their settingsFile, taken now: what
+// SaveSettingsFileReporting writes. False, with nothing taken, when nothing is to be written; instead
+// then says how such a save ends (saved without a settings object, refused for one whose load did
+// not finish).
+bool TakeSettingsSaveText(vDKCore* settings, AnsiString& text, SafeSaveResult& instead);
+
 // Whether the shutdown saves the settings: when they changed, and otherwise when the load read the file
 // or found none (the file then gets the check lines and the current layout). Never after a load that
 // did not finish; and a refused file, or a file the ".bak" copy stood in for, is left as it is unless

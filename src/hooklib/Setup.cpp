@@ -1,7 +1,9 @@
 #include "hooklib/Setup.h"
 
+#include "hooklib/Dkcore.h"
 #include "hooklib/Langtexts.h"
 #include "hooklib/Safesave.h"
+#include "hooklib/Settingsfile.h"
 #include "hooklib/Shareddata.h"
 
 #include "classlib/core/FileSys.h"
@@ -57,21 +59,28 @@ bool SupplyShippedTemplates(const AnsiString& templatesFile, const AnsiString& p
     return SaveBytesSafely(templatesFile, bytes);
 }
 
-bool vIdleSave::Idle(uint32_t now, const std::function<bool()>& save)
+bool vIdleSave::Idle(uint32_t now, const std::function<void(uint64_t changes)>& start)
 {
-    if (!changed || !save)
+    if (!Changed() || saving || !start)
         return false;
     // Unsigned difference: right across the wrap of the tick count too.
     if (failedBefore && now - failedAt < retryInterval)
         return false;
-    SaveDone(save(), now);
+    start(Begin());
     return true;
 }
 
-void vIdleSave::SaveDone(bool succeeded, uint32_t now)
+uint64_t vIdleSave::Begin()
 {
+    saving = true;
+    return changes.Made();
+}
+
+void vIdleSave::SaveDone(uint64_t savedChanges, bool succeeded, uint32_t now)
+{
+    saving = false;
     if (succeeded) {
-        changed = false;
+        changes.Saved(savedChanges);
         failedBefore = false;
     } else {
         failedBefore = true;
@@ -81,7 +90,8 @@ void vIdleSave::SaveDone(bool succeeded, uint32_t now)
 
 void vIdleSave::Reset()
 {
-    changed = false;
+    changes.AllSaved();
+    saving = false;
     failedBefore = false;
     failedAt = 0;
 }
@@ -156,6 +166,32 @@ bool NoteSettingsSave(vLauncherState& launcher, const AnsiString& fileName, cons
                                    " Saving is tried again every few seconds and when Quillvane ends.");
     }
     return false;
+}
+
+void BeginSettingsSave(vLauncherState& launcher, uint64_t changes, uint32_t now, bool finalSave)
+{
+    AnsiString text;
+    SafeSaveResult instead;
+    if (launcher.saves && TakeSettingsSaveText(launcher.core, text, instead)) {
+        launcher.saves->Queue(launcher.core->settingsFile, text, changes);
+        return;
+    }
+    const AnsiString fileName = launcher.core ? launcher.core->settingsFile : AnsiString();
+    launcher.idleSave.SaveDone(changes, NoteSettingsSave(launcher, fileName, instead, finalSave), now);
+}
+
+void TakeSaveOutcomes(vLauncherState& launcher, uint32_t now, bool finalSave,
+                      const std::function<void(const vSaveOutcome&)>& other)
+{
+    if (!launcher.saves)
+        return;
+    for (const vSaveOutcome& outcome : launcher.saves->TakeOutcomes()) {
+        if (launcher.core && outcome.fileName == launcher.core->settingsFile)
+            launcher.idleSave.SaveDone(
+                outcome.tag, NoteSettingsSave(launcher, outcome.fileName, outcome.result, finalSave), now);
+        else if (other)
+            other(outcome);
+    }
 }
 
 void ShowLauncherNotices(vLauncherState& launcher)

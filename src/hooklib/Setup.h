@@ -7,6 +7,7 @@
 #pragma once
 
 #include "hooklib/Safesave.h"
+#include "hooklib/Saveworker.h"
 #include "hooklib/Serveddialogs.h"
 
 #include "classlib/core/AnsiString.h"
@@ -45,26 +46,37 @@ bool SupplyShippedTemplates(const AnsiString& templatesFile, const AnsiString& p
 // could not be made.
 bool SupplyShippedImages(const AnsiString& dataFolder, const AnsiString& programFolder);
 
-// When the launcher saves changed settings. A change is saved at the next idle call; the flag is
-// cleared only by a save that succeeded. After a failed save the next attempt waits retryInterval,
-// so a disk that refuses the file is not hammered on every idle message.
+// When the launcher saves changed settings. A change is saved at the next idle call; the save runs
+// on the launcher's save worker, and its outcome comes back at a later idle call. "Changed" is cleared
+// only by a save that succeeded, and only when nothing changed since its text was taken. No save
+// begins while one is under way; after a failed save the next one waits retryInterval, so a disk that
+// refuses the file is not hammered on every idle message.
 class vIdleSave {
 public:
     static constexpr uint32_t retryInterval = 5000; // milliseconds
 
-    void MarkChanged() { changed = true; }
-    bool Changed() const { return changed; }
-    // The idle call at time now (milliseconds of a wrapping tick count). Calls save when the
-    // settings changed and no failed save lies less than retryInterval back; answers whether it
-    // called it.
-    bool Idle(uint32_t now, const std::function<bool()>& save);
-    // The outcome of a save made outside the idle calls (the shutdown save).
-    void SaveDone(bool succeeded, uint32_t now);
-    // Back to the start: nothing changed, no failed save.
+    void MarkChanged() { changes.MarkChanged(); }
+    bool Changed() const { return changes.Changed(); }
+    // A save begun whose outcome has not come back.
+    bool Saving() const { return saving; }
+    // Changes wait for the retry of a save that failed: an idle call retryInterval after it begins it.
+    bool RetryWaiting() const { return Changed() && failedBefore && !saving; }
+    // The idle call at time now (milliseconds of a wrapping tick count). Begins a save when the
+    // settings changed, no save is under way and no failed save lies less than retryInterval back:
+    // start takes the settings' text as they are now and hands it on, with the count of changes it
+    // holds, which comes back with the outcome (SaveDone; start may call it at once). Answers whether
+    // it began one.
+    bool Idle(uint32_t now, const std::function<void(uint64_t changes)>& start);
+    // A save begun outside the idle calls (the stop's last one): the count of changes its text holds.
+    uint64_t Begin();
+    // The outcome of a save whose text held the count of changes.
+    void SaveDone(uint64_t savedChanges, bool succeeded, uint32_t now);
+    // Back to the start: nothing changed, no save under way, no failed save.
     void Reset();
 
 private:
-    bool changed = false;
+    vSavedChanges changes;
+    bool saving = false;
     bool failedBefore = false;
     uint32_t failedAt = 0;
 };
@@ -100,6 +112,9 @@ struct vLauncherState {
     // save): a failed save of the settings, the shipped templates standing in for a damaged file.
     std::vector<AnsiString> notices;
     bool settingsSaveFailureTold = false; // until a save of the settings succeeds again
+    // Writes the settings and the template files, from the first setup call to the stop: the
+    // launcher's thread runs the desktop's low-level hooks and never waits on a file.
+    vSaveWorker* saves = nullptr;
 };
 // Takes in how a save of the settings file ended: a notice of the save is queued; a save that failed
 // other than for a moment's sharing is told once (SafeSaveFailedMessage) until one succeeds again;
@@ -107,6 +122,15 @@ struct vLauncherState {
 // lost. Answers whether it saved.
 bool NoteSettingsSave(vLauncherState& launcher, const AnsiString& fileName, const SafeSaveResult& result,
                       bool finalSave);
+// Begins a save of the settings as they are now, holding the count of changes (vIdleSave): the text is
+// taken here and handed to the save worker. When nothing is to be written (a load that did not finish)
+// that outcome is taken at once. finalSave as NoteSettingsSave has it.
+void BeginSettingsSave(vLauncherState& launcher, uint64_t changes, uint32_t now, bool finalSave);
+// Takes in, in order, the outcomes of the saves the worker has ended: those of the settings file as
+// NoteSettingsSave (finalSave as it has it) and vIdleSave::SaveDone take them; those of other files go
+// to other.
+void TakeSaveOutcomes(vLauncherState& launcher, uint32_t now, bool finalSave,
+                      const std::function<void(const vSaveOutcome&)>& other);
 // Shows the queued notices, each in a warning box, and empties the queue.
 void ShowLauncherNotices(vLauncherState& launcher);
 // How often the idle call looks for slots of dialogs whose program died.
@@ -131,6 +155,13 @@ vSetupSeams& SetupSeams();
 // call, else the second call. Never throws.
 bool DoSetup(uint32_t mode, uintptr_t instance, uintptr_t launcherWindow, const CallbackRecord* callbacks,
              const uint32_t* hookHandles) noexcept;
+// Takes in the outcomes of the launcher's saves that have ended (TakeSaveOutcomes); the template
+// editor's go to it.
+void TakeLauncherSaveOutcomes(bool finalSave);
+// Waits until the save worker has written everything handed to it, then takes the outcomes in. The
+// wait serves what other threads send to this thread, the calls of the low-level hooks among them, so
+// that no input of the desktop waits on a file.
+void FinishLauncherSaves(bool finalSave);
 // The launcher's program folder and the current tick through the seams.
 AnsiString LauncherProgramFolder();
 uint32_t LauncherTickCount();

@@ -42,6 +42,35 @@ AnsiString AppDataFolder()
     return seams.appDataFolder ? seams.appDataFolder() : SystemAppDataFolder();
 }
 
+// Set by the save worker each time a save ends: the wait for the worker wakes on it.
+HANDLE saveEnded = nullptr;
+
+// Ends the save worker once it has written what it was handed (the library must not go while its
+// thread runs).
+void EndSaveWorker(vLauncherState& launcher)
+{
+    delete launcher.saves;
+    launcher.saves = nullptr;
+    if (saveEnded)
+        CloseHandle(saveEnded);
+    saveEnded = nullptr;
+}
+
+// The launcher's save worker, started afresh. Each save that ends also posts the launcher's window a
+// message: its message loop wakes, and the idle call that takes the outcome comes.
+void StartSaveWorker(vLauncherState& launcher, uintptr_t launcherWindow)
+{
+    EndSaveWorker(launcher);
+    saveEnded = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE ended = saveEnded;
+    const HWND window = reinterpret_cast<HWND>(launcherWindow);
+    launcher.saves = new vSaveWorker(SaveFileReporting, [ended, window] {
+        if (ended)
+            SetEvent(ended);
+        PostMessageW(window, WM_NULL, 0, 0);
+    });
+}
+
 bool SecondCall(const uint32_t* hookHandles)
 {
     SharedBlock* view = LauncherSetupView();
@@ -83,6 +112,7 @@ bool FirstCall(uintptr_t launcherWindow, const CallbackRecord* callbacks)
     SharedBlock* view = holder->view;
     view->setupWord = 0;
 
+    StartSaveWorker(launcher, launcherWindow);
     if (!launcher.core)
         launcher.core = new vDKCore();
     vDKCore* core = launcher.core;
@@ -149,16 +179,19 @@ bool Shutdown()
             if (BlockWindow window = view->slots[i].dialogWindow)
                 SendToDialog(window, UM_SHUTDOWN, 1, 0);
     served.Clear();
+    // A save still under way ends first: no older text lands after the last one.
+    FinishLauncherSaves(false);
     // Saved whether or not anything changed, except over a file the load refused (kept as it is, as
-    // long as nothing changed) and never from a model whose load did not finish.
+    // long as nothing changed) and never from a model whose load did not finish. The hooks are still
+    // in place: the worker writes, and the wait serves their calls.
     if (vDKCore* core = launcher.core)
         if (ShutdownSaveWanted(*core, launcher.idleSave.Changed())) {
             // The last save: one that fails loses what changed since the last, and the user is told.
             const bool changed = launcher.idleSave.Changed();
-            const SafeSaveResult result = SaveSettingsFileReporting(core);
-            launcher.idleSave.SaveDone(NoteSettingsSave(launcher, core->settingsFile, result, changed),
-                                       LauncherTickCount());
+            BeginSettingsSave(launcher, launcher.idleSave.Begin(), LauncherTickCount(), changed);
+            FinishLauncherSaves(changed);
         }
+    EndSaveWorker(launcher);
     ShowLauncherNotices(launcher);
     if (view)
         view->shutdownWord = 0;
@@ -184,6 +217,25 @@ uint32_t LauncherTickCount()
 {
     vSetupSeams& seams = SetupSeams();
     return seams.tickCount ? seams.tickCount() : uint32_t(GetTickCount());
+}
+
+void TakeLauncherSaveOutcomes(bool finalSave)
+{
+    TakeSaveOutcomes(Launcher(), LauncherTickCount(), finalSave, DialogTemplatesSaveEnded);
+}
+
+void FinishLauncherSaves(bool finalSave)
+{
+    vLauncherState& launcher = Launcher();
+    while (launcher.saves && !launcher.saves->Idle()) {
+        // Only what is sent is served: posted messages wait for the launcher's own loop.
+        if (MsgWaitForMultipleObjectsEx(1, &saveEnded, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE) ==
+            WAIT_OBJECT_0 + 1) {
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
+    TakeLauncherSaveOutcomes(finalSave);
 }
 
 bool DoSetup(uint32_t mode, uintptr_t, uintptr_t launcherWindow, const CallbackRecord* callbacks,

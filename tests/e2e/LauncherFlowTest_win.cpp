@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -393,6 +394,16 @@ bool ReadSettledSettingsFile(std::string& text)
         settingsFileBound, 100);
 }
 
+// ReadSettledSettingsFile, saying why when the file did not settle.
+testing::AssertionResult SettingsFileSettled(std::string& text)
+{
+    if (ReadSettledSettingsFile(text))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << Narrow(SettingsFilePath()) << " was not readable and unchanged for 1.5 s within "
+           << settingsFileBound / 1000 << " s";
+}
+
 // How many slots are taken; with onlyDead, only those whose window is gone.
 int CountTakenSlots(const SharedBlock& block, bool onlyDead)
 {
@@ -557,9 +568,7 @@ TEST_F(LauncherFlow, PlantedSlotChangesNeitherTheBlockNorTheSettings)
     const SharedBlock& block = Block();
     const std::wstring path = SettingsFilePath();
     std::string before;
-    ASSERT_TRUE(ReadSettledSettingsFile(before))
-        << Narrow(path) << " was not readable and unchanged for 1.5 s within " << settingsFileBound / 1000
-        << " s";
+    ASSERT_TRUE(SettingsFileSettled(before));
 
     HelperProcess planter;
     std::string error;
@@ -575,6 +584,200 @@ TEST_F(LauncherFlow, PlantedSlotChangesNeitherTheBlockNorTheSettings)
     EXPECT_TRUE(ReadWholeFile(path, after)) << Narrow(path) << " cannot be read";
     EXPECT_TRUE(after == before) << Narrow(path) << " changed; before:\n" << before << "\nafter:\n" << after;
     EXPECT_FALSE(AnySlotTaken(block)) << DescribeSlots(block);
+}
+
+// A low-level mouse hook of this program on a thread of its own, installed after the launcher's: the
+// system calls it first, and it times its call of the next hook, inside which the launcher's hook runs
+// on the launcher's thread.
+class NextHookTimer {
+public:
+    NextHookTimer()
+    {
+        thread_ = std::thread([this] { Run(); });
+        WaitFor([this] { return ready_.load(); }, 10000);
+    }
+    NextHookTimer(const NextHookTimer&) = delete;
+    NextHookTimer& operator=(const NextHookTimer&) = delete;
+    ~NextHookTimer()
+    {
+        PostThreadMessageW(threadId_.load(), WM_QUIT, 0, 0);
+        thread_.join();
+    }
+
+    bool Installed() const { return installed_.load(); }
+    uint32_t Calls() const { return calls_.load(); }
+    uint32_t CallsSlowerThan() const { return slow_.load(); }
+    double LongestMs() const { return double(longestUs_.load()) / 1000; }
+
+    static constexpr unsigned slowMs = 100;
+
+private:
+    std::thread thread_;
+    std::atomic<DWORD> threadId_{0};
+    std::atomic<bool> ready_{false};
+    std::atomic<bool> installed_{false};
+    std::atomic<uint32_t> calls_{0};
+    std::atomic<uint32_t> slow_{0};
+    std::atomic<int64_t> longestUs_{0};
+
+    static NextHookTimer*& Current()
+    {
+        static NextHookTimer* current = nullptr;
+        return current;
+    }
+
+    void Run()
+    {
+        Current() = this;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue, for the quit message
+        threadId_ = GetCurrentThreadId();
+        HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, Proc, GetModuleHandleW(nullptr), 0);
+        installed_ = hook != nullptr;
+        ready_ = true;
+        while (hook && GetMessageW(&message, nullptr, 0, 0) > 0)
+            DispatchMessageW(&message);
+        if (hook)
+            UnhookWindowsHookEx(hook);
+        Current() = nullptr;
+    }
+
+    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam)
+    {
+        NextHookTimer* self = Current();
+        if (code != HC_ACTION || !self)
+            return CallNextHookEx(nullptr, code, wParam, lParam);
+        const auto start = std::chrono::steady_clock::now();
+        const LRESULT result = CallNextHookEx(nullptr, code, wParam, lParam);
+        const int64_t us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (us > self->longestUs_.load())
+            self->longestUs_ = us;
+        if (us > int64_t(slowMs) * 1000)
+            ++self->slow_;
+        ++self->calls_;
+        return result;
+    }
+};
+
+// A mouse movement to the point, as a device gives it.
+void MoveMouseTo(POINT point)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG(MulDiv(point.x, 65535, width - 1));
+    input.mi.dy = LONG(MulDiv(point.y, 65535, height - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+}
+
+// The names of the temporary files a save of the settings file has beside it now.
+void NoteSaveTemps(std::set<std::wstring>& names)
+{
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((SettingsFilePath() + L".tmp.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do
+        names.insert(found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+bool LastWriteTime(const std::wstring& path, FILETIME& time)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return false;
+    time = data.ftLastWriteTime;
+    return true;
+}
+
+// Another program holds the settings file open for a while (a reader that shares it fully, as a
+// backup program or a virus scanner does) while the launcher has a change to save. The launcher's
+// thread also runs the desktop's low-level mouse and keyboard hooks: every mouse event waits for
+// them, and Windows drops a hook that keeps it waiting too long. A low-level hook of this program,
+// installed after the launcher's, times each call of the next hook, the launcher's: every one comes
+// back within about 100 ms while the launcher's saves meet the held file again and again. Once the
+// file is let go the change reaches it, and a mere sharing hold is told to nobody.
+TEST_F(LauncherFlow, MouseHookCallsReturnPromptlyWhileAnotherProgramHoldsTheSettingsFile)
+{
+    const RunContext& run = Context();
+    const std::wstring path = SettingsFilePath();
+    std::string settled;
+    ASSERT_TRUE(SettingsFileSettled(settled));
+    FILETIME written = {};
+    ASSERT_TRUE(LastWriteTime(path, written)) << Narrow(path);
+
+    const OwnedHandle held(CreateEventW(nullptr, TRUE, FALSE, holdingEvent));
+    const OwnedHandle release(CreateEventW(nullptr, TRUE, FALSE, letGoEvent));
+    ASSERT_TRUE(held.handle && release.handle);
+    HelperProcess holder;
+    std::string error;
+    ASSERT_TRUE(holder.Start(HolderArguments(false, path), error)) << error;
+    ASSERT_TRUE(
+        WaitFor([&] { return WaitForSingleObject(held.handle, 0) == WAIT_OBJECT_0 || !holder.Running(); },
+                processEndBound))
+        << "the holder did not open " << Narrow(path) << " within " << processEndBound / 1000 << " s";
+    ASSERT_EQ(WaitForSingleObject(held.handle, 0), DWORD(WAIT_OBJECT_0))
+        << "the holder ended before it held " << Narrow(path);
+
+    NextHookTimer timer;
+    ASSERT_TRUE(timer.Installed()) << "the test's low-level mouse hook could not be installed";
+    RegisterPrivateMessages();
+    const HWND launcher = reinterpret_cast<HWND>(uintptr_t(Block().launcherWindow));
+    ASSERT_TRUE(PostMessageW(launcher, UM_COMMAND, CmdMarkChanged, 0));
+
+    // A hundred moves a second to and fro by a pixel, at the screen's left edge, where nothing of
+    // the run shows; each one waits until the test's hook has had it.
+    const POINT spots[2] = {{2, GetSystemMetrics(SM_CYSCREEN) / 2},
+                            {3, GetSystemMetrics(SM_CYSCREEN) / 2 + 1}};
+    constexpr auto holdSpan = std::chrono::seconds(20);
+    const auto holdStart = std::chrono::steady_clock::now();
+    std::set<std::wstring> temps;
+    uint32_t sent = 0, unseen = 0;
+    while (std::chrono::steady_clock::now() - holdStart < holdSpan) {
+        const uint32_t before = timer.Calls();
+        MoveMouseTo(spots[sent % 2]);
+        ++sent;
+        if (!WaitFor([&] { return timer.Calls() > before; }, 5000, 1))
+            ++unseen;
+        NoteSaveTemps(temps);
+        Sleep(10);
+    }
+    SetEvent(release.handle);
+    DWORD code = 0;
+    EXPECT_TRUE(holder.AwaitEnd(code)) << "the holder did not end once released";
+    EXPECT_EQ(code, 0u) << "exit code of the holder";
+    const auto released = std::chrono::steady_clock::now();
+
+    // The change waited through the hold: it is written once the file is let go, by the launcher's
+    // own retry, with nothing else sent to it.
+    FILETIME now = {};
+    const bool rewritten = WaitFor(
+        [&] { return LastWriteTime(path, now) && CompareFileTime(&now, &written) != 0; },
+        settingsFileBound, 50);
+    const double writtenAfter = SecondsSince(released);
+    const HWND box = FindVisibleDialogOfProcess(run.launcher.dwProcessId);
+
+    std::printf(
+        "[ held file ] %u mouse moves in %d s, %u calls of the next hook, the longest %.1f ms, %u of "
+        "them slower than %u ms; %u temporary files of saves met the held file; written %.1f s after the "
+        "release\n",
+        sent, int(holdSpan.count()), timer.Calls(), timer.LongestMs(), timer.CallsSlowerThan(),
+        NextHookTimer::slowMs, unsigned(temps.size()), writtenAfter);
+    EXPECT_EQ(timer.CallsSlowerThan(), 0u)
+        << timer.CallsSlowerThan() << " of " << timer.Calls()
+        << " calls of the launcher's mouse hook took longer than " << NextHookTimer::slowMs
+        << " ms, the longest " << timer.LongestMs() << " ms";
+    EXPECT_EQ(unseen, 0u) << unseen << " of " << sent << " mouse moves never reached the test's hook";
+    EXPECT_GE(temps.size(), 1u) << "no save of the launcher met the held file";
+    EXPECT_TRUE(rewritten) << Narrow(path) << " was not written within " << settingsFileBound / 1000
+                           << " s of its release";
+    EXPECT_EQ(box, nullptr) << "the launcher shows a box for a file another program held open: "
+                            << DescribeWindow(box);
 }
 
 LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

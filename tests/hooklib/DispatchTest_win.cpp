@@ -13,6 +13,7 @@
 #include "hooklib/Shareddata.h"
 
 #include "support/FailingDisk.h"
+#include "support/HeldSaves.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -69,31 +70,59 @@ TEST_F(LauncherDispatch, FailedIdleSaveKeepsTheFlagAndIsRetriedLater)
     CapturedBoxes boxes;
     Request(CmdMarkChanged, 0);
     disk->FailAt(SafeSaveStep::write);
-    CallBackFunction(0, 0, 0, 0);
+    IdleAndSave();
     EXPECT_EQ(disk->Reached(SafeSaveStep::write), 1);
     EXPECT_TRUE(Launcher().idleSave.Changed());
     ASSERT_EQ(boxes.shown.size(), 1u) << "the failed save was not told";
     EXPECT_NE(boxes.shown[0].first.find(DataFolder() + "\\ql.set\" could not be saved: "), std::string::npos)
         << boxes.shown[0].first;
     now += vIdleSave::retryInterval;
-    CallBackFunction(0, 0, 0, 0);
+    IdleAndSave();
     EXPECT_EQ(disk->Reached(SafeSaveStep::write), 2);
     EXPECT_EQ(boxes.shown.size(), 1u) << "told again";
 
     disk->Heal();
     now += 10;
-    CallBackFunction(0, 0, 0, 0);
+    IdleAndSave();
     EXPECT_EQ(disk->Reached(SafeSaveStep::write), 2) << "retried on the next idle message";
 
     now += vIdleSave::retryInterval;
-    CallBackFunction(0, 0, 0, 0);
+    IdleAndSave();
     EXPECT_EQ(disk->Reached(SafeSaveStep::write), 3);
     EXPECT_FALSE(Launcher().idleSave.Changed());
     EXPECT_NE(GetFileAttributesA((DataFolder() + "\\ql.set").c_str()), INVALID_FILE_ATTRIBUTES);
 
     now += vIdleSave::retryInterval;
-    CallBackFunction(0, 0, 0, 0);
+    IdleAndSave();
     EXPECT_EQ(disk->Reached(SafeSaveStep::write), 3) << "saved once, then nothing to save";
+}
+
+// The idle call hands the save to the worker and returns while the write waits (here held at its
+// first step, as a disk or another program's hold keeps it); a change the launcher takes meanwhile is
+// not in the text being written, stays to be saved and is written by the next save.
+TEST_F(LauncherDispatch, AnIdleCallReturnsWhileItsSaveWaitsAndALaterChangeIsSavedNext)
+{
+    disk.reset(); // its fault hook would stand in for the held one
+    HeldSaves held;
+    vDKCore* core = Launcher().core;
+    Request(CmdMarkChanged, 0);
+    CallBackFunction(0, 0, 0, 0);
+    ASSERT_TRUE(held.AwaitReached(1)) << "the idle call began no save";
+    EXPECT_FALSE(Launcher().saves->Idle());
+    core->aPanelPageInd = 6;
+    Request(CmdMarkChanged, 0);
+    CallBackFunction(0, 0, 0, 0);
+    EXPECT_EQ(held.Reached(), 1) << "a second save began while one was under way";
+
+    held.Release();
+    IdleAndSave(); // the first save's outcome is taken in, and the next save begins
+    IdleAndSave(); // which ends and is taken in
+    EXPECT_EQ(held.Reached(), 2) << "the change made while the first save waited was not saved";
+    EXPECT_FALSE(Launcher().idleSave.Changed());
+    vDKCore saved;
+    saved.settingsFile = core->settingsFile;
+    LoadSettingsFile(&saved, AnsiString(), true);
+    EXPECT_EQ(saved.aPanelPageInd, 6);
 }
 
 // A window that holds no slot and is not a dialog being attached gets nothing done by the requests

@@ -146,6 +146,14 @@ protected:
         return DoSetup(1, 0, uintptr_t(launcher), callbacks, nullptr);
     }
     bool Shutdown() { return DoSetup(0, 0, uintptr_t(launcher), nullptr, nullptr); }
+    // The launcher's idle calls over a while: one that may begin a save, the save ended on the save
+    // worker, and the next one, which takes its outcome in and tells what is to be told.
+    void IdleAndSave()
+    {
+        CallBackFunction(0, 0, 0, 0);
+        FinishLauncherSaves(false);
+        CallBackFunction(0, 0, 0, 0);
+    }
     SharedBlock* View() { return LauncherSetupView(); }
     std::string DataFolder() { return appData + "\\KelmSoft_Quillvane\\cfg"; }
 };

@@ -1,7 +1,10 @@
 #include "hooklib/Setup.h"
 
+#include "hooklib/Dkcore.h"
 #include "hooklib/Langtexts.h"
 #include "hooklib/Safesave.h"
+#include "hooklib/Saveworker.h"
+#include "hooklib/Settingsfile.h"
 #include "hooklib/Shareddata.h"
 
 #include "classlib/core/FileSys.h"
@@ -9,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -62,28 +69,34 @@ TEST(IdleSave, FailedSaveKeepsTheFlagAndIsRetriedLater)
     vIdleSave idle;
     int attempts = 0;
     bool diskWorks = false;
-    auto save = [&] {
+    uint32_t now = 1000;
+    // Ends at once, as a save whose outcome is taken at the same idle call.
+    auto save = [&](uint64_t changes) {
         ++attempts;
-        return diskWorks;
+        idle.SaveDone(changes, diskWorks, now);
+    };
+    auto idleAt = [&](uint32_t time) {
+        now = time;
+        return idle.Idle(now, save);
     };
 
-    EXPECT_FALSE(idle.Idle(1000, save)) << "nothing changed, nothing to save";
+    EXPECT_FALSE(idleAt(1000)) << "nothing changed, nothing to save";
     idle.MarkChanged();
-    EXPECT_TRUE(idle.Idle(1000, save));
+    EXPECT_TRUE(idleAt(1000));
     EXPECT_TRUE(idle.Changed()) << "a failed save must not clear the flag";
-    EXPECT_FALSE(idle.Idle(1001, save));
-    EXPECT_FALSE(idle.Idle(1000 + vIdleSave::retryInterval - 1, save));
+    EXPECT_FALSE(idleAt(1001));
+    EXPECT_FALSE(idleAt(1000 + vIdleSave::retryInterval - 1));
     EXPECT_EQ(attempts, 1);
 
     diskWorks = true;
-    EXPECT_TRUE(idle.Idle(1000 + vIdleSave::retryInterval, save));
+    EXPECT_TRUE(idleAt(1000 + vIdleSave::retryInterval));
     EXPECT_EQ(attempts, 2);
     EXPECT_FALSE(idle.Changed());
-    EXPECT_FALSE(idle.Idle(1000 + vIdleSave::retryInterval + 1, save)) << "saved once, not again";
+    EXPECT_FALSE(idleAt(1000 + vIdleSave::retryInterval + 1)) << "saved once, not again";
 
     // A change after a good save is saved at the very next idle call.
     idle.MarkChanged();
-    EXPECT_TRUE(idle.Idle(1000 + vIdleSave::retryInterval + 2, save));
+    EXPECT_TRUE(idleAt(1000 + vIdleSave::retryInterval + 2));
     EXPECT_EQ(attempts, 3);
 }
 
@@ -91,12 +104,12 @@ TEST(IdleSave, RetryWaitHoldsAcrossTheTickCountWrap)
 {
     vIdleSave idle;
     int attempts = 0;
-    auto failing = [&] {
+    const uint32_t nearWrap = 0xFFFFFFFFu - 100;
+    auto failing = [&](uint64_t changes) {
         ++attempts;
-        return false;
+        idle.SaveDone(changes, false, nearWrap);
     };
     idle.MarkChanged();
-    const uint32_t nearWrap = 0xFFFFFFFFu - 100;
     idle.Idle(nearWrap, failing);
     EXPECT_FALSE(idle.Idle(nearWrap + 200, failing)); // wrapped to 99
     EXPECT_TRUE(idle.Idle(nearWrap + vIdleSave::retryInterval, failing));
@@ -107,10 +120,177 @@ TEST(IdleSave, ShutdownSaveOutcomeIsTaken)
 {
     vIdleSave idle;
     idle.MarkChanged();
-    idle.SaveDone(false, 50);
+    idle.SaveDone(idle.Begin(), false, 50);
     EXPECT_TRUE(idle.Changed());
-    idle.SaveDone(true, 60);
+    idle.SaveDone(idle.Begin(), true, 60);
     EXPECT_FALSE(idle.Changed());
+}
+
+// The save runs elsewhere and its outcome comes back at a later idle call: no second save begins
+// meanwhile, and a change made after its text was taken is not cleared by its good end, whatever
+// else happens before that end.
+TEST(IdleSave, AChangeMadeWhileASaveIsUnderWayStaysToBeSaved)
+{
+    struct Case {
+        const char* what;
+        bool changeDuring;   // a change after the text was taken
+        bool succeeded;      // how the save ended
+        bool changedAfter;   // "changed" once the outcome is taken
+        bool nextSaveAtOnce; // the next idle call begins a save
+    };
+    const Case cases[] = {
+        {"nothing changed since, saved", false, true, false, false},
+        {"changed since, saved", true, true, true, true},
+        {"changed since, failed", true, false, true, false}, // the retry waits
+        {"nothing changed since, failed", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vIdleSave idle;
+        std::vector<uint64_t> begun;
+        auto start = [&](uint64_t changes) { begun.push_back(changes); };
+        idle.MarkChanged();
+        ASSERT_TRUE(idle.Idle(1000, start));
+        ASSERT_EQ(begun.size(), 1u);
+        EXPECT_TRUE(idle.Saving());
+        if (c.changeDuring)
+            idle.MarkChanged();
+        EXPECT_FALSE(idle.Idle(1001, start)) << "a second save began while one was under way";
+        idle.SaveDone(begun[0], c.succeeded, 1002);
+        EXPECT_FALSE(idle.Saving());
+        EXPECT_EQ(idle.Changed(), c.changedAfter);
+        EXPECT_EQ(idle.Idle(1003, start), c.nextSaveAtOnce);
+        if (c.nextSaveAtOnce) {
+            ASSERT_EQ(begun.size(), 2u);
+            EXPECT_GT(begun[1], begun[0]) << "the next save holds the later change";
+            idle.SaveDone(begun[1], true, 1004);
+            EXPECT_FALSE(idle.Changed());
+        }
+    }
+}
+
+// The stop's last save begins while an idle save is under way: the earlier one's good end leaves the
+// later change unsaved, the last one's clears it; an outcome of an older text never counts for newer
+// changes.
+TEST(IdleSave, AnOlderSavesGoodEndNeverCoversALaterChange)
+{
+    vIdleSave idle;
+    idle.MarkChanged();
+    uint64_t idleText = 0;
+    ASSERT_TRUE(idle.Idle(1000, [&](uint64_t changes) { idleText = changes; }));
+    idle.MarkChanged();
+    const uint64_t lastText = idle.Begin();
+    EXPECT_GT(lastText, idleText);
+    idle.SaveDone(idleText, true, 1001);
+    EXPECT_TRUE(idle.Changed());
+    idle.SaveDone(lastText, true, 1002);
+    EXPECT_FALSE(idle.Changed());
+    idle.SaveDone(idleText, true, 1003); // late, and older
+    EXPECT_FALSE(idle.Changed());
+}
+
+namespace {
+
+// The launcher's writes as its save worker makes them: each waits until the test lets one end with
+// the outcome it gives, and the texts written are kept in order. The worker's ends are counted.
+class ScriptedDisk {
+public:
+    SafeSaveResult Save(const AnsiString& fileName, const AnsiString& text)
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        written_.push_back(fileName.str() + ":" + text.str());
+        changed_.notify_all();
+        changed_.wait(guard, [this] { return !outcomes_.empty(); });
+        SafeSaveResult result;
+        result.outcome = outcomes_.front();
+        result.cause = "scripted";
+        outcomes_.erase(outcomes_.begin());
+        return result;
+    }
+    void Ended()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++ended_;
+        changed_.notify_all();
+    }
+    // Lets the next write end with the outcome; waits until the worker has ended it.
+    bool EndWrite(SafeSaveOutcome outcome)
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        const size_t ended = ended_;
+        outcomes_.push_back(outcome);
+        changed_.notify_all();
+        return changed_.wait_for(guard, std::chrono::seconds(20), [&] { return ended_ > ended; });
+    }
+    bool AwaitWrites(size_t count)
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        return changed_.wait_for(guard, std::chrono::seconds(20), [&] { return written_.size() >= count; });
+    }
+    std::vector<std::string> Written()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return written_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::string> written_;
+    std::vector<SafeSaveOutcome> outcomes_;
+    size_t ended_ = 0;
+};
+
+} // namespace
+
+// The launcher's idle save through its save worker: the text is taken as the save begins, a change made
+// while the worker writes is written by the next save, a busy write is retried without a word, and the
+// outcomes of other files go their own way.
+TEST(LauncherSaves, AChangeMadeWhileTheWorkerWritesIsWrittenNext)
+{
+    ScriptedDisk disk;
+    vDKCore core;
+    core.settingsFile = "ql.set";
+    core.loadResult = SettingsLoadResult::file;
+    vLauncherState launcher;
+    launcher.core = &core;
+    vSaveWorker worker([&](const AnsiString& file, const AnsiString& text) { return disk.Save(file, text); },
+                       [&] { disk.Ended(); });
+    launcher.saves = &worker;
+    std::vector<std::string> others;
+    auto idleAt = [&](uint32_t now) {
+        TakeSaveOutcomes(launcher, now, false,
+                         [&](const vSaveOutcome& outcome) { others.push_back(outcome.fileName.str()); });
+        return launcher.idleSave.Idle(
+            now, [&](uint64_t changes) { BeginSettingsSave(launcher, changes, now, false); });
+    };
+    const std::string before = GetSettingsText(core, nullptr).str();
+
+    launcher.idleSave.MarkChanged();
+    ASSERT_TRUE(idleAt(1000));
+    ASSERT_TRUE(disk.AwaitWrites(1));
+    core.aPanelPageInd = 5;
+    launcher.idleSave.MarkChanged();
+    const std::string after = GetSettingsText(core, nullptr).str();
+    ASSERT_NE(after, before);
+    worker.Queue("detect.set", "templates", 1);
+    EXPECT_FALSE(idleAt(1001)) << "a second save began while one was under way";
+    ASSERT_TRUE(disk.EndWrite(SafeSaveOutcome::busy));
+    ASSERT_TRUE(disk.EndWrite(SafeSaveOutcome::saved));
+    EXPECT_FALSE(idleAt(1002)) << "a busy write was retried before the retry interval";
+    EXPECT_TRUE(launcher.idleSave.Changed());
+    EXPECT_TRUE(launcher.notices.empty()) << "a busy write was told";
+    EXPECT_EQ(others, (std::vector<std::string>{"detect.set"}));
+
+    ASSERT_TRUE(idleAt(1002 + vIdleSave::retryInterval));
+    ASSERT_TRUE(disk.EndWrite(SafeSaveOutcome::saved));
+    idleAt(1003 + vIdleSave::retryInterval);
+    EXPECT_FALSE(launcher.idleSave.Changed());
+    EXPECT_EQ(disk.Written(),
+              (std::vector<std::string>{"ql.set:" + before, "detect.set:templates", "ql.set:" + after}));
+    EXPECT_FALSE(idleAt(1004 + vIdleSave::retryInterval)) << "saved, then nothing to save";
+    launcher.saves = nullptr;
+    launcher.core = nullptr;
 }
 
 TEST(RequestChecks, DialogRequestsNeedASlotOrAnAttach)

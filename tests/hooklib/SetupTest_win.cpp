@@ -12,6 +12,7 @@
 #include "hooklib/Shareddata.h"
 #include "kelmlib/base/Kelms.h"
 
+#include "support/HeldSaves.h"
 #include "support/MessageBoxes.h"
 #include "support/ModalSteps_win.h"
 
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 TEST(PrivateMessagesWin, AreRegisteredByName)
@@ -159,6 +161,49 @@ TEST_F(LauncherSetup, ShutdownCollectsDialogSettingsBeforeSaving)
     EXPECT_EQ(saved.blAppL.items.Count, 0);
     DestroyWindow(dialog.window);
     DestroyWindow(planted.window);
+}
+
+LRESULT CALLBACK ReleaseHeldSavesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP) {
+        HeldSaves::Release();
+        return 1;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The stop comes while an idle save waits on the save worker (held at its first step). The stop's
+// wait for the worker serves what other threads send (the launcher's thread runs the desktop's
+// low-level hooks, whose calls come that way): another thread lets the held save go from inside such
+// a send. The last save begins only once the held one has ended, so the file holds the last text.
+TEST_F(LauncherSetup, AStopWhileASaveWaitsServesSentMessagesAndWritesTheLastTextLast)
+{
+    ASSERT_TRUE(FirstCall());
+    HeldSaves held;
+    vDKCore* core = Launcher().core;
+    SendMessageA(launcher, UM_COMMAND, CmdMarkChanged, 0);
+    CallBackFunction(0, 0, 0, 0);
+    ASSERT_TRUE(held.AwaitReached(1)) << "the idle call began no save";
+    core->aPanelPageInd = 8;
+    SendMessageA(launcher, UM_COMMAND, CmdMarkChanged, 0);
+
+    HWND releaser = MakeWindow("QlvnTestReleaser", ReleaseHeldSavesProc, "releaser");
+    ASSERT_NE(releaser, nullptr);
+    bool served = false;
+    std::thread sender([&] {
+        DWORD_PTR result = 0;
+        served = SendMessageTimeoutA(releaser, WM_APP, 0, 0, SMTO_NORMAL, 30000, &result) && result == 1;
+    });
+    const bool stopped = Shutdown();
+    sender.join();
+    DestroyWindow(releaser);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(served) << "the stop's wait for the save served no message sent to this thread";
+    EXPECT_EQ(held.Reached(), 2) << "the last save was not made once the held one ended";
+    vDKCore saved;
+    saved.settingsFile = AnsiString(DataFolder() + "\\ql.set");
+    LoadSettingsFile(&saved, AnsiString(), true);
+    EXPECT_EQ(saved.aPanelPageInd, 8) << "an older text landed after the last one";
 }
 
 int CountWindowsOfClass(const wchar_t* className)

@@ -475,7 +475,7 @@ void TfrmDialogTemplates::btnAddPresetClick(TObject*)
     ExchangeEditor(*preset, false);
     vOpenBoxes boxes(openBoxes_, stopped_);
     if (AddPresetToLibrary(DetectTemplates(*core), std::move(preset), boxes))
-        unsaved_ = true;
+        edits_.MarkChanged();
     RefreshLibraryList();
 }
 
@@ -486,7 +486,7 @@ void TfrmDialogTemplates::btnDelPresetClick(TObject*)
         return;
     vOpenBoxes boxes(openBoxes_, stopped_);
     if (DeletePresetFromLibrary(DetectTemplates(*core), GetComboBoxText(lbAvailPresets), boxes)) {
-        unsaved_ = true;
+        edits_.MarkChanged();
         RefreshLibraryList();
     }
 }
@@ -523,7 +523,7 @@ void TfrmDialogTemplates::sbApplyClick(TObject*)
     if (!core)
         return;
     ApplyOfficeTitles(core->addOffStrs, edAdditionalOffDetect->Text);
-    unsaved_ = true;
+    edits_.MarkChanged();
 }
 
 void TfrmDialogTemplates::cbDialogTypeChange(TObject*) {}
@@ -536,37 +536,54 @@ void TfrmDialogTemplates::ReloadTemplates()
     // A damaged file without a copy: the shipped templates are edited, and saving keeps it aside.
     AnsiString notice;
     loadFailed_ = !LoadDetectFileOrShipped(*core, LauncherProgramFolder(), notice);
-    unsaved_ = false;
+    edits_.AllSaved();
     RefreshLibraryList();
 }
 
 bool TfrmDialogTemplates::SaveTemplates()
 {
     vDKCore* core = Core();
-    if (!core || loadFailed_)
+    vSaveWorker* saves = Launcher().saves;
+    if (!core || loadFailed_ || !saves)
         return false;
-    const SafeSaveResult result = SaveDetectFileReporting(*core, AnsiString());
-    saveFailure_ = result.Saved() ? result.notice : SafeSaveFailedMessage(core->templatesFile, result);
-    if (!result.Saved())
-        return false;
-    unsaved_ = false;
+    lastSave_ = edits_.Made();
+    saves->Queue(core->templatesFile, GetDetectText(*core), lastSave_);
     return true;
+}
+
+void TfrmDialogTemplates::SaveEnded(const vSaveOutcome& outcome)
+{
+    const SafeSaveResult& result = outcome.result;
+    if (result.Saved())
+        edits_.Saved(outcome.tag);
+    // A later save holds newer edits, and tells of itself.
+    if (outcome.tag < lastSave_)
+        return;
+    // Edits that could not be saved are still held (the window keeps them, and the stop tries them
+    // again), but may be lost: the user is told why.
+    if (!result.Saved() && edits_.Changed())
+        Tell(SafeSaveFailedMessage(outcome.fileName, result) + " The changes to the templates are lost.");
+    else if (result.Saved() && !result.notice.IsEmpty() && !stopped_)
+        Tell(result.notice); // a notice of the save that succeeded
+}
+
+void TfrmDialogTemplates::Tell(const AnsiString& text)
+{
+    // Once the launcher stops, what the editor has to say goes with its last notices.
+    if (stopped_) {
+        Launcher().notices.push_back(text);
+        return;
+    }
+    vOpenBoxes boxes(openBoxes_, stopped_);
+    boxes.Warn(text, AnsiString());
 }
 
 void TfrmDialogTemplates::FormClose()
 {
-    // Edits that could not be saved are lost with the window: the user is told why.
-    const bool saved = SaveTemplates();
-    if (!saved && unsaved_) {
-        vOpenBoxes boxes(openBoxes_, stopped_);
-        boxes.Warn(loadFailed_ ? AnsiString(templatesNotSavedWarning)
-                               : saveFailure_ + " The changes to the templates are lost.",
-                   AnsiString());
-    } else if (saved && !saveFailure_.IsEmpty()) {
-        vOpenBoxes boxes(openBoxes_, stopped_);
-        boxes.Warn(saveFailure_, AnsiString()); // a notice of the save that succeeded
-    }
-    saveFailure_ = AnsiString();
+    // The save's outcome is told when it comes (SaveEnded); edits that cannot be saved at all are told
+    // now.
+    if (!SaveTemplates() && loadFailed_ && edits_.Changed())
+        Tell(AnsiString(templatesNotSavedWarning));
 }
 
 void TfrmDialogTemplates::FormDestroy()
@@ -576,11 +593,9 @@ void TfrmDialogTemplates::FormDestroy()
 
 bool TfrmDialogTemplates::Stop()
 {
-    // Edits that cannot be saved as the launcher stops are told of by its last notices.
-    if ((IsWindowVisible(Handle) || unsaved_) && !SaveTemplates() && unsaved_)
-        Launcher().notices.push_back(loadFailed_ ? AnsiString(templatesNotSavedWarning)
-                                                 : saveFailure_ + " The changes to the templates are lost.");
     stopped_ = true;
+    if ((IsWindowVisible(Handle) || edits_.Changed()) && !SaveTemplates() && loadFailed_ && edits_.Changed())
+        Tell(AnsiString(templatesNotSavedWarning));
     Hide();
     return openBoxes_ == 0;
 }
@@ -611,9 +626,22 @@ void ShowDialogTemplatesWindow()
 
 void DestroyDialogTemplatesWindow()
 {
-    TfrmDialogTemplates* form = std::exchange(templatesWindow, nullptr);
+    TfrmDialogTemplates* form = templatesWindow;
+    if (!form)
+        return;
+    const bool canGo = form->Stop();
+    // The stop's save ends here, while the outcomes still reach the form: what it could not save is
+    // told with the launcher's last notices.
+    FinishLauncherSaves(false);
+    templatesWindow = nullptr;
     // A form that shows a box is left standing (the launcher is stopping): the box's answer returns
     // into its handler.
-    if (form && form->Stop())
+    if (canGo)
         delete form;
+}
+
+void DialogTemplatesSaveEnded(const vSaveOutcome& outcome)
+{
+    if (templatesWindow)
+        templatesWindow->SaveEnded(outcome);
 }

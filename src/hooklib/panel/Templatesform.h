@@ -6,9 +6,12 @@
 // The window lives in the launcher's process on its user-interface thread and works on the
 // launcher's own settings object. It is made on the first request and kept until the launcher stops;
 // closing it hides it and saves the templates, and the launcher's stop saves what is still unsaved.
+// The saves run on the launcher's save worker, never on the launcher's thread, which runs the
+// desktop's low-level hooks; their outcomes come back at the launcher's next idle call.
 // What needs no window is decided in hooklib/Templateedit.h.
 #pragma once
 
+#include "hooklib/Saveworker.h"
 #include "hooklib/Templateedit.h"
 
 #include "kelmlib/components/Vstringgrid_win.h"
@@ -110,15 +113,20 @@ public:
     // The templates read again from the template file and the list refreshed. A file that exists
     // and could not be read is remembered: nothing is saved over it.
     void ReloadTemplates();
-    // What closing does: the templates and titles written to the template file. False, with
-    // nothing written, after a failed load of the file or when the write failed.
+    // What closing does: the templates and titles handed to the launcher's save worker, to be written
+    // to the template file; the outcome comes back through SaveEnded. False, with nothing handed
+    // over, after a failed load of the file.
     bool SaveTemplates();
-    // Library or title changes not yet in the file.
-    bool HasUnsavedChanges() const { return unsaved_; }
+    // The outcome of a save SaveTemplates began: the edits it held are saved, or the user is told why
+    // they could not be (with the launcher's last notices once it stops).
+    void SaveEnded(const vSaveOutcome& outcome);
+    // Library or title changes not yet in the file: made since the last save that ended well.
+    bool HasUnsavedChanges() const { return edits_.Changed(); }
     bool LoadFailed() const { return loadFailed_; }
     // The template that captures take.
     vDialogDetectorSet& WorkTemplate() { return *workTemplate_; }
-    // The launcher stops: what is open or unsaved is saved as closing saves, and the window hidden.
+    // The launcher stops: what is open or unsaved is handed to be saved as closing does, and the
+    // window hidden.
     // False while one of the editor's message boxes is open: its handler is still to return into the
     // form, which must then be left standing; the answer that comes back changes nothing.
     bool Stop();
@@ -135,17 +143,19 @@ private:
     uint8_t dragging_ = 0;            // 1 while a picture is being dragged
     TControl* dragSource_ = nullptr;  // the picture being dragged
     TCursor savedCursor_ = crDefault; // the picture's pointer before the drag
-    bool unsaved_ = false;
+    vSavedChanges edits_;             // library and title changes, and which of them are in the file
+    uint64_t lastSave_ = 0;           // the count of changes the last save handed over holds
     bool loadFailed_ = false;
-    AnsiString saveFailure_; // what the last save has the user told: why it failed, or its notice
-    int openBoxes_ = 0;      // message boxes of the editor open now
-    bool stopped_ = false;   // the launcher stopped (Stop)
+    int openBoxes_ = 0;    // message boxes of the editor open now
+    bool stopped_ = false; // the launcher stopped (Stop)
 
     void BuildControls();
     // The launcher's settings object, null without the launcher's block.
     static vDKCore* Core();
     // The window under the pointer, checked to exist.
     static HWND WindowUnderPointer();
+    // Tells the user: a warning box, or once the launcher stops, one of its last notices.
+    void Tell(const AnsiString& text);
     // Shows the drag cursor now (the window holds the mouse capture, so the system asks for none).
     void ShowPictureCursor(TControl* picture, TCursor cursor);
 };

@@ -12,7 +12,9 @@
 #include "kelmlib/base/Vclutil_win.h"
 
 #include "support/FailingDisk.h"
+#include "support/HeldSaves.h"
 #include "support/LayoutDialog_win.h"
+#include "support/MessageBoxes.h"
 #include "support/MouseDrag_win.h"
 #include "support/Screenshot_win.h"
 #include "support/WindowInput_win.h"
@@ -172,6 +174,16 @@ protected:
         for (auto* n = DetectTemplates(*core).Head; n; n = n->Next)
             names.push_back(n->Item->Name.str());
         return names;
+    }
+    // The editor opened, with a preset of the name added to the library and not saved yet.
+    TfrmDialogTemplates* OpenWithNewPreset(const char* name)
+    {
+        TfrmDialogTemplates* form = Open();
+        if (form) {
+            form->edPresetName->Text = AnsiString(name);
+            form->btnAddPresetClick(form->btnAddPreset);
+        }
+        return form;
     }
     // The sight dragged from its picture and dropped at the point.
     static void DropSight(TfrmDialogTemplates* form, TControl* picture, POINT at)
@@ -449,6 +461,7 @@ TEST_F(TemplatesForm, ApplyStoresTheOfficeTitlesAndClosingSavesTheTemplateFile)
     SendMessageW(form->Handle, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindowVisible(form->Handle));
     EXPECT_EQ(DialogTemplatesWindow(), form) << "closing keeps the window";
+    FinishLauncherSaves(false);
     EXPECT_FALSE(form->HasUnsavedChanges());
     vDKCore saved;
     ASSERT_TRUE(LoadDetectFile(saved, core->templatesFile));
@@ -480,6 +493,7 @@ TEST_F(TemplatesForm, OpeningAnOpenEditorAgainKeepsItsUnsavedChanges)
 
     // Closed, the next opening reads the file the close saved.
     SendMessageW(form->Handle, WM_CLOSE, 0, 0);
+    FinishLauncherSaves(false);
     DetectTemplates(*core).Clear();
     EXPECT_EQ(Open(), form);
     EXPECT_NE(DetectTemplates(*core).FindByName("Unsaved"), nullptr);
@@ -499,6 +513,24 @@ TEST_F(TemplatesForm, TheLauncherStopSavesWhatTheEditorHasNotSaved)
     EXPECT_NE(DetectTemplates(saved).FindByName("AtTheStop"), nullptr);
 }
 
+// The launcher stops with unsaved edits whose save fails: the stop waits for that save while the editor
+// can still take its outcome, and its last notices say the edits are lost and why.
+TEST_F(TemplatesForm, AStopWhoseSaveFailsSaysSoInTheLaunchersLastNotices)
+{
+    ASSERT_NE(OpenWithNewPreset("Refused"), nullptr);
+    const std::string file = TemplatesFile();
+    CapturedBoxes boxes;
+    FailingDisk disk;
+    disk.FailAt(SafeSaveStep::write);
+    ASSERT_TRUE(Shutdown());
+    std::string told;
+    for (const auto& box : boxes.shown)
+        if (box.first.find(file + "\" could not be saved: ") != std::string::npos)
+            told = box.first;
+    ASSERT_FALSE(told.empty()) << "the stop's failed save of the templates was not told";
+    EXPECT_NE(told.find("lost"), std::string::npos) << told;
+}
+
 // Edits that cannot be saved as the editor closes are lost: the user is told so, with the file and the
 // cause.
 TEST_F(TemplatesForm, AClosingWhoseSaveFailsSaysTheEditsAreLost)
@@ -510,10 +542,45 @@ TEST_F(TemplatesForm, AClosingWhoseSaveFailsSaysTheEditsAreLost)
     FailingDisk disk;
     disk.FailAt(SafeSaveStep::write);
     SendMessageW(form->Handle, WM_CLOSE, 0, 0);
+    FinishLauncherSaves(false);
     ASSERT_EQ(answers.log.size(), 1u) << "the lost edits were not told";
     EXPECT_NE(answers.log[0].find(TemplatesFile() + "\" could not be saved: "), std::string::npos)
         << answers.log[0];
     EXPECT_NE(answers.log[0].find("lost"), std::string::npos) << answers.log[0];
+    EXPECT_TRUE(form->HasUnsavedChanges()) << "the edits that were not saved were dropped";
+}
+
+// The close hands the templates to the save worker and returns while the write waits (held at its
+// first step). The edits stay unsaved until the write has ended well; an edit made after the close is
+// not in the text being written and stays unsaved after it, until the next close writes it.
+TEST_F(TemplatesForm, AClosingReturnsWhileItsSaveWaitsAndALaterEditStaysUnsaved)
+{
+    TfrmDialogTemplates* form = OpenWithNewPreset("AtTheClose");
+    ASSERT_NE(form, nullptr);
+    HeldSaves held;
+    SendMessageW(form->Handle, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(held.AwaitReached(1)) << "the close began no save";
+    EXPECT_TRUE(form->HasUnsavedChanges()) << "unsaved edits taken for saved before the write ended";
+    EXPECT_EQ(Open(), form);
+    EXPECT_NE(DetectTemplates(*core).FindByName("AtTheClose"), nullptr)
+        << "the reopened editor dropped the edit";
+    form->edPresetName->Text = AnsiString("AfterTheClose");
+    form->btnAddPresetClick(form->btnAddPreset);
+
+    held.Release();
+    FinishLauncherSaves(false);
+    EXPECT_TRUE(answers.log.empty()) << answers.log[0];
+    EXPECT_TRUE(form->HasUnsavedChanges()) << "the edit made after the close was taken for saved";
+    vDKCore saved;
+    ASSERT_TRUE(LoadDetectFile(saved, core->templatesFile));
+    EXPECT_NE(DetectTemplates(saved).FindByName("AtTheClose"), nullptr);
+    EXPECT_EQ(DetectTemplates(saved).FindByName("AfterTheClose"), nullptr);
+
+    SendMessageW(form->Handle, WM_CLOSE, 0, 0);
+    FinishLauncherSaves(false);
+    EXPECT_FALSE(form->HasUnsavedChanges());
+    ASSERT_TRUE(LoadDetectFile(saved, core->templatesFile));
+    EXPECT_NE(DetectTemplates(saved).FindByName("AfterTheClose"), nullptr);
 }
 
 TEST_F(TemplatesForm, AStopWhileAQuestionIsOpenLeavesTheLibraryAsItWas)
@@ -554,6 +621,7 @@ TEST_F(TemplatesForm, AFileThatCouldNotBeReadIsKeptAsideAndTheShippedTemplatesEd
     form->edPresetName->Text = AnsiString("Saved");
     form->btnAddPresetClick(form->btnAddPreset);
     SendMessageW(form->Handle, WM_CLOSE, 0, 0);
+    FinishLauncherSaves(false);
     EXPECT_TRUE(answers.log.empty());
     EXPECT_EQ(FileBytes(file + ".bad"), damaged);
     EXPECT_NE(FileBytes(file).find("_OpenSave"), std::string::npos) << "not the shipped templates";

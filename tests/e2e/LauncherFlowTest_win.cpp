@@ -756,9 +756,9 @@ TEST_F(LauncherFlow, MouseHookCallsReturnPromptlyWhileAnotherProgramHoldsTheSett
     // The change waited through the hold: it is written once the file is let go, by the launcher's
     // own retry, with nothing else sent to it.
     FILETIME now = {};
-    const bool rewritten = WaitFor(
-        [&] { return LastWriteTime(path, now) && CompareFileTime(&now, &written) != 0; },
-        settingsFileBound, 50);
+    const bool rewritten =
+        WaitFor([&] { return LastWriteTime(path, now) && CompareFileTime(&now, &written) != 0; },
+                settingsFileBound, 50);
     const double writtenAfter = SecondsSince(released);
     const HWND box = FindVisibleDialogOfProcess(run.launcher.dwProcessId);
 

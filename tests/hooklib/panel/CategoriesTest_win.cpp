@@ -222,19 +222,41 @@ TEST(Categories, LeavingTheCategoryKeepsItWhileItsChangesAreNotWritten)
 // the close runs it before the slot is freed: written when the disk takes them, and otherwise the user
 // is told, with the file and the cause, that they are lost; the panel going afterwards tells nothing
 // more.
+namespace {
+
+// A panel of the category "Home" on a disk that fails at the step, its boxes answered, after a group
+// was typed: the change is kept for a later save, and the panel's retry is scheduled.
+struct KeptChange {
+    AttachedPanel attached;
+    FailingDisk disk;
+    BoxAnswer answer{IDOK};
+
+    explicit KeptChange(SafeSaveStep step)
+    {
+        if (!attached.Ready())
+            return;
+        attached.record->owner->catName = "Home";
+        disk.FailAt(step);
+        AddGroupTyped(attached);
+    }
+    bool Kept() const
+    {
+        return attached.panel && !attached.settings->bookmarkChanges.empty() && attached.panel->tmrKeptSave &&
+               attached.panel->tmrKeptSave->Enabled;
+    }
+};
+
+} // namespace
+
 TEST(Categories, ClosingTheDialogWritesTheKeptChangesOrSaysTheyAreLost)
 {
     for (const bool healed : {true, false}) {
         SCOPED_TRACE(healed ? "the disk takes them at the close" : "the disk still refuses them");
-        AttachedPanel attached;
-        ASSERT_TRUE(attached.Ready());
-        attached.record->owner->catName = "Home";
-        FailingDisk disk;
-        disk.FailAt(SafeSaveStep::write);
-        BoxAnswer answer(IDOK);
-        ASSERT_TRUE(AddGroupTyped(attached));
-        ASSERT_TRUE(attached.panel->tmrKeptSave && attached.panel->tmrKeptSave->Enabled)
-            << "no retry was scheduled for the kept change";
+        KeptChange change(SafeSaveStep::write);
+        AttachedPanel& attached = change.attached;
+        FailingDisk& disk = change.disk;
+        BoxAnswer& answer = change.answer;
+        ASSERT_TRUE(change.Kept()) << "the change was not kept with a retry scheduled";
         const size_t toldBefore = answer.Count();
         if (healed)
             disk.Heal();
@@ -264,15 +286,12 @@ TEST(Categories, ClosingTheDialogWritesTheKeptChangesOrSaysTheyAreLost)
 // without another change and without a word to the user.
 TEST(Categories, AChangeKeptForAHeldFileIsWrittenByTheRetry)
 {
-    AttachedPanel attached;
-    ASSERT_TRUE(attached.Ready());
-    attached.record->owner->catName = "Home";
-    FailingDisk disk;
-    disk.FailAt(SafeSaveStep::share);
-    BoxAnswer answer(IDOK);
-    ASSERT_TRUE(AddGroupTyped(attached));
+    KeptChange change(SafeSaveStep::share);
+    AttachedPanel& attached = change.attached;
+    FailingDisk& disk = change.disk;
+    BoxAnswer& answer = change.answer;
     EXPECT_EQ(answer.Count(), 0u) << "a held file was told";
-    ASSERT_TRUE(attached.panel->tmrKeptSave && attached.panel->tmrKeptSave->Enabled);
+    ASSERT_TRUE(change.Kept());
     const int triesBefore = disk.Reached(SafeSaveStep::share);
     disk.Heal();
     EXPECT_TRUE(PumpUntil([&] { return !attached.panel->tmrKeptSave->Enabled; }, std::chrono::seconds(10)))

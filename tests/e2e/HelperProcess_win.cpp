@@ -324,6 +324,9 @@ int RunHostEdit()
     return !chosen && failure ? 2 : outcome;
 }
 
+// How long the holder waits for the lock: the panel's own save of a moment ago may still hold it.
+constexpr uint32_t holderLockWaitMs = 10000;
+
 int RunHolder(bool lock)
 {
     const std::wstring file = SoleArgumentValue(lock ? holdLockArgument : holdFileArgument);
@@ -337,7 +340,7 @@ int RunHolder(bool lock)
         std::unique_ptr<platform::FileLock> held;
         if (lock)
             held = std::make_unique<platform::FileLock>(
-                platform::WideToAnsi(std::u16string(file.begin(), file.end())), 0);
+                platform::WideToAnsi(std::u16string(file.begin(), file.end())), holderLockWaitMs);
         else
             open = CreateFileW(file.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -1197,20 +1197,26 @@ TEST_F(PanelFlow, AChangeKeptWhileAnotherProgramHoldsItsFileIsWrittenOrToldAtThe
             ASSERT_TRUE(holder.Start(HolderArguments(lock, file), error)) << error;
             ASSERT_EQ(WaitForSingleObject(holding, 20000), WAIT_OBJECT_0) << "the other program never held";
 
+            // The group bar's rows, and whether the panel waits to write kept changes.
+            const auto panelState = [&](int& rows, bool& waiting) {
+                call.Run([&] {
+                    vFoldDialog* record = library.recordForWindow(uintptr_t(dialog), library.processView());
+                    TfrmA* panel = record ? record->panel : nullptr;
+                    rows = panel ? int(panel->sg1->RowCount) : 0;
+                    waiting = panel && panel->tmrKeptSave && panel->tmrKeptSave->Enabled;
+                });
+            };
+            int rowsBefore = 0;
+            bool waiting = false;
+            panelState(rowsBefore, waiting);
             AnswerTimes answers(dialog);
             PostMessageW(bar, WM_DROPFILES, WPARAM(DropOf(kept, POINT{5, 5})), 0);
             // Kept, not written: the panel's retry waits for the file.
-            bool waiting = false;
             EXPECT_TRUE(WaitFor(
                 [&] {
-                    call.Run([&] {
-                        vFoldDialog* record =
-                            library.recordForWindow(uintptr_t(dialog), library.processView());
-                        TfrmA* panel = record ? record->panel : nullptr;
-                        waiting = panel && panel->sg1->RowCount >= 2 && panel->tmrKeptSave &&
-                                  panel->tmrKeptSave->Enabled;
-                    });
-                    return waiting;
+                    int rows = 0;
+                    panelState(rows, waiting);
+                    return rows > rowsBefore && waiting;
                 },
                 panelBound))
                 << "the dropped folder was never kept for a later save";

@@ -1,8 +1,8 @@
 // The launcher's side of the conversation with the dialog processes (_CallBackFunction): requests
 // that arrive as messages of the launcher's main window, the save of changed settings when the
-// launcher is idle (on the launcher's save worker), and its menu commands; and the text lookup for its tray
-// tip and menu
-// (_Translate). Everything here runs on the launcher's user-interface thread. Windows only.
+// launcher is idle (on the launcher's save worker), and its menu commands; and the text lookup for its
+// tray tip and menu (_Translate). Everything here runs on the launcher's user-interface thread.
+// Windows only.
 #pragma once
 
 #include <cstdint>

@@ -631,6 +631,38 @@ TEST_F(PanelPlaceFlow, EscapeCancelsTheCategoryRename)
     });
 }
 
+// The category's name editor opened from the category menu: Enter commits the typed name (the file
+// is renamed, the strip shows the name), the editor closes, and the dialog has the keys again and
+// stays open.
+TEST_F(PanelPlaceFlow, EnterCommitsTheCategoryRename)
+{
+    RemoveCategoryFiles();
+    WithPanel("Open dialog whose category is renamed by Enter", [&](HWND dialog, vFoldDialog& record,
+                                                                    Forms& forms) {
+        call.Run([&] { record.panel->miAddToToolbar->Click(); });
+        ASSERT_TRUE(WaitFor([&] { return CategoryFiles().size() == 1; }, placeBound))
+            << "no category file was written";
+        ASSERT_TRUE(ChooseFromCategoryMenu(record, forms.panel, L"Edit name"))
+            << "\"Edit name\" could not be chosen from the category menu";
+        const HWND editor = TypeInto(record.panel->edCName, "work");
+        ASSERT_NE(editor, nullptr);
+        TypeKey(VK_RETURN);
+        std::vector<std::wstring> files;
+        EXPECT_TRUE(WaitFor(
+            [&] { return (files = CategoryFiles()) == std::vector<std::wstring>{L"work.qlb"}; }, placeBound))
+            << "after Enter the category files are "
+            << (files.empty() ? std::string("none") : Narrow(files.front()));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
+            << "the editor stayed after Enter";
+        std::string shown;
+        call.Run([&] { shown = AnsiString(record.panel->lbCAT->Caption).str(); });
+        EXPECT_EQ(shown, "work") << "the strip names another category";
+        EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }, placeBound))
+            << "the dialog did not get the keys back";
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "Enter closed the dialog";
+    });
+}
+
 // The place editor opened by the header's "..." takes the keys: the text typed is in its name box and
 // not in the dialog's; Enter adds the place to the group; Escape closes the editor, the dialog stays.
 TEST_F(PanelPlaceFlow, ThePlaceEditorOfTheHeaderTakesTheKeys)

@@ -279,6 +279,20 @@ bool RenameCategory(TfrmA* panel)
     return false;
 }
 
+namespace {
+
+// Renames the category to the editor's text; the editor closes when that was done, or in any case
+// (Enter). Hiding the editor takes its focus, which must not end the rename a second time.
+void EndCategoryRename(TfrmA* panel, bool close)
+{
+    endingRename = true;
+    if (RenameCategory(panel) || close)
+        panel->edCName->Visible = false;
+    endingRename = false;
+}
+
+} // namespace
+
 void edCNameExit(TfrmA* panel)
 {
     if (endingRename)
@@ -290,16 +304,17 @@ void edCNameExit(TfrmA* panel)
     if (!userMoved && panel->edCName->Visible && panel->edCName->HandleAllocated() &&
         KeyboardClaimedBy(uintptr_t(HWND(panel->edCName->Handle))))
         return;
-    endingRename = true;
-    if (RenameCategory(panel))
-        panel->edCName->Visible = false;
-    endingRename = false;
+    EndCategoryRename(panel, false);
 }
 
 void edCNameKeyDown(TfrmA* panel, WORD key)
 {
     if (key == VK_RETURN) {
-        edCNameExit(panel);
+        // Enter commits whoever has the keys, and the dialog gets them back.
+        if (endingRename)
+            return;
+        EndCategoryRename(panel, true);
+        GiveKeyboardBack();
         return;
     }
     if (key != VK_ESCAPE || endingRename)

@@ -357,6 +357,43 @@ TEST(Categories, RenamingRenamesTheFileUnlessTheNameIsTakenOrNoFileName)
     EXPECT_FALSE(std::filesystem::exists(attached.CategoryFile("Fresh")));
 }
 
+// The rename opened as the user opens it ("Edit name", which gives the editor the keys): Enter
+// commits what was typed, whether the name is free or taken, and closes the editor; Escape leaves the
+// category and its file as they were.
+TEST(Categories, EnterCommitsTheRenameOpenedAsTheUserOpensItAndEscapeCancels)
+{
+    struct Case {
+        const char* typed;
+        WORD key;
+        const char* after;  // the category in force afterwards
+        const char* fileOf; // the category whose file holds the bookmarks afterwards
+        size_t messages;    // boxes shown
+    };
+    for (const Case& c :
+         {Case{"Work", VK_RETURN, "Work", "Work", 0}, Case{"Other", VK_RETURN, "Category0", "Category0", 0},
+          Case{"Work", VK_ESCAPE, "Category0", "Category0", 0}}) {
+        SCOPED_TRACE(std::string(c.typed) + (c.key == VK_RETURN ? " then Enter" : " then Escape"));
+        AttachedPanel attached;
+        ASSERT_TRUE(attached.Ready());
+        WriteFile(attached.CategoryFile("Category0"), CategoryWith({"a"}));
+        WriteFile(attached.CategoryFile("Other"), CategoryWith({"o"}));
+        attached.record->owner->catName = "Category0";
+        TfrmA* panel = attached.panel;
+        panel->lbCAT->Caption = "Category0";
+        ShowWindow(HWND(panel->Handle), SW_SHOWNOACTIVATE);
+        StartCategoryRename(panel);
+        ASSERT_TRUE(panel->edCName->Visible);
+        panel->edCName->Text = c.typed;
+        BoxAnswer answer(IDOK);
+        edCNameKeyDown(panel, c.key);
+        EXPECT_FALSE(panel->edCName->Visible) << "the editor stayed open";
+        EXPECT_EQ(attached.record->owner->catName, c.after);
+        EXPECT_EQ(ReadFile(attached.CategoryFile(c.fileOf)), CategoryWith({"a"}));
+        EXPECT_EQ(ReadFile(attached.CategoryFile("Other")), CategoryWith({"o"}));
+        EXPECT_EQ(answer.Count(), c.messages);
+    }
+}
+
 TEST(Categories, DeletingSwitchesToAnotherOrKeepsTheLastOneEmpty)
 {
     AttachedPanel attached;

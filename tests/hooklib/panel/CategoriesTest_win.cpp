@@ -320,14 +320,25 @@ TEST(Categories, ANewCategoryTakesTheFirstFreeNumberAndStartsEmpty)
         << "the old category is kept";
 }
 
+namespace {
+
+// The category "Category0" (one group "a") in force beside the category "Other" (one group "o"), each
+// with its file; the panel.
+TfrmA* BesideAnotherCategory(AttachedPanel& attached)
+{
+    WriteFile(attached.CategoryFile("Category0"), CategoryWith({"a"}));
+    WriteFile(attached.CategoryFile("Other"), CategoryWith({"o"}));
+    attached.record->owner->catName = "Category0";
+    return attached.panel;
+}
+
+} // namespace
+
 TEST(Categories, RenamingRenamesTheFileUnlessTheNameIsTakenOrNoFileName)
 {
     AttachedPanel attached;
     ASSERT_TRUE(attached.Ready());
-    WriteFile(attached.CategoryFile("Category0"), CategoryWith({"a"}));
-    WriteFile(attached.CategoryFile("Other"), CategoryWith({"o"}));
-    attached.record->owner->catName = "Category0";
-    TfrmA* panel = attached.panel;
+    TfrmA* panel = BesideAnotherCategory(attached);
     struct Case {
         const char* typed;
         bool renamed;
@@ -375,10 +386,7 @@ TEST(Categories, EnterCommitsTheRenameOpenedAsTheUserOpensItAndEscapeCancels)
         SCOPED_TRACE(std::string(c.typed) + (c.key == VK_RETURN ? " then Enter" : " then Escape"));
         AttachedPanel attached;
         ASSERT_TRUE(attached.Ready());
-        WriteFile(attached.CategoryFile("Category0"), CategoryWith({"a"}));
-        WriteFile(attached.CategoryFile("Other"), CategoryWith({"o"}));
-        attached.record->owner->catName = "Category0";
-        TfrmA* panel = attached.panel;
+        TfrmA* panel = BesideAnotherCategory(attached);
         panel->lbCAT->Caption = "Category0";
         ShowWindow(HWND(panel->Handle), SW_SHOWNOACTIVATE);
         StartCategoryRename(panel);

@@ -288,7 +288,10 @@ void OnSearchFinished(TfrmA* panel)
     grid->RowCount = std::max<int32_t>(1, std::min<int32_t>(count, maxFoundItems));
     grid->ScrollBars = ssVertical;
     RefreshSelectionInfo(panel);
-    FocusIfShown(grid, panel);
+    // The results take the keys from the find mask that still has them; a user who left it (Escape, a
+    // click elsewhere) keeps them where they went.
+    if (panel->edFindMask->HandleAllocated() && KeyboardClaimedBy(uintptr_t(HWND(panel->edFindMask->Handle))))
+        FocusIfShown(grid, panel);
     panel->lbSearTotal->Caption =
         count > 0 ? InterfaceText(textFoundPrefix) + AnsiString(" " + std::to_string(count))
                   : InterfaceText(textNothingFound);

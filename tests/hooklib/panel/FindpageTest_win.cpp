@@ -4,6 +4,8 @@
 #include "hooklib/Fastfind.h"
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldvalues.h"
+#include "hooklib/panel/Editorkeys.h"
+#include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
 
 #include "support/MenuCloser_win.h"
@@ -134,6 +136,42 @@ TEST_F(FindPage, StopEndsTheSearch)
     EXPECT_LT(GetFoundCount(panel), 1000);
     EXPECT_EQ(int(Rows().size()), GetFoundCount(panel));
     EXPECT_EQ(panel->searchStop, 0);
+}
+
+// Escape in the find mask during a search stops it and gives the keys back: the search's end leaves
+// them where they are (the results list does not take them), so a second Escape reaches the dialog.
+// A search that ends by itself while the user is in the mask hands the keys to the results.
+TEST_F(FindPage, EscapeDuringASearchLeavesTheKeysWithTheDialog)
+{
+    for (int folder = 0; folder < 200; ++folder)
+        for (int file = 0; file < 5; ++file)
+            Put(tree.Path() / ("d" + std::to_string(folder)) / ("f" + std::to_string(file) + ".txt"));
+    // The find page as the user has it: the panel shown and open on it.
+    ShowWindow(HWND(panel->Handle), SW_SHOWNOACTIVATE);
+    panel->Visible = true;
+    SetPanelOpen(panel, true);
+    panel->pcPages->ActivePage = panel->tsFindPage;
+    panel->pcPagesChange(nullptr);
+    ASSERT_TRUE(panel->sgFound->CanFocus()) << "the results list cannot take the keys";
+    const auto resultsHaveTheKeys = [&] {
+        return panel->sgFound->HandleAllocated() &&
+               KeyboardClaimedBy(uintptr_t(HWND(panel->sgFound->Handle)));
+    };
+    for (const bool escaped : {true, false}) {
+        SCOPED_TRACE(escaped ? "Escape during the search" : "the search ends by itself");
+        GiveKeyboardTo(panel->edFindMask, panel->dialogWindow);
+        panel->edFindMask->SetTextW(WideString(escaped ? u"*.txt" : u"f0.txt"));
+        WORD key = 13;
+        panel->edFindMask->OnKeyDown(panel->edFindMask, key, TShiftState());
+        if (escaped) {
+            ASSERT_FALSE(Idle());
+            key = 27;
+            panel->edFindMask->OnKeyDown(panel->edFindMask, key, TShiftState());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+        EXPECT_EQ(resultsHaveTheKeys(), !escaped);
+        GiveKeyboardBack();
+    }
 }
 
 // The panel goes while its thread walks a big tree: the thread finishes on its own and its search

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -661,6 +662,63 @@ TEST_F(PanelPlaceFlow, EnterCommitsTheCategoryRename)
             << "the dialog did not get the keys back";
         EXPECT_TRUE(IsWindowVisible(dialog)) << "Enter closed the dialog";
     });
+}
+
+// The fast find opened by the side bar's button with the dialog's name box empty: the find mask takes
+// the keys; Enter starts a search of a big tree and Escape during it stops it and gives the keys back.
+// Once the search has ended the dialog still has them (the results did not take them) and is open.
+TEST_F(PanelPlaceFlow, EscapeInTheFindMaskDuringASearchLeavesTheKeysWithTheDialog)
+{
+    const std::wstring tree = DialogFolder() + L"\\e2e-find-escaped";
+    for (int folder = 0; folder < 100; ++folder) {
+        const std::wstring sub = tree + L"\\d" + std::to_wstring(folder);
+        CreateDirectoryW(tree.c_str(), nullptr);
+        CreateDirectoryW(sub.c_str(), nullptr);
+        for (int file = 0; file < 40; ++file) {
+            HANDLE made = CreateFileW((sub + L"\\f" + std::to_wstring(file) + L".txt").c_str(), GENERIC_WRITE,
+                                      0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (made != INVALID_HANDLE_VALUE)
+                CloseHandle(made);
+        }
+    }
+    WithPanel("Open dialog whose search is escaped", [&](HWND dialog, vFoldDialog& record, Forms& forms) {
+        HWND nameBox = NameBox(dialog);
+        ASSERT_NE(nameBox, nullptr);
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
+        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbFastFind)))
+            << "the side bar's find button cannot be reached";
+        HWND mask = nullptr;
+        call.Run([&] { mask = record.panel->edFindMask->Handle; });
+        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(mask) && KeysComeToThisProcess(); }, placeBound))
+            << "the find mask did not show";
+        call.Run([&] { record.panel->edFindMask->SetTextW(WideString((tree + L"\\*.txt").c_str())); });
+        bool searching = false;
+        const auto searchState = [&] {
+            call.Run([&] { searching = record.panel->sbStopFind->Visible; });
+            return searching;
+        };
+        TypeKey(VK_RETURN);
+        ASSERT_TRUE(WaitFor(searchState, placeBound)) << "Enter in the find mask started no search";
+        TypeKey(VK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !searchState(); }, placeBound)) << "Escape did not stop the search";
+        HWND focus = nullptr;
+        HWND results = nullptr;
+        const auto keysWithTheDialog = [&] {
+            GUITHREADINFO held{};
+            held.cbSize = sizeof held;
+            GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &held);
+            focus = held.hwndFocus;
+            call.Run([&] { results = record.panel->sgFound->Handle; });
+            return GetForegroundWindow() == dialog && focus != results && focus != mask;
+        };
+        EXPECT_TRUE(WaitFor(keysWithTheDialog, placeBound))
+            << "after Escape and the search's end the keys are with " << DescribeWindow(focus)
+            << ", the foreground is " << DescribeWindow(GetForegroundWindow());
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "Escape closed the dialog";
+        EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+    });
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(tree), ignored);
 }
 
 // The place editor opened by the header's "..." takes the keys: the text typed is in its name box and

@@ -288,10 +288,14 @@ void OnSearchFinished(TfrmA* panel)
     grid->RowCount = std::max<int32_t>(1, std::min<int32_t>(count, maxFoundItems));
     grid->ScrollBars = ssVertical;
     RefreshSelectionInfo(panel);
-    // The results take the keys from the find mask that still has them; a user who left it (Escape, a
-    // click elsewhere) keeps them where they went.
-    if (panel->edFindMask->HandleAllocated() && KeyboardClaimedBy(uintptr_t(HWND(panel->edFindMask->Handle))))
-        FocusIfShown(grid, panel);
+    // The results take the keys from the find mask that still has them (focused, or holding them
+    // while a window manager shows the focus elsewhere); a user who left it (Escape, a click
+    // elsewhere) keeps them where they went.
+    if (panel->edFindMask->HandleAllocated()) {
+        const HWND mask = panel->edFindMask->Handle;
+        if (GetFocus() == mask || KeyboardClaimedBy(uintptr_t(mask)))
+            FocusIfShown(grid, panel);
+    }
     panel->lbSearTotal->Caption =
         count > 0 ? InterfaceText(textFoundPrefix) + AnsiString(" " + std::to_string(count))
                   : InterfaceText(textNothingFound);

@@ -887,6 +887,11 @@ bool TfrmA::PanelMessage(TMessage& message)
         placeEditorEdits = true;
         if (record && record->places)
             sgPlaces->Row = std::min<int>(record->places->sg->Row, sgPlaces->RowCount - 1);
+        // The editor shows the place it was opened for, whatever it held: the row may have been
+        // selected already (no row change fills the fields then), and a cancelled edit leaves what was
+        // typed.
+        if (auto* place = dynamic_cast<vFoldPlace*>(RowItem(sgPlaces, sgPlaces->Row)))
+            ShowPlaceInEditor(this, place);
         GiveKeyboardTo(edPlaceName, dialogWindow);
         return true;
     }

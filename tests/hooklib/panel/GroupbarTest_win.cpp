@@ -264,6 +264,32 @@ TEST_F(GroupBar, ApplyChangesKeepsThePlaceWhereItStandsWithItsImageAndSubPlaces)
     EXPECT_NE(SavedCategory().find("caption='Bob_s _files_'"), std::string::npos);
 }
 
+// "Edit name" from a place's item menu in the drop-down opens the place editor for that place: it
+// shows the place's own text, however often it was opened for it, whatever another place showed and
+// whatever a cancelled edit left typed; Enter alone changes nothing.
+TEST_F(GroupBar, ThePlaceEditorOpenedForAPlaceShowsThatPlace)
+{
+    MakeGroups({{"Work", 3}});
+    Show(true);
+    TVStringGrid* dropDown = attached.record->places->sg;
+    const auto openFor = [&](int row) {
+        dropDown->Row = row;
+        SendMessageW(panel->Handle, UM_BOOKMARKCOMMAND, 0, 1);
+        return AnsiString(panel->edPlaceName->Text).str();
+    };
+    for (const int row : {1, 1, 0, 2}) {
+        SCOPED_TRACE("opened for row " + std::to_string(row));
+        EXPECT_EQ(openFor(row), "Work" + std::to_string(row + 1));
+        panel->edPlaceName->Text = "cancelled";
+        WORD key = VK_ESCAPE;
+        PlaceEditorKeyDown(panel, key);
+    }
+    EXPECT_EQ(openFor(1), "Work2");
+    WORD key = VK_RETURN;
+    PlaceEditorKeyDown(panel, key);
+    EXPECT_EQ(Captions(root->subPlaces.GetAt(0)->subPlaces), "Work1,Work2,Work3");
+}
+
 TEST_F(GroupBar, RenamingInPlaceCleansTheTextAndNamesAnEmptyOneByNumber)
 {
     struct Case {

@@ -1057,8 +1057,14 @@ void BindGroupBarHandlers(TfrmA* panel)
     panel->sbCDn->OnClick = [panel](TObject*) { GroupBarWheel(panel, true); };
     panel->sbAddPlace->OnClick = [panel](TObject*) { AddPlaceFromEditor(panel); };
     panel->sbApplyChanges->OnClick = [panel](TObject*) { ApplyPlaceEditor(panel); };
-    panel->cbListType->OnChange = [panel](TObject*) { ApplyPlaceEditor(panel); };
-    panel->edPlaceItemIndex->OnChange = [panel](TObject*) { ApplyPlaceEditor(panel); };
+    // The view boxes apply at once to the place the editor was opened for; opened by "..." they belong
+    // to the new place, which only Enter or the Add button makes.
+    const auto applyToEdited = [panel](TObject*) {
+        if (panel->placeEditorEdits)
+            ApplyPlaceEditor(panel);
+    };
+    panel->cbListType->OnChange = applyToEdited;
+    panel->edPlaceItemIndex->OnChange = applyToEdited;
     for (TEdit* edit :
          {panel->edPlaceName, panel->edPlaceFilter, panel->edPlacePath, panel->edPlaceItemIndex}) {
         edit->OnKeyDown = [panel](TObject*, WORD& key, TShiftState) { PlaceEditorKeyDown(panel, key); };

@@ -290,6 +290,37 @@ TEST_F(GroupBar, ThePlaceEditorOpenedForAPlaceShowsThatPlace)
     EXPECT_EQ(Captions(root->subPlaces.GetAt(0)->subPlaces), "Work1,Work2,Work3");
 }
 
+// A List type chosen in the place editor applies at once to the place the editor was opened for;
+// in the editor opened by "..." it belongs to the new place, and the place selected in the list is left
+// as it was.
+TEST_F(GroupBar, TheViewBoxesApplyAtOnceOnlyToThePlaceTheEditorWasOpenedFor)
+{
+    for (const bool forPlace : {true, false}) {
+        SCOPED_TRACE(forPlace ? "opened for a place" : "opened by \"...\"");
+        root->subPlaces.Clear();
+        MakeGroups({{"Work", 2}});
+        Show(true);
+        vFoldPlace* selected = root->subPlaces.GetAt(0)->subPlaces.GetAt(0);
+        const int32_t listTypeBefore = selected->listType;
+        if (forPlace) {
+            attached.record->places->sg->Row = 0;
+            SendMessageW(panel->Handle, UM_BOOKMARKCOMMAND, 0, 1);
+        } else {
+            panel->sgPlaces->Row = 0;
+            panel->sbShowPlaceEditor->Down = true;
+            panel->sbShowPlaceEditorClick(panel->sbShowPlaceEditor);
+            panel->edPlaceName->Text = "newplace";
+        }
+        panel->cbListType->ItemIndex = 4;
+        panel->cbListType->OnChange(panel->cbListType);
+        selected = root->subPlaces.GetAt(0)->subPlaces.GetAt(0);
+        EXPECT_EQ(Captions(root->subPlaces.GetAt(0)->subPlaces), "Work1,Work2");
+        EXPECT_EQ(selected->listType != listTypeBefore, forPlace);
+        WORD key = VK_ESCAPE;
+        PlaceEditorKeyDown(panel, key);
+    }
+}
+
 TEST_F(GroupBar, RenamingInPlaceCleansTheTextAndNamesAnEmptyOneByNumber)
 {
     struct Case {

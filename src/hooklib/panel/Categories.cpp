@@ -151,7 +151,10 @@ void RetryKeptChanges(TfrmA* panel)
     }
     if (retrying)
         return;
-    retrying = true;
+    struct Retrying {
+        Retrying() { retrying = true; }
+        ~Retrying() { retrying = false; }
+    } underWay;
     // A save that finds the file changed by another panel takes that panel's tree: the lists show it.
     const AnsiString before = GetCategoryText(*settings);
     const AnsiString failed = SaveInForce(panel, *settings, *record->owner, true);
@@ -159,7 +162,6 @@ void RetryKeptChanges(TfrmA* panel)
         RefreshPanelLists(*record);
     if (!failed.IsEmpty())
         WarnMessageQL(failed, AnsiString());
-    retrying = false;
 }
 
 } // namespace

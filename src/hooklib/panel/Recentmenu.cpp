@@ -5,6 +5,7 @@
 #include "hooklib/Folddialog.h"
 #include "hooklib/Foldsettings.h"
 #include "hooklib/Foldvalues.h"
+#include "hooklib/Safesave.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/panel/Dialogmove.h"
 #include "hooklib/panel/Explorermirror.h"
@@ -79,7 +80,13 @@ public:
         panel_->search->RequestStop();
     }
 
-    void SaveBookmarks() override { panel_->SaveBookmarksAfterChange(false, false); }
+    // The launcher waits for this answer: the save tries once and waits for nothing. What it cannot
+    // write stays kept, and the close's last save, after the answer, waits for it.
+    void SaveBookmarks() override
+    {
+        SafeSaveWaitBound answerFirst(0);
+        panel_->SaveBookmarksAfterChange(false, false);
+    }
 
     bool LastTarget(WideString& path, WideString& folder) override
     {

@@ -56,8 +56,9 @@ vWindowRect DialogRectOnInfoStrip(const vWindowRect& strip, int32_t dialogHeight
 }
 
 void vPanelSizer::Press(int32_t screenX, int32_t screenY, int32_t panelWidth, int32_t panelHeight,
-                        int32_t dialogWidth)
+                        int32_t dialogWidth, int32_t largestPanelWidth)
 {
+    largestPanelWidth_ = largestPanelWidth;
     sizing_ = true;
     startX_ = screenX;
     startY_ = screenY;
@@ -76,9 +77,20 @@ vPanelSizer::Step vPanelSizer::Move(int32_t screenX, bool panelOpen) const
     if (!sizing_)
         return {};
     const int64_t way = int64_t(screenX) - startX_;
-    if (panelOpen)
-        return {Step::panelWidth, Clamped(std::max<int64_t>(startPanelWidth_ + way, panelMinOpenWidth))};
+    if (panelOpen) {
+        const int64_t largest = std::max<int64_t>(largestPanelWidth_, panelMinOpenWidth);
+        return {Step::panelWidth,
+                Clamped(std::clamp<int64_t>(startPanelWidth_ + way, panelMinOpenWidth, largest))};
+    }
     return {Step::dialogWidth, Clamped(startDialogWidth_ + way)};
+}
+
+int32_t LargestOpenPanelWidth(const vWindowRect& workArea, int32_t dialogWidth, int32_t smallestDialogWidth,
+                              bool dialogSizable)
+{
+    const int64_t narrowest =
+        dialogSizable ? std::clamp<int64_t>(smallestDialogWidth, 0, std::max(dialogWidth, 0)) : dialogWidth;
+    return Clamped(std::max<int64_t>(Width(workArea) - narrowest, panelMinOpenWidth));
 }
 
 PanelRegion GetPanelRegion(bool panelOpen, int32_t sideStripWidth, int32_t formHeight,
@@ -211,7 +223,8 @@ AnsiString EllipsizedToWidth(const AnsiString& text, int32_t width, const TextMe
 }
 
 PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowWidth,
-                                      const vWindowRect& workArea, bool dialogSizable, bool dialogMovable)
+                                      const vWindowRect& workArea, bool dialogSizable, bool dialogMovable,
+                                      int32_t smallestWidth)
 {
     const int64_t width = std::max<int32_t>(0, windowWidth);
     const int64_t dialogWidth = Width(dialog);
@@ -243,14 +256,14 @@ PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowW
             return right(RectAt(int64_t(dialog.left) - leftWay, dialog.top, dialogWidth, Height(dialog)));
         return left(RectAt(int64_t(dialog.left) + rightWay, dialog.top, dialogWidth, Height(dialog)));
     }
-    if (!dialogSizable)
+    const int64_t narrowed = Width(workArea) - width;
+    if (!dialogSizable || narrowed < std::max<int64_t>(smallestWidth, 0))
         return right(dialog);
-    return right(
-        RectAt(workArea.left, dialog.top, std::max<int64_t>(0, Width(workArea) - width), Height(dialog)));
+    return right(RectAt(workArea.left, dialog.top, std::max<int64_t>(0, narrowed), Height(dialog)));
 }
 
 vWindowRect DialogAboveInfoStrip(const vWindowRect& dialog, int32_t stripHeight, const vWindowRect& workArea,
-                                 bool dialogSizable)
+                                 bool dialogSizable, int32_t smallestHeight)
 {
     const int64_t strip = std::max<int32_t>(0, stripHeight);
     const int64_t over = int64_t(dialog.bottom) + strip - workArea.bottom;
@@ -258,8 +271,11 @@ vWindowRect DialogAboveInfoStrip(const vWindowRect& dialog, int32_t stripHeight,
         return dialog;
     const int64_t top = std::max<int64_t>(int64_t(dialog.top) - over, workArea.top);
     int64_t height = Height(dialog);
-    if (dialogSizable)
-        height = std::max<int64_t>(0, std::min<int64_t>(height, int64_t(workArea.bottom) - strip - top));
+    if (dialogSizable) {
+        const int64_t room = int64_t(workArea.bottom) - strip - top;
+        const int64_t smallest = std::clamp<int64_t>(smallestHeight, 0, height);
+        height = std::min<int64_t>(height, std::max<int64_t>(room, smallest));
+    }
     return RectAt(dialog.left, top, Width(dialog), height);
 }
 

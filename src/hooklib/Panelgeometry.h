@@ -64,13 +64,15 @@ public:
         int32_t width = 0;
     };
 
-    // A press at the screen point, with the panel body's size and the dialog's width at that moment.
-    void Press(int32_t screenX, int32_t screenY, int32_t panelWidth, int32_t panelHeight,
-               int32_t dialogWidth);
+    // A press at the screen point, with the panel body's size and the dialog's width at that moment;
+    // largestPanelWidth: the widest the open panel may be made (the room its dialog can give).
+    void Press(int32_t screenX, int32_t screenY, int32_t panelWidth, int32_t panelHeight, int32_t dialogWidth,
+               int32_t largestPanelWidth = INT32_MAX);
     void Release();
     bool Sizing() const { return sizing_; }
     // The cursor at screen X: open, the panel's new width (start + the cursor's way, at least
-    // panelMinOpenWidth); closed, the dialog's new width (its width at the press + the way).
+    // panelMinOpenWidth, at most the largest width given at the press unless that is below the
+    // least); closed, the dialog's new width (its width at the press + the way).
     Step Move(int32_t screenX, bool panelOpen) const;
 
     int32_t StartX() const { return startX_; }
@@ -84,7 +86,14 @@ private:
     int32_t startPanelWidth_ = 0;
     int32_t startPanelHeight_ = 0;
     int32_t startDialogWidth_ = 0;
+    int32_t largestPanelWidth_ = INT32_MAX;
 };
+
+// The widest the open panel can be beside its dialog on the work area: the work area's width less
+// the narrowest the dialog can be made (smallestDialogWidth for a dialog the user may size, its own
+// width for one that cannot be sized); never below panelMinOpenWidth.
+int32_t LargestOpenPanelWidth(const vWindowRect& workArea, int32_t dialogWidth, int32_t smallestDialogWidth,
+                              bool dialogSizable);
 
 // The window region of the panel: the whole window when it is open; closed, only the side strip
 // (the side bar with its edges, the form's height), the group bar frame and the category strip, so
@@ -180,8 +189,9 @@ AnsiString EllipsizedToWidth(const AnsiString& text, int32_t width, const TextMe
 //    and its panel that fit the monitor's width together): at its right when the way is the same;
 // 4. else (a dialog about as wide as the monitor) a dialog the user may size is made as wide as the
 //    monitor less the panel, from the monitor's left edge, the panel at its right; one that cannot be
-//    sized (a fixed or maximized one) keeps the whole monitor and the panel stands beside
-//    its right edge, past the monitor (on the next one when there is one there).
+//    sized (a fixed or maximized one), or cannot be made that narrow (smallestWidth: the narrowest it
+//    lets itself be made), keeps its place and width and the panel stands beside its right edge,
+//    past the monitor (on the next one when there is one there).
 // The panel's window keeps the dialog's top and height. windowWidth is the panel's window, which
 // reaches past the panel's own width where the group bar sticks out beside a closed panel.
 struct PanelPlacement {
@@ -194,12 +204,12 @@ struct PanelPlacement {
 // edge as beside a fixed dialog.
 PanelPlacement PlacePanelBesideDialog(const vWindowRect& dialog, int32_t windowWidth,
                                       const vWindowRect& workArea, bool dialogSizable,
-                                      bool dialogMovable = true);
-// The dialog moved up (a sizable one shortened when moving is not enough) so that the information
-// strip under it, stripHeight high, ends on the work area; never above the work area's top. A strip
-// of no height leaves the dialog where it is.
+                                      bool dialogMovable = true, int32_t smallestWidth = 0);
+// The dialog moved up (a sizable one shortened when moving is not enough, never below smallestHeight)
+// so that the information strip under it, stripHeight high, ends on the work area; never above the
+// work area's top. A strip of no height leaves the dialog where it is.
 vWindowRect DialogAboveInfoStrip(const vWindowRect& dialog, int32_t stripHeight, const vWindowRect& workArea,
-                                 bool dialogSizable);
+                                 bool dialogSizable, int32_t smallestHeight = 0);
 // The information strip under the dialog and the panel standing beside it (panelWidth: the width of
 // the panel seen at the dialog's edge), at its own height.
 vWindowRect InfoStripRectBeside(const PanelPlacement& placement, int32_t panelWidth, int32_t stripHeight);

@@ -512,19 +512,25 @@ TEST_F(PanelPlaceFlow, ThePanelAndTheStripStayOffTheDialogWheneverTheirSizeChang
                             placeBound))
             << "the strip did not show";
 
-        // Waits until the panel is seen at the width and stands clear; says what is wrong otherwise.
-        const auto expectClear = [&](const std::string& step, int seen) {
+        // Waits until the panel is seen at a width that passes `fits` and stands clear; says what is
+        // wrong otherwise.
+        const auto expectClearAt = [&](const std::string& step, const std::function<bool(int)>& fits,
+                                       const std::string& expected) {
             std::string faults;
             const bool clear = WaitFor(
                 [&] {
                     faults = PlaceFaults(dialog, forms);
-                    return faults.empty() && SeenWidth(forms.panel) == seen;
+                    return faults.empty() && fits(SeenWidth(forms.panel));
                 },
                 placeBound);
             EXPECT_TRUE(clear) << step << ": the panel seen " << SeenWidth(forms.panel)
-                               << " px wide (expected " << seen << ") at " << Text(RectOf(forms.panel)) << ";"
-                               << faults;
+                               << " px wide (expected " << expected << ") at " << Text(RectOf(forms.panel))
+                               << ";" << faults;
             Picture(step);
+        };
+        const auto expectClear = [&](const std::string& step, int seen) {
+            expectClearAt(
+                step, [seen](int w) { return w == seen; }, std::to_string(seen));
         };
         // The dialog moved by its program (a user's drag ends the same way).
         const auto moveDialog = [&](int left, int top, int w) {
@@ -555,26 +561,44 @@ TEST_F(PanelPlaceFlow, ThePanelAndTheStripStayOffTheDialogWheneverTheirSizeChang
             << ") and the strip at " << Text(RectOf(forms.strip)) << " (was " << Text(stripAt) << ")";
         expectClear("moved-back", seenOpen);
 
+        // The sizer dragged `way` px to the right.
+        const auto dragSizer = [&](int way) {
+            const POINT grip = MiddleOnScreen(call, record.panel->pnlSizer);
+            ASSERT_GE(grip.x, 0) << "the panel has no sizer";
+            ASSERT_TRUE(PointerOnto(forms.panel, grip)) << "the pointer did not reach the sizer";
+            // Each step handled by the panel's thread before the next (the X pointer left at the grip:
+            // the panel holds the mouse), and the release where the last one left the pointer.
+            const POINT widened{grip.x + way, grip.y};
+            LeftButtonAt(grip, true);
+            EXPECT_TRUE(MoveInSteps(forms.panel, grip, widened, 8, false))
+                << "the panel's thread did not follow the pointer";
+            // Which window of the panel's thread held the mouse at the last step (the sizer's).
+            GUITHREADINFO held{};
+            held.cbSize = sizeof held;
+            GetGUIThreadInfo(GetWindowThreadProcessId(forms.panel, nullptr), &held);
+            wchar_t holder[64] = L"none";
+            if (held.hwndCapture)
+                GetClassNameW(held.hwndCapture, holder, 64);
+            LeftButtonAt(widened, false);
+            SCOPED_TRACE("the mouse held at the last step by: " + Narrow(holder));
+        };
         // Widened by its sizer towards the dialog.
-        const POINT grip = MiddleOnScreen(call, record.panel->pnlSizer);
-        ASSERT_GE(grip.x, 0) << "the panel has no sizer";
-        ASSERT_TRUE(PointerOnto(forms.panel, grip)) << "the pointer did not reach the sizer";
-        // Each step handled by the panel's thread before the next (the X pointer left at the grip:
-        // the panel holds the mouse), and the release where the last one left the pointer.
-        const POINT widened{grip.x + 8 * 15, grip.y};
-        LeftButtonAt(grip, true);
-        EXPECT_TRUE(MoveInSteps(forms.panel, grip, widened, 8, false))
-            << "the panel's thread did not follow the pointer";
-        // Which window of the panel's thread held the mouse at the last step (the sizer's).
-        GUITHREADINFO held{};
-        held.cbSize = sizeof held;
-        GetGUIThreadInfo(GetWindowThreadProcessId(forms.panel, nullptr), &held);
-        wchar_t holder[64] = L"none";
-        if (held.hwndCapture)
-            GetClassNameW(held.hwndCapture, holder, 64);
-        LeftButtonAt(widened, false);
-        SCOPED_TRACE("the mouse held at the last step by: " + Narrow(holder));
+        dragSizer(8 * 15);
         expectClear("widened-at-left", seenOpen + 120);
+        // Beside a wider dialog at the monitor's right edge, dragged 700 px, far past the room at the
+        // dialog's left: the panel takes the room the dialog can give (the dialog no narrower than it
+        // lets itself be), and stands over none of it.
+        call.Run([&] { record.panel->openWidth = seenOpen; });
+        moveDialog(work.right - 760, work.top + 40, 760);
+        expectClear("opened-at-left-of-wide", seenOpen);
+        dragSizer(700);
+        expectClearAt(
+            "widened-past-the-room",
+            [&](int seen) {
+                return seen > seenOpen + 120 &&
+                       seen + (RectOf(dialog).right - RectOf(dialog).left) <= workWidth;
+            },
+            "wider than before, beside the dialog on the monitor");
         call.Run([&] { record.panel->openWidth = seenOpen; });
 
         // Beside a dialog with room for the closed panel only, then opened.

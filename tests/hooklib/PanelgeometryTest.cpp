@@ -83,6 +83,35 @@ TEST(PanelGeometry, SizerWidensTheOpenPanelOrTheDialogOfAClosedOne)
     }
 }
 
+// The sizer stops at the room the dialog can give: a dialog of 565 px at the least on a 1280-px
+// monitor leaves the open panel 715 px, however far the sizer is dragged.
+TEST(PanelGeometry, TheSizerNeverWidensThePanelPastTheRoomItsDialogCanGive)
+{
+    const vWindowRect work{0, 0, 1280, 1024};
+    struct Case {
+        const char* what;
+        int32_t dialogWidth, smallest;
+        bool sizable;
+        int32_t largest;
+    } cases[] = {
+        {"sizable", 700, 565, true, 715},
+        {"fixed keeps its width", 700, 565, false, 580},
+        {"smallest above its width", 500, 565, true, 780},
+        {"no room at all", 1280, 1280, true, panelMinOpenWidth},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LargestOpenPanelWidth(work, c.dialogWidth, c.smallest, c.sizable), c.largest) << c.what;
+
+    vPanelSizer sizer;
+    sizer.Press(1000, 300, 210, 427, 700, 715);
+    EXPECT_EQ(sizer.Move(1700, true).width, 715);
+    EXPECT_EQ(sizer.Move(1300, true).width, 510);
+    EXPECT_EQ(sizer.Move(100, true).width, panelMinOpenWidth);
+    // A room below the least width keeps the least width.
+    sizer.Press(1000, 300, 210, 427, 700, 40);
+    EXPECT_EQ(sizer.Move(1700, true).width, panelMinOpenWidth);
+}
+
 TEST(PanelGeometry, SizingLastsFromThePressToTheReleaseWhereverThePressWas)
 {
     vPanelSizer sizer;
@@ -217,6 +246,11 @@ TEST(PanelGeometry, TheDialogMakesRoomForTheStripBelowIt)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DialogAboveInfoStrip(c.dialog, c.strip, work, c.sizable), c.expected) << c.what;
+    // Never shortened below the height it lets itself be made: the strip goes past the bottom.
+    EXPECT_EQ(DialogAboveInfoStrip({100, 20, 600, 738}, 66, work, true, 700),
+              (vWindowRect{100, 0, 600, 700}));
+    EXPECT_EQ(DialogAboveInfoStrip({100, 20, 600, 738}, 66, work, true, 600),
+              (vWindowRect{100, 0, 600, 672}));
     EXPECT_EQ(DialogAboveInfoStrip({0, 900, 500, 1200}, 66, {0, 800, 1024, 1500}, true),
               (vWindowRect{0, 900, 500, 1200}));
 }
@@ -309,7 +343,8 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
         vWindowRect panel;     // expected
         vWindowRect dialogNow; // expected: where the dialog has to be
         bool panelOnLeft;
-        bool movable = true; // false: its window manager kept it in place when asked to make room
+        bool movable = true;  // false: its window manager kept it in place when asked to make room
+        int32_t smallest = 0; // the narrowest the dialog lets itself be made
     };
     const vWindowRect work{0, 0, 1024, 738};
     const Case primary[] = {
@@ -348,6 +383,26 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
          {0, 0, 1024, 738},
          false,
          false},
+        // Never asked below its smallest width: narrowed to it when that leaves the panel room, else
+        // kept as a fixed one.
+        {"wide, smallest fits",
+         {-40, 5, 1100, 600},
+         210,
+         true,
+         {814, 5, 1024, 600},
+         {0, 5, 814, 600},
+         false,
+         true,
+         814},
+        {"wide, smallest too wide",
+         {-40, 5, 1100, 600},
+         210,
+         true,
+         {1100, 5, 1310, 600},
+         {-40, 5, 1100, 600},
+         false,
+         true,
+         815},
     };
     // A monitor right of the primary one, higher up.
     const vWindowRect second{1024, -200, 2944, 880};
@@ -358,7 +413,7 @@ TEST(PanelGeometry, ThePanelStandsBesideItsDialogAndNeverOverIt)
     };
     const auto check = [](const Case& c, const vWindowRect& workArea) {
         const PanelPlacement p =
-            PlacePanelBesideDialog(c.dialog, c.windowWidth, workArea, c.sizable, c.movable);
+            PlacePanelBesideDialog(c.dialog, c.windowWidth, workArea, c.sizable, c.movable, c.smallest);
         EXPECT_EQ(p.panel, c.panel) << c.what;
         EXPECT_EQ(p.dialog, c.dialogNow) << c.what;
         EXPECT_EQ(p.panelOnLeft, c.panelOnLeft) << c.what;

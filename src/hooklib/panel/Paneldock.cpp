@@ -138,22 +138,46 @@ int32_t ShownStripHeight(vFoldDialog& record)
     return record.infoPanel && record.infoPanel->Visible ? int32_t(record.infoPanel->Height) : 0;
 }
 
+bool DialogSizable(HWND dialog)
+{
+    return (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_THICKFRAME) && !IsZoomed(dialog);
+}
+
+// The smallest size the dialog lets itself be given: its answer to WM_GETMINMAXINFO, which the
+// system's own sizing of the window keeps to (it starts from the system's smallest tracking size,
+// as the system asks it), never more than it is now.
+POINT SmallestSizeOf(HWND dialog)
+{
+    MINMAXINFO limits{};
+    limits.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    limits.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    limits.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+    DWORD_PTR answer = 0;
+    // The dialog's own thread (the panel's): a direct call; bounded all the same.
+    SendMessageTimeoutW(dialog, WM_GETMINMAXINFO, 0, LPARAM(&limits), SMTO_ABORTIFHUNG, 200, &answer);
+    const vWindowRect now = WindowRectOf(dialog);
+    return {std::clamp<LONG>(limits.ptMinTrackSize.x, 0, now.Width()),
+            std::clamp<LONG>(limits.ptMinTrackSize.y, 0, now.Height())};
+}
+
 // Where the panel's window stands beside the dialog, on the dialog's monitor, and where the dialog
 // has to be to leave room for it and for the strip under it (PlacePanelBesideDialog says which side
-// and when the dialog moves; DialogAboveInfoStrip keeps the strip on the monitor).
+// and when the dialog moves; DialogAboveInfoStrip keeps the strip on the monitor). The dialog is
+// never asked for a size smaller than it lets itself be made.
 PanelPlacement DockedPlacement(vFoldDialog& record)
 {
     const HWND dialogWindow = Wnd(record.window);
     const vWindowRect work = WorkAreaOf(dialogWindow);
-    const bool sizable =
-        (GetWindowLongPtrW(dialogWindow, GWL_STYLE) & WS_THICKFRAME) && !IsZoomed(dialogWindow);
+    const bool sizable = DialogSizable(dialogWindow);
+    const POINT smallest = sizable ? SmallestSizeOf(dialogWindow) : POINT{0, 0};
     // A dialog its window manager kept in place is not asked to move again.
     const bool movable = !record.panel->roomRefused;
-    const vWindowRect dialog =
-        movable ? DialogAboveInfoStrip(WindowRectOf(dialogWindow), ShownStripHeight(record), work, sizable)
-                : WindowRectOf(dialogWindow);
-    PanelPlacement placement =
-        PlacePanelBesideDialog(dialog, PanelWindowWidth(record.panel, false), work, sizable, movable);
+    const vWindowRect dialog = movable
+                                   ? DialogAboveInfoStrip(WindowRectOf(dialogWindow),
+                                                          ShownStripHeight(record), work, sizable, smallest.y)
+                                   : WindowRectOf(dialogWindow);
+    PanelPlacement placement = PlacePanelBesideDialog(dialog, PanelWindowWidth(record.panel, false), work,
+                                                      sizable, movable, smallest.x);
     // At the dialog's left the window is only as wide as the panel seen there, its right edge on
     // the dialog's left edge.
     if (placement.panelOnLeft)
@@ -255,9 +279,16 @@ void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip)
         panel->roomAskedAt = GetTickCount64();
     }
     MakeRoomForPanel(record, placement.dialog);
-    // A dialog may keep less of the room it was asked for (its smallest size): placed by where it
-    // stands.
+    // A dialog may keep less of the room it was asked for (a size it refuses in its own way): the
+    // panel stands beside the dialog where it is, never beside the size it was asked for.
     placement = DockedPlacement(record);
+    const vWindowRect kept = WindowRectOf(Wnd(record.window));
+    if (!(placement.dialog == kept)) {
+        const int32_t width = PanelWindowWidth(panel, false);
+        placement = PlacePanelBesideDialog(kept, width, WorkAreaOf(Wnd(record.window)), false, false);
+        if (placement.panelOnLeft)
+            placement.panel.left = placement.panel.right - PanelWindowWidth(panel, true);
+    }
     // A dialog kept in place with no room beside it for the open panel: the panel closes to its side
     // bar (which docks it again).
     const vWindowRect work = WorkAreaOf(Wnd(record.window));
@@ -493,8 +524,15 @@ void TfrmA::pnlSizerMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y)
     sizingStartY = p.y;
     sizingStartHeight = pnlBk->Height;
     sizingStartWidth = pnlBk->Width;
-    if (vFoldDialog* record = GetDialogRecord())
-        sizingStartDialogWidth = WindowRectOf(Wnd(record->window)).Width();
+    sizingLargestWidth = INT32_MAX;
+    if (vFoldDialog* record = GetDialogRecord()) {
+        const HWND dialog = Wnd(record->window);
+        sizingStartDialogWidth = WindowRectOf(dialog).Width();
+        // The open panel is never made wider than the room the dialog can give it.
+        const bool sizable = DialogSizable(dialog);
+        sizingLargestWidth = LargestOpenPanelWidth(WorkAreaOf(dialog), sizingStartDialogWidth,
+                                                   sizable ? SmallestSizeOf(dialog).x : 0, sizable);
+    }
     sizing_ = true;
 }
 
@@ -511,7 +549,8 @@ void TfrmA::pnlSizerMouseMove(TObject*, TShiftState, int X, int Y)
     POINT p{X, Y};
     ::ClientToScreen(pnlSizer->Handle, &p);
     vPanelSizer sizer;
-    sizer.Press(sizingStartX, sizingStartY, sizingStartWidth, sizingStartHeight, sizingStartDialogWidth);
+    sizer.Press(sizingStartX, sizingStartY, sizingStartWidth, sizingStartHeight, sizingStartDialogWidth,
+                sizingLargestWidth);
     const vPanelSizer::Step step = sizer.Move(p.x, sbOpClose->Down);
     vFoldDialog* record = GetDialogRecord();
     if (step.what == vPanelSizer::Step::panelWidth) {

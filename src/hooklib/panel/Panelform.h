@@ -231,6 +231,7 @@ public:
     int32_t sizingStartHeight = 0;
     int32_t sizingStartWidth = 0;
     int32_t sizingStartDialogWidth = 0;
+    int32_t sizingLargestWidth = INT32_MAX;
     int32_t placeInsertPosition = 1024;
     int32_t groupInsertPosition = 1024;
     FOBJLIST<vOneDir> foundItems;

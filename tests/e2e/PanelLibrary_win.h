@@ -54,6 +54,19 @@ public:
         return posted->done.load();
     }
 
+    // From another thread: work posted to the test's thread to run from its message loop, not waited
+    // for (work that shows a modal window of its own, which the test then answers).
+    bool Post(const std::function<void()>& work) const
+    {
+        const auto posted = std::make_shared<Posted>();
+        posted->work = work;
+        auto* message = new std::shared_ptr<Posted>(posted);
+        if (PostMessageW(window_, WM_APP + 1, 0, LPARAM(message)))
+            return true;
+        delete message;
+        return false;
+    }
+
 private:
     struct Posted {
         std::function<void()> work;

@@ -2,13 +2,16 @@
 // docked at the dialog's left, opened beside a dialog too wide for it, widened with its sizer at the
 // monitor's edge, the strip shown near the monitor's bottom), checked against where the screen shows
 // the dialog (the X window and its manager's frame when a window manager runs), and the panel's
-// editors as a user ends them: the category's name, the place editor of the header's "...", and the
-// empty group row of a new category.
+// editors as a user ends them: the category's name, the place editor of the header's "..." and of an
+// item's "Edit name", and the empty group row of a new category; bookmarks brought in by Import.
 #include "DialogDriver_win.h"
 #include "E2eRun_win.h"
 #include "PanelLibrary_win.h"
 #include "XWindowPlace_win.h"
 
+#include "hooklib/Bookmarks.h"
+#include "hooklib/Dkcore.h"
+#include "hooklib/Foldvalues.h"
 #include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Panelform.h"
 
@@ -19,6 +22,7 @@
 
 #include <commctrl.h>
 #include <dlgs.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -381,6 +385,91 @@ bool ClickMenuItem(const ShownMenu& shown, const std::wstring& words)
     return false;
 }
 
+// A category file of one group of places, as the panel writes it; each place leads to a folder of its
+// own name under the dialog's folder.
+void WriteCategory(const char* name, const char* group, std::initializer_list<const char*> places)
+{
+    vDKCore core;
+    auto* g = new vFoldPlace(&core.rootPlace);
+    g->caption = group;
+    for (const char* caption : places) {
+        auto* place = new vFoldPlace(g);
+        place->caption = caption;
+        place->path = WideString((DialogFolder() + L"\\" + Wide(caption)).c_str());
+        g->subPlaces.Add(place);
+    }
+    core.rootPlace.subPlaces.Add(g);
+    EXPECT_TRUE(SaveCategory(core, AnsiString(Narrow(BookmarksFolder())), name)) << "cannot write " << name;
+}
+
+// The captions and list types of the places of the category's first group, as its file holds them.
+std::vector<std::pair<std::string, int32_t>> SavedPlaces(const char* name)
+{
+    vDKCore core;
+    LoadCategory(core, AnsiString(Narrow(BookmarksFolder())), name);
+    std::vector<std::pair<std::string, int32_t>> places;
+    vFoldPlace* group = core.rootPlace.subPlaces.Count > 0 ? core.rootPlace.subPlaces.GetAt(0) : nullptr;
+    for (auto* n = group ? group->subPlaces.Head : nullptr; n; n = n->Next)
+        if (n->Item)
+            places.emplace_back(n->Item->caption.str(), n->Item->listType);
+    return places;
+}
+
+std::string Captions(const std::vector<std::pair<std::string, int32_t>>& places)
+{
+    std::string text;
+    for (const auto& place : places)
+        text += (text.empty() ? "" : ",") + place.first;
+    return text;
+}
+
+// The last part of the dialog's folder: the caption "Add current folder to" gives its bookmark.
+std::string DialogFolderLeaf()
+{
+    std::wstring folder = DialogFolder();
+    while (folder.size() > 3 && folder.back() == L'\\')
+        folder.pop_back();
+    return Narrow(folder.substr(folder.find_last_of(L'\\') + 1));
+}
+
+// The middle of a row of a grid of the panel's forms, on the screen; read on the dialog's thread.
+POINT RowOnScreen(const DialogThreadCall& call, TVStringGrid* grid, int row)
+{
+    POINT point{-1, -1};
+    call.Run([&] {
+        const int height = grid->DefaultRowHeight;
+        const TPoint p =
+            grid->ClientToScreen(TPoint(grid->Width / 2, (row - grid->TopRow) * height + height / 2));
+        point = POINT{p.x, p.y};
+    });
+    return point;
+}
+
+// Whether a file or folder whose name starts with the word lies anywhere under the folder.
+bool HoldsEntryStartingWith(const std::wstring& folder, const std::wstring& word)
+{
+    WIN32_FIND_DATAW entry{};
+    HANDLE listing = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return false;
+    bool found = false;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        found = name.rfind(word, 0) == 0 || ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                                             HoldsEntryStartingWith(folder + L"\\" + name, word));
+    } while (!found && FindNextFileW(listing, &entry));
+    FindClose(listing);
+    return found;
+}
+
+std::wstring ShellFolder(int which)
+{
+    wchar_t path[MAX_PATH] = {};
+    return SUCCEEDED(SHGetFolderPathW(nullptr, which, nullptr, SHGFP_TYPE_CURRENT, path)) ? path : L"";
+}
+
 class PanelPlaceFlow : public testing::Test {
 protected:
     void SetUp() override
@@ -490,6 +579,62 @@ protected:
         if (PanelOpen(record) != open && !ClickToggle(record, panel, false))
             return false;
         return WaitFor([&] { return PanelOpen(record) == open; }, placeBound);
+    }
+
+    // The category chosen from the category strip's menu, once the strip names it.
+    bool ChooseCategory(vFoldDialog& record, HWND panel, const char* name)
+    {
+        if (!ChooseFromCategoryMenu(record, panel, Wide(name)))
+            return false;
+        return WaitFor(
+            [&] {
+                std::string shown;
+                call.Run([&] { shown = AnsiString(record.panel->lbCAT->Caption).str(); });
+                return shown == name;
+            },
+            placeBound);
+    }
+
+    // The place editor opened as a user opens it for a place of the first group: the panel closed, a
+    // click on the group shows its drop-down, a right click on the place's row its item menu, and a
+    // click on "Edit name" the editor. The editor once it shows with the keys; null (with a failure)
+    // otherwise.
+    HWND EditItemOfFirstGroup(HWND dialog, vFoldDialog& record, HWND panel, int row)
+    {
+        if (!SetOpen(record, panel, false)) {
+            ADD_FAILURE() << "the panel did not close";
+            return nullptr;
+        }
+        HWND bar = nullptr;
+        call.Run([&] { bar = record.panel->sg1->Handle; });
+        const RECT r = RectOf(bar);
+        HWND dropDown = nullptr;
+        if (!ClickOn(bar, POINT{r.left + 10, r.top + 9}) ||
+            !WaitFor([&] { return (dropDown = ShownForm(dialog, L"TfrmPlaces")) != nullptr; }, placeBound)) {
+            ADD_FAILURE() << "a click on the group showed no drop-down";
+            return nullptr;
+        }
+        TVStringGrid* list = nullptr;
+        call.Run([&] { list = record.places->sg; });
+        HWND itemMenu = nullptr;
+        if (!ClickOn(dropDown, RowOnScreen(call, list, row), true) ||
+            !WaitFor([&] { return (itemMenu = ShownForm(dialog, L"TfrmMenu")) != nullptr; }, placeBound)) {
+            ADD_FAILURE() << "a right click on the drop-down's row " << row << " showed no item menu";
+            return nullptr;
+        }
+        TControl* editName = nullptr;
+        call.Run([&] { editName = record.places->itemMenu ? record.places->itemMenu->lbEdName : nullptr; });
+        if (!editName || !ClickOn(itemMenu, MiddleOnScreen(call, editName))) {
+            ADD_FAILURE() << "the item menu's \"Edit name\" cannot be reached";
+            return nullptr;
+        }
+        HWND editor = nullptr;
+        call.Run([&] { editor = record.panel->edPlaceName->Handle; });
+        if (!WaitFor([&] { return IsWindowVisible(editor) && KeysComeToThisProcess(); }, placeBound)) {
+            ADD_FAILURE() << "the place editor did not show";
+            return nullptr;
+        }
+        return editor;
     }
 
     PanelLibrary library;
@@ -839,6 +984,168 @@ TEST_F(PanelPlaceFlow, TheEmptyRowOfANewCategoryTakesANameAndABookmark)
             << "the folder added to the active group is not in " << Narrow(file) << ": " << saved;
         Picture("empty-row-bookmark");
     });
+}
+
+// A place's "Edit name" opens the place editor on that place's own name, however the editor was left:
+// typed over and cancelled by Escape, it shows the name again, and Enter alone changes nothing.
+TEST_F(PanelPlaceFlow, AnItemsEditNameAfterAnEscapeShowsThePlacesOwnName)
+{
+    RemoveCategoryFiles();
+    WriteCategory("e2eplaces", "work", {"docs", "other"});
+    WithPanel("Open dialog whose place is edited", [&](HWND dialog, vFoldDialog& record, Forms& forms) {
+        ASSERT_TRUE(ChooseCategory(record, forms.panel, "e2eplaces")) << "the category could not be chosen";
+        HWND editor = EditItemOfFirstGroup(dialog, record, forms.panel, 0);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Narrow(WindowText(editor)), "docs") << "the editor opened for \"docs\"";
+        const std::string held = Narrow(TypeWordInto(editor, "cancelled", placeBound));
+        EXPECT_EQ(held, "cancelled");
+        TypeKey(VK_ESCAPE);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
+            << "Escape left the editor";
+
+        editor = EditItemOfFirstGroup(dialog, record, forms.panel, 0);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Narrow(WindowText(editor)), "docs") << "the editor opened again for \"docs\"";
+        Picture("item-editor-reopened");
+        TypeKey(VK_RETURN);
+        // Whatever Enter did is in the file with the next change.
+        call.Run([] {});
+        call.Run([&] { record.panel->miAddFolderToCurrentGroup->Click(); });
+        const std::string leaf = DialogFolderLeaf();
+        std::string places;
+        EXPECT_TRUE(
+            WaitFor([&] { return (places = Captions(SavedPlaces("e2eplaces"))) == "docs,other," + leaf; },
+                    placeBound))
+            << "the category's places are " << places;
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "Enter closed the dialog";
+    });
+}
+
+// In the editor of a new place (the header's "..."), a List type chosen from its box belongs to the new
+// place: the place selected in the list keeps its name and its list type.
+TEST_F(PanelPlaceFlow, AListTypeChosenForANewPlaceLeavesTheSelectedPlaceAsItWas)
+{
+    RemoveCategoryFiles();
+    WriteCategory("e2eplaces", "work", {"docs", "other"});
+    const auto before = SavedPlaces("e2eplaces");
+    ASSERT_EQ(before.size(), 2u);
+    WithPanel("Open dialog whose new place gets a list type", [&](HWND dialog, vFoldDialog& record,
+                                                                  Forms& forms) {
+        ASSERT_TRUE(ChooseCategory(record, forms.panel, "e2eplaces")) << "the category could not be chosen";
+        ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
+        call.Run([&] { record.panel->pcPages->ActivePage = record.panel->tsPlaces; });
+        // "other" selected by a click on its row.
+        ASSERT_TRUE(ClickOn(forms.panel, RowOnScreen(call, record.panel->sgPlaces, 1)))
+            << "the row of \"other\" cannot be reached";
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                int row = -1;
+                call.Run([&] { row = record.panel->sgPlaces->Row; });
+                return row == 1;
+            },
+            placeBound))
+            << "the click did not select \"other\"";
+        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor)))
+            << "the header's \"...\" cannot be reached";
+        ASSERT_NE(TypeInto(record.panel->edPlaceName, "typedplace"), nullptr);
+
+        // "Details" chosen from the box's list by clicks.
+        HWND box = nullptr;
+        call.Run([&] { box = record.panel->cbListType->Handle; });
+        const int details = int(SendMessageW(box, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"Details")));
+        ASSERT_GE(details, 0) << "the List type box offers no \"Details\"";
+        // A click on the box's arrow opens its list.
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(box, &info));
+        RECT arrow = info.rcButton;
+        MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&arrow), 2);
+        ASSERT_TRUE(ClickOn(box, POINT{(arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2}));
+        ASSERT_TRUE(WaitFor([&] { return SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0) != 0; }, placeBound))
+            << "the List type box did not open its list";
+        ASSERT_TRUE(GetComboBoxInfo(box, &info) && info.hwndList);
+        RECT item{};
+        SendMessageW(info.hwndList, LB_GETITEMRECT, WPARAM(details), LPARAM(&item));
+        MapWindowPoints(info.hwndList, nullptr, reinterpret_cast<POINT*>(&item), 2);
+        ASSERT_TRUE(
+            ClickOn(info.hwndList, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+        ASSERT_TRUE(WaitFor([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) == details; }, placeBound))
+            << "\"Details\" was not chosen";
+        Picture("new-place-list-type");
+
+        // What the choice did is in the file with the next change.
+        call.Run([&] { record.panel->miAddFolderToCurrentGroup->Click(); });
+        const std::string leaf = DialogFolderLeaf();
+        std::vector<std::pair<std::string, int32_t>> after;
+        EXPECT_TRUE(WaitFor(
+            [&] { return Captions(after = SavedPlaces("e2eplaces")) == "docs,other," + leaf; }, placeBound))
+            << "the category's places are " << Captions(after);
+        if (after.size() >= 2) {
+            EXPECT_EQ(after[1].second, before[1].second) << "the list type of \"other\" changed";
+        }
+        // The editor closed by its "..." again.
+        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor)));
+        EXPECT_TRUE(IsWindowVisible(dialog));
+    });
+}
+
+// Bookmarks brought in by "Import bookmarks ..." are saved with the category and reach the Explorer
+// favourites and send-to shortcuts, as any other change of the bookmarks does.
+TEST_F(PanelPlaceFlow, ImportedBookmarksAreSavedAndReachTheExplorerFavourites)
+{
+    RemoveCategoryFiles();
+    const std::wstring favourites = ShellFolder(CSIDL_FAVORITES);
+    const std::wstring sendTo = ShellFolder(CSIDL_SENDTO);
+    ASSERT_FALSE(favourites.empty() || sendTo.empty()) << "the prefix has no favourites or send-to folder";
+    for (const std::wstring& shell : {favourites, sendTo})
+        ASSERT_FALSE(HoldsEntryStartingWith(shell + L"\\Quillvane", L"importedgroup"))
+            << Narrow(shell) << " already holds the imported group";
+    // The file to import: what "Export bookmarks" writes.
+    vFoldPlace exported;
+    auto* group = new vFoldPlace(&exported);
+    group->caption = "importedgroup";
+    auto* place = new vFoldPlace(group);
+    place->caption = "importedplace";
+    place->path = WideString(DialogFolder().c_str());
+    group->subPlaces.Add(place);
+    exported.subPlaces.Add(group);
+    const std::wstring file = DialogFolder() + L"\\e2e-import.qlb";
+    ASSERT_TRUE(ExportBookmarks(AnsiString(Narrow(file)), exported, false));
+
+    WithPanel("Open dialog that imports bookmarks", [&](HWND, vFoldDialog& record, Forms&) {
+        // The menu's command shows its own Open dialog, answered as a user does.
+        ASSERT_TRUE(call.Post([&] { record.panel->miMergebookmarksfromfile1->Click(); }));
+        HWND import = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                import = FindWindowW(L"#32770", L"Import bookmarks from file");
+                return import && IsWindowVisible(import);
+            },
+            placeBound))
+            << "the import's Open dialog did not show";
+        HWND nameBox = NameBox(import);
+        ASSERT_NE(nameBox, nullptr);
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(file.c_str()));
+        PostMessageW(import, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(import); }, placeBound)) << "the import's dialog stayed";
+        std::string text;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                for (const std::wstring& name : CategoryFiles())
+                    if (ReadWholeFile(BookmarksFolder() + L"\\" + name, text) &&
+                        text.find("importedplace") != std::string::npos)
+                        return true;
+                return false;
+            },
+            placeBound, 250))
+            << "no category file holds the imported place";
+    });
+    // The mirrors are written once the dialog has closed.
+    for (const std::wstring& shell : {favourites, sendTo})
+        EXPECT_TRUE(WaitFor([&] { return HoldsEntryStartingWith(shell + L"\\Quillvane", L"importedgroup"); },
+                            placeBound, 250))
+            << Narrow(shell) << "\\Quillvane holds no shortcut of the imported group";
+    DeleteFileW(file.c_str());
 }
 
 } // namespace

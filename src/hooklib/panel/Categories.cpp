@@ -393,12 +393,17 @@ void ImportBookmarks(TfrmA* panel, const AnsiString& fileName, int32_t position)
         vFoldPlace trial;
         result = ImportBookmarksText(trial, text, -1);
     }
-    if (result == ImportResult::imported)
-        ChangePanelBookmarks(panel, *settings, [text, position](vFoldPlace& root) {
-            ImportBookmarksText(root, text, position);
-        });
-    else if (const AnsiString message = ImportResultMessage(result, fileName); !message.IsEmpty())
+    if (result == ImportResult::imported) {
+        // Saved, and the Explorer mirrors rebuilt, as after any other change of the bookmarks.
+        if (ChangePanelBookmarks(panel, *settings, [text, position](vFoldPlace& root) {
+                ImportBookmarksText(root, text, position);
+            })) {
+            panel->SaveBookmarksAfterChange(true, true);
+            return;
+        }
+    } else if (const AnsiString message = ImportResultMessage(result, fileName); !message.IsEmpty()) {
         WarnMessageQL(message, AnsiString());
+    }
     RefreshPanelLists(*record);
 }
 

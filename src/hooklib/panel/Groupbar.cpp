@@ -1065,6 +1065,13 @@ void BindGroupBarHandlers(TfrmA* panel)
     };
     panel->cbListType->OnChange = applyToEdited;
     panel->edPlaceItemIndex->OnChange = applyToEdited;
+    // Enter and Escape in the List type box end the editor as in its text boxes, unless they close
+    // the box's open list.
+    panel->cbListType->OnKeyDown = [panel](TObject*, WORD& key, TShiftState) {
+        if (!panel->cbListType->HandleAllocated() ||
+            !SendMessageW(panel->cbListType->Handle, CB_GETDROPPEDSTATE, 0, 0))
+            PlaceEditorKeyDown(panel, key);
+    };
     for (TEdit* edit :
          {panel->edPlaceName, panel->edPlaceFilter, panel->edPlacePath, panel->edPlaceItemIndex}) {
         edit->OnKeyDown = [panel](TObject*, WORD& key, TShiftState) { PlaceEditorKeyDown(panel, key); };

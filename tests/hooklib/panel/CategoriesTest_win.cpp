@@ -444,10 +444,22 @@ TEST(Categories, ExportThenImportReplacesOrAddsTheGroups)
     const AnsiString exported(attached.data.Name("all.qlb"));
     ASSERT_TRUE(ExportBookmarks(attached.panel, exported, -1));
 
+    // Each import is saved, and asks for the Explorer mirrors to be rebuilt, as any other change.
+    const auto saved = [&] {
+        vDKCore onDisk;
+        LoadCategory(onDisk, folder, "Work");
+        return GroupCaptions(onDisk);
+    };
+    attached.panel->shellLinksRefreshPending = 0;
     ImportBookmarks(attached.panel, exported, attached.settings->rootPlace.subPlaces.Count);
     EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"g1", "g2", "g1", "g2"}));
+    EXPECT_EQ(saved(), (std::vector<std::string>{"g1", "g2", "g1", "g2"}));
+    EXPECT_EQ(attached.panel->shellLinksRefreshPending, 1);
+    attached.panel->shellLinksRefreshPending = 0;
     ImportBookmarks(attached.panel, exported, -1);
     EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"g1", "g2"}));
+    EXPECT_EQ(saved(), (std::vector<std::string>{"g1", "g2"}));
+    EXPECT_EQ(attached.panel->shellLinksRefreshPending, 1);
 
     // A file import refuses changes nothing and says why.
     const AnsiString deep(attached.data.Name("deep.qlb"));

@@ -142,6 +142,23 @@ bool ShowOpenDialogW(const std::wstring& folder)
     return GetOpenFileNameW(&dialog.info) != FALSE;
 }
 
+namespace {
+
+UINT_PTR CALLBACK PassingHook(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+} // namespace
+
+bool ShowHookedOpenDialogW(const std::wstring& folder)
+{
+    FileDialogW dialog(folder);
+    dialog.info.Flags |= OFN_FILEMUSTEXIST | OFN_ENABLEHOOK;
+    dialog.info.lpfnHook = PassingHook;
+    return GetOpenFileNameW(&dialog.info) != FALSE;
+}
+
 bool ShowOpenDialogA(const std::wstring& folder)
 {
     const std::string initial = Narrow(folder);

@@ -49,6 +49,9 @@ struct FileDialogW {
 
 // The common dialogs with the flags the tests use; each returns when the dialog has closed.
 bool ShowOpenDialogW(const std::wstring& folder);
+// The Open dialog as a program with a hook procedure of its own shows it (the dialog then reports
+// the file chosen at its OK to the hook, CDN_FILEOK).
+bool ShowHookedOpenDialogW(const std::wstring& folder);
 bool ShowOpenDialogA(const std::wstring& folder);
 bool ShowSaveDialogW(const std::wstring& folder);
 bool ShowFolderBrowserA();

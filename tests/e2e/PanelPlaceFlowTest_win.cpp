@@ -1148,4 +1148,80 @@ TEST_F(PanelPlaceFlow, ImportedBookmarksAreSavedAndReachTheExplorerFavourites)
     DeleteFileW(file.c_str());
 }
 
+// A dialog that opens with the panel already open on the Recent files page shows the list filling the
+// page below its header, as the panel opened after the dialog does.
+TEST_F(PanelPlaceFlow, ADialogOpenedWithThePanelOpenOnRecentFilesShowsTheListFillingThePage)
+{
+    // The page the list fills: its window's client area below the header, on the screen.
+    const auto listFaults = [&](vFoldDialog& record) {
+        HWND list = nullptr, page = nullptr;
+        int header = 0;
+        call.Run([&] {
+            list = record.panel->sgRecFiles->HandleAllocated() ? HWND(record.panel->sgRecFiles->Handle)
+                                                               : nullptr;
+            page = record.panel->tsFiles->HandleAllocated() ? HWND(record.panel->tsFiles->Handle) : nullptr;
+            header = record.panel->Imager7->Height;
+        });
+        if (!list || !page || !IsWindowVisible(list))
+            return std::string("the list does not show");
+        RECT room{};
+        GetClientRect(page, &room);
+        MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&room), 2);
+        room.top += header;
+        const RECT shown = RectOf(list);
+        return EqualRect(&shown, &room)
+                   ? std::string()
+                   : "the list stands at " + Text(shown) + ", its page's room is " + Text(room);
+    };
+    // Six files opened by the dialog: more recent files than a page of the list's first size shows.
+    const SharedBlock& block = *Context().block;
+    for (int i = 0; i < 6; ++i) {
+        const std::wstring file = DialogFolder() + L"\\e2e-recent-" + std::to_wstring(i) + L".txt";
+        CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const DialogRun run = RunDialog(
+            "Open dialog choosing a file", [] { ShowHookedOpenDialogW(DialogFolder()); },
+            [&](HWND dialog) {
+                ASSERT_TRUE(WaitAttached(block, dialog, "Open dialog choosing a file"));
+                HWND nameBox = NameBox(dialog);
+                ASSERT_NE(nameBox, nullptr);
+                SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(file.c_str()));
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, placeBound))
+                    << "Open did not close it";
+            });
+        if (run.dialog)
+            WaitDetached(block, run.dialog, "Open dialog choosing a file");
+    }
+    // The panel opened on the Recent files page, by a click on its tab, and left so.
+    WithPanel(
+        "Open dialog whose panel is left open on Recent files", [&](HWND, vFoldDialog& record, Forms& forms) {
+            ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
+            HWND tabs = nullptr;
+            int tab = -1;
+            call.Run([&] {
+                tabs = record.panel->pcPages->Handle;
+                tab = record.panel->tsFiles->PageIndex;
+            });
+            RECT r{};
+            ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(tab), LPARAM(&r)));
+            MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&r), 2);
+            ASSERT_TRUE(ClickOn(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+            std::string faults;
+            EXPECT_TRUE(WaitFor([&] { return (faults = listFaults(record)).empty(); }, placeBound)) << faults;
+        });
+    // The next dialog opens with it so.
+    WithPanel("Open dialog opened with the panel open on Recent files", [&](HWND, vFoldDialog& record,
+                                                                            Forms& forms) {
+        ASSERT_TRUE(WaitFor([&] { return PanelOpen(record); }, placeBound))
+            << "the panel did not open with the dialog";
+        std::string faults;
+        EXPECT_TRUE(WaitFor([&] { return (faults = listFaults(record)).empty(); }, placeBound)) << faults;
+        Picture("recent-files-at-open");
+        int rows = 0;
+        call.Run([&] { rows = record.panel->sgRecFiles->RowCount; });
+        EXPECT_GE(rows, 6) << "the list does not hold the files the dialog opened";
+        EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+    });
+}
+
 } // namespace

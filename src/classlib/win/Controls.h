@@ -721,6 +721,7 @@ private:
     UINT NextChildId();
     UINT_PTR NextToolId() { return nextToolId_++; }
     bool aligning_ = false;
+    bool realignAsked_ = false; // a realign asked while aligning: it is done again once that ends
     bool RouteToControl(TMessage& message);
     void TrackPointer(TControl* under, const TPoint& point);
     void PointerLeft();

@@ -1042,7 +1042,12 @@ void TWinControl::SizeMessage(TMessage& message)
         bool changed = !(GetBoundsRect() == before);
         if (changed)
             RememberAnchors();
-        const bool visible = (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_VISIBLE) != 0;
+        // Shown or hidden only by a move that says so: a window still being made has no WS_VISIBLE
+        // yet when a change of its frame moves it (a scroll bar its first layout shows), and one made
+        // under a hidden parent is then shown by the style alone, with no move that reports it.
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+        const UINT flags = pos ? pos->flags : 0;
+        const bool visible = flags & SWP_SHOWWINDOW ? true : flags & SWP_HIDEWINDOW ? false : GetVisible();
         if (visible != GetVisible()) {
             visible_ = visible;
             changed = true;
@@ -1064,13 +1069,25 @@ void TWinControl::SizeMessage(TMessage& message)
 
 void TWinControl::Realign()
 {
-    if (aligning_)
+    // Asked again while aligning (this control was resized by what the placing of one of its
+    // controls set off, as a page control places its pages while a page makes its first window):
+    // the controls are aligned again, to the new client area, once this pass ends.
+    if (aligning_) {
+        realignAsked_ = true;
         return;
+    }
     aligning_ = true;
     AtExit done([this] { aligning_ = false; });
-    TRect rect = GetClientRect();
-    AlignControls(rect);
-    AnchorControls();
+    // A few passes settle any layout; one that keeps asking is not followed further.
+    for (int pass = 0; pass < 4; ++pass) {
+        realignAsked_ = false;
+        TRect rect = GetClientRect();
+        AlignControls(rect);
+        AnchorControls();
+        if (!realignAsked_)
+            break;
+    }
+    realignAsked_ = false;
 }
 
 void TWinControl::AnchorControls()

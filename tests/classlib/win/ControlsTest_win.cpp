@@ -394,6 +394,67 @@ TEST(Size, ResizeAndAlignment)
     EXPECT_EQ(rest->Top, 0);
 }
 
+// A control resized while it aligns its own controls (the placing of one of them sets off a new size
+// of this one, as a page control places its pages while a page makes its first window) aligns them
+// again to its new client area: none keeps the room it had before.
+TEST(Size, AControlResizedWhileItAlignsItsControlsAlignsThemAgain)
+{
+    ShownForm form(100, 100, 300, 200);
+    auto* holder = new SolidControl(&form);
+    holder->SetBounds(0, 0, 100, 100);
+    holder->Parent = &form;
+    auto* fill = new SolidControl(&form);
+    fill->Align = alClient;
+    fill->Parent = holder;
+    bool grown = false;
+    fill->OnResize = [&](TObject*) {
+        if (grown)
+            return;
+        grown = true;
+        holder->SetBounds(0, 0, 250, 150);
+    };
+    holder->SetBounds(0, 0, 120, 120);
+    EXPECT_TRUE(grown);
+    EXPECT_EQ(TRect(holder->BoundsRect), TRect(0, 0, 250, 150));
+    EXPECT_EQ(TRect(fill->BoundsRect), TRect(holder->ClientRect));
+}
+
+// A control whose window changes its frame while it is being made (as a list shows its scroll bar
+// at its first layout).
+class FramedWhileMade : public SolidControl {
+public:
+    using SolidControl::SolidControl;
+
+protected:
+    void WndProc(TMessage& message) override
+    {
+        SolidControl::WndProc(message);
+        if (message.Msg == WM_CREATE && HandleAllocated())
+            SetWindowPos(Handle, nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+};
+
+// Made under a hidden parent (which shows it by its style alone), such a control stays visible and
+// keeps filling its parent when the parent is shown at another size.
+TEST(Size, AControlFramedWhileMadeUnderAHiddenParentStaysVisibleAndAligned)
+{
+    ShownForm form(100, 100, 300, 200);
+    auto* page = new SolidControl(&form);
+    page->SetBounds(0, 0, 100, 100);
+    page->Visible = false;
+    page->Parent = &form;
+    auto* fill = new FramedWhileMade(&form);
+    fill->Align = alClient;
+    fill->Parent = page;
+    ASSERT_NE(HWND(page->Handle), nullptr);
+    ASSERT_TRUE(fill->HandleAllocated());
+    EXPECT_TRUE(fill->Visible);
+    page->SetBounds(0, 0, 200, 150);
+    page->Visible = true;
+    EXPECT_EQ(TRect(fill->BoundsRect), TRect(page->ClientRect));
+}
+
 TEST(Size, AnchoredControlsKeepTheirDistancesToTheAnchoredSides)
 {
     ShownForm form(100, 100, 300, 200);

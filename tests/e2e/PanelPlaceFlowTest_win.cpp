@@ -1224,4 +1224,54 @@ TEST_F(PanelPlaceFlow, ADialogOpenedWithThePanelOpenOnRecentFilesShowsTheListFil
     });
 }
 
+// A drop-down left open by a click on a group follows the panel menu's changes: after "Add current
+// folder to" -> "Active group" it shows the group's places, and after "Create group" (a group with no
+// place) no empty drop-down stays over the dialog.
+TEST_F(PanelPlaceFlow, NoEmptyDropDownStaysAfterTheMenusGroupCommands)
+{
+    RemoveCategoryFiles();
+    WriteCategory("e2eplaces", "work", {"docs", "other"});
+    WithPanel("Open dialog whose group bar the menu changes", [&](HWND dialog, vFoldDialog& record,
+                                                                  Forms& forms) {
+        ASSERT_TRUE(ChooseCategory(record, forms.panel, "e2eplaces")) << "the category could not be chosen";
+        ASSERT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+        HWND bar = nullptr;
+        call.Run([&] { bar = record.panel->sg1->Handle; });
+        const RECT r = RectOf(bar);
+        HWND dropDown = nullptr;
+        ASSERT_TRUE(
+            ClickOn(bar, POINT{r.left + 10, r.top + 9}) &&
+            WaitFor([&] { return (dropDown = ShownForm(dialog, L"TfrmPlaces")) != nullptr; }, placeBound))
+            << "a click on the group showed no drop-down";
+        // What the drop-down shows: nothing when hidden, else its rows' captions ("" for an empty row).
+        const auto shown = [&] {
+            std::string rows;
+            call.Run([&] {
+                if (!record.places || !record.places->Visible)
+                    return;
+                rows = "[";
+                for (int row = 0; row < record.places->sg->RowCount; ++row)
+                    rows += (row ? "," : "") + AnsiString(record.places->sg->GetCell(0, row)).str();
+                rows += "]";
+            });
+            return rows;
+        };
+        const std::string leaf = DialogFolderLeaf();
+        call.Run([&] { record.panel->miAddFolderToCurrentGroup->Click(); });
+        EXPECT_EQ(shown(), "[docs,other," + leaf + "]") << "after \"Active group\"";
+        call.Run([&] { record.panel->miCreateGroup->Click(); });
+        EXPECT_EQ(shown(), "") << "after \"Create group\"";
+        Picture("group-created-no-drop-down");
+        std::string groups;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                vDKCore core;
+                LoadCategory(core, AnsiString(Narrow(BookmarksFolder())), "e2eplaces");
+                return core.rootPlace.subPlaces.Count == 2;
+            },
+            placeBound))
+            << "the new group was not saved";
+    });
+}
+
 } // namespace

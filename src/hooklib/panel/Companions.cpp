@@ -281,8 +281,11 @@ void ShowPlacesList(TfrmPlaces* places, int32_t x, int32_t y, bool show, int32_t
         if (show) {
             places->ShowNoActivate();
             SetWindowPos(places->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-        } else if (places->panel && places->panel->Visible && places->panel->CanFocus()) {
-            places->panel->SetFocus();
+        } else {
+            // A group of one place shows no drop-down: one still open for the group before goes.
+            places->Visible = false;
+            if (places->panel && places->panel->Visible && places->panel->CanFocus())
+                places->panel->SetFocus();
         }
     }
     if (places->panel) {

@@ -589,7 +589,7 @@ protected:
         return WaitFor(
             [&] {
                 std::string shown;
-                call.Run([&] { shown = AnsiString(record.panel->lbCAT->Caption).str(); });
+                call.Run([&] { shown = AnsiString(record.panel->categoryCaption).str(); });
                 return shown == name;
             },
             placeBound);

@@ -158,6 +158,8 @@ protected:
             return;
         }
         TWinControl::WndProc(message);
+        if (message.Msg == WM_KILLFOCUS)
+            grid_->EditorLostFocus(reinterpret_cast<HWND>(message.WParam));
     }
     void KeyDown(WORD& key, TShiftState shift) override
     {
@@ -1087,6 +1089,23 @@ void TStringGrid::EditorChanged()
         return;
     if (current_.x >= 0 && current_.x < colCount_ && current_.y >= 0 && current_.y < rowCount_)
         cells_[size_t(current_.x)][size_t(current_.y)].text = editor_->GetText();
+}
+
+void TStringGrid::EditorLostFocus(HWND to)
+{
+    if (!editorShown_ || !OnEditorExit || !HandleAllocated())
+        return;
+    if (to && (to == Handle || IsChild(Handle, to)))
+        return;
+    OnEditorExit(this);
+}
+
+void TStringGrid::CommitEditor()
+{
+    if (!editorShown_)
+        return;
+    WORD key = VK_RETURN;
+    EditorKeyDown(key, TShiftState());
 }
 
 bool TStringGrid::EditorKeyDown(WORD& key, TShiftState shift)

@@ -331,6 +331,10 @@ public:
     // text Enter takes from it once the editor is gone; Escape takes none.
     TGetEditEvent OnGetEditText;
     TSetEditEvent OnSetEditText;
+    // The in-place editor lost the focus, while it showed, to a window outside the grid.
+    TNotifyEvent OnEditorExit;
+    // Ends the in-place editor as Enter does: OnSetEditText takes its text.
+    void CommitEditor();
     // Asked before the current cell moves.
     TSelectCellEvent OnSelectCell;
     // After TopRow or LeftCol changed.
@@ -433,6 +437,8 @@ private:
     void EditorChanged();
     // A key the editor hands to the grid; true when the grid took it.
     bool EditorKeyDown(WORD& key, TShiftState shift);
+    // The in-place editor's focus went to the window (null: to none of this thread's).
+    void EditorLostFocus(HWND to);
     bool HasFocusWithin() const;
     bool IsFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
 };

@@ -33,7 +33,7 @@ vDKCore* Settings(TfrmA* panel, vFoldDialog*& record)
 // Shows the category now in force in the strip.
 void ShowCategoryName(TfrmA* panel, const AnsiString& name)
 {
-    panel->lbCAT->Caption = name;
+    SetCategoryCaption(panel, name);
 }
 
 void RefreshAfterCategoryChange(vFoldDialog& record)
@@ -251,7 +251,7 @@ void miNewCategoryClick(TfrmA* panel)
 void StartCategoryRename(TfrmA* panel)
 {
     // The editor starts from the name in force, whatever a cancelled rename left in it.
-    panel->edCName->Text = panel->lbCAT->Caption;
+    panel->edCName->Text = panel->categoryCaption;
     panel->edCName->Visible = true;
     GiveKeyboardTo(panel->edCName, panel->dialogWindow);
 }
@@ -299,12 +299,9 @@ void edCNameExit(TfrmA* panel)
 {
     if (endingRename)
         return;
-    // The focus taken by the system (a window manager moving it to the dialog it manages), not by a
-    // click or Tab of the user's: the keys still come to the editor, which stays.
-    const bool userMoved = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 ||
-                           GetKeyState(VK_MBUTTON) < 0 || GetKeyState(VK_TAB) < 0;
-    if (!userMoved && panel->edCName->Visible && panel->edCName->HandleAllocated() &&
-        KeyboardClaimedBy(uintptr_t(HWND(panel->edCName->Handle))))
+    // The focus taken by the system, not by a click or Tab of the user's: the editor stays.
+    if (panel->edCName->Visible && panel->edCName->HandleAllocated() &&
+        !EditorLeftByUser(uintptr_t(HWND(panel->edCName->Handle))))
         return;
     EndCategoryRename(panel, false);
 }
@@ -324,7 +321,7 @@ void edCNameKeyDown(TfrmA* panel, WORD key)
     // Cancelled: the category keeps its name and file; hiding the editor takes its focus, which
     // must not commit what it held.
     endingRename = true;
-    panel->edCName->Text = panel->lbCAT->Caption;
+    panel->edCName->Text = panel->categoryCaption;
     panel->edCName->Visible = false;
     endingRename = false;
     GiveKeyboardBack();

@@ -140,6 +140,14 @@ bool KeyboardClaimedBy(uintptr_t window)
     return claim.hook && claim.editor == reinterpret_cast<HWND>(window);
 }
 
+bool EditorLeftByUser(uintptr_t editor)
+{
+    const bool userMoved = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 ||
+                           GetKeyState(VK_MBUTTON) < 0 || GetKeyState(VK_TAB) < 0;
+    const HWND window = reinterpret_cast<HWND>(editor);
+    return userMoved || !window || !IsWindowVisible(window) || !KeyboardClaimedBy(editor);
+}
+
 void GiveKeyboardBack()
 {
     if (claim.hook)

@@ -22,3 +22,7 @@ void GiveKeyboardToWindow(uintptr_t window, uintptr_t dialog);
 void GiveKeyboardBack();
 // Whether the window is the editor that has the keyboard now.
 bool KeyboardClaimedBy(uintptr_t window);
+// An editor losing the focus: true when the user moved it away (a mouse button or Tab is down);
+// false when the system took it while the editor still has the keyboard (a window manager moving
+// the focus to the dialog it manages), and the editor stays open.
+bool EditorLeftByUser(uintptr_t editor);

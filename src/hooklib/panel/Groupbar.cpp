@@ -1048,6 +1048,13 @@ void BindGroupBarHandlers(TfrmA* panel)
     bar->OnSetEditText = [panel](TObject*, int c, int r, const AnsiString& value) {
         GroupBarSetEditText(panel, c, r, value);
     };
+    // A group's name left by the user (a click elsewhere, Tab) is given as typed, as Enter gives it;
+    // the focus a window manager takes leaves the editor open.
+    bar->OnEditorExit = [bar](TObject*) {
+        const HWND editor = bar->HandleAllocated() ? GetWindow(bar->Handle, GW_CHILD) : nullptr;
+        if (EditorLeftByUser(uintptr_t(editor)))
+            bar->CommitEditor();
+    };
     auto dropped = [panel](TVStringGrid* grid, POINT point, void* names) {
         std::vector<WideString> paths;
         if (auto* list = static_cast<FOBJLIST<WideString>*>(names))

@@ -1024,7 +1024,7 @@ void RefreshPanelLists(vFoldDialog& record)
     vFoldApplication* app = record.owner;
     if (app) {
         panel->edCName->Text = app->catName;
-        panel->lbCAT->Caption = app->catName;
+        SetCategoryCaption(panel, app->catName);
     }
     FillRecentGrid(panel->sgRecFiles, record.recentFiles);
     FillRecentGrid(panel->sgRecDirs, record.recentFolders);
@@ -1153,6 +1153,9 @@ void SetGroupBarWidth(TfrmA* panel)
                             panel->groupBarWidth, panel->categoryStripWidth, panel->dockedLeft);
     panel->pnlCHold->Width = widths.groupBar;
     panel->pnlCAT->Width = widths.categoryStrip;
+    // Narrower at the dialog's left or over the open side bar: the name is shortened again.
+    if (!panel->categoryCaption.IsEmpty())
+        SetCategoryCaption(panel, panel->categoryCaption);
     FitGroupBarColumn(panel);
 }
 
@@ -1205,23 +1208,40 @@ void LayoutPageBars(TfrmA* panel)
         SetPlacesCaption(panel, panel->placesCaption);
 }
 
-void SetPlacesCaption(TfrmA* panel, const AnsiString& caption)
+namespace {
+
+// The label shows the text, ended with "..." where it is wider than the room; measured as the label
+// sizes itself, in its font on a memory context of the screen's kind.
+void ShowFittedText(TLabel* label, const AnsiString& text, int32_t room)
 {
-    panel->placesCaption = caption;
-    TLabel* label = panel->lbPlacesCapt;
-    TSpeedButton* button = panel->sbShowPlaceEditor;
-    const int32_t room = (button->Visible ? button->Left - 2 : panel->Imager1->Width) - label->Left;
-    // Measured as the label sizes itself: its font on a memory context of the screen's kind.
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, label->Font->Handle);
-    label->Caption = EllipsizedToWidth(caption, room, [dc](const AnsiString& text) {
-        const std::wstring wide = WideText(text);
+    label->Caption = EllipsizedToWidth(text, room, [dc](const AnsiString& part) {
+        const std::wstring wide = WideText(part);
         SIZE size{};
         GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
         return int32_t(size.cx);
     });
     SelectObject(dc, old);
     DeleteDC(dc);
+}
+
+} // namespace
+
+void SetPlacesCaption(TfrmA* panel, const AnsiString& caption)
+{
+    panel->placesCaption = caption;
+    TLabel* label = panel->lbPlacesCapt;
+    TSpeedButton* button = panel->sbShowPlaceEditor;
+    const int32_t room = (button->Visible ? button->Left - 2 : panel->Imager1->Width) - label->Left;
+    ShowFittedText(label, caption, room);
+}
+
+void SetCategoryCaption(TfrmA* panel, const AnsiString& name)
+{
+    panel->categoryCaption = name;
+    // As far from the strip's right edge as the label stands from its left.
+    ShowFittedText(panel->lbCAT, name, panel->pnlCAT->Width - 2 * panel->lbCAT->Left);
 }
 
 void UpdatePanelRegion(TfrmA* panel)

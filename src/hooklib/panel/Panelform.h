@@ -259,7 +259,8 @@ public:
     AnsiString editOriginalText;
     TfrmMenu* itemMenu = nullptr;
     AnsiString shownGroupCaption;
-    AnsiString placesCaption; // the places header's whole caption, shortened where it shows
+    AnsiString placesCaption;   // the places header's whole caption, shortened where it shows
+    AnsiString categoryCaption; // the name of the category in force, shortened where the strip shows it
     vFoldPlace* editedBookmark = nullptr;
     AnsiString recentFilesFilter;
     uint8_t sideButtonMouseButton = 0;
@@ -371,3 +372,5 @@ void UpdatePanelRegion(TfrmA* panel);
 void LayoutPageBars(TfrmA* panel);
 // The places header shows the caption, shortened to leave its "..." button its room.
 void SetPlacesCaption(TfrmA* panel, const AnsiString& caption);
+// The category strip shows the name, ended with "..." where the strip is too narrow for it.
+void SetCategoryCaption(TfrmA* panel, const AnsiString& name);

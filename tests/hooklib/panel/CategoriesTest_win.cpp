@@ -368,6 +368,35 @@ TEST(Categories, RenamingRenamesTheFileUnlessTheNameIsTakenOrNoFileName)
     EXPECT_FALSE(std::filesystem::exists(attached.CategoryFile("Fresh")));
 }
 
+// A name too long for the category strip ends with "..." in it, wide beside a closed panel and
+// narrow at the dialog's left alike; the rename starts from the whole name.
+TEST(Categories, ANameTooLongForTheStripEndsWithAnEllipsisAndIsRenamedWhole)
+{
+    AttachedPanel attached;
+    ASSERT_TRUE(attached.Ready());
+    TfrmA* panel = attached.panel;
+    const AnsiString name = "Customers and suppliers";
+    SetCategoryCaption(panel, name);
+    // The closed panel at the dialog's right, then at its left.
+    for (const bool onLeft : {false, true}) {
+        SCOPED_TRACE(onLeft ? "at the dialog's left" : "at the dialog's right");
+        panel->dockedLeft = onLeft;
+        SetGroupBarWidth(panel);
+        const int width = panel->pnlCAT->Width;
+        EXPECT_EQ(width, onLeft ? groupBarNarrowWidth : categoryStripWideWidth);
+        const std::string shown = AnsiString(panel->lbCAT->Caption).str();
+        EXPECT_TRUE(shown.size() > 3 && shown.substr(shown.size() - 3) == "...") << shown;
+        EXPECT_LE(panel->lbCAT->Left + panel->lbCAT->Width, width) << shown;
+    }
+    panel->dockedLeft = false;
+    SetGroupBarWidth(panel);
+    SetCategoryCaption(panel, "Work");
+    EXPECT_EQ(panel->lbCAT->Caption, "Work");
+    SetCategoryCaption(panel, name);
+    StartCategoryRename(panel);
+    EXPECT_EQ(panel->edCName->Text, name);
+}
+
 // The rename opened as the user opens it ("Edit name", which gives the editor the keys): Enter
 // commits what was typed, whether the name is free or taken, and closes the editor; Escape leaves the
 // category and its file as they were.
@@ -387,7 +416,7 @@ TEST(Categories, EnterCommitsTheRenameOpenedAsTheUserOpensItAndEscapeCancels)
         AttachedPanel attached;
         ASSERT_TRUE(attached.Ready());
         TfrmA* panel = BesideAnotherCategory(attached);
-        panel->lbCAT->Caption = "Category0";
+        SetCategoryCaption(panel, "Category0");
         ShowWindow(HWND(panel->Handle), SW_SHOWNOACTIVATE);
         StartCategoryRename(panel);
         ASSERT_TRUE(panel->edCName->Visible);

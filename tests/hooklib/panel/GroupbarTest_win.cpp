@@ -11,6 +11,7 @@
 #include "support/AttachedPanel_win.h"
 #include "support/MouseDrag_win.h"
 #include "support/Screenshot_win.h"
+#include "support/ShownForm_win.h"
 #include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,39 @@ TEST_F(GroupBar, TheViewBoxesApplyAtOnceOnlyToThePlaceTheEditorWasOpenedFor)
         WORD key = VK_ESCAPE;
         PlaceEditorKeyDown(panel, key);
     }
+}
+
+// A group's name editor left by the user (a click on another window) gives the name as typed, as
+// Enter does; the focus the system moves while the editor has the keyboard leaves it open.
+TEST_F(GroupBar, AGroupNameEditorLeftByAClickGivesTheNameAndStaysWhenTheSystemTakesTheFocus)
+{
+    ShownForm other(650, 300, 200, 120); // another window the user may click
+    MakeGroups({{"Alpha", 1}, {"Beta", 1}});
+    Show(false);
+    TVStringGrid* bar = panel->sg1;
+    bar->Row = 1;
+    attached.record->owner->activeGroup = 1;
+    StartRenaming(panel, bar);
+    HWND editor = FindWindowExW(bar->Handle, nullptr, L"EDIT", nullptr);
+    ASSERT_NE(editor, nullptr);
+    SetWindowTextW(editor, L"Gamma");
+    ASSERT_EQ(GetFocus(), editor);
+
+    SetFocus(panel->Handle);
+    EXPECT_TRUE(bar->EditorMode) << "the focus the system moved closed the editor";
+    EXPECT_EQ(root->subPlaces.GetAt(1)->caption.str(), "Beta");
+
+    SetFocus(editor);
+    ASSERT_EQ(GetFocus(), editor);
+    const RECT r = [&] {
+        RECT w{};
+        GetWindowRect(other.Handle, &w);
+        return w;
+    }();
+    ASSERT_TRUE(ClickOnto(other.Handle, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    EXPECT_TRUE(PumpUntil([&] { return !bar->EditorMode; })) << "the editor stayed after a click elsewhere";
+    EXPECT_EQ(root->subPlaces.GetAt(1)->caption.str(), "Gamma");
+    EXPECT_NE(SavedCategory().find("caption='Gamma'"), std::string::npos);
 }
 
 TEST_F(GroupBar, RenamingInPlaceCleansTheTextAndNamesAnEmptyOneByNumber)

@@ -432,11 +432,21 @@ bool HelperProcess::StartAs(const std::wstring& program, const std::wstring& arg
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process_))
-        return true;
-    process_ = PROCESS_INFORMATION{};
-    error = "could not start " + Narrow(commandLine) + ": error " + std::to_string(GetLastError());
+    // Under heavy load Wine may fail a start with an internal error (1359) that a second try does
+    // not meet: that is the machine's, not the program's, and the start is tried again.
+    DWORD failure = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &process_))
+            return true;
+        failure = GetLastError();
+        process_ = PROCESS_INFORMATION{};
+        if (failure != ERROR_INTERNAL_ERROR)
+            break;
+        std::fprintf(stderr, "starting %s failed with error %lu: started again\n", Narrow(program).c_str(),
+                     static_cast<unsigned long>(failure));
+    }
+    error = "could not start " + Narrow(commandLine) + ": error " + std::to_string(failure);
     return false;
 }
 

@@ -461,7 +461,7 @@ void CheckCompanionPlaces(TfrmA* panel)
 
 // The panel form's handlers of opening, closing, pages and the sizer.
 
-void TfrmA::sbOpCloseClick(TObject*)
+void TfrmA::sbOpCloseClick(TObject* Sender)
 {
     const bool open = sbOpClose->Down;
     // Opened by the user: the dialog may be asked for room again.
@@ -480,6 +480,12 @@ void TfrmA::sbOpCloseClick(TObject*)
     pcPagesChange(nullptr);
     if (pcPages->ActivePage == tsSettings && open && Visible && CanFocus())
         SetFocus();
+    // The user's click on the toggle activated the panel: the keys go back to the dialog, unless the
+    // page it opened on takes them (the settings, the find mask).
+    const bool pageTakesKeys =
+        open && (pcPages->ActivePage == tsSettings || pcPages->ActivePage == tsFindPage);
+    if (Sender && !pageTakesKeys && dialogWindow && HandleAllocated() && GetActiveWindow() == HWND(Handle))
+        SetActiveWindow(Wnd(dialogWindow));
 }
 
 void TfrmA::sbOpICloseClick(TObject*)
@@ -501,10 +507,10 @@ void TfrmA::sbOpICloseClick(TObject*)
         SetActiveWindow(Wnd(record->window));
 }
 
-void TfrmA::pnlMainDblClick(TObject*)
+void TfrmA::pnlMainDblClick(TObject* Sender)
 {
     sbOpClose->Down = !sbOpClose->Down;
-    sbOpCloseClick(nullptr);
+    sbOpCloseClick(Sender);
 }
 
 void TfrmA::pcPagesChange(TObject*)

@@ -271,6 +271,34 @@ TEST(PanelDocking, PanelAtTheRightEdgeStripBelowAndBothBehindTheDialog)
     EXPECT_EQ(record.places, nullptr);
 }
 
+// A click on the side bar's open/close toggle that activated the panel gives the activation back to
+// the dialog, opening and closing alike: what the user types next goes to the dialog.
+TEST(PanelDocking, AClickOnTheToggleLeavesTheKeysWithTheDialog)
+{
+    ShownForm dialog(150, 120, 500, 300);
+    vFoldDialog record(nullptr);
+    record.window = reinterpret_cast<uintptr_t>(HWND(dialog.Handle));
+    record.dialogKind = 1;
+    CreateCompanionForms(record);
+    TfrmA* panel = record.panel;
+    panel->dialogWindow = record.window;
+    SetPanelOpen(panel, false);
+    panel->ShowNoActivate();
+    DockPanelToDialog(record, true);
+    PumpPending();
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "opened" : "closed");
+        const TPoint middle = panel->sbOpClose->ClientToScreen(
+            TPoint{panel->sbOpClose->Width / 2, panel->sbOpClose->Height / 2});
+        SetActiveWindow(dialog.Handle);
+        ASSERT_TRUE(ClickOnto(panel->Handle, POINT{middle.x, middle.y}));
+        EXPECT_TRUE(PumpUntil([&] { return bool(panel->sbOpClose->Down) == open; }));
+        PumpPending();
+        EXPECT_EQ(GetActiveWindow(), HWND(dialog.Handle));
+    }
+    DestroyCompanionForms(record);
+}
+
 // The default extension is read in the width the dialog's caller speaks, no further than an extension
 // can reach, from a structure of a file dialog's size only.
 TEST(PanelNotifications, DefaultExtensionInTheCallersWidth)

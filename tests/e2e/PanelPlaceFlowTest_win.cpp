@@ -519,14 +519,16 @@ protected:
     // places, and the focus it then gives ends a popup menu the click opened. The X server shows
     // both; then the dialog's thread has taken the X events that came with that (it reads them
     // before the calls made to it), and the foreground is a window of this process.
+    static bool ShownByX(HWND window)
+    {
+        XPlace place;
+        std::string why;
+        return ReadXPlace(window, place, why) && place.viewable;
+    }
+
     bool WaitShownByManager(HWND dialog, HWND panel)
     {
-        const auto shown = [](HWND window) {
-            XPlace place;
-            std::string why;
-            return ReadXPlace(window, place, why) && place.viewable;
-        };
-        if (!WaitFor([&] { return shown(dialog) && shown(panel); }, placeBound))
+        if (!WaitFor([&] { return ShownByX(dialog) && ShownByX(panel); }, placeBound))
             return false;
         call.Run([] {});
         call.Run([] {});
@@ -614,12 +616,22 @@ protected:
             ADD_FAILURE() << "a click on the group showed no drop-down";
             return nullptr;
         }
+        if (UnderWindowManager() && !WaitFor([&] { return ShownByX(dropDown); }, placeBound)) {
+            ADD_FAILURE() << "the X server never showed the drop-down";
+            return nullptr;
+        }
         TVStringGrid* list = nullptr;
         call.Run([&] { list = record.places->sg; });
         HWND itemMenu = nullptr;
         if (!ClickOn(dropDown, RowOnScreen(call, list, row), true) ||
             !WaitFor([&] { return (itemMenu = ShownForm(dialog, L"TfrmMenu")) != nullptr; }, placeBound)) {
             ADD_FAILURE() << "a right click on the drop-down's row " << row << " showed no item menu";
+            return nullptr;
+        }
+        // Under a window manager the menu is clicked once the X server shows it: a pointer over a
+        // window X does not show yet is reported over the window below.
+        if (UnderWindowManager() && !WaitFor([&] { return ShownByX(itemMenu); }, placeBound)) {
+            ADD_FAILURE() << "the X server never showed the item menu";
             return nullptr;
         }
         TControl* editName = nullptr;

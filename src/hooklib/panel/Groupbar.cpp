@@ -551,9 +551,9 @@ void GroupBarRowChanged(TfrmA* panel, TObject* Sender)
             settings->groupBarRow = panel->sg1->Row;
     }
     ShowGroup(*record, ActiveGroupIndex(panel, record));
-    // A drop-down left open follows the group now shown: beside its row, or gone when the group has
-    // no list to show (none, or one place).
-    if (record->places && record->places->Visible)
+    // A drop-down left open follows the group the bar now shows: beside its row, or gone when the
+    // group has no list to show (none, or one place).
+    if (Sender == panel->sg1 && record->places && record->places->Visible)
         ShowPlacesDropDown(panel, true);
     if (record->infoPanel)
         ShowPlainText(record->infoPanel, WideString(panel->shownGroupCaption));

@@ -1029,6 +1029,17 @@ TEST_F(PanelPlaceFlow, AnItemsEditNameAfterAnEscapeShowsThePlacesOwnName)
             WaitFor([&] { return (places = Captions(SavedPlaces("e2eplaces"))) == "docs,other," + leaf; },
                     placeBound))
             << "the category's places are " << places;
+
+        // Typed over and given by Enter, the place takes the name as typed, and only that place.
+        editor = EditItemOfFirstGroup(dialog, record, forms.panel, 0);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Narrow(WindowText(editor)), "docs");
+        EXPECT_EQ(Narrow(TypeWordInto(editor, "papers", placeBound)), "papers");
+        TypeKey(VK_RETURN);
+        EXPECT_TRUE(
+            WaitFor([&] { return (places = Captions(SavedPlaces("e2eplaces"))) == "papers,other," + leaf; },
+                    placeBound))
+            << "after Enter the category's places are " << places;
         EXPECT_TRUE(IsWindowVisible(dialog)) << "Enter closed the dialog";
     });
 }

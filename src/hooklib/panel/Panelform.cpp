@@ -874,6 +874,16 @@ void TfrmA::WndProc(TMessage& message)
 bool TfrmA::PanelMessage(TMessage& message)
 {
     const UINT msg = message.Msg;
+    if (msg == WM_MOUSEACTIVATE && pnlMain->HandleAllocated()) {
+        // A click on the side bar and its buttons leaves the activation, and so the keys, with the
+        // dialog; what a button opens that wants the keys (the find mask, the settings) takes them.
+        const DWORD pos = GetMessagePos();
+        const POINT at{static_cast<int16_t>(LOWORD(pos)), static_cast<int16_t>(HIWORD(pos))};
+        if (WindowFromPoint(at) == HWND(pnlMain->Handle)) {
+            message.Result = MA_NOACTIVATE;
+            return false;
+        }
+    }
     if (msg == UM_BOOKMARKCOMMAND && message.LParam == 0) {
         StartRenaming(this, sg1);
         return true;

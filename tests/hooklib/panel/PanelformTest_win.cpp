@@ -271,9 +271,9 @@ TEST(PanelDocking, PanelAtTheRightEdgeStripBelowAndBothBehindTheDialog)
     EXPECT_EQ(record.places, nullptr);
 }
 
-// A click on the side bar's open/close toggle that activated the panel gives the activation back to
-// the dialog, opening and closing alike: what the user types next goes to the dialog.
-TEST(PanelDocking, AClickOnTheToggleLeavesTheKeysWithTheDialog)
+// A click on the side bar, on its open/close toggle (opening and closing alike) or between its
+// buttons, leaves the activation with the dialog: what the user types next goes to the dialog.
+TEST(PanelDocking, AClickOnTheSideBarLeavesTheKeysWithTheDialog)
 {
     ShownForm dialog(150, 120, 500, 300);
     vFoldDialog record(nullptr);
@@ -296,6 +296,18 @@ TEST(PanelDocking, AClickOnTheToggleLeavesTheKeysWithTheDialog)
         PumpPending();
         EXPECT_EQ(GetActiveWindow(), HWND(dialog.Handle));
     }
+    // Nor does a click on the side bar between its buttons take the keys.
+    POINT bare{-1, -1};
+    for (int y = 0; y < panel->pnlMain->Height && bare.x < 0; y += 4) {
+        const TPoint p = panel->pnlMain->ClientToScreen(TPoint{panel->pnlMain->Width / 2, y});
+        if (WindowFromPoint(POINT{p.x, p.y}) == HWND(panel->pnlMain->Handle))
+            bare = POINT{p.x, p.y};
+    }
+    ASSERT_GE(bare.x, 0) << "no bare part of the side bar";
+    SetActiveWindow(dialog.Handle);
+    ASSERT_TRUE(ClickOnto(panel->Handle, bare));
+    PumpPending();
+    EXPECT_EQ(GetActiveWindow(), HWND(dialog.Handle));
     DestroyCompanionForms(record);
 }
 

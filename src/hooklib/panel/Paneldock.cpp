@@ -461,7 +461,7 @@ void CheckCompanionPlaces(TfrmA* panel)
 
 // The panel form's handlers of opening, closing, pages and the sizer.
 
-void TfrmA::sbOpCloseClick(TObject* Sender)
+void TfrmA::sbOpCloseClick(TObject*)
 {
     const bool open = sbOpClose->Down;
     // Opened by the user: the dialog may be asked for room again.
@@ -480,12 +480,6 @@ void TfrmA::sbOpCloseClick(TObject* Sender)
     pcPagesChange(nullptr);
     if (pcPages->ActivePage == tsSettings && open && Visible && CanFocus())
         SetFocus();
-    // The user's click on the toggle activated the panel: the keys go back to the dialog, unless the
-    // page it opened on takes them (the settings, the find mask).
-    const bool pageTakesKeys =
-        open && (pcPages->ActivePage == tsSettings || pcPages->ActivePage == tsFindPage);
-    if (Sender && !pageTakesKeys && dialogWindow && HandleAllocated() && GetActiveWindow() == HWND(Handle))
-        SetActiveWindow(Wnd(dialogWindow));
 }
 
 void TfrmA::sbOpICloseClick(TObject*)
@@ -507,10 +501,10 @@ void TfrmA::sbOpICloseClick(TObject*)
         SetActiveWindow(Wnd(record->window));
 }
 
-void TfrmA::pnlMainDblClick(TObject* Sender)
+void TfrmA::pnlMainDblClick(TObject*)
 {
     sbOpClose->Down = !sbOpClose->Down;
-    sbOpCloseClick(Sender);
+    sbOpCloseClick(nullptr);
 }
 
 void TfrmA::pcPagesChange(TObject*)

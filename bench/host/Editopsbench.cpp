@@ -8,8 +8,9 @@
 // whose lines end in LF alone, which is one line): typing, Backspace, Delete and the arrows with the
 // cursor in the middle, the engine set up as the edit component sets it up (the C++ colouring rules,
 // character widths kept), through a driver whose measuring and drawing cost what they are given;
-// with the peak memory the keys took. Last, paints of the view at the start of a long line with the
-// caret at its end, against paints with the caret in view.
+// with the peak memory the keys took. Last, paints of a long line with the caret at its end and the
+// view at its start, with the caret at column 0 or the line selected from there and the view at its
+// end, and paging left from its end, each against paints of the same view with the caret in it.
 #include "Cases.h"
 #include "Editrules.h"
 #include "Harness.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -357,32 +359,74 @@ Result LongLineMoves(std::string line, bool breaks)
     });
 }
 
-// Paints timed per long line.
+// Paints timed per long line: the time of that many paints, worked out from as many as take at least
+// paintSeconds, so that each side of a comparison is timed long enough for noise not to decide it.
 constexpr int32_t paints = 1000;
+constexpr double paintSeconds = 0.1;
 
-// Paints of the view at the start of a long line, the caret at column caret (the scroll bar dragged
-// back after End leaves it at the line's end, right of the view).
-Result LongLinePaints(const std::string& text, int32_t caret)
+// Where the caret, the selection and the view of a long line stand while it is painted.
+struct PaintedView {
+    bool viewAtEnd;     // else at the line's start
+    int64_t caret;      // from the line's start; a negative one from its end
+    int64_t selectFrom; // the selection's other end, as caret; equal to caret: none
+    bool
+        pagesLeft; // End first, then each paint a view's width further left (from the end again at the start)
+};
+
+struct PaintedLine {
+    CountingDriver driver;
+    vEditEngine engine;
+    int32_t scroll = 0;
+    int32_t page = 0;
+};
+
+// Paints of the long line text as view has it, the engine set up in the child on the first
+// repetition (its first paint lays the line out up to the view, as opening the view does).
+Repetition LongLinePaints(const std::string& text, PaintedView view)
 {
-    return Measure([&text, caret] {
-        CountingDriver driver;
-        vEditEngine engine;
-        SetUpAsTheComponent(engine, driver, text);
-        if (engine.Lines.Count != 1)
-            throw std::runtime_error("the text is not one line");
-        engine.CursorPos = engine.SelStart = engine.SelEnd = {caret, 0};
-        engine.XScroll = 0;
-        engine.RepaintAll(false);
+    auto kept = std::make_shared<std::unique_ptr<PaintedLine>>();
+    return [&text, view, kept] {
+        const int64_t length = int64_t(text.size());
+        const auto column = [length](int64_t c) { return int32_t(c < 0 ? length + 1 + c : c); };
+        if (!*kept) {
+            *kept = std::make_unique<PaintedLine>();
+            PaintedLine& p = **kept;
+            SetUpAsTheComponent(p.engine, p.driver, text);
+            if (p.engine.Lines.Count != 1)
+                throw std::runtime_error("the text is not one line");
+            // The view at the end as the scroll bar dragged to its end leaves it.
+            const int64_t atEnd = 600 - (6 * length + p.engine.GuiterWidth + 2 + 1);
+            p.scroll = view.viewAtEnd ? int32_t(atEnd) : 0;
+            p.page = 600 - p.engine.GuiterWidth;
+            p.engine.SelStart = {column(view.selectFrom), 0};
+            p.engine.CursorPos = p.engine.SelEnd = {column(view.caret), 0};
+            p.engine.XScroll = p.scroll;
+            if (view.pagesLeft) {
+                uint16_t end = 35;
+                vShiftState none;
+                p.engine.KeyDown(end, none, nullptr);
+                p.scroll = p.engine.XScroll;
+            }
+            p.engine.RepaintAll(false);
+        }
+        PaintedLine& p = **kept;
+        p.engine.XScroll = p.scroll;
+        int64_t painted = 0;
         Stopwatch w;
-        for (int32_t k = 0; k < paints; ++k)
-            engine.RepaintAll(false);
-        const double seconds = w.Seconds();
-        if (engine.XScroll != 0)
+        do {
+            for (int32_t k = 0; k < 100; ++k) {
+                if (view.pagesLeft)
+                    p.engine.XScroll = p.engine.XScroll + p.page > 0 ? p.scroll : p.engine.XScroll + p.page;
+                p.engine.RepaintAll(false);
+            }
+            painted += 100;
+        } while (w.Seconds() < paintSeconds);
+        const double seconds = w.Seconds() / double(painted) * paints;
+        if (!view.pagesLeft && p.engine.XScroll != p.scroll)
             throw std::runtime_error("the paints scrolled the view");
-        sink = driver.drawn;
-        engine.Driver = nullptr;
+        sink = p.driver.drawn;
         return seconds;
-    });
+    };
 }
 
 // "per edit: ... ns at 1K lines, ... ns at 100K lines: ratio ...": what one operation cost in the two
@@ -408,8 +452,8 @@ void RunEditOpsCases()
     PrintHeader(
         "15. Edit engine: Enter and a typed character at the cursor (target: 100K lines within 1.5x "
         "of 1K per edit); LoadText (target: within 3x of a vector split); keys on one long line (target: "
-        "1 MB within 2x of 10 KB per key); paints with the caret far right of the view (target: within "
-        "1.5x of the caret in view)");
+        "1 MB within 2x of 10 KB per key); paints with the caret or a selection left or right of the view "
+        "and pages left from the end (target: within 1.5x of the caret in view)");
     Series series;
     Result first, last;
     const int64_t sizes[] = {Scaled(1000), Scaled(10000), Scaled(100000)};
@@ -489,16 +533,32 @@ void RunEditOpsCases()
     // the line and are bounded by it: one block move each, one layout of the half it measures.
     moveRows(true, "of Enter, Backspace and End", "break", breakKeysPerRound, 0);
 
-    // Paints of the view at a long line's start with the caret at its end, against the same paints
-    // with the caret in view (target: within 1.5x): a paint measures what it draws, not the line up
-    // to a caret right of the view.
-    Series paintRows;
-    for (int64_t length : {lengths[1], lengths[2]}) {
-        const std::string line = LongLineText(length);
-        paintRows.Row(std::to_string(paints) + " paints, caret at the end of " + SizeText(length) +
-                          " (anchor: caret in view)",
-                      length, LongLinePaints(line, int32_t(line.size())), LongLinePaints(line, 10),
-                      Target{1.5});
+    // Paints of a long line with the caret, a selection or a kept column left or right of the view,
+    // each against the same paints of the same view with the caret in it, and the selection beginning
+    // in it (target: within 1.5x): a
+    // paint measures what it draws, not the line up to a caret right of the view, nor the line from
+    // column 0 for a caret or a selection left of it, and paging left from the line's end starts
+    // near each new view. Each side is timed in turn with the other.
+    struct PaintRow {
+        const char* what;
+        PaintedView view, anchor;
+    };
+    const PaintedView inViewAtStart{false, 10, 10, false}, inViewAtEnd{true, -10, -10, false};
+    const PaintRow paintRows[] = {
+        {"caret at the end, view at the start", {false, -1, -1, false}, inViewAtStart},
+        {"caret at column 0, view at the end", {true, 0, 0, false}, inViewAtEnd},
+        {"line selected from column 0, view at the end", {true, -1, 0, false}, {true, -1, -50, false}},
+        {"pages left from the end", {true, -1, -1, true}, inViewAtEnd},
+    };
+    for (const PaintRow& row : paintRows) {
+        Series rows;
+        for (int64_t length : {lengths[1], lengths[2]}) {
+            const std::string line = LongLineText(length);
+            const auto [ours, anchor] =
+                MeasureInTurn(LongLinePaints(line, row.view), LongLinePaints(line, row.anchor));
+            rows.Row(std::to_string(paints) + " paints, " + row.what + ", " + SizeText(length), length, ours,
+                     anchor, Target{1.5});
+        }
     }
 }
 

@@ -237,14 +237,23 @@ public:
     // The first column the last colouring of an edit scanned again (0: the whole line).
     int32_t RecolouredFrom = 0;
 
-    // A column of a long line left of the view, with the pixel width of the text before it, found
-    // by a layout of the line as it is now: a later layout of the same line (drawing, placing the
-    // caret, measuring, hit-testing) starts there instead of measuring everything before it. Edits
-    // behind the column keep it (KeepLayoutAnchor); any other change of the line's characters (its
-    // TextStamp), its appearance, the fonts or the rules lets it go. Only compared, never followed.
-    // The engine keeps a few, for the last few lines laid out, so that a move between long lines in
-    // view finds one on both; a line may keep two far apart (left of the view, and near a caret that
-    // a layout sought far right of the view).
+    // Columns of a long line, each with the pixel width of the text before it and its first packed
+    // record, found by layouts of the line as it is now: a later layout of the same line (drawing,
+    // placing the caret, measuring, hit-testing) starts at the nearest one instead of measuring
+    // everything before it. A layout keeps a run start in every keptColumnSpacing characters it
+    // passes, in column order; every layout starts at column 0 or at a kept column and goes on from
+    // there, so the columns kept cover the line from its start up to the furthest one laid out, and a
+    // layout starts at most keptColumnSpacing characters before where it must. Edits behind a column
+    // keep it (KeepLayoutAnchor); any other change of the line's characters (its TextStamp), its
+    // appearance, the fonts or the rules lets them go. Only compared, never followed. The engine keeps
+    // them for the last few lines laid out, so that a move between long lines in view finds them on
+    // both.
+    struct vKeptColumn {
+        int64_t Width = 0;
+        int32_t Column = 0;
+        int32_t FirstRecord = 0;
+    };
+    static constexpr int32_t keptColumnSpacing = 256;
     struct vLayoutAnchor {
         const vEditLine* Line = nullptr;
         vTextStamp TextStamp;
@@ -256,10 +265,8 @@ public:
         const void* FontHandle = nullptr;
         int32_t FontHeight = 0;
         std::vector<const vCustomColoringInfoHolder*> Rules;
-        // The column, the width of the text before it, and the first packed record at or after it.
-        int32_t Column = 0;
-        int64_t Width = 0;
-        int32_t FirstRecord = 0;
+        // In column order, none at column 0.
+        std::vector<vKeptColumn> Columns;
     };
     // What the layouts know of the packed records of a line: whether they are in position order
     // (then a layout reads only those it passes, and finds the first at a column by halving), and
@@ -294,19 +301,19 @@ public:
     vLayoutAnchor LayoutAnchors[layoutAnchorCount];
     // The slot the next anchor of a line that has none takes.
     int32_t NextLayoutAnchor = 0;
-    // The first anchor kept for line (which may no longer hold), or null.
+    // The columns kept for line (which may no longer hold), or null.
     vLayoutAnchor* LayoutAnchorOf(const vEditLine& line);
-    // The anchors of line belong to it as it is now (they hold all together or not at all).
+    // The columns kept for line belong to it as it is now (they hold all together or not at all).
     bool LayoutAnchorHolds(const vEditLine& line);
-    // Every anchor goes: the next layouts measure from column 0.
+    // Every kept column goes: the next layouts measure from column 0.
     void DropLayoutAnchors();
-    // line was edited at column and recoloured from RecolouredFrom: an anchor that held before the
-    // edit and lies before both still holds.
+    // line was edited at column and recoloured from RecolouredFrom: the kept columns that held before
+    // the edit and lie before both still hold.
     void KeepLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column);
-    // Keeps the packed records of line before its anchor's first record, when the anchor holds (then
-    // true), for RenewLayoutAnchor.
+    // Keeps the packed records of line before its last kept column's first record, when its columns
+    // hold (then true), for RenewLayoutAnchor.
     bool SaveLayoutRecords(const vEditLine& line);
-    // line was changed at or behind column and coloured again, perhaps as a whole: an anchor that
+    // line was changed at or behind column and coloured again, perhaps as a whole: a kept column that
     // held before (heldBefore, from SaveLayoutRecords) and lies before the column still holds when
     // the records before it are those SaveLayoutRecords kept.
     void RenewLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column);

@@ -30,9 +30,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <limits>
-#include <tuple>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -279,16 +278,15 @@ void CloseHighlights(vEditEngine& engine)
 
 // The longest run a layout draws or measures with one call: a long line is then laid out in pieces,
 // so that a layout can stop near the right edge of the view and start near its left edge. A layout
-// measures at most one run beyond the view's right edge, and the columns kept left of the view are
-// run starts: a few views' worth of characters, so that a move or a paint on a line without records
-// (beyond what the packed form holds, or plain text) costs about what one among many records does.
+// measures at most one run beyond the view's right edge, and the columns kept are run starts, one in
+// every keptColumnSpacing characters: a layout starts at most that many characters and a run before
+// where it must, so that a move or a paint on a line without records (beyond what the packed form
+// holds, or plain text) costs about what one among many records does.
 constexpr int32_t longestRun = 256;
+static_assert(vEditEngine::keptColumnSpacing >= longestRun, "a run start in every stretch");
 
 // The packed records of a line that a layout reads whole, wherever it starts and stops.
 constexpr int32_t fewRecords = 256;
-
-// A layout that skips columns left of the view starts at least this far into the line.
-constexpr int32_t shortestSkip = 4096;
 
 // The index of the first packed record of line at or after column, when the records are in order and
 // those before the column all of operation 1 (the form colouring gives); else -1.
@@ -301,31 +299,18 @@ int32_t FirstRecordFrom(vEditEngine& engine, const vEditLine& line, int32_t colu
     return index.FirstOther < first ? -1 : first;
 }
 
-// Anchors later layouts of line at column, the text before it width pixels wide, when the records
-// before the column are those of a colouring.
-void SetLayoutAnchor(vEditEngine& engine, const vEditLine& line, int32_t column, int64_t width)
+// The slot of line's kept columns as the line is now: the one it had, emptied when its columns no
+// longer hold, else the next in turn.
+vEditEngine::vLayoutAnchor& KeptColumnsOf(vEditEngine& engine, const vEditLine& line)
 {
-    const int32_t first = FirstRecordFrom(engine, line, column);
-    if (first < 0)
-        return;
-    // A line keeps anchors far apart (one left of the view, one near a caret placed far right of it):
-    // a new one replaces one of the line's near it. The anchors of a line hold all together or not
-    // at all, so those that no longer hold go first.
-    const bool holding = engine.LayoutAnchorHolds(line);
-    vEditEngine::vLayoutAnchor* kept = nullptr;
-    for (vEditEngine::vLayoutAnchor& a : engine.LayoutAnchors) {
-        if (a.Line != &line)
-            continue;
-        if (!holding)
-            a.Line = nullptr;
-        else if (!kept && std::llabs(int64_t(a.Column) - column) < shortestSkip)
-            kept = &a;
-    }
-    if (!kept) {
-        kept = &engine.LayoutAnchors[engine.NextLayoutAnchor];
+    vEditEngine::vLayoutAnchor* slot = engine.LayoutAnchorOf(line);
+    if (slot && engine.LayoutAnchorHolds(line))
+        return *slot;
+    if (!slot) {
+        slot = &engine.LayoutAnchors[engine.NextLayoutAnchor];
         engine.NextLayoutAnchor = (engine.NextLayoutAnchor + 1) % vEditEngine::layoutAnchorCount;
     }
-    vEditEngine::vLayoutAnchor& a = *kept;
+    vEditEngine::vLayoutAnchor& a = *slot;
     a.Line = &line;
     a.TextStamp = line.TextStamp;
     a.Text = line.data;
@@ -338,9 +323,87 @@ void SetLayoutAnchor(vEditEngine& engine, const vEditLine& line, int32_t column,
     a.Rules.clear();
     for (int32_t i = 0; i < engine.ColoringRules.Count && i < engine.ColoringRules.Index.count; ++i)
         a.Rules.push_back(engine.ColoringRules.Index.data[i]);
-    a.Column = column;
-    a.Width = width;
-    a.FirstRecord = first;
+    a.Columns.clear();
+    return a;
+}
+
+// The first column from which a layout of line keeps a run start: the next stretch of
+// keptColumnSpacing characters beyond the columns kept.
+int32_t NextColumnToKeep(vEditEngine& engine, const vEditLine& line)
+{
+    constexpr int32_t spacing = vEditEngine::keptColumnSpacing;
+    const vEditEngine::vLayoutAnchor* a = engine.LayoutAnchorOf(line);
+    if (!a || a->Columns.empty() || !engine.LayoutAnchorHolds(line))
+        return spacing;
+    const int64_t next = (int64_t(a->Columns.back().Column) / spacing + 1) * spacing;
+    return int32_t(std::min<int64_t>(next, vNoLimit));
+}
+
+// Keeps column for later layouts of line, the text before it width pixels wide, when the records
+// before it are those of a colouring; false when they are not (nor then at any later column).
+bool KeepColumn(vEditEngine& engine, const vEditLine& line, int32_t column, int64_t width)
+{
+    const int32_t first = FirstRecordFrom(engine, line, column);
+    if (first < 0)
+        return false;
+    std::vector<vEditEngine::vKeptColumn>& columns = KeptColumnsOf(engine, line).Columns;
+    if (columns.empty() || columns.back().Column < column)
+        columns.push_back(vEditEngine::vKeptColumn{width, column, first});
+    return true;
+}
+
+// The drawing state a layout from column 0 has on reaching column to, where it comes to the packed
+// record first, given the marks that begin before it (each from .. to, its start record applied
+// after the line's records at from, its end record before those at to): every record before to is a
+// colouring's font change, each of which replaces the font the one before it chose, so between two
+// marks' records only the last one counts. Ends at one position go latest first, starts in order.
+struct MarkSpan {
+    int32_t from, to;
+    uint16_t code;
+};
+void ApplyStateAt(vEditEngine& engine, const vEditLine& line, int32_t to, int32_t first,
+                  const MarkSpan* marks, int32_t markCount)
+{
+    struct Event {
+        int32_t position;
+        int32_t order; // ends (latest first) before starts (in order)
+        VDOChange record;
+    };
+    // A start and an end for each mark, in order.
+    Event events[4];
+    int32_t count = 0;
+    const auto add = [&events, &count](Event e) {
+        int32_t at = count++;
+        for (; at > 0 && (events[at - 1].position != e.position ? events[at - 1].position > e.position
+                                                                : events[at - 1].order > e.order);
+             --at)
+            events[at] = events[at - 1];
+        events[at] = e;
+    };
+    for (int32_t i = 0; i < markCount && i < 2; ++i) {
+        if (marks[i].from >= to)
+            continue;
+        add(Event{marks[i].from, 2 + i, VDOChange{vacHighlight, marks[i].code}});
+        if (marks[i].to < to)
+            add(Event{marks[i].to, 1 - i, VDOChange{vacHighlight, uint16_t(marks[i].code | vAppearEnd)}});
+    }
+    const uint16_t* packed = line.PackedAppear.data;
+    int32_t applied = 0;
+    // The last record before index limit that is not applied yet.
+    const auto applyLastBefore = [&](int32_t limit) {
+        if (limit > applied) {
+            engine.ApplyAppearanceRecord(
+                VDOChange{VEDITAPPEARANCECHANGE(packed[3 * limit - 2] & 0xFF), packed[3 * limit - 1]});
+            applied = limit;
+        }
+    };
+    for (const Event& e : std::span(events, size_t(count))) {
+        // The records at an end's position come after it, those at a start's position before it.
+        const int32_t through = e.order >= 2 ? e.position + 1 : e.position;
+        applyLastBefore(FirstPackedFrom(packed, applied, first, through));
+        engine.ApplyAppearanceRecord(e.record);
+    }
+    applyLastBefore(first);
 }
 
 // The background brush: preset 0 as a copy of the engine's brush in the colour of the font's paper,
@@ -413,10 +476,12 @@ void LayOutFromWidths(vEditEngine& engine, int64_t& xCur, int32_t right, int32_t
     }
 }
 
-// An anchor of line that still holds follows the line's new buffers; else it goes.
-void FollowLine(vEditEngine::vLayoutAnchor& a, const vEditLine& line, bool holds)
+// The kept columns of line, those that still hold (the first count), follow the line's new buffers;
+// when none does they go.
+void FollowLine(vEditEngine::vLayoutAnchor& a, const vEditLine& line, size_t count)
 {
-    if (!holds) {
+    a.Columns.resize(std::min(count, a.Columns.size()));
+    if (a.Columns.empty()) {
         a.Line = nullptr;
         return;
     }
@@ -461,7 +526,8 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
     CharWidthsValid = false;
     const bool storage = CharWidths.data != nullptr && CharWidths.capacity > 0;
     const bool cursorLine = lineIndex == CursorPos.y;
-    const bool caretWanted = placeCaret && cursorLine && !hitTest;
+    // A drawing layout that starts right of the caret leaves placing it to a layout of its own.
+    bool caretWanted = placeCaret && cursorLine && !hitTest;
 
     ActiveHighlight = 0;
     const int64_t xText = int64_t(x) + GuiterWidth;
@@ -482,16 +548,12 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
 
     // The marks of the marked range and of the selection (start and end of each, for taking them out
     // again when the line keeps its unpacked form).
-    struct Mark {
-        int32_t from, to;
-        uint16_t code;
-    };
-    Mark marks[2];
+    MarkSpan marks[2];
     int32_t markCount = 0;
     auto addMark = [&](int32_t from, int32_t to, uint16_t code) {
         if (from < 0 || to <= from)
             return;
-        marks[markCount++] = Mark{from, to, code};
+        marks[markCount++] = MarkSpan{from, to, code};
     };
     if (marked)
         addMark(MarkFrom, MarkTo, 2);
@@ -513,35 +575,41 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             addMark(0, vNoLimit, 1);
     }
 
-    // A drawing or caret layout of a long line may start at the anchor left of the view (a layout that
-    // only places the caret, at any anchor before the caret): nothing before it is drawn, no mark
-    // begins before it, the caret lies behind it, and the drawing state
-    // there is the one the last colouring record before it gives. A measuring layout (a hit test, a
-    // column's pixel, a line's size) starts there when the layout from column 0 passes it: the
-    // widths are then those from column 0 on, as far as it measures.
+    // A drawing layout of a long line may start at the last column kept left of the view, a layout
+    // that only places the caret at the last one before the caret: nothing before it is drawn, and
+    // the drawing state there is the one the colouring records and the marks before it give. A
+    // measuring layout (a hit test, a column's pixel, a line's size) starts at the last one left of
+    // its limit: the widths are then those from that column on, as far as it measures.
     const bool cached = noDraw && storage && !caretWanted;
     const bool anchorable =
         !KeepAppearanceUnpacked && !hitTest && !columnLimit && !cached && start == 0 && right != vNoLimit;
+    const bool caretOnly = noDraw && caretWanted;
     int32_t skipTo = 0;
     int64_t skipWidth = 0;
     int32_t firstRecord = 0;
     if ((anchorable || (cached && !KeepAppearanceUnpacked && start == 0)) && LayoutAnchorHolds(line)) {
-        for (const vLayoutAnchor& a : LayoutAnchors) {
-            if (a.Line != &line || a.Column <= skipTo)
-                continue;
-            bool skip = a.Column < end &&
-                        (cached ? XScroll + xText + 2 + a.Width < right
-                                : XScroll + xText + 2 + a.Width <= GuiterWidth || (noDraw && caretWanted)) &&
-                        (!caretWanted || CursorPos.x >= a.Column);
-            for (int32_t i = 0; i < markCount; ++i)
-                skip = skip && marks[i].from >= a.Column;
-            if (skip) {
-                skipTo = a.Column;
-                skipWidth = a.Width;
-                firstRecord = a.FirstRecord;
-            }
+        const std::vector<vKeptColumn>& columns = LayoutAnchorOf(line)->Columns;
+        const int64_t last = caretOnly ? std::min<int64_t>(int64_t(end) - 1, CursorPos.x) : int64_t(end) - 1;
+        const auto before = [this, xText, cached, right](const vKeptColumn& c) {
+            const int64_t left = XScroll + xText + 2 + c.Width;
+            return cached ? left < right : left <= GuiterWidth;
+        };
+        // The widths grow with the columns.
+        auto found = std::upper_bound(columns.begin(), columns.end(), last,
+                                      [](int64_t column, const vKeptColumn& c) { return column < c.Column; });
+        if (!caretOnly)
+            found = std::partition_point(columns.begin(), found, before);
+        if (found != columns.begin() && (caretOnly || before(*(found - 1)))) {
+            skipTo = (found - 1)->Column;
+            skipWidth = (found - 1)->Width;
+            firstRecord = (found - 1)->FirstRecord;
         }
     }
+    // A caret left of where a drawing layout starts lies left of the view: a layout that only places
+    // it does so once the line is drawn, from the last column kept before it.
+    const bool caretLeftOfLayout = caretWanted && !noDraw && CursorPos.x < skipTo;
+    if (caretLeftOfLayout)
+        caretWanted = false;
 
     // The line's appearance as its unpacked form would hold it, with the marks; a line that keeps its
     // unpacked form is drawn from the lists it holds, the marks added to them.
@@ -552,10 +620,6 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         // longer ones, which a layout then reads only as far as it goes.
         const bool ordered = line.PackedAppear.count / 3 > fewRecords && PackedIndexOf(line).Ordered;
         records.FromLine(line, firstRecord, ordered);
-        if (firstRecord > 0)
-            ApplyAppearanceRecord(
-                VDOChange{VEDITAPPEARANCECHANGE(line.PackedAppear.data[3 * firstRecord - 2] & 0xFF),
-                          line.PackedAppear.data[3 * firstRecord - 1]});
     }
     for (int32_t i = 0; i < markCount; ++i) {
         if (KeepAppearanceUnpacked)
@@ -566,6 +630,8 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
 
     if (KeepAppearanceUnpacked)
         records.FromLists(line);
+    if (skipTo > 0)
+        ApplyStateAt(*this, line, skipTo, firstRecord, marks, markCount);
 
     // A measuring call lays the line out from the widths it measures first (DrawLineCachedL takes
     // the range again, column-limit mode included).
@@ -615,9 +681,6 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         int32_t pos = std::max(start, skipTo);
         xCur += skipWidth;
         bool caretHidden = false;
-        // A run far enough left of the view to anchor later layouts at.
-        int32_t anchorColumn = 0;
-        int64_t anchorWidth = 0;
         // A caret behind the limit is laid out where it is by a layout that only places the caret:
         // it goes on (drawing nothing) until it has placed it, so that scrolling to it goes by where
         // it is. A drawing layout stops at the limit: it measures what it draws, however far right
@@ -627,26 +690,18 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             return caretWanted && !caretPlaced && CursorPos.x >= pos && CursorPos.x <= end;
         };
         const auto caretAhead = [&] { return noDraw && caretBehind(); };
-        // Runs laid out behind the limit on the way to the caret, and the latest that lies two views
-        // or more before where the layout stands: left of the view once it has scrolled to the caret.
-        std::deque<std::pair<int32_t, int64_t>> seeking;
-        int32_t caretAnchorColumn = 0;
-        int64_t caretAnchorWidth = 0;
+        // The run starts this layout keeps for later ones: one in each stretch of keptColumnSpacing
+        // characters beyond those kept.
+        int32_t keepFrom = anchorable ? NextColumnToKeep(*this, line) : vNoLimit;
         while (pos < end && (XScroll + xCur < right || caretAhead())) {
             const int32_t runStart = pos;
             const bool inView = XScroll + xCur < right;
-            if (anchorable && !inView && runStart >= shortestSkip) {
-                const int64_t width = xCur - (xText + 2);
-                seeking.emplace_back(runStart, width);
-                while (seeking.front().second + 2 * int64_t(VisualWidth) <= width) {
-                    std::tie(caretAnchorColumn, caretAnchorWidth) = seeking.front();
-                    seeking.pop_front();
-                }
-            }
-            if (anchorable && runStart >= shortestSkip && XScroll + xCur + VisualWidth <= GuiterWidth) {
-                anchorColumn = runStart;
-                anchorWidth = xCur - (xText + 2);
-            }
+            if (runStart >= keepFrom)
+                keepFrom =
+                    KeepColumn(*this, line, runStart, xCur - (xText + 2))
+                        ? int32_t(std::min<int64_t>(
+                              (int64_t(runStart) / keptColumnSpacing + 1) * keptColumnSpacing, vNoLimit))
+                        : vNoLimit;
             const int32_t runEnd = int32_t(std::min<int64_t>(end, int64_t(runStart) + longestRun));
             if (!lists && !hitTest && !storage) {
                 pos = runEnd;
@@ -720,14 +775,11 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         if (caretWanted)
             CaretRightOfLayout = caretBehind() && pos < end;
         if (CaretRightOfLayout && caretWanted) {
-            // Where the layout stopped, right of the view: the caret lies there or further right.
-            const int32_t cx = ClampToInt(XScroll + xCur);
+            // At the limit, the view's right edge: the caret lies right of it. Where the layout
+            // stopped (behind the run that crossed the limit) depends on where its runs began.
+            const int32_t cx = right;
             CaretRect = {cx, y, ClampToInt(int64_t(cx) + 2), y + line.LineHeight};
         }
-        if (anchorColumn >= skipTo + shortestSkip)
-            SetLayoutAnchor(*this, line, anchorColumn, anchorWidth);
-        if (caretPlaced && caretAnchorColumn >= std::max(skipTo, anchorColumn) + shortestSkip)
-            SetLayoutAnchor(*this, line, caretAnchorColumn, caretAnchorWidth);
         if (right == vNoLimit)
             line.LineWidth = ClampToInt(xCur);
         // The records at the end of the range (end records at the line's end).
@@ -776,6 +828,15 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             SelPixFrom = ClampToInt(pixFrom);
             SelPixTo = ClampToInt(pixFrom + sum(DrawSelFrom.x, int64_t(DrawSelTo.x) + extra));
         }
+    }
+    // The caret left of the view, placed where it is (for the scroll to it); the edges of the last
+    // character laid out stay those of this layout.
+    if (caretLeftOfLayout) {
+        const int32_t lastLeft = LastCharLeft, lastRight = LastCharRight;
+        int32_t caretColumn = column;
+        DrawLine(line, x, y, right, caretColumn, lineIndex, true, true, false);
+        LastCharLeft = lastLeft;
+        LastCharRight = lastRight;
     }
 }
 
@@ -868,9 +929,14 @@ bool vEditEngine::LayoutAnchorHolds(const vEditLine& line)
 
 void vEditEngine::KeepLayoutAnchor(const vEditLine& line, bool heldBefore, int32_t column)
 {
-    for (vLayoutAnchor& a : LayoutAnchors)
-        if (a.Line == &line)
-            FollowLine(a, line, heldBefore && column >= a.Column && RecolouredFrom >= a.Column);
+    const int32_t last = std::min(column, RecolouredFrom);
+    for (vLayoutAnchor& a : LayoutAnchors) {
+        if (a.Line != &line)
+            continue;
+        const auto behind = std::upper_bound(a.Columns.begin(), a.Columns.end(), last,
+                                             [](int32_t c, const vKeptColumn& k) { return c < k.Column; });
+        FollowLine(a, line, heldBefore ? size_t(behind - a.Columns.begin()) : 0);
+    }
 }
 
 bool vEditEngine::SaveLayoutRecords(const vEditLine& line)
@@ -878,10 +944,8 @@ bool vEditEngine::SaveLayoutRecords(const vEditLine& line)
     SavedLayoutRecords.clear();
     if (!LayoutAnchorHolds(line))
         return false;
-    int64_t n = 0;
-    for (const vLayoutAnchor& a : LayoutAnchors)
-        if (a.Line == &line)
-            n = std::max<int64_t>(n, 3 * int64_t(a.FirstRecord));
+    const vLayoutAnchor* a = LayoutAnchorOf(line);
+    int64_t n = a && !a->Columns.empty() ? 3 * int64_t(a->Columns.back().FirstRecord) : 0;
     n = std::min<int64_t>(n, line.PackedAppear.count);
     SavedLayoutRecords.assign(line.PackedAppear.data, line.PackedAppear.data + n);
     return true;
@@ -892,15 +956,26 @@ void vEditEngine::RenewLayoutAnchor(const vEditLine& line, bool heldBefore, int3
     for (vLayoutAnchor& a : LayoutAnchors) {
         if (a.Line != &line)
             continue;
-        // The first record from the anchor on must still lie at or behind it.
-        const int64_t first = 3 * int64_t(a.FirstRecord);
-        const bool same = heldBefore && column >= a.Column && line.CharChanges.count == 0 &&
-                          first <= line.PackedAppear.count &&
-                          (first == line.PackedAppear.count || line.PackedAppear.data[first] >= a.Column) &&
-                          int64_t(SavedLayoutRecords.size()) >= first &&
-                          std::equal(SavedLayoutRecords.begin(), SavedLayoutRecords.begin() + first,
-                                     line.PackedAppear.data);
-        FollowLine(a, line, same);
+        if (!heldBefore || line.CharChanges.count != 0) {
+            FollowLine(a, line, 0);
+            continue;
+        }
+        // The records before a column must be those kept, and the first from the column on must still
+        // lie at or behind it.
+        const int64_t shared = std::min<int64_t>(int64_t(SavedLayoutRecords.size()), line.PackedAppear.count);
+        const int64_t same = std::mismatch(SavedLayoutRecords.begin(), SavedLayoutRecords.begin() + shared,
+                                           line.PackedAppear.data)
+                                 .first -
+                             SavedLayoutRecords.begin();
+        size_t holding = 0;
+        for (const vKeptColumn& k : a.Columns) {
+            const int64_t first = 3 * int64_t(k.FirstRecord);
+            if (k.Column > column || first > same ||
+                (first < line.PackedAppear.count && line.PackedAppear.data[first] < k.Column))
+                break;
+            ++holding;
+        }
+        FollowLine(a, line, holding);
     }
 }
 

@@ -362,22 +362,38 @@ TEST(LongLineTest, KeysOnALongLineLayOutWhatIsInView)
     EXPECT_EQ(e.engine.Lines.GetAt(0)->count, megabyte + 1);
 }
 
+// One line of 10 MB of code in an engine set up as the edit component sets it up, in a view of 600 by
+// 400 pixels, not drawn yet.
+struct TenMegabyteLine {
+    static constexpr int32_t length = 10 * megabyte;
+    CountingDriver driver;
+    vEditEngine engine;
+
+    explicit TenMegabyteLine(uint64_t seed)
+    {
+        Random random(seed);
+        AddRules(engine);
+        engine.LoadText(kl(CodeText(random, length).c_str()), false, false, true);
+        engine.SetVisualSize(600, 400);
+        engine.PersistentSelection = true;
+        engine.CharWidths.SetSize(256);
+        engine.Driver = &driver;
+    }
+    ~TenMegabyteLine() { engine.Driver = nullptr; }
+    TenMegabyteLine(const TenMegabyteLine&) = delete;
+    TenMegabyteLine& operator=(const TenMegabyteLine&) = delete;
+};
+
 // A paint with the caret at the end of a line of 10 MB and the view at its start (the scroll bar
 // dragged back after End) used to measure the whole line on the way to the caret. It measures what
 // a paint with the caret in view measures; scrolling to the caret then still finds it.
 TEST(LongLineTest, APaintWithTheCaretRightOfTheViewMeasuresWhatItDraws)
 {
-    constexpr int32_t length = 10 * megabyte;
-    Random random(11);
-    CountingDriver driver;
-    vEditEngine engine;
-    AddRules(engine);
-    engine.LoadText(kl(CodeText(random, length).c_str()), false, false, true);
-    ASSERT_EQ(engine.Lines.Count, 1);
-    engine.SetVisualSize(600, 400);
-    engine.PersistentSelection = true;
-    engine.CharWidths.SetSize(256);
-    engine.Driver = &driver;
+    constexpr int32_t length = TenMegabyteLine::length;
+    TenMegabyteLine line(11);
+    ASSERT_EQ(line.engine.Lines.Count, 1);
+    vEditEngine& engine = line.engine;
+    CountingDriver& driver = line.driver;
     const auto paint = [&](int32_t caret) {
         engine.CursorPos = engine.SelStart = engine.SelEnd = {caret, 0};
         engine.XScroll = 0;
@@ -396,7 +412,72 @@ TEST(LongLineTest, APaintWithTheCaretRightOfTheViewMeasuresWhatItDraws)
     engine.RepaintAll(false);
     EXPECT_GE(engine.CaretRect.left, engine.GuiterWidth);
     EXPECT_LE(engine.CaretRect.right, 600);
-    engine.Driver = nullptr;
+}
+
+// Paints of the view at the end of a line of 10 MB with the caret or a selection left of it, and
+// paints paging left from the end, used to lay the line out from column 0 up to the view: a caret
+// left of the view, a mark that began before it, or a kept column too far back each cost every
+// paint the whole line up to the view. Each measures about what a paint with the caret in view
+// does. The first paint of the view measures the line up to it once.
+TEST(LongLineTest, APaintMeasuresWhatItDrawsWhateverLiesLeftOfTheView)
+{
+    constexpr int32_t length = TenMegabyteLine::length;
+    TenMegabyteLine line(13);
+    ASSERT_EQ(line.engine.Lines.Count, 1);
+    vEditEngine& engine = line.engine;
+    CountingDriver& driver = line.driver;
+    // The view at the line's end, as the scroll bar dragged to its end leaves it.
+    const int32_t atEnd = 600 - (6 * length + engine.GuiterWidth + 2 + 1);
+    const auto paint = [&](vPoint<int32_t> from, vPoint<int32_t> caret, int32_t xScroll) {
+        engine.SelStart = from;
+        engine.CursorPos = engine.SelEnd = caret;
+        engine.XScroll = xScroll;
+        const int64_t before = driver.characters;
+        engine.RepaintAll(false);
+        return driver.characters - before;
+    };
+    const vPoint<int32_t> inViewCaret{length - 10, 0};
+    paint(inViewCaret, inViewCaret, atEnd);
+    const int64_t inView = paint(inViewCaret, inViewCaret, atEnd);
+    ASSERT_GT(inView, 0);
+
+    struct Case {
+        const char* what;
+        vPoint<int32_t> from, caret;
+    };
+    const Case cases[] = {
+        {"the caret at column 0", {0, 0}, {0, 0}},
+        {"the caret in the middle", {length / 2, 0}, {length / 2, 0}},
+        {"the whole line selected (Home, Shift+End)", {0, 0}, {length, 0}},
+        {"then Shift+Left", {0, 0}, {length - 1, 0}},
+        {"the whole line selected from its end", {length, 0}, {0, 0}},
+        {"a selection from the middle into the view", {length / 2, 0}, {length - 5, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_LE(paint(c.from, c.caret, atEnd), 2 * inView)
+            << c.what << "; with the caret in view: " << inView;
+        EXPECT_LE(paint(c.from, c.caret, atEnd), 2 * inView) << c.what << ", painted again";
+    }
+
+    // The caret left of the view is placed where it is: scrolling to it shows it.
+    paint({length / 2, 0}, {length / 2, 0}, atEnd);
+    engine.MakeCursorVisible();
+    engine.RepaintAll(false);
+    EXPECT_GE(engine.CaretRect.left, engine.GuiterWidth);
+    EXPECT_LE(engine.CaretRect.right, 600);
+
+    // End, then pages of the view's width to the left.
+    uint16_t endKey = 35;
+    vShiftState none;
+    engine.KeyDown(endKey, none, nullptr);
+    engine.RepaintAll(false);
+    const int32_t page = 600 - engine.GuiterWidth;
+    int64_t worst = 0;
+    for (int k = 1; k <= 30; ++k) {
+        const vPoint<int32_t> caret = engine.CursorPos;
+        worst = std::max(worst, paint(caret, caret, engine.XScroll + page));
+    }
+    EXPECT_LE(worst, 2 * inView) << "the costliest of 30 pages left from the end";
 }
 
 // A layout that starts at a column left of the view shows what a layout from the line's start shows:
@@ -628,6 +709,10 @@ void ExpectAsFresh(ViewedText& edited, bool coloured, const std::string& step, b
     fresh.engine.SelEnd = e.SelEnd;
     fresh.engine.XScroll = e.XScroll;
     fresh.engine.TopLine = e.TopLine;
+    fresh.engine.IsOverwrite = e.IsOverwrite;
+    fresh.engine.MarkLine = e.MarkLine;
+    fresh.engine.MarkFrom = e.MarkFrom;
+    fresh.engine.MarkTo = e.MarkTo;
     for (int32_t l = 0; sameRecords && l < e.Lines.Count; ++l)
         fresh.engine.Lines.GetAt(l)->PackedAppear = e.Lines.GetAt(l)->PackedAppear;
     const Shown now = Redrawn(edited), whole = Redrawn(fresh);
@@ -908,6 +993,73 @@ TEST(KeptColumnTest, RandomStepsShowWhatAWholeLayoutShows)
             ExpectAsFresh(t, coloured,
                           (coloured ? "coloured, step " : "plain, step ") + std::to_string(step) + " " + name,
                           inView, true);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+// Selections and a marked range that begin left of the view, a caret left of it, overwrite mode, and
+// typing in view between them, on two long lines, coloured and not: each view is what a fresh
+// engine's whole layout shows, the caret where it is even left of the view.
+TEST(KeptColumnTest, MarksAndCaretsLeftOfTheViewShowWhatAWholeLayoutShows)
+{
+    for (const bool coloured : {true, false}) {
+        Random random(coloured ? 31 : 32);
+        const std::string text = CodeText(random, 12000) + "\r\n" + CodeText(random, 12000);
+        ViewedText t(text, coloured);
+        vEditEngine& e = t.engine;
+        ShowAt(e, {9000, 0});
+        e.RepaintAll(false);
+        const auto somewhere = [&] {
+            const int32_t l = int32_t(random.Below(uint32_t(e.Lines.Count)));
+            return vPoint<int32_t>{int32_t(random.Below(uint32_t(e.Lines.GetAt(l)->count))), l};
+        };
+        // The view moved to a column of the cursor line, the caret and the selection left as they are.
+        const auto viewAt = [&](int32_t column) {
+            const int32_t l = e.CursorPos.y;
+            e.XScroll = std::min(0, e.XScroll + 300 - e.GetSymbolPosAtPix(l, column, true, false));
+        };
+        vShiftState none, shift;
+        shift.Include(vssShift);
+        for (int step = 0; step < 150; ++step) {
+            const uint32_t what = random.Below(7);
+            std::string name;
+            if (what == 0) {
+                e.SelStart = somewhere();
+                e.CursorPos = e.SelEnd = somewhere();
+                viewAt(int32_t(random.Below(12000)));
+                name = "selection";
+            } else if (what == 1) {
+                const uint16_t keys[] = {35, 36, 37, 39};
+                uint16_t key = keys[random.Below(4)];
+                e.KeyDown(key, shift, nullptr);
+                name = "shift+key " + std::to_string(key);
+            } else if (what == 2) {
+                viewAt(int32_t(random.Below(12000)));
+                name = "view";
+            } else if (what == 3) {
+                // Typing happens at a caret in view.
+                ShowAt(e, somewhere());
+                uint16_t key = 'x';
+                e.DoChar(key, none);
+                name = "typing";
+            } else if (what == 4) {
+                e.MarkLine = random.Below(2) ? 0 : 14;
+                e.MarkFrom = int32_t(random.Below(12000));
+                e.MarkTo = e.MarkFrom + 1 + int32_t(random.Below(4000));
+                name = "marked range";
+            } else if (what == 5) {
+                e.IsOverwrite = !e.IsOverwrite;
+                name = "overwrite";
+            } else {
+                e.SelStart = e.SelEnd = e.CursorPos;
+                viewAt(int32_t(random.Below(12000)));
+                name = "no selection";
+            }
+            ExpectAsFresh(t, coloured,
+                          (coloured ? "coloured, step " : "plain, step ") + std::to_string(step) + " " + name,
+                          false, true);
             if (::testing::Test::HasFailure())
                 return;
         }

@@ -255,6 +255,7 @@ vCellEngine* AddSheet(vBookEngine& book, const AnsiString& name, bool activate, 
     if (!sheet) {
         std::unique_ptr<vCellEngine> made = prepared ? std::move(prepared) : NewSheet(book, name);
         made->SetInformedObject(book.informedObject);
+        made->workbook = &book;
         sheet = made.get();
         int32_t activePosition = -1;
         if (insertAfterActive)
@@ -305,8 +306,8 @@ vCellEngine* vBookEngine::CreateSheet(const AnsiString& name, bool activate, boo
 vCellEngine* vBookEngine::CreateSheetCopy(const AnsiString& name, bool activate, bool quietLister,
                                           bool insertAfterActive, bool replaceExisting)
 {
-    // Nothing to copy, or a name no stored sheet can carry (with the objects the copy takes along):
-    // nothing is made and nothing changes.
+    // Nothing to copy, or a name no stored sheet can carry (with the objects the copy takes along,
+    // whose entries under it must be no other sheet's): nothing is made and nothing changes.
     if (!vCellEngine::StorableName(name, &nameRefusal) || !activeSheet ||
         !activeSheet->StorableUnder(name, &nameRefusal))
         return nullptr;

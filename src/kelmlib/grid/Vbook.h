@@ -63,7 +63,8 @@ public:
     vCellEngine* activeSheet = nullptr;
     kl activeName;
     // Why the last sheet name that creating, copying or loading a sheet was given was refused (a
-    // name whose sheet could not be stored: vCellEngine::StorableName); empty when it was taken.
+    // name whose sheet could not be stored: vCellEngine::StorableName, and for a copy
+    // vCellEngine::StorableUnder); empty when it was taken.
     AnsiString nameRefusal;
 
     vBookEngine();

@@ -8,6 +8,7 @@
 #include "kelmlib/base/Vformat.h"
 #include "kelmlib/base/Vtypes.h"
 #include "kelmlib/display/Vdisplay.h"
+#include "kelmlib/grid/Vcellkeys.h"
 #include "kelmlib/package/Fpacket.h"
 #include "kelmlib/package/Saveconfig.h"
 
@@ -140,13 +141,13 @@ bool vCellCrArrayObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
     param.size = ElementSize();
     const AnsiString definition = param.GetBodyDef(AnsiString(";"));
     param.size = storedSize;
-    ok = pack.UpdateObject(base + AnsiString(".aParams"), definition.c_str(), definition.Length() + 1,
-                           KL::STRING, "zlib_best") &&
+    ok = pack.UpdateObject(base + AnsiString(crArrayKeys.Of(".aParams")), definition.c_str(),
+                           definition.Length() + 1, KL::STRING, "zlib_best") &&
          ok;
-    ok = pack.UpdateVarByTextValue(base + AnsiString(".color"), IntToAnsiStr(color).c_str(), KL::LDOUBLE,
-                                   false, false) &&
+    ok = pack.UpdateVarByTextValue(base + AnsiString(crArrayKeys.Of(".color")), IntToAnsiStr(color).c_str(),
+                                   KL::LDOUBLE, false, false) &&
          ok;
-    ok = WriteTextObject(pack, base + AnsiString(".path"), path) && ok;
+    ok = WriteTextObject(pack, base + AnsiString(crArrayKeys.Of(".path")), path) && ok;
 
     // Outside the sheet the block stays empty.
     TMEM block(-1);
@@ -159,7 +160,7 @@ bool vCellCrArrayObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
     // The definition is checked before anything is taken, so a damaged one changes nothing.
     const AnsiString base = prefix + AnsiString(".") + Name;
     const AnsiString definition =
-        AnsiText(pack.GetStringValue(base + AnsiString(".aParams"), nullptr, false));
+        AnsiText(pack.GetStringValue(base + AnsiString(crArrayKeys.Of(".aParams")), nullptr, false));
     StructTXTReader reader;
     if (reader.ParseText(definition, true, false, true) != 0)
         return false;
@@ -172,8 +173,8 @@ bool vCellCrArrayObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
     if (!size.IsEmpty() && size.str() != std::to_string(width))
         return false;
 
-    const AnsiString pathKey = base + AnsiString(".path");
-    const AnsiString colorKey = base + AnsiString(".color");
+    const AnsiString pathKey = base + AnsiString(crArrayKeys.Of(".path"));
+    const AnsiString colorKey = base + AnsiString(crArrayKeys.Of(".color"));
     vCellObject::LoadFrom(pack, prefix, flag);
     param.type = type;
     param.size = width;
@@ -188,6 +189,11 @@ bool vCellCrArrayObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
     path = AnsiText(pack.GetStringValue(pathKey, nullptr, false));
     color = ColourOf(pack.GetFloatValue(colorKey));
     return true;
+}
+
+int32_t vCellCrArrayObject::LongestStoredKey() const
+{
+    return LongestCellKey(crArrayKeys);
 }
 
 vCellObject* vCellCrArrayObject::GetObjectA()

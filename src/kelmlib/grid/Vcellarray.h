@@ -37,6 +37,7 @@ public:
     // A damaged definition (one that does not parse, a type that holds no number, a size that is not
     // the type's width) is refused whole: false, and the object keeps everything it had.
     bool LoadFrom(FPACK& pack, AnsiString& prefix, bool flag) override;
+    int32_t LongestStoredKey() const override;
     vCellObject* GetObjectA() override;
     // The cell's text on the array's paper (darkened by a third when selected or focused).
     void OwnerDraw(int32_t col, int32_t row, const vRect<int32_t>& cellRect, kl& text, vCellState& state,

@@ -4,6 +4,7 @@
 #include "kelmlib/base/Vformat.h"
 #include "kelmlib/base/Vtypes.h"
 #include "kelmlib/display/Vdisplay.h"
+#include "kelmlib/grid/Vcellkeys.h"
 #include "kelmlib/package/Fpacket.h"
 #include "kelmlib/package/Saveconfig.h"
 
@@ -125,21 +126,26 @@ bool vCellNumeratorObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
     bool ok = vCellObject::SaveTo(pack, prefix, flag);
-    ok = WriteNumber(pack, key(".frmGBgn"), fromBegin) && ok;
-    ok = WriteNumber(pack, key(".isVrtcl"), isVertical) && ok;
-    ok = WriteNumber(pack, key(".nmbShft"), numberShift) && ok;
-    return WriteNumber(pack, key(".stp"), step) && ok;
+    ok = WriteNumber(pack, key(numeratorKeys.Of(".frmGBgn")), fromBegin) && ok;
+    ok = WriteNumber(pack, key(numeratorKeys.Of(".isVrtcl")), isVertical) && ok;
+    ok = WriteNumber(pack, key(numeratorKeys.Of(".nmbShft")), numberShift) && ok;
+    return WriteNumber(pack, key(numeratorKeys.Of(".stp")), step) && ok;
 }
 
 bool vCellNumeratorObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
     vCellObject::LoadFrom(pack, prefix, flag);
-    fromBegin = pack.GetFloatValue(key(".frmGBgn")) != 0;
-    isVertical = pack.GetFloatValue(key(".isVrtcl")) != 0;
-    numberShift = ReadNumber(pack, key(".nmbShft"));
-    step = ReadNumber(pack, key(".stp"));
+    fromBegin = pack.GetFloatValue(key(numeratorKeys.Of(".frmGBgn"))) != 0;
+    isVertical = pack.GetFloatValue(key(numeratorKeys.Of(".isVrtcl"))) != 0;
+    numberShift = ReadNumber(pack, key(numeratorKeys.Of(".nmbShft")));
+    step = ReadNumber(pack, key(numeratorKeys.Of(".stp")));
     return true;
+}
+
+int32_t vCellNumeratorObject::LongestStoredKey() const
+{
+    return LongestCellKey(numeratorKeys);
 }
 
 vCellObject* vCellNumeratorObject::GetObjectA()
@@ -195,20 +201,25 @@ bool vCellButtonObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
     bool ok = vCellObject::SaveTo(pack, prefix, flag);
-    ok = WriteNumber(pack, key(".srtOrdr"), sortOrder) && ok;
-    ok = WriteNumber(pack, key(".kind"), kind) && ok;
-    return WriteTextObject(pack, key(".imgName"), imgName) && ok;
+    ok = WriteNumber(pack, key(buttonKeys.Of(".srtOrdr")), sortOrder) && ok;
+    ok = WriteNumber(pack, key(buttonKeys.Of(".kind")), kind) && ok;
+    return WriteTextObject(pack, key(buttonKeys.Of(".imgName")), imgName) && ok;
 }
 
 bool vCellButtonObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
     vCellObject::LoadFrom(pack, prefix, flag);
-    sortOrder = VSORTORDER(uint8_t(ReadNumber(pack, key(".srtOrdr"))));
-    kind = CELLBUTTONKIND(uint8_t(ReadNumber(pack, key(".kind"))));
-    const kl name = pack.GetStringValue(key(".imgName"), nullptr, false);
+    sortOrder = VSORTORDER(uint8_t(ReadNumber(pack, key(buttonKeys.Of(".srtOrdr")))));
+    kind = CELLBUTTONKIND(uint8_t(ReadNumber(pack, key(buttonKeys.Of(".kind")))));
+    const kl name = pack.GetStringValue(key(buttonKeys.Of(".imgName")), nullptr, false);
     imgName = HasText(name) ? AnsiString(name.data) : AnsiString();
     return true;
+}
+
+int32_t vCellButtonObject::LongestStoredKey() const
+{
+    return LongestCellKey(buttonKeys);
 }
 
 vCellObject* vCellButtonObject::GetObjectA()
@@ -338,15 +349,20 @@ bool vCellSheetSelectObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
     const bool ok = vCellObject::SaveTo(pack, prefix, flag);
-    return WriteNumber(pack, key(".kind"), kind) && ok;
+    return WriteNumber(pack, key(sheetSelectKeys.Of(".kind")), kind) && ok;
 }
 
 bool vCellSheetSelectObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
     vCellObject::LoadFrom(pack, prefix, flag);
-    kind = CELLSHEETKIND(uint8_t(ReadNumber(pack, key(".kind"))));
+    kind = CELLSHEETKIND(uint8_t(ReadNumber(pack, key(sheetSelectKeys.Of(".kind")))));
     return true;
+}
+
+int32_t vCellSheetSelectObject::LongestStoredKey() const
+{
+    return LongestCellKey(sheetSelectKeys);
 }
 
 vCellObject* vCellSheetSelectObject::GetObjectA()
@@ -387,15 +403,20 @@ bool vCellMenuItemObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
     const bool ok = vCellObject::SaveTo(pack, prefix, flag);
-    return WriteNumber(pack, key(".kind"), kind) && ok;
+    return WriteNumber(pack, key(menuItemKeys.Of(".kind")), kind) && ok;
 }
 
 bool vCellMenuItemObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
 {
     const EntryNames key(prefix, Name);
     vCellObject::LoadFrom(pack, prefix, flag);
-    kind = uint8_t(ReadNumber(pack, key(".kind")));
+    kind = uint8_t(ReadNumber(pack, key(menuItemKeys.Of(".kind"))));
     return true;
+}
+
+int32_t vCellMenuItemObject::LongestStoredKey() const
+{
+    return LongestCellKey(menuItemKeys);
 }
 
 vCellObject* vCellMenuItemObject::GetObjectA()

@@ -47,6 +47,7 @@ public:
 
     bool SaveTo(FPACK& pack, AnsiString& prefix, bool flag) override;
     bool LoadFrom(FPACK& pack, AnsiString& prefix, bool flag) override;
+    int32_t LongestStoredKey() const override;
     vCellObject* GetObjectA() override;
     // The number of the line, formatted.
     kl CalcValue(int32_t col, int32_t row) override;
@@ -65,6 +66,7 @@ public:
 
     bool SaveTo(FPACK& pack, AnsiString& prefix, bool flag) override;
     bool LoadFrom(FPACK& pack, AnsiString& prefix, bool flag) override;
+    int32_t LongestStoredKey() const override;
     vCellObject* GetObjectA() override;
     // Draws the button, pressed or raised, with its image and caption (or measures them).
     void OwnerDraw(int32_t col, int32_t row, const vRect<int32_t>& cellRect, kl& text, vCellState& state,
@@ -82,6 +84,7 @@ public:
 
     bool SaveTo(FPACK& pack, AnsiString& prefix, bool flag) override;
     bool LoadFrom(FPACK& pack, AnsiString& prefix, bool flag) override;
+    int32_t LongestStoredKey() const override;
     vCellObject* GetObjectA() override;
     // Draws the tab cell, raised or sunk (or measures it).
     void OwnerDraw(int32_t col, int32_t row, const vRect<int32_t>& cellRect, kl& text, vCellState& state,
@@ -114,6 +117,7 @@ public:
 
     bool SaveTo(FPACK& pack, AnsiString& prefix, bool flag) override;
     bool LoadFrom(FPACK& pack, AnsiString& prefix, bool flag) override;
+    int32_t LongestStoredKey() const override;
     vCellObject* GetObjectA() override;
     // Draws like the sheet selector.
     void OwnerDraw(int32_t col, int32_t row, const vRect<int32_t>& cellRect, kl& text, vCellState& state,

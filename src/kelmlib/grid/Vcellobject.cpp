@@ -5,6 +5,7 @@
 #include "kelmlib/base/Objequ.h"
 #include "kelmlib/base/Vtypes.h"
 #include "kelmlib/grid/Vcellarray.h"
+#include "kelmlib/grid/Vcellkeys.h"
 #include "kelmlib/grid/Vcellkinds.h"
 #include "kelmlib/package/Fpacket.h"
 #include "kelmlib/package/Saveconfig.h"
@@ -79,20 +80,20 @@ bool vCellObject::SaveTo(FPACK& pack, AnsiString& prefix, bool)
     auto write = [&](const char* suffix, const AnsiString& text) {
         ok = WriteTextObject(pack, base + AnsiString(suffix), text) && ok;
     };
-    write(".name", Name);
-    write(".type", AnsiOf(typeName));
-    write(".oFrmt", AnsiOf(outFormat));
-    write(".exprsn", AnsiOf(expression));
-    write(".hntTxt", AnsiOf(hintText));
-    write(".vlsLst", AnsiOf(valuesList));
-    write(".vldLst", AnsiOf(validList));
+    write(cellObjectKeys.Of(".name"), Name);
+    write(cellObjectKeys.Of(".type"), AnsiOf(typeName));
+    write(cellObjectKeys.Of(".oFrmt"), AnsiOf(outFormat));
+    write(cellObjectKeys.Of(".exprsn"), AnsiOf(expression));
+    write(cellObjectKeys.Of(".hntTxt"), AnsiOf(hintText));
+    write(cellObjectKeys.Of(".vlsLst"), AnsiOf(valuesList));
+    write(cellObjectKeys.Of(".vldLst"), AnsiOf(validList));
 
     OBJEQU_HOLDER collected;
     collected.recordMissing = true;
     ConfigureFrom(collected, false);
     const AnsiString config = collected.GetAllAsText(AnsiString("="), AnsiString(";"));
-    return pack.UpdateObject(base + AnsiString(".cfgSet"), config.c_str(), config.Length() + 1, KL::STRING,
-                             "zlib_best") &&
+    return pack.UpdateObject(base + AnsiString(cellObjectKeys.Of(".cfgSet")), config.c_str(),
+                             config.Length() + 1, KL::STRING, "zlib_best") &&
            ok;
 }
 
@@ -102,18 +103,23 @@ bool vCellObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool)
     auto read = [&](const char* suffix) {
         return pack.GetStringValue(base + AnsiString(suffix), nullptr, false);
     };
-    Name = AnsiOf(read(".name"));
-    outFormat = read(".oFrmt");
-    expression = read(".exprsn");
-    hintText = read(".hntTxt");
-    valuesList = read(".vlsLst");
-    validList = read(".vldLst");
+    Name = AnsiOf(read(cellObjectKeys.Of(".name")));
+    outFormat = read(cellObjectKeys.Of(".oFrmt"));
+    expression = read(cellObjectKeys.Of(".exprsn"));
+    hintText = read(cellObjectKeys.Of(".hntTxt"));
+    valuesList = read(cellObjectKeys.Of(".vlsLst"));
+    validList = read(cellObjectKeys.Of(".vldLst"));
 
-    const kl config = read(".cfgSet");
+    const kl config = read(cellObjectKeys.Of(".cfgSet"));
     OBJEQU_HOLDER values;
     values.AddBreaked(TextOf(config));
     ConfigureFrom(values, false);
     return true;
+}
+
+int32_t vCellObject::LongestStoredKey() const
+{
+    return cellObjectKeys.Longest();
 }
 
 vCellObject* vCellObject::GetObjectA()

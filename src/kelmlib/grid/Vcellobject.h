@@ -58,6 +58,9 @@ public:
 
     virtual bool SaveTo(FPACK& pack, AnsiString& prefix, bool flag);
     virtual bool LoadFrom(FPACK& pack, AnsiString& prefix, bool flag);
+    // The length of the longest key SaveTo writes after "<prefix>.<Name>" (its '.' included): an
+    // object stored in a sheet has a name that fits with the sheet's and this key in 63 characters.
+    virtual int32_t LongestStoredKey() const;
     // A new copy; the caller owns it.
     virtual vCellObject* GetObjectA();
     virtual void OwnerDraw(int32_t col, int32_t row, const vRect<int32_t>& cellRect, kl& text,

@@ -271,6 +271,9 @@ public:
     bool inplaceEditExternal = true;
     // Set while the sheet is a workbook's active sheet; not owned.
     vBookEngine* book = nullptr;
+    // The workbook whose list holds the sheet, set when the sheet joins it; not owned. Its sheets are
+    // stored in one package: a name given in one of them is held against the others' objects.
+    vBookEngine* workbook = nullptr;
     Array2d<kl> cells;
     vDualList<vCellObject> objects;
     // Why the last object the sheet was to place was refused; empty when it was placed.
@@ -512,8 +515,11 @@ public:
     // area null: the first selection rectangle, else the object's own.
     void CreateCrArrayObject(const kl& name, const kl& parameters, int32_t color, const kl& path,
                              const vRect<int32_t>* area);
-    void SetLeftNumerate(bool on, int32_t start);
-    void SetTopNumerate(bool on, int32_t start);
+    // Numbering on places the numerator (a numerator already there is made again), off removes it;
+    // the flag follows. A numerator the sheet cannot place (PlaceObject) leaves the flag off: false,
+    // with objectRefusal saying why.
+    bool SetLeftNumerate(bool on, int32_t start);
+    bool SetTopNumerate(bool on, int32_t start);
     // "btnToLeft" on (x, y) and "btnToRight" on (x + 1, y), then automatic cell sizing.
     void CreateSheetMovementButtons(int32_t x, int32_t y);
     // One sheet selector per scrolled column in row 0.
@@ -717,10 +723,14 @@ public:
     // stored sheet brings, which needs room for the sheet's own keys only (at most 53). why, when
     // given, receives the reason of a refusal.
     static bool StorableName(const AnsiString& name, AnsiString* why = nullptr, bool stored = false);
-    // Whether the sheet, with the objects it holds, can be stored under the name.
+    // Whether the sheet, with the objects it holds, can be given the name: each object's name fits
+    // with it and its own kind's longest key (vCellObject::LongestStoredKey), and no object's entries
+    // under it would be those of an object of another sheet of the workbook (sheets of that name
+    // apart).
     bool StorableUnder(const AnsiString& name, AnsiString* why = nullptr);
     // Whether an object of the name can be placed in this sheet: a name that is not empty, holds no
-    // zero byte, ';' nor '.', and fits with the sheet's name and the longest key an object writes.
+    // zero byte, ';' nor '.', fits with the sheet's name and the longest key any kind writes, and
+    // whose entries would not be those of an object of another sheet of the workbook.
     bool StorableObjectName(const AnsiString& object, AnsiString* why = nullptr) const;
 
     // The cell's stored text; null when the store has no slot for it.

@@ -243,13 +243,14 @@ void vCellEngine::CreateCrArrayObject(const kl& name, const kl& parameters, int3
 namespace {
 
 // Places the numerator of the name over the area, numbering down the rows (vertical) or along the
-// columns from start; or, when off, removes it.
-void SetNumerator(vCellEngine& sheet, bool on, const char* name, bool vertical, const vRect<int32_t>& area,
+// columns from start; or, when off, removes it. Whether numbering is on: false when on was asked for
+// and the sheet refused the numerator.
+bool SetNumerator(vCellEngine& sheet, bool on, const char* name, bool vertical, const vRect<int32_t>& area,
                   int32_t start)
 {
     if (!on) {
         sheet.RemoveObjectByName(kl(name));
-        return;
+        return false;
     }
     auto numerator = std::make_unique<vCellNumeratorObject>();
     numerator->Name = name;
@@ -257,21 +258,21 @@ void SetNumerator(vCellEngine& sheet, bool on, const char* name, bool vertical, 
     numerator->rect = area;
     numerator->owner = &sheet;
     numerator->numberShift = start;
-    sheet.PlaceObject(numerator.release());
+    return sheet.PlaceObject(numerator.release());
 }
 
 } // namespace
 
-void vCellEngine::SetLeftNumerate(bool on, int32_t start)
+bool vCellEngine::SetLeftNumerate(bool on, int32_t start)
 {
-    leftNumerate = on;
-    SetNumerator(*this, on, "LeftNumerator", true, {0, fixYCount, 0, rowCount}, start);
+    leftNumerate = SetNumerator(*this, on, "LeftNumerator", true, {0, fixYCount, 0, rowCount}, start);
+    return leftNumerate == on;
 }
 
-void vCellEngine::SetTopNumerate(bool on, int32_t start)
+bool vCellEngine::SetTopNumerate(bool on, int32_t start)
 {
-    topNumerate = on;
-    SetNumerator(*this, on, "TopNumerator", false, {fixXCount, 0, colCount, 0}, start);
+    topNumerate = SetNumerator(*this, on, "TopNumerator", false, {fixXCount, 0, colCount, 0}, start);
+    return topNumerate == on;
 }
 
 void vCellEngine::CreateSheetMovementButtons(int32_t x, int32_t y)

@@ -11,8 +11,17 @@
 // damaged or unreadable stored sheet is refused whole and the sheet keeps what it had. Counts are
 // checked against a cap, negative ones refused, and whatever is read is bounded by the bodies the
 // package holds. A host that is asked for every cell may refuse some: the load then answers false.
+//
+// A package object name holds at most 63 characters, and a cell object's entries are named
+// "<sheet>.<object><key>" (Vcellkeys.h). A name given now holds no '.' and fits with the longest key
+// of any kind; an object a stored sheet brings is taken when its name fits with the longest key of
+// its own kind, as the writers before held it, and is saved back as it came. The sheets of a
+// workbook share one package: a name given there (an object placed, a sheet copied) is refused when
+// the entries it makes would be those of another sheet's object ("a" with "b.x", "a.b" with "x").
 #include "kelmlib/base/Objequ.h"
 #include "kelmlib/base/Vtypes.h"
+#include "kelmlib/grid/Vbook.h"
+#include "kelmlib/grid/Vcellkeys.h"
 #include "kelmlib/grid/Vcellobject.h"
 #include "kelmlib/grid/Vgrid.h"
 #include "kelmlib/package/Fpacket.h"
@@ -46,9 +55,10 @@ constexpr int32_t fileObjectLimit = 10000;
 // The longest ending the sheet gives its own object names: an array's key and its element size
 // (".rIsHd.szf"); SaveArrayTo, SaveTo and SaveObjectsTo name no longer one.
 constexpr int32_t longestOwnSuffix = 10;
-// The longest key a cell object writes after its name (".frmGBgn", ".imgName", ...): the kinds'
-// SaveTo name no longer one.
-constexpr int32_t longestObjectKey = 8;
+// The longest key a cell object of any kind writes after its name (".frmGBgn"): the bound of a name
+// given now, whatever the object's kind.
+constexpr int32_t longestObjectKey = longestCellObjectKey;
+static_assert(longestObjectKey == 8);
 // The longest name among the objects the sheet makes itself under a fixed name ("LeftNumerator").
 constexpr int32_t longestOwnObject = 13;
 // A name that begins package object names holds at most this many characters.
@@ -60,11 +70,11 @@ static_assert(longestGivenSheetName == 41);
 constexpr int32_t longestStoredSheetName = longestPackName - longestOwnSuffix;
 static_assert(longestStoredSheetName == 53);
 
-// Why an object of the name cannot be stored in the sheet of the name; null when it can. The list of
-// a sheet's objects is joined at ';': a name holding one would come back split. An object's keys are
+// Why an object of the name cannot be listed in a sheet; null when it can. The list of a sheet's
+// objects is joined at ';': a name holding one would come back split. An object's keys are
 // "<sheet>.<object>.<key>": a name given now (not one a stored sheet brought) may hold no '.', or
 // sheet "a" with object "b.x" and sheet "a.b" with object "x" would write the same keys.
-const char* ObjectNameRefusal(const AnsiString& sheet, const AnsiString& object, bool given)
+const char* ObjectNameShapeRefusal(const AnsiString& object, bool given)
 {
     const size_t length = size_t(object.Length());
     const char* text = object.c_str();
@@ -76,12 +86,24 @@ const char* ObjectNameRefusal(const AnsiString& sheet, const AnsiString& object,
         return "a cell object's name cannot hold ';'";
     if (given && std::memchr(text, '.', length))
         return "a cell object's name cannot hold '.'";
-    if (int64_t(sheet.Length()) + 1 + int64_t(length) + longestObjectKey > longestPackName)
+    return nullptr;
+}
+
+// Why an object of the name, whose longest key has that length, cannot be stored in the sheet of the
+// name; null when it can. A name given now is held to the longest key of any kind (longestObjectKey);
+// an object a stored sheet brought, to its own kind's, as it was stored before.
+const char* ObjectNameRefusal(const AnsiString& sheet, const AnsiString& object, bool given,
+                              int32_t longestKey)
+{
+    if (const char* refusal = ObjectNameShapeRefusal(object, given))
+        return refusal;
+    if (int64_t(sheet.Length()) + 1 + int64_t(object.Length()) + longestKey > longestPackName)
         return "the sheet's name and the cell object's name are together too long to be stored";
     return nullptr;
 }
 
-// Why the sheet cannot be stored under the name with the objects it holds; null when it can.
+// Why the sheet cannot be stored under the name with the objects it holds, each held to its own
+// kind's longest key; null when it can.
 const char* StoredNameRefusal(vCellEngine& sheet, const AnsiString& name)
 {
     AnsiString why;
@@ -89,10 +111,45 @@ const char* StoredNameRefusal(vCellEngine& sheet, const AnsiString& name)
         return "a sheet name is at most 53 characters long";
     for (int32_t i = 0; i < sheet.objects.Index.count; ++i)
         if (const vCellObject* object = sheet.objects.Index.data[i])
-            if (const char* refusal = ObjectNameRefusal(name, object->Name, false))
+            if (const char* refusal =
+                    ObjectNameRefusal(name, object->Name, false, object->LongestStoredKey()))
                 return refusal;
     return nullptr;
 }
+
+std::string_view View(const AnsiString& text)
+{
+    return {text.c_str(), size_t(text.Length())};
+}
+
+// Whether an object of the name in a sheet of the name would write the entries of another sheet's
+// object: the sheets of a workbook are stored in one package, and "<sheet>.<object>" may be
+// "<other>.<its object>" when either name holds a '.' (an older file's object). Sheets of the name
+// itself are not looked at: their objects are the sheet's own, replaced by name.
+bool EntriesOfAnotherSheet(vBookEngine* book, const AnsiString& sheet, const AnsiString& object)
+{
+    if (!book)
+        return false;
+    const std::string entries = std::string(View(sheet)) + "." + std::string(View(object));
+    for (auto* node = book->sheets.Head; node; node = node->Next) {
+        vCellEngine* other = node->Item;
+        if (!other || other->Name == sheet)
+            continue;
+        const std::string_view name = View(other->Name);
+        if (entries.size() <= name.size() + 1 || entries.compare(0, name.size(), name) != 0 ||
+            entries[name.size()] != '.')
+            continue;
+        const std::string_view rest = std::string_view(entries).substr(name.size() + 1);
+        for (int32_t i = 0; i < other->objects.Index.count; ++i)
+            if (const vCellObject* stored = other->objects.Index.data[i];
+                stored && View(stored->Name) == rest)
+                return true;
+    }
+    return false;
+}
+
+constexpr const char* sharedEntriesRefusal =
+    "another sheet of the workbook stores a cell object under the same \"<sheet>.<object>\" names";
 
 void PutInt32(uint8_t* bytes, int32_t value)
 {
@@ -319,14 +376,16 @@ bool LoadObjects(vCellEngine& sheet, FPACK& pack, StagedObjects& staged)
     for (auto* node = names.Head; node; node = node->Next) {
         if (!node->Item)
             continue;
-        // A name no save of this sheet could write (from another writer) names no object.
+        // A name no save of this sheet could write (from another writer) names no object: one the
+        // list cannot carry, or one too long for the keys of its kind.
         const AnsiString name = node->Item->ToAnsiString();
-        if (ObjectNameRefusal(sheet.Name, name, false))
+        if (ObjectNameShapeRefusal(name, false))
             continue;
-        const kl type = TextValue(pack, prefix + AnsiString(".") + name + AnsiString(".type"));
+        const kl type =
+            TextValue(pack, prefix + AnsiString(".") + name + AnsiString(cellObjectKeys.Of(".type")));
         std::unique_ptr<vCellObject> object(
             CreateVCellObjectByType(AnsiString(std::string(Characters(type)))));
-        if (!object)
+        if (!object || ObjectNameRefusal(sheet.Name, name, false, object->LongestStoredKey()))
             continue;
         object->Name = name;
         object->owner = nullptr;
@@ -438,6 +497,10 @@ bool vCellEngine::StorableName(const AnsiString& name, AnsiString* why, bool sto
 bool vCellEngine::StorableUnder(const AnsiString& name, AnsiString* why)
 {
     const char* refusal = StoredNameRefusal(*this, name);
+    for (int32_t i = 0; !refusal && i < objects.Index.count; ++i)
+        if (const vCellObject* object = objects.Index.data[i])
+            if (EntriesOfAnotherSheet(workbook, name, object->Name))
+                refusal = sharedEntriesRefusal;
     if (why != nullptr)
         *why = refusal ? AnsiString(refusal) : AnsiString();
     return refusal == nullptr;
@@ -445,7 +508,9 @@ bool vCellEngine::StorableUnder(const AnsiString& name, AnsiString* why)
 
 bool vCellEngine::StorableObjectName(const AnsiString& object, AnsiString* why) const
 {
-    const char* refusal = ObjectNameRefusal(Name, object, true);
+    const char* refusal = ObjectNameRefusal(Name, object, true, longestObjectKey);
+    if (!refusal && EntriesOfAnotherSheet(workbook, Name, object))
+        refusal = sharedEntriesRefusal;
     if (why != nullptr)
         *why = refusal ? AnsiString(refusal) : AnsiString();
     return refusal == nullptr;
@@ -453,9 +518,9 @@ bool vCellEngine::StorableObjectName(const AnsiString& object, AnsiString* why) 
 
 bool vCellEngine::SaveTo(FPACK& pack, bool withCells)
 {
-    // Objects named after a name they cannot carry would be cut or refused one by one. Every object
-    // was checked when it was placed, under this name: a sheet renamed since may no longer fit.
-    if (!pack.IsOpen() || !StorableUnder(Name))
+    // Objects named after a name they cannot carry would be refused one by one. Every object was
+    // checked when it was placed or loaded, under this name: a sheet renamed since may no longer fit.
+    if (!pack.IsOpen() || StoredNameRefusal(*this, Name))
         return false;
     const uint32_t failuresBefore = pack.Failures;
     const AnsiString& sheet = Name;

@@ -339,6 +339,61 @@ TEST(BookStorage, SheetsStoredUnderLongerNamesStillLoad)
     EXPECT_TRUE(book.SaveTo(m.pack, true));
 }
 
+// The sheets of a workbook share one package, where an object's entries are "<sheet>.<object>.<key>".
+// An older workbook's sheet "a" holds button "b.x" (such names were given then): no sheet "a.b" may
+// then hold an object "x", given or copied, nor a copy to "c" take "b.x" along where sheet "c.b"
+// holds "x", or two buttons would write the same entries and trade places after a reload. A refusal
+// says why and changes nothing; other names are taken, and every sheet comes back with its own.
+TEST(BookStorage, NamesWhoseEntriesAnotherSheetStoresAreRefusedWhenGiven)
+{
+    MemoryPackage older;
+    vCellButtonObject dotted;
+    dotted.Name = "b.x";
+    dotted.kind = cbkLeft;
+    AnsiString prefix("a");
+    ASSERT_TRUE(dotted.SaveTo(older.pack, prefix, true));
+    ASSERT_TRUE(WriteTextObject(older.pack, "a.ObjLst", "b.x"));
+    ASSERT_TRUE(WriteTextObject(older.pack, "sheetsList", "a"));
+    vBookEngine book;
+    ASSERT_TRUE(book.LoadFrom(older.pack, true));
+    ASSERT_EQ(book.FindSheet(kl("a"))->objects.Index.count, 1);
+
+    // A copy of "q", which holds "x", to "a.b".
+    vCellEngine* q = book.CreateSheet("q", true, false, false, false);
+    q->CreateButtonCell(1, 1, kl("x"), kl(), cbkSort, AnsiString());
+    ASSERT_EQ(q->objects.Index.count, 1);
+    EXPECT_EQ(book.CreateSheetCopy("a.b", false, false, false, false), nullptr);
+    EXPECT_FALSE(book.nameRefusal.IsEmpty());
+    EXPECT_EQ(Names(book), (std::vector<std::string>{"a", "q"}));
+
+    // "x" given in a sheet "a.b".
+    vCellEngine* ab = book.CreateSheet("a.b", false, false, false, false);
+    ASSERT_NE(ab, nullptr);
+    ab->CreateButtonCell(2, 2, kl("x"), kl(), cbkSort, AnsiString());
+    EXPECT_EQ(ab->objects.Index.count, 0);
+    EXPECT_FALSE(ab->objectRefusal.IsEmpty());
+    ab->CreateButtonCell(2, 2, kl("y"), kl(), cbkSort, AnsiString());
+    EXPECT_EQ(ab->objects.Index.count, 1);
+    EXPECT_TRUE(ab->objectRefusal.IsEmpty());
+
+    // A copy of "a", which holds "b.x", to "c" while "c.b" holds "x".
+    vCellEngine* cb = book.CreateSheet("c.b", false, false, false, false);
+    cb->CreateButtonCell(3, 1, kl("x"), kl(), cbkSort, AnsiString());
+    ASSERT_EQ(cb->objects.Index.count, 1);
+    book.CreateSheet("a", true, false, false, false);
+    EXPECT_EQ(book.CreateSheetCopy("c", false, false, false, false), nullptr);
+    EXPECT_FALSE(book.nameRefusal.IsEmpty());
+    EXPECT_NE(book.CreateSheetCopy("d", false, false, false, false), nullptr);
+    EXPECT_TRUE(book.nameRefusal.IsEmpty());
+    EXPECT_EQ(Names(book), (std::vector<std::string>{"a", "q", "a.b", "c.b", "d"}));
+
+    MemoryPackage m;
+    ASSERT_TRUE(book.SaveTo(m.pack, true));
+    vBookEngine back;
+    ASSERT_TRUE(back.LoadFrom(m.pack, true));
+    EXPECT_EQ(Pictures(back), Pictures(book));
+}
+
 // A save that stops at any write (a full disk from there on) leaves the package with the workbook
 // it held before, readable as it was; a save that answers true leaves the new one.
 TEST(BookStorage, FailedSaveKeepsTheLastGoodWorkbook)

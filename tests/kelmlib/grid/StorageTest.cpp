@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -442,6 +443,112 @@ TEST(Storage, ObjectNamesRoundTripOrAreRefusedWhenMade)
     ASSERT_EQ(stored.objects.Index.count, 1);
     EXPECT_EQ(stored.objects.Index.data[0], dotted);
     ExpectRoundTrip(stored, false);
+}
+
+namespace {
+
+// What a package holds for the sheet's object list and under "<sheet>.<object>.": each name with its
+// type, packer and body.
+std::map<std::string, std::string> ObjectEntries(FPACK& pack, const std::string& sheet,
+                                                 const std::string& object)
+{
+    std::map<std::string, std::string> entries;
+    const std::string stem = sheet + "." + object + ".";
+    for (const std::string& name : ObjectNames(pack))
+        if (name == sheet + ".ObjLst" || name.rfind(stem, 0) == 0) {
+            const ONEOBJECTDESCRIPTOR* record = pack.GetObjectRecByName(name.c_str());
+            entries[name] = std::to_string(record->type) + " " + record->packer + " " + Hex(Body(pack, name));
+        }
+    return entries;
+}
+
+} // namespace
+
+// An older writer held an object's name only to the keys its own kind writes: "<sheet>.<object>"
+// and the longest key make 63 characters at most (an image drawer, a sheet selector and a plain
+// object write at most 7, a button 8). Such an object loads and saves back to the same bytes, into
+// its own package and into a new one; one whose keys could not all be stored names no object.
+TEST(Storage, OlderObjectsAtTheirKindsLimitLoadAndSaveBack)
+{
+    struct Case {
+        std::string sheet;
+        size_t objectLength;
+        std::function<vCellObject*()> make;
+        bool loads;
+    };
+    const std::string twenty(20, 's');
+    auto drawer = [] { return new vCellImgDrawerObject; };
+    auto selector = [] { return new vCellSheetSelectObject; };
+    const std::vector<Case> cases = {
+        {"s", 54, drawer, true},
+        {twenty, 35, drawer, true},
+        {"s", 54, selector, true},
+        {twenty, 35, selector, true},
+        {"s", 54, [] { return new vCellObject; }, true},
+        {"s", 53, [] { return new vCellButtonObject; }, true},
+        {"s", 55, drawer, false},
+        {twenty, 36, selector, false},
+        {"s", 54, [] { return new vCellButtonObject; }, false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<vCellObject> older(c.make());
+        const std::string object(c.objectLength, 'o');
+        SCOPED_TRACE(c.sheet + " / " + std::to_string(c.objectLength) + " / " + older->typeName.data);
+        // The package as the older writer left it: the object's own entries and the list naming it.
+        MemoryPackage m;
+        older->Name = AnsiString(object);
+        AnsiString prefix(c.sheet);
+        EXPECT_EQ(older->SaveTo(m.pack, prefix, true), c.loads);
+        ASSERT_TRUE(WriteTextObject(m.pack, AnsiString(c.sheet + ".ObjLst"), AnsiString(object)));
+        const auto stored = ObjectEntries(m.pack, c.sheet, object);
+
+        vCellEngine sheet;
+        sheet.Name = AnsiString(c.sheet);
+        ASSERT_TRUE(sheet.LoadFrom(m.pack, true));
+        EXPECT_EQ(sheet.objects.Index.count, c.loads ? 1 : 0);
+        if (!c.loads || sheet.objects.Index.count != 1)
+            continue;
+        EXPECT_EQ(sheet.objects.Index.data[0]->Name, AnsiString(object));
+        EXPECT_STREQ(sheet.objects.Index.data[0]->typeName.data, older->typeName.data);
+        ASSERT_TRUE(sheet.SaveTo(m.pack, true));
+        EXPECT_EQ(ObjectEntries(m.pack, c.sheet, object), stored);
+        MemoryPackage fresh;
+        ASSERT_TRUE(sheet.SaveTo(fresh.pack, true));
+        EXPECT_EQ(ObjectEntries(fresh.pack, c.sheet, object), stored);
+    }
+}
+
+// Numbering on a sheet whose numerator cannot be stored ("<sheet>.LeftNumerator.frmGBgn" longer than
+// 63 characters: a stored name of 42 to 53; "TopNumerator" fits one more) is refused: the flag stays
+// off, the call says so with a reason, and the stored settings do not claim it.
+TEST(Storage, RefusedNumberingLeavesItsFlagOff)
+{
+    struct Case {
+        size_t nameLength;
+        bool vertical;
+        bool numbered;
+    };
+    const Case cases[] = {
+        {41, true, true}, {42, true, false}, {53, true, false}, {42, false, true}, {43, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nameLength) + (c.vertical ? " left" : " top"));
+        vCellEngine sheet;
+        sheet.Name = AnsiString(std::string(c.nameLength, 'n'));
+        const bool answer = c.vertical ? sheet.SetLeftNumerate(true, 1) : sheet.SetTopNumerate(true, 1);
+        EXPECT_EQ(answer, c.numbered);
+        EXPECT_EQ(c.vertical ? sheet.leftNumerate : sheet.topNumerate, c.numbered);
+        EXPECT_EQ(sheet.objects.Index.count, c.numbered ? 1 : 0);
+        EXPECT_EQ(std::string(sheet.objectRefusal.c_str()).empty(), c.numbered);
+        MemoryPackage m;
+        ASSERT_TRUE(sheet.SaveTo(m.pack, false));
+        const std::string flag =
+            std::string(c.vertical ? "leftNumerate=" : "topNumerate=") + (c.numbered ? "true;" : "false;");
+        EXPECT_NE(Body(m.pack, std::string(sheet.Name.c_str()) + ".setData").find(flag), std::string::npos);
+        // Turned off again, it is off.
+        EXPECT_TRUE(c.vertical ? sheet.SetLeftNumerate(false, 1) : sheet.SetTopNumerate(false, 1));
+        EXPECT_EQ(sheet.objects.Index.count, 0);
+    }
 }
 
 namespace {

@@ -146,9 +146,10 @@ Paths PathsIn(const TempDir& dir, int64_t cells)
     return {base + ".pak", base + ".tsv.gz"};
 }
 
-Result OursSave(const TempDir& dir, int64_t cells, bool again)
+// A save of a freshly filled workbook into a new package file (again: a second save into it).
+Repetition OursSave(const TempDir& dir, int64_t cells, bool again)
 {
-    return Measure([&dir, cells, again] {
+    return [&dir, cells, again] {
         const Paths paths = PathsIn(dir, cells);
         std::remove(paths.package.c_str());
         vBookEngine book;
@@ -157,10 +158,11 @@ Result OursSave(const TempDir& dir, int64_t cells, bool again)
             return SaveBook(book, paths.package);
         SaveBook(book, paths.package);
         return SaveBook(book, paths.package);
-    });
+    };
 }
 
-Result OursLoad(const TempDir& dir, int64_t cells)
+// The load of the package, written beforehand; empty when it could not be written.
+Repetition OursLoad(const TempDir& dir, int64_t cells)
 {
     const Paths paths = PathsIn(dir, cells);
     if (!RunInChild(
@@ -171,30 +173,43 @@ Result OursLoad(const TempDir& dir, int64_t cells)
                 SaveBook(book, paths.package);
             },
             2))
-        return Result{Result::failed};
-    return Measure([paths] { return LoadBook(paths.package); });
+        return {};
+    return [paths] { return LoadBook(paths.package); };
 }
 
-Result AnchorSave(const TempDir& dir, int64_t cells)
+// A save into a new file, as ours.
+Repetition AnchorSave(const TempDir& dir, int64_t cells)
 {
-    return Measure([&dir, cells] {
+    return [&dir, cells] {
+        const std::string path = PathsIn(dir, cells).tsv;
+        std::remove(path.c_str());
         const std::vector<Rows> sheets = MakeSheets(cells);
         const Stopwatch watch;
-        SaveTsv(sheets, PathsIn(dir, cells).tsv);
+        SaveTsv(sheets, path);
         return watch.Seconds();
-    });
+    };
 }
 
-Result AnchorLoad(const TempDir& dir, int64_t cells)
+Repetition AnchorLoad(const TempDir& dir, int64_t cells)
 {
     const Paths paths = PathsIn(dir, cells);
     if (!RunInChild([&] { SaveTsv(MakeSheets(cells), paths.tsv); }, 2))
-        return Result{Result::failed};
-    return Measure([paths] {
+        return {};
+    return [paths] {
         const Stopwatch watch;
         LoadTsv(paths.tsv);
         return watch.Seconds();
-    });
+    };
+}
+
+// Ours and the anchor in turn, each side timed for tens of milliseconds at a time: both write or read
+// files, and a slow spell of the disk or the machine weighs on both. Both failed when either could
+// not be set up.
+std::pair<Result, Result> InTurn(const Repetition& ours, const Repetition& anchor)
+{
+    if (!ours || !anchor)
+        return {Result{Result::failed}, Result{Result::failed}};
+    return MeasureInTurn(EachTimeAnew(ours), EachTimeAnew(anchor));
 }
 
 } // namespace
@@ -209,14 +224,16 @@ void RunBookCases(const TempDir& dir)
         "at most 2x each way); a second save into the existing package; the load at 10x the size");
     const int64_t cells = Scaled(10000), fewer = Scaled(1000);
     const std::string what = std::to_string(sheetCount) + " x " + CountText(cells) + " cells";
-    PrintRow("save into a new package, " + what, OursSave(dir, cells, false), AnchorSave(dir, cells),
-             Target{2});
-    PrintRow("second save into the same package, " + what, OursSave(dir, cells, true),
-             AnchorSave(dir, cells));
+    const auto [save, anchorSave] = InTurn(OursSave(dir, cells, false), AnchorSave(dir, cells));
+    PrintRow("save into a new package, " + what, save, anchorSave, Target{2});
+    const auto [saveAgain, anchorAgain] = InTurn(OursSave(dir, cells, true), AnchorSave(dir, cells));
+    PrintRow("second save into the same package, " + what, saveAgain, anchorAgain);
     Series load;
-    load.Row("load, " + std::to_string(sheetCount) + " x " + CountText(fewer) + " cells", fewer,
-             OursLoad(dir, fewer), AnchorLoad(dir, fewer));
-    load.Row("load, " + what, cells, OursLoad(dir, cells), AnchorLoad(dir, cells), Target{2});
+    const auto [fewerLoad, fewerAnchor] = InTurn(OursLoad(dir, fewer), AnchorLoad(dir, fewer));
+    load.Row("load, " + std::to_string(sheetCount) + " x " + CountText(fewer) + " cells", fewer, fewerLoad,
+             fewerAnchor);
+    const auto [cellsLoad, cellsAnchor] = InTurn(OursLoad(dir, cells), AnchorLoad(dir, cells));
+    load.Row("load, " + what, cells, cellsLoad, cellsAnchor, Target{2});
 }
 
 } // namespace bench

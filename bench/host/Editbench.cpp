@@ -79,10 +79,10 @@ private:
     uint64_t state_;
 };
 
-// The seconds of colouring every line of an n-line text passes times over.
-Result Colouring(int64_t n, int64_t passes)
+// Colouring every line of an n-line text passes times over, as many times as asked: the seconds.
+RepeatedWork Colouring(int64_t n, int64_t passes)
 {
-    return Measure([n, passes] {
+    return [n, passes](int64_t times) {
         vEditEngine engine;
         AddCppColouringRules(engine);
         CppLines maker(14);
@@ -94,7 +94,7 @@ Result Colouring(int64_t n, int64_t passes)
         // Every timed pass recolours lines that carry their appearance already.
         engine.DoSyntaxHighLightAt(0, int32_t(n - 1));
         Stopwatch w;
-        for (int64_t p = 0; p < passes; ++p)
+        for (int64_t p = 0; p < passes * times; ++p)
             engine.DoSyntaxHighLightAt(0, int32_t(n - 1));
         const double seconds = w.Seconds();
         int64_t records = 0;
@@ -104,7 +104,7 @@ Result Colouring(int64_t n, int64_t passes)
             throw std::runtime_error("the text was not coloured");
         sink = records;
         return seconds;
-    });
+    };
 }
 
 } // namespace
@@ -144,9 +144,9 @@ void RunEditCases()
         return;
     PrintHeader("14. Edit engine: syntax colouring per line (target: 100K lines within 1.2x of 1K per line)");
     const int64_t small = Scaled(1000), large = Scaled(100000), passes = large / small;
-    const Result few = Colouring(small, passes);
+    // The two in turn: their ratio is the target, and a slow spell of the machine weighs on both.
+    const auto [many, few] = MeasureInTurn(Colouring(large, 1), Colouring(small, passes));
     PrintRow("DoSyntaxHighLight, " + CountText(small) + " lines x " + std::to_string(passes), few, Result());
-    const Result many = Colouring(large, 1);
     PrintRow("DoSyntaxHighLight, " + CountText(large) + " lines x 1", many, Result());
     if (few.state == Result::ok && many.state == Result::ok) {
         const double perFew = few.seconds / double(large) * 1e9, perMany = many.seconds / double(large) * 1e9;

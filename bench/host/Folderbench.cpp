@@ -66,10 +66,10 @@ Folder MakeFolder(const TempDir& dir, int64_t n)
     return f;
 }
 
-Result Ours(const Folder& f)
+// The listing and the ordering, the order file put back (untimed) first.
+Repetition Ours(const Folder& f)
 {
-    const std::string orderFile = f.path + "/list.lst";
-    return Measure([&] {
+    return [&f, orderFile = f.path + "/list.lst"] {
         WriteFile(orderFile, f.orderText);
         FOBJLIST<vFileRec> content;
         vDirResorter resorter;
@@ -83,7 +83,7 @@ Result Ours(const Folder& f)
             resorter.SortList.Head->Item->Name.str() != FileName(f.files - 1))
             throw std::runtime_error("the files were not listed and ordered");
         return t;
-    });
+    };
 }
 
 struct Entry {
@@ -123,10 +123,9 @@ std::string Lower(std::string s)
     return s;
 }
 
-Result Anchor(const Folder& f)
+Repetition Anchor(const Folder& f)
 {
-    const std::string orderFile = f.path + "/list.lst";
-    return Measure([&] {
+    return [&f, orderFile = f.path + "/list.lst"] {
         WriteFile(orderFile, f.orderText);
         Stopwatch w;
         std::vector<Entry> content = Walk(f.path);
@@ -162,7 +161,7 @@ Result Anchor(const Folder& f)
             int64_t(lost.size()) != f.lost)
             throw std::runtime_error("the anchor did not list and order the files");
         return t;
-    });
+    };
 }
 
 void FolderList(const TempDir& dir)
@@ -172,7 +171,10 @@ void FolderList(const TempDir& dir)
     Series series;
     for (int64_t n : {1000, 10000}) {
         const Folder f = MakeFolder(dir, Scaled(n));
-        series.Row(CountText(f.files) + " files", f.files, Ours(f), Anchor(f), Target{3});
+        // In turn, each side timed for tens of milliseconds at a time: both read the same folder and
+        // write the same file, and a slow spell of the disk or the machine weighs on both.
+        const auto [ours, anchor] = MeasureInTurn(EachTimeAnew(Ours(f)), EachTimeAnew(Anchor(f)));
+        series.Row(CountText(f.files) + " files", f.files, ours, anchor, Target{3});
         fs::remove_all(f.path);
     }
 }

@@ -60,10 +60,10 @@ int Collate(const std::string& a, const std::string& b)
     return platform::CollateCompare(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()));
 }
 
-Result SheetSort()
+// A sort of a freshly filled sheet.
+Repetition SheetSort(const Records& records)
 {
-    const Records records = MakeRecords(sortedRows);
-    return Measure([&records] {
+    return [&records] {
         vCellEngine sheet;
         FillSheet(sheet, records);
         sheet.allowHorzMoving = true;
@@ -75,13 +75,12 @@ Result SheetSort()
             if (Collate(sheet.StoredText(sortColumn, r - 1)->data, sheet.StoredText(sortColumn, r)->data) > 0)
                 throw std::runtime_error("the sheet is not sorted");
         return seconds;
-    });
+    };
 }
 
-Result VectorSort()
+Repetition VectorSort(const Records& records)
 {
-    const Records records = MakeRecords(sortedRows);
-    return Measure([&records] {
+    return [&records] {
         Records copy = records;
         Stopwatch w;
         std::stable_sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) {
@@ -90,7 +89,7 @@ Result VectorSort()
         const double seconds = w.Seconds();
         sink = int64_t(copy.front().size());
         return seconds;
-    });
+    };
 }
 
 // A clipboard that keeps its text in memory.
@@ -117,64 +116,67 @@ public:
     }
 };
 
-Result SheetCopyPaste()
+// The whole sheet copied to the clipboard and pasted back, as many times as asked.
+RepeatedWork SheetCopyPaste(const Records& records)
 {
-    const Records records = MakeRecords(tableRows);
-    return Measure([&records] {
+    return [&records](int64_t times) {
         MemoryClipboard clipboard;
         platform::SeamOverride<platform::Clipboard> seam(platform::ClipboardSeam, clipboard);
         vCellEngine sheet;
         FillSheet(sheet, records);
         Stopwatch w;
-        if (!sheet.CopyDataToClipboard(false, true))
-            throw std::runtime_error("the copy failed");
-        sheet.CursorPos = {0, 0};
-        if (!sheet.PasteDataFromClipboard())
-            throw std::runtime_error("the paste failed");
+        for (int64_t k = 0; k < times; ++k) {
+            if (!sheet.CopyDataToClipboard(false, true))
+                throw std::runtime_error("the copy failed");
+            sheet.CursorPos = {0, 0};
+            if (!sheet.PasteDataFromClipboard())
+                throw std::runtime_error("the paste failed");
+        }
         const double seconds = w.Seconds();
         if (std::string(sheet.StoredText(columns - 1, tableRows - 1)->data) != records.back().back())
             throw std::runtime_error("the table did not come back");
         return seconds;
-    });
+    };
 }
 
-Result VectorCopyPaste()
+RepeatedWork VectorCopyPaste(const Records& records)
 {
-    const Records records = MakeRecords(tableRows);
-    return Measure([&records] {
+    return [&records](int64_t times) {
         Records cells = records;
         Stopwatch w;
-        std::string text;
-        for (const auto& record : cells) {
-            for (size_t c = 0; c < record.size(); ++c) {
-                if (c)
-                    text += '\t';
-                text += record[c];
+        for (int64_t k = 0; k < times; ++k) {
+            std::string text;
+            for (const auto& record : cells) {
+                for (size_t c = 0; c < record.size(); ++c) {
+                    if (c)
+                        text += '\t';
+                    text += record[c];
+                }
+                text += "\r\n";
             }
-            text += "\r\n";
-        }
-        std::string pasted = text; // what a clipboard hands back
-        size_t row = 0, col = 0, start = 0;
-        for (size_t i = 0; i < pasted.size(); ++i) {
-            const char ch = pasted[i];
-            if (ch != '\t' && ch != '\r' && ch != '\n')
-                continue;
-            if (row < cells.size() && col < cells[row].size())
-                cells[row][col].assign(pasted, start, i - start);
-            if (ch == '\r' && i + 1 < pasted.size() && pasted[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-            if (ch == '\t') {
-                ++col;
-            } else {
-                ++row;
-                col = 0;
+            std::string pasted = text; // what a clipboard hands back
+            size_t row = 0, col = 0, start = 0;
+            for (size_t i = 0; i < pasted.size(); ++i) {
+                const char ch = pasted[i];
+                if (ch != '\t' && ch != '\r' && ch != '\n')
+                    continue;
+                if (row < cells.size() && col < cells[row].size())
+                    cells[row][col].assign(pasted, start, i - start);
+                if (ch == '\r' && i + 1 < pasted.size() && pasted[i + 1] == '\n')
+                    ++i;
+                start = i + 1;
+                if (ch == '\t') {
+                    ++col;
+                } else {
+                    ++row;
+                    col = 0;
+                }
             }
         }
         const double seconds = w.Seconds();
         sink = int64_t(cells.back().back().size());
         return seconds;
-    });
+    };
 }
 
 } // namespace
@@ -187,9 +189,15 @@ void RunGridSortCases()
         "17. Cell grid: VSort of 100,000 rows x 5 columns with row tables against std::stable_sort of "
         "the records (target: at most 2x); copy and paste of 100,000 cells against a plain TSV "
         "writer and reader (target: at most 2x)");
-    PrintRow("VSort of " + CountText(sortedRows) + " x 5", SheetSort(), VectorSort(), Target{2});
-    PrintRow("copy and paste of " + CountText(int64_t(tableRows) * columns) + " cells", SheetCopyPaste(),
-             VectorCopyPaste(), Target{2});
+    // Each pair in turn, each side timed for tens of milliseconds at a time.
+    const Records sorted = MakeRecords(sortedRows);
+    const auto [sheetSort, vectorSort] =
+        MeasureInTurn(EachTimeAnew(SheetSort(sorted)), EachTimeAnew(VectorSort(sorted)));
+    PrintRow("VSort of " + CountText(sortedRows) + " x 5", sheetSort, vectorSort, Target{2});
+    const Records table = MakeRecords(tableRows);
+    const auto [sheetTable, vectorTable] = MeasureInTurn(SheetCopyPaste(table), VectorCopyPaste(table));
+    PrintRow("copy and paste of " + CountText(int64_t(tableRows) * columns) + " cells", sheetTable,
+             vectorTable, Target{2});
 }
 
 } // namespace bench

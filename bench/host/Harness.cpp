@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,29 +258,105 @@ Result Measure(const Repetition& repetition)
     return r;
 }
 
-std::pair<Result, Result> MeasureInTurn(const Repetition& ours, const Repetition& anchor)
+namespace {
+
+// What one side of a turn gave: the seconds of one work, and the seconds it was timed for in all.
+struct SideTime {
+    double perWork = 0;
+    double timed = 0;
+};
+
+// A side of a measurement in turn: 0 ours, 1 the anchor.
+using Side = std::function<SideTime(int side)>;
+
+// Counted turns beyond Opts().reps are taken, at most maxTurns of them within half the budget, until
+// each side has been timed for inTurnSeconds in all, has run undisturbed in one turn (its thread kept
+// waiting for a processor, while ready to run, for less than undisturbedShare of its call: on a busy
+// machine a turn's time is its work plus the time other processes held the processor), and has not had
+// its best come down by more than settledShare in the last Opts().reps turns (what the scheduler does
+// not show: the speed of a virtual machine's processors drifting).
+constexpr double inTurnSeconds = 0.5;
+constexpr double undisturbedShare = 0.01;
+constexpr double settledShare = 0.01;
+constexpr int maxTurns = 1000;
+
+// The seconds this thread has waited for a processor while ready to run, from the scheduler's
+// statistics; 0 where the system keeps none. Time it waited for the disk or a lock is not counted.
+double WaitedSeconds()
+{
+    std::FILE* file = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!file)
+        return 0;
+    unsigned long long running = 0, waiting = 0;
+    const int read = std::fscanf(file, "%llu %llu", &running, &waiting);
+    std::fclose(file);
+    return read == 2 ? double(waiting) * 1e-9 : 0;
+}
+
+// The turns in the child: each writes ours and the anchor's time of one work, ours first in the even
+// turns and the anchor first in the odd ones. With warmUp the first turn is written but not counted.
+void TakeTurns(int fd, const Side& side, bool warmUp)
+{
+    const Options& o = Opts();
+    const Stopwatch used;
+    double timed[2] = {0, 0}, best[2] = {0, 0};
+    bool undisturbed[2] = {false, false};
+    // The counted turn that last brought a side's best down by more than settledShare (0: none yet).
+    int lowered[2] = {0, 0};
+    int counted = 0;
+    for (int turn = 0;; ++turn) {
+        SideTime t[2];
+        bool calm[2];
+        for (int s : {turn % 2, 1 - turn % 2}) {
+            const Stopwatch call;
+            const double waited = WaitedSeconds();
+            t[s] = side(s);
+            calm[s] = WaitedSeconds() - waited < undisturbedShare * call.Seconds();
+        }
+        WriteDouble(fd, t[0].perWork);
+        WriteDouble(fd, t[1].perWork);
+        if (!warmUp || turn > 0) {
+            ++counted;
+            for (int s = 0; s < 2; ++s) {
+                timed[s] += t[s].timed;
+                undisturbed[s] = undisturbed[s] || calm[s];
+                if (counted > 1 && t[s].perWork < best[s] * (1 - settledShare))
+                    lowered[s] = counted;
+                if (counted == 1 || t[s].perWork < best[s])
+                    best[s] = t[s].perWork;
+            }
+        }
+        const double seconds = used.Seconds();
+        if (seconds >= o.budget)
+            break;
+        if (counted < o.reps)
+            continue;
+        bool settled = true;
+        for (int s = 0; s < 2; ++s)
+            settled =
+                settled && timed[s] >= inTurnSeconds && undisturbed[s] && counted - lowered[s] >= o.reps;
+        if (!settled && counted < maxTurns && seconds < o.budget / 2)
+            continue;
+        break;
+    }
+}
+
+// Runs the turns in a child process and gives the best time of each side; the first turn is left
+// out when warmUp and another one was taken.
+std::pair<Result, Result> InTurn(const Side& side, bool warmUp)
 {
     const Options& o = Opts();
     std::vector<double> times;
-    Ending ending = InChild(
-        [&](int fd) {
-            Stopwatch used;
-            for (int i = 0;
-                 i == 0 || (used.Seconds() < o.budget && (i < o.reps || (i < 100 && used.Seconds() < 0.1)));
-                 ++i) {
-                WriteDouble(fd, ours());
-                WriteDouble(fd, anchor());
-            }
-        },
-        2 * o.budget, times);
+    Ending ending = InChild([&](int fd) { TakeTurns(fd, side, warmUp); }, 2 * o.budget, times);
     Result a, b;
     // Whole pairs only: a pair cut by the budget leaves the best of those before it.
     const size_t pairs = times.size() / 2;
+    const size_t from = warmUp && pairs > 1 ? 1 : 0;
     if (ending != Ending::failed && pairs > 0) {
         a.state = b.state = Result::ok;
-        a.seconds = times[0];
-        b.seconds = times[1];
-        for (size_t i = 1; i < pairs; ++i) {
+        a.seconds = times[2 * from];
+        b.seconds = times[2 * from + 1];
+        for (size_t i = from + 1; i < pairs; ++i) {
             a.seconds = std::min(a.seconds, times[2 * i]);
             b.seconds = std::min(b.seconds, times[2 * i + 1]);
         }
@@ -287,6 +364,60 @@ std::pair<Result, Result> MeasureInTurn(const Repetition& ours, const Repetition
         a.state = b.state = ending == Ending::timedOut ? Result::tooSlow : Result::failed;
     }
     return {a, b};
+}
+
+// How many times the work must be done to take at least leastSeconds: from once, multiplied by what
+// the last run fell short (at least 2, at most 100) until a run takes that long. The runs are not
+// counted.
+int64_t TimesFor(const RepeatedWork& work, double leastSeconds)
+{
+    constexpr int64_t mostTimes = int64_t(1) << 30;
+    int64_t times = 1;
+    for (;;) {
+        const double seconds = work(times);
+        if (seconds >= leastSeconds || times >= mostTimes)
+            return times;
+        const double factor = seconds > 0 ? std::clamp(1.2 * leastSeconds / seconds, 2.0, 100.0) : 100.0;
+        times = std::min(mostTimes, int64_t(std::ceil(double(times) * factor)));
+    }
+}
+
+} // namespace
+
+std::pair<Result, Result> MeasureInTurn(const Repetition& ours, const Repetition& anchor)
+{
+    return InTurn(
+        [&](int side) {
+            const double seconds = side == 0 ? ours() : anchor();
+            return SideTime{seconds, seconds};
+        },
+        true);
+}
+
+RepeatedWork EachTimeAnew(Repetition repetition)
+{
+    return [repetition = std::move(repetition)](int64_t times) {
+        double seconds = 0;
+        for (int64_t k = 0; k < times; ++k)
+            seconds += repetition();
+        return seconds;
+    };
+}
+
+std::pair<Result, Result> MeasureInTurn(const RepeatedWork& ours, const RepeatedWork& anchor,
+                                        double leastSeconds)
+{
+    // Worked out in the child, on its first runs of each side.
+    int64_t times[2] = {0, 0};
+    return InTurn(
+        [&](int side) {
+            const RepeatedWork& work = side == 0 ? ours : anchor;
+            if (times[side] == 0)
+                times[side] = TimesFor(work, leastSeconds);
+            const double seconds = work(times[side]);
+            return SideTime{seconds / double(times[side]), seconds};
+        },
+        false);
 }
 
 bool RunInChild(const std::function<void()>& work, double budgetFactor)

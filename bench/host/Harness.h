@@ -61,11 +61,39 @@ using Repetition = std::function<double()>;
 // Runs the repetition in a child process up to Opts().reps times and gives the best time; the child
 // stops repeating once it has used half the budget, and is killed when the whole budget is gone.
 Result Measure(const Repetition& repetition);
-// Ours and the anchor in one child process, in turn (ours, the anchor, ours, ...), up to Opts().reps
-// times each, the best time of each: a machine whose speed drifts over seconds (the processors of a
-// virtual machine) then weighs on both alike, where two blocks of repetitions would each take one
-// speed. For a target close to one. Both the same state when either could not be timed.
+// Ours and the anchor in one child process, in turn, the best time of each: a machine whose speed
+// drifts over seconds (the processors of a virtual machine) then weighs on both alike, where two blocks
+// of repetitions would each take one speed. For a target close to one. The first turn is not counted
+// (it pays for the child's first touch of its memory and its caches); the turns after it alternate
+// which side goes first, so that neither always follows the other. At least Opts().reps turns are
+// counted, and more, within half the budget, until each side has been timed for half a second in all
+// (quick work needs more tries for its best), has run undisturbed in one turn (its thread kept waiting
+// for a processor by other processes for less than 1 % of it) and has not had its best come down by
+// more than 1 % in the last Opts().reps turns: a busy machine lets a side run undisturbed only now and
+// then.
+// Both the same state when either could not be timed.
 std::pair<Result, Result> MeasureInTurn(const Repetition& ours, const Repetition& anchor);
+
+// One side of a measurement in turn whose work can be done many times over: prepares what it needs,
+// does the work the given number of times and returns the seconds of that work alone (what it
+// prepares or puts back between two of them is not timed).
+using RepeatedWork = std::function<double(int64_t times)>;
+
+// Work that is prepared anew each time: the repetition (which prepares, times its work alone and
+// returns those seconds) run the given number of times over, its seconds added up.
+RepeatedWork EachTimeAnew(Repetition repetition);
+
+// What a side of a measurement in turn is timed for at least in one go, unless said otherwise.
+inline constexpr double leastSideSeconds = 0.05;
+
+// MeasureInTurn with each side's work done in one timing as many times as make it take at least
+// leastSeconds: a side of a millisecond or less is decided by the caches and the clock rate the set-up
+// before it leaves, and one interruption weighs a large part of it. How many times is worked out once
+// for each side, on untimed runs before the turns (which also warm up): from one time, multiplied until
+// a run takes at least leastSeconds. The result is the best time of one work of each side.
+std::pair<Result, Result> MeasureInTurn(const RepeatedWork& ours, const RepeatedWork& anchor,
+                                        double leastSeconds = leastSideSeconds);
+
 // Runs the work in a child process with the budget times the factor; false when it failed or ran out
 // of time. For preparing data that later measurements read from files.
 bool RunInChild(const std::function<void()>& work, double budgetFactor);

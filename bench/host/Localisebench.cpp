@@ -147,31 +147,43 @@ void LoadEngine(vChanFilt& filt, const std::string& folder)
     filt.PrepareStringSection();
 }
 
-Result Ours(const Language& l, const std::string& folder, bool load)
+// The language file loaded into a fresh engine.
+Repetition OursLoad(const Language& l, const std::string& folder)
 {
-    return Measure([&] {
-        Tree tree = l.original;
+    return [&l, folder] {
         vChanFilt filt;
         Stopwatch loading;
         LoadEngine(filt, folder);
         const double loaded = loading.Seconds();
-        if (load) {
-            if (filt.SourceTexts.Count != int32_t(l.sources.size()) || filt.Lines.Count != l.lines)
-                throw std::runtime_error("the language file was not loaded");
-            return loaded;
-        }
+        if (filt.SourceTexts.Count != int32_t(l.sources.size()) || filt.Lines.Count != l.lines)
+            throw std::runtime_error("the language file was not loaded");
+        return loaded;
+    };
+}
+
+// Every text and the form translated in an engine loaded beforehand, as many times as asked, each
+// time into the original tree.
+RepeatedWork OursTranslate(const Language& l, const std::string& folder)
+{
+    return [&l, folder](int64_t times) {
+        vChanFilt filt;
+        LoadEngine(filt, folder);
         std::vector<AnsiString> texts(l.sources.begin(), l.sources.end());
-        size_t right = 0;
-        Stopwatch w;
-        for (size_t i = 0; i < texts.size(); ++i)
-            right += filt.Render(texts[i], false).str() == l.translations[i];
-        TreeComponent form(tree, 0);
-        const int closing = filt.Render(form);
-        const double t = w.Seconds();
-        if (right != texts.size() || closing <= 0 || !TreeTranslated(tree, l.original))
-            throw std::runtime_error("the texts were not translated");
-        return t;
-    });
+        double seconds = 0;
+        for (int64_t k = 0; k < times; ++k) {
+            Tree tree = l.original;
+            size_t right = 0;
+            Stopwatch w;
+            for (size_t i = 0; i < texts.size(); ++i)
+                right += filt.Render(texts[i], false).str() == l.translations[i];
+            TreeComponent form(tree, 0);
+            const int closing = filt.Render(form);
+            seconds += w.Seconds();
+            if (right != texts.size() || closing <= 0 || !TreeTranslated(tree, l.original))
+                throw std::runtime_error("the texts were not translated");
+        }
+        return seconds;
+    };
 }
 
 // The anchor's tables: each text to its translation, each component's name to its values.
@@ -213,38 +225,47 @@ void FillMaps(const std::string& text, Maps& maps)
     }
 }
 
-Result Anchor(const Language& l, const std::string& folder, bool load)
+Repetition AnchorLoad(const Language& l, const std::string& folder)
 {
-    return Measure([&] {
-        Tree tree = l.original;
+    return [&l, folder] {
         Maps maps;
         Stopwatch loading;
         FillMaps(ReadFile(folder + "/Russian.txt"), maps);
         const double loaded = loading.Seconds();
-        if (load) {
-            if (maps.texts.size() != l.sources.size() || maps.components.size() != tree.nodes.size())
-                throw std::runtime_error("the anchor did not read the file");
-            return loaded;
-        }
+        if (maps.texts.size() != l.sources.size() || maps.components.size() != l.original.nodes.size())
+            throw std::runtime_error("the anchor did not read the file");
+        return loaded;
+    };
+}
+
+RepeatedWork AnchorTranslate(const Language& l, const std::string& folder)
+{
+    return [&l, folder](int64_t times) {
+        Maps maps;
+        FillMaps(ReadFile(folder + "/Russian.txt"), maps);
         std::vector<std::string> texts(l.sources.begin(), l.sources.end());
-        size_t right = 0;
-        Stopwatch w;
-        for (size_t i = 0; i < texts.size(); ++i) {
-            // A translation is a text of its own, as Render gives it.
-            const auto hit = maps.texts.find(texts[i]);
-            const std::string translated = hit == maps.texts.end() ? texts[i] : hit->second;
-            right += translated == l.translations[i];
+        double seconds = 0;
+        for (int64_t k = 0; k < times; ++k) {
+            Tree tree = l.original;
+            size_t right = 0;
+            Stopwatch w;
+            for (size_t i = 0; i < texts.size(); ++i) {
+                // A translation is a text of its own, as Render gives it.
+                const auto hit = maps.texts.find(texts[i]);
+                const std::string translated = hit == maps.texts.end() ? texts[i] : hit->second;
+                right += translated == l.translations[i];
+            }
+            for (Tree::Node& node : tree.nodes) {
+                const auto hit = maps.components.find(node.name);
+                if (hit != maps.components.end())
+                    node.values = hit->second;
+            }
+            seconds += w.Seconds();
+            if (right != texts.size() || !TreeTranslated(tree, l.original))
+                throw std::runtime_error("the anchor did not translate the texts");
         }
-        for (Tree::Node& node : tree.nodes) {
-            const auto hit = maps.components.find(node.name);
-            if (hit != maps.components.end())
-                node.values = hit->second;
-        }
-        const double t = w.Seconds();
-        if (right != texts.size() || !TreeTranslated(tree, l.original))
-            throw std::runtime_error("the anchor did not translate the texts");
-        return t;
-    });
+        return seconds;
+    };
 }
 
 void Localise(const TempDir& dir)
@@ -259,9 +280,13 @@ void Localise(const TempDir& dir)
         WriteFile(folder + "/Russian.txt", l.text);
         const std::string what =
             CountText(int64_t(l.original.nodes.size()) - 1) + " components, " + CountText(l.lines) + " lines";
-        translate.Row("translate, " + what, l.lines, Ours(l, folder, false), Anchor(l, folder, false),
-                      Target{3});
-        load.Row("load, " + what, l.lines, Ours(l, folder, true), Anchor(l, folder, true), Target{3});
+        // Each pair in turn, each side timed for tens of milliseconds at a time.
+        const auto [translated, anchorTranslated] =
+            MeasureInTurn(OursTranslate(l, folder), AnchorTranslate(l, folder));
+        translate.Row("translate, " + what, l.lines, translated, anchorTranslated, Target{3});
+        const auto [loaded, anchorLoaded] =
+            MeasureInTurn(EachTimeAnew(OursLoad(l, folder)), EachTimeAnew(AnchorLoad(l, folder)));
+        load.Row("load, " + what, l.lines, loaded, anchorLoaded, Target{3});
         std::filesystem::remove_all(folder);
     }
 }

@@ -636,33 +636,37 @@ void PackerAgainstZlib()
             zlibOut.emplace_back(size_t(PackedCapacity(int64_t(piece.size()))));
         }
         TCompressor compressor;
-        // In turn: the target lies within what the machine's speed drifts between two blocks.
+        // In turn, each side timed for at least 50 ms at a time (its pieces packed as often as that
+        // takes), after untimed first runs: the target lies within what the machine's speed drifts
+        // between two blocks of repetitions, and within what a process's first run pays for its memory.
         const auto [ours, anchor] = MeasureInTurn(
-            [&] {
+            [&](int64_t times) {
                 Stopwatch w;
-                for (size_t i = 0; i < input.pieces.size(); ++i) {
-                    oursSize[i] = int32_t(oursOut[i].size());
-                    Check(compressor.Process(true, input.pieces[i].data(), packerBest, oursSize[i],
-                                             int32_t(input.pieces[i].size()), oursOut[i].data()),
-                          "zlib_best failed");
-                }
+                for (int64_t k = 0; k < times; ++k)
+                    for (size_t i = 0; i < input.pieces.size(); ++i) {
+                        oursSize[i] = int32_t(oursOut[i].size());
+                        Check(compressor.Process(true, input.pieces[i].data(), packerBest, oursSize[i],
+                                                 int32_t(input.pieces[i].size()), oursOut[i].data()),
+                              "zlib_best failed");
+                    }
                 return w.Seconds();
             },
-            [&] {
+            [&](int64_t times) {
                 Stopwatch w;
-                for (size_t i = 0; i < input.pieces.size(); ++i) {
-                    z_stream z{};
-                    Check(deflateInit2(&z, 9, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK,
-                          "deflateInit2 failed");
-                    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.pieces[i].data()));
-                    z.avail_in = uInt(input.pieces[i].size());
-                    z.next_out = zlibOut[i].data();
-                    z.avail_out = uInt(zlibOut[i].size());
-                    const int rc = deflate(&z, Z_FINISH);
-                    zlibSize[i] = int32_t(z.total_out);
-                    deflateEnd(&z);
-                    Check(rc == Z_STREAM_END, "deflate did not finish");
-                }
+                for (int64_t k = 0; k < times; ++k)
+                    for (size_t i = 0; i < input.pieces.size(); ++i) {
+                        z_stream z{};
+                        Check(deflateInit2(&z, 9, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK,
+                              "deflateInit2 failed");
+                        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.pieces[i].data()));
+                        z.avail_in = uInt(input.pieces[i].size());
+                        z.next_out = zlibOut[i].data();
+                        z.avail_out = uInt(zlibOut[i].size());
+                        const int rc = deflate(&z, Z_FINISH);
+                        zlibSize[i] = int32_t(z.total_out);
+                        deflateEnd(&z);
+                        Check(rc == Z_STREAM_END, "deflate did not finish");
+                    }
                 return w.Seconds();
             });
         PrintRow(input.name, ours, anchor, Target{1.05});

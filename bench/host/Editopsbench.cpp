@@ -369,8 +369,10 @@ struct PaintedView {
     bool viewAtEnd;     // else at the line's start
     int64_t caret;      // from the line's start; a negative one from its end
     int64_t selectFrom; // the selection's other end, as caret; equal to caret: none
-    bool
-        pagesLeft; // End first, then each paint a view's width further left (from the end again at the start)
+    // End first, then each paint a view's width further left (from the end again at the start).
+    bool pagesLeft;
+    // Paging, the caret put in the middle of each view (as Page Up would) instead of staying.
+    bool caretInEachView = false;
 };
 
 struct PaintedLine {
@@ -417,6 +419,11 @@ Repetition LongLinePaints(const std::string& text, PaintedView view)
             for (int32_t k = 0; k < 100; ++k) {
                 if (view.pagesLeft)
                     p.engine.XScroll = p.engine.XScroll + p.page > 0 ? p.scroll : p.engine.XScroll + p.page;
+                if (view.caretInEachView) {
+                    const int64_t middle = (300 - int64_t(p.engine.XScroll) - p.engine.GuiterWidth - 2) / 6;
+                    p.engine.CursorPos = p.engine.SelStart =
+                        p.engine.SelEnd = {int32_t(std::clamp<int64_t>(middle, 0, length)), 0};
+                }
                 p.engine.RepaintAll(false);
             }
             painted += 100;
@@ -534,8 +541,8 @@ void RunEditOpsCases()
     moveRows(true, "of Enter, Backspace and End", "break", breakKeysPerRound, 0);
 
     // Paints of a long line with the caret, a selection or a kept column left or right of the view,
-    // each against the same paints of the same view with the caret in it, and the selection beginning
-    // in it (target: within 1.5x): a
+    // each against the same paints of the same views with the caret in them (and the selection
+    // beginning in the view; paging, the caret put in each page's view) (target: within 1.5x): a
     // paint measures what it draws, not the line up to a caret right of the view, nor the line from
     // column 0 for a caret or a selection left of it, and paging left from the line's end starts
     // near each new view. Each side is timed in turn with the other.
@@ -548,7 +555,7 @@ void RunEditOpsCases()
         {"caret at the end, view at the start", {false, -1, -1, false}, inViewAtStart},
         {"caret at column 0, view at the end", {true, 0, 0, false}, inViewAtEnd},
         {"line selected from column 0, view at the end", {true, -1, 0, false}, {true, -1, -50, false}},
-        {"pages left from the end", {true, -1, -1, true}, inViewAtEnd},
+        {"pages left from the end", {true, -1, -1, true}, {true, -1, -1, true, true}},
     };
     for (const PaintRow& row : paintRows) {
         Series rows;

@@ -497,10 +497,24 @@ bool vCellEngine::StorableName(const AnsiString& name, AnsiString* why, bool sto
 bool vCellEngine::StorableUnder(const AnsiString& name, AnsiString* why)
 {
     const char* refusal = StoredNameRefusal(*this, name);
-    for (int32_t i = 0; !refusal && i < objects.Index.count; ++i)
-        if (const vCellObject* object = objects.Index.data[i])
-            if (EntriesOfAnotherSheet(workbook, name, object->Name))
-                refusal = sharedEntriesRefusal;
+    if (!refusal && workbook && objects.Index.count > 0) {
+        // Every object's entries under the name, then every object of the other sheets looked up
+        // there once: linear in the workbook's objects.
+        std::unordered_set<std::string> entries;
+        for (int32_t i = 0; i < objects.Index.count; ++i)
+            if (const vCellObject* object = objects.Index.data[i])
+                entries.insert(std::string(View(name)) + "." + std::string(View(object->Name)));
+        for (auto* node = workbook->sheets.Head; node && !refusal; node = node->Next) {
+            const vCellEngine* other = node->Item;
+            if (!other || other->Name == name)
+                continue;
+            const std::string stem = std::string(View(other->Name)) + ".";
+            for (int32_t i = 0; i < other->objects.Index.count && !refusal; ++i)
+                if (const vCellObject* stored = other->objects.Index.data[i];
+                    stored && entries.count(stem + std::string(View(stored->Name))))
+                    refusal = sharedEntriesRefusal;
+        }
+    }
     if (why != nullptr)
         *why = refusal ? AnsiString(refusal) : AnsiString();
     return refusal == nullptr;

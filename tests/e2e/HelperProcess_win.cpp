@@ -12,6 +12,7 @@
 #include "hooklib/Shareddata.h"
 #include "platform/Codepage.h"
 #include "platform/Filelock.h"
+#include "support/StartProcess_win.h"
 
 #include <gtest/gtest.h>
 
@@ -430,23 +431,9 @@ bool HelperProcess::StartAs(const std::wstring& program, const std::wstring& arg
 {
     Kill();
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    // Under heavy load Wine may fail a start with an internal error (1359) that a second try does
-    // not meet: that is the machine's, not the program's, and the start is tried again.
-    DWORD failure = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                           &startup, &process_))
-            return true;
-        failure = GetLastError();
-        process_ = PROCESS_INFORMATION{};
-        if (failure != ERROR_INTERNAL_ERROR)
-            break;
-        std::fprintf(stderr, "starting %s failed with error %lu: started again\n", Narrow(program).c_str(),
-                     static_cast<unsigned long>(failure));
-    }
-    error = "could not start " + Narrow(commandLine) + ": error " + std::to_string(failure);
+    if (testsupport::StartProcess(program.c_str(), commandLine, process_))
+        return true;
+    error = "could not start " + Narrow(commandLine) + ": error " + std::to_string(GetLastError());
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "HelperProcess_win.h"
 
 #include "launcher/Launcher.h"
+#include "support/StartProcess_win.h"
 
 #include <shlobj.h>
 
@@ -71,12 +72,9 @@ bool StartLauncher(PROCESS_INFORMATION& process, std::string& error)
 {
     const std::wstring folder = Context().programFolder;
     const std::wstring path = folder + L"\\qlvn.exe";
-    std::wstring commandLine = L"\"" + path + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    process = PROCESS_INFORMATION{};
-    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                       &startup, &process))
+    if (testsupport::StartProcess(path.c_str(), L"\"" + path + L"\"", 0, folder.c_str(), startup, process))
         return true;
     error = "CreateProcess(" + Narrow(path) + ") failed with error " + std::to_string(GetLastError());
     return false;

@@ -1,6 +1,7 @@
 #include "hooklib/Exename.h"
 
 #include "hooklib/Foldvalues.h"
+#include "support/StartProcess_win.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,8 @@ public:
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_SHOWMINNOACTIVE;
-        started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                                 nullptr, nullptr, &startup, &info);
+        started = testsupport::StartProcess(nullptr, std::move(commandLine), CREATE_NO_WINDOW, nullptr,
+                                            startup, info);
     }
     ~ChildProcess()
     {

@@ -2,6 +2,8 @@
 // the other side.
 #pragma once
 
+#include "support/StartProcess_win.h"
+
 #include <string>
 #include <windows.h>
 
@@ -16,11 +18,7 @@ inline bool StartOwnTest(const std::string& test, PROCESS_INFORMATION& child)
     std::wstring command = L"\"" + std::wstring(program) +
                            L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
                            std::wstring(test.begin(), test.end());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    child = PROCESS_INFORMATION{};
-    return CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &child);
+    return StartProcess(program, command, child);
 }
 
 } // namespace testsupport

@@ -13,6 +13,7 @@
 #include "hooklib/panel/Panelsetup.h"
 
 #include "support/AttachedPanel_win.h"
+#include "support/StartProcess_win.h"
 
 #include <gtest/gtest.h>
 
@@ -145,11 +146,8 @@ std::string CategoryText(const std::vector<GroupSpec>& groups)
 // neither its end nor its exit code reliably reach a Windows process, so the caller checks what it did.
 bool RunUnix(const std::wstring& program, const std::wstring& arguments)
 {
-    std::wstring line = program + L" " + arguments;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!testsupport::StartProcess(program.c_str(), program + L" " + arguments, pi))
         return false;
     WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hProcess);

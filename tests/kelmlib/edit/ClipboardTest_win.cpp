@@ -3,6 +3,7 @@
 
 #include "EditTextHelpers.h"
 #include "support/ClipboardBytes_win.h"
+#include "support/OwnTestProcess_win.h"
 
 #include <gtest/gtest.h>
 
@@ -133,16 +134,9 @@ TEST(EditClipboardWin, ACutWhileAnotherProcessHoldsTheClipboardDeletesNothing)
     ASSERT_NE(release, nullptr);
     SetEnvironmentVariableA(heldEventsVariable, base.c_str());
 
-    char program[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, program, MAX_PATH);
-    std::string command = std::string("\"") + program +
-                          "\" --gtest_also_run_disabled_tests "
-                          "--gtest_filter=EditClipboardHolder.DISABLED_HoldsTheClipboardOpenUntilReleased";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessA(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &child));
+    ASSERT_TRUE(
+        testsupport::StartOwnTest("EditClipboardHolder.DISABLED_HoldsTheClipboardOpenUntilReleased", child));
     HANDLE waits[] = {held, child.hProcess};
     const DWORD first = WaitForMultipleObjects(2, waits, FALSE, 60000);
     EXPECT_EQ(first, WAIT_OBJECT_0) << "the other process did not open the clipboard";

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <windows.h>
 
 namespace testsupport {
@@ -26,7 +27,7 @@ inline bool StartProcess(const wchar_t* program, std::wstring commandLine, DWORD
         process = PROCESS_INFORMATION{};
         if (failure != ERROR_INTERNAL_ERROR)
             break;
-        std::fprintf(stderr, "starting %ls failed with error %lu: started again\n", line.c_str(),
+        std::fprintf(stderr, "starting %ls failed with error %lu: started again\n", commandLine.c_str(),
                      static_cast<unsigned long>(failure));
     }
     SetLastError(failure);

@@ -141,7 +141,9 @@ void ExpectCleanExit(HANDLE process)
     EXPECT_EQ(code, 0u)
         << "exit code of the launcher"
         << (code == DWORD(exitCodeEntryCatches)
-                ? ": an entry guard in its process caught an exception (reported to the debug output)"
+                ? ": an entry guard in its process caught an exception (its report is printed above as "
+                  "the debug output of process " +
+                      std::to_string(GetProcessId(process)) + ")"
                 : "");
 }
 
@@ -153,8 +155,9 @@ void ExpectNothingCaughtByLibraryHere()
     const FARPROC read = GetProcAddress(library, libraryCatchCountName);
     ASSERT_NE(read, nullptr) << "quillvane.dll exports no " << libraryCatchCountName;
     const uint32_t caught = reinterpret_cast<uint32_t (*)()>(reinterpret_cast<void (*)()>(read))();
-    EXPECT_EQ(caught, 0u) << "exceptions the entry guards of quillvane.dll caught in this program (reported "
-                             "to the debug output)";
+    EXPECT_EQ(caught, 0u) << "exceptions the entry guards of quillvane.dll caught in this program (their "
+                             "reports are printed above as the debug output of process "
+                          << GetCurrentProcessId() << ")";
 }
 
 int CountTrayIcons()
@@ -218,7 +221,12 @@ void LauncherEnvironment::SetUp()
         },
         launcherReadyBound);
     ASSERT_TRUE(StillRunning(run.launcher.hProcess))
-        << "the launcher ended with code " << ExitCodeOf(run.launcher.hProcess) << " before it was ready";
+        << "the launcher ended with code " << ExitCodeOf(run.launcher.hProcess) << " before it was ready"
+        << (ExitCodeOf(run.launcher.hProcess) == DWORD(exitCodeEntryCatches)
+                ? ": an entry guard in its process caught an exception; its report is printed above as the "
+                  "debug output of process " +
+                      std::to_string(run.launcher.dwProcessId)
+                : std::string());
     ASSERT_TRUE(settled) << "the launcher was not ready within " << launcherReadyBound / 1000 << " s: "
                          << (run.block
                                  ? "its block has launcherWindow " +

@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -151,107 +152,6 @@ int SeenWidth(HWND panel)
     return seen;
 }
 
-// The mouse buttons and movements the panel's thread took since the last click on a toggle, as it
-// took them: for a failure to say where the click went.
-class ToggleClickRecord {
-public:
-    static void Start(HWND panel)
-    {
-        Stop();
-        const DWORD thread = GetWindowThreadProcessId(panel, nullptr);
-        // Which of the thread's windows held the mouse, the activation and the keys before the click.
-        GUITHREADINFO held{};
-        held.cbSize = sizeof held;
-        GetGUIThreadInfo(thread, &held);
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().clear();
-        Lines().push_back("before: the mouse held by " + Named(held.hwndCapture) + ", active " +
-                          Named(held.hwndActive) + ", keys to " + Named(held.hwndFocus));
-        Hook() = SetWindowsHookExW(WH_GETMESSAGE, Took, nullptr, thread);
-        SentHook() = SetWindowsHookExW(WH_CALLWNDPROC, Sent, nullptr, thread);
-    }
-    static void Stop()
-    {
-        for (HHOOK* hook : {&Hook(), &SentHook()}) {
-            if (*hook)
-                UnhookWindowsHookEx(*hook);
-            *hook = nullptr;
-        }
-    }
-    static std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        std::string text;
-        for (const std::string& line : Lines())
-            text += "\n  " + line;
-        return text.empty() ? std::string(" none") : text;
-    }
-
-private:
-    static HHOOK& Hook()
-    {
-        static HHOOK hook = nullptr;
-        return hook;
-    }
-    static std::string Named(HWND window) { return window ? ClassOf(window) : std::string("none"); }
-    static HHOOK& SentHook()
-    {
-        static HHOOK hook = nullptr;
-        return hook;
-    }
-    static void Note(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        if (Lines().size() < 200)
-            Lines().push_back(line);
-    }
-    // The messages sent to the thread's windows that take the mouse or the activation from a window.
-    static LRESULT CALLBACK Sent(int code, WPARAM fromThread, LPARAM data)
-    {
-        const auto* message = reinterpret_cast<const CWPSTRUCT*>(data);
-        if (code == HC_ACTION && message &&
-            (message->message == WM_CAPTURECHANGED || message->message == WM_CANCELMODE ||
-             message->message == WM_ACTIVATE)) {
-            const char* name = message->message == WM_CAPTURECHANGED ? "capture changed"
-                               : message->message == WM_CANCELMODE   ? "cancel mode"
-                                                                     : "activate";
-            Note(std::to_string(GetTickCount()) + " ms (sent) " + name + " to " + ClassOf(message->hwnd) +
-                 " wParam " + std::to_string(message->wParam) + " other " +
-                 Named(reinterpret_cast<HWND>(message->lParam)));
-        }
-        return CallNextHookEx(nullptr, code, fromThread, data);
-    }
-    static std::mutex& Mutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static LRESULT CALLBACK Took(int code, WPARAM removed, LPARAM data)
-    {
-        const auto* message = reinterpret_cast<const MSG*>(data);
-        if (code == HC_ACTION && removed == PM_REMOVE && message &&
-            (message->message == WM_MOUSEMOVE || message->message == WM_LBUTTONDOWN ||
-             message->message == WM_LBUTTONUP || message->message == WM_LBUTTONDBLCLK ||
-             message->message == WM_CAPTURECHANGED)) {
-            const char* name = message->message == WM_MOUSEMOVE       ? "move"
-                               : message->message == WM_LBUTTONDOWN   ? "down"
-                               : message->message == WM_LBUTTONUP     ? "up"
-                               : message->message == WM_LBUTTONDBLCLK ? "double"
-                                                                      : "capture changed";
-            char line[160];
-            std::snprintf(line, sizeof line, "%lu ms %s at screen (%ld,%ld) to %s", message->time, name,
-                          message->pt.x, message->pt.y, ClassOf(message->hwnd).c_str());
-            Note(line);
-        }
-        return CallNextHookEx(nullptr, code, removed, data);
-    }
-};
-
 // The panel's left edge on the dialog's right edge, its top and height the dialog's, the width seen.
 bool PanelDocked(HWND panel, HWND dialog, int width)
 {
@@ -303,30 +203,35 @@ bool ExpectDocked(HWND dialog, HWND panel, HWND strip, int width, const std::str
     EXPECT_TRUE(inState && PanelDocked(panel, dialog, width) && (!strip || StripDocked(strip, dialog, width)))
         << when << ": expected the panel " << width << " px wide at the dialog's right edge"
         << (strip ? " and the strip under both" : "") << "; " << Placement(dialog, panel, strip)
-        << "; the mouse taken by the panel's thread since the last click on a toggle:"
-        << ToggleClickRecord::Text();
+        << "; what the panel's thread took since the last click:" << InputRecord::Text();
     return inState;
 }
 
 // A left click (or with the right button) at the screen point over the window (of this process), as
-// the user gives it: pressed once the window's thread has taken the pointer's movement there.
-void ClickAt(HWND window, int x, int y, bool right = false)
+// the user gives it: pressed once the window's thread has taken the pointer's movement there; given
+// again while it is taken elsewhere and its effect, when given, does not show.
+void ClickAt(HWND window, int x, int y, bool right = false, const std::function<bool()>& effect = {})
 {
     const POINT at{x, y};
-    EXPECT_TRUE(ClickOnto(window, at, right))
-        << "the pointer never got onto " << DescribeWindow(window) << " at " << x << "," << y
-        << "; under it: " << DescribeWindow(WindowFromPoint(at));
+    EXPECT_TRUE(ClickOnto(window, at, right, effect))
+        << "no click onto " << DescribeWindow(window) << " at " << x << "," << y
+        << "; under it: " << DescribeWindow(WindowFromPoint(at))
+        << "; what its thread took:" << InputRecord::Text();
 }
 
 // A click in the middle of a toggle of the panel's side bar (x: the toggle's left in the side bar).
 void ClickToggle(HWND panel, int toggleX)
 {
-    ToggleClickRecord::Start(panel);
     const RECT p = WindowRect(panel);
     const int sideBarTop = p.top + sideBarInset;
     const int sideBarBottom = sideBarTop + (p.bottom - p.top - 2 * sideBarInset);
+    // Its effect: the panel opened or closed, or the strip shown or hidden.
+    const int seen = SeenWidth(panel);
+    const auto stripShown = [panel] { return VisibleFormOf(panel, stripClass) != nullptr; };
+    const bool strip = stripShown();
     ClickAt(panel, p.left + sideBarInset + toggleX + toggleWidth / 2,
-            sideBarBottom - toggleRise + toggleHeight / 2);
+            sideBarBottom - toggleRise + toggleHeight / 2, false,
+            [&] { return SeenWidth(panel) != seen || stripShown() != strip; });
 }
 
 std::wstring FolderPathOf(HWND dialog)
@@ -1447,14 +1352,12 @@ TEST_F(PanelFlow, ThePanelAndTheStripNeverCoverTheDialogsControls)
             ClickToggle(panel, stripToggleX);
             HWND strip = WaitVisibleForm(dialog, stripClass);
             ASSERT_NE(strip, nullptr)
-                << "the strip did not show; the mouse taken by the panel's thread since the "
-                   "click on its toggle:"
-                << ToggleClickRecord::Text();
+                << "the strip did not show; what the panel's thread took since the click on its toggle:"
+                << InputRecord::Text();
             ClickToggle(panel, panelToggleX);
             ASSERT_TRUE(WaitInState(dialog, panel, strip, openWidth))
                 << "the panel did not open; " << Placement(dialog, panel, strip)
-                << "; the mouse taken by the panel's thread since the click on its toggle:"
-                << ToggleClickRecord::Text();
+                << "; what the panel's thread took since the click on its toggle:" << InputRecord::Text();
             const RECT work = WorkAreaOfWindow(dialog);
             const RECT start = WindowRect(dialog);
             const int width = start.right - start.left;

@@ -261,9 +261,29 @@ POINT MiddleOnScreen(const DialogThreadCall& call, TControl* control)
     return point;
 }
 
+// The top-level windows of this process that lie under the point, from the top of the z-order down,
+// with their class, whether they are topmost and shown: for a failure to say what stood over what.
+std::string WindowsAtPoint(POINT at)
+{
+    std::string text;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        RECT r{};
+        if (process != GetCurrentProcessId() || !IsWindowVisible(w) || !GetWindowRect(w, &r) ||
+            !PtInRect(&r, at))
+            continue;
+        text +=
+            " " + ClassOf(w) + ((GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) ? " (topmost)" : "") + ";";
+    }
+    return text.empty() ? std::string(" none") : text;
+}
+
 // A click where the window (or one of its children) is the one under the point, once it has taken
-// the pointer there, as a user clicks what they see; false when another window stays there.
-bool ClickOn(HWND window, POINT at, bool right = false)
+// the pointer there, as a user clicks what they see; false when another window stays there or the
+// click was taken elsewhere on every try. `effect`, when given, is what the click does: a click taken
+// beside the point is given again only while it does not show.
+bool ClickOn(HWND window, POINT at, bool right = false, const std::function<bool()>& effect = {})
 {
     const bool reached = WaitFor(
         [&] {
@@ -271,17 +291,18 @@ bool ClickOn(HWND window, POINT at, bool right = false)
             return under && (under == window || IsChild(window, under));
         },
         placeBound);
-    if (reached && ClickOnto(window, at, right))
+    if (reached && ClickOnto(window, at, right, effect))
         return true;
-    // What stood in the way: another window under the point, or a pointer that did not come to rest.
-    wchar_t under[64] = L"no window";
-    if (const HWND found = WindowFromPoint(at))
-        GetClassNameW(found, under, 64);
+    // What stood in the way: another window under the point, a pointer that did not come to rest,
+    // or a click taken elsewhere.
     POINT cursor{};
     GetCursorPos(&cursor);
-    ADD_FAILURE() << "no click at (" << at.x << "," << at.y << "): " << Narrow(under) << " lies there"
-                  << (reached ? ", the pointer did not rest there" : " for the whole wait")
-                  << "; the cursor at (" << cursor.x << "," << cursor.y << ")";
+    ADD_FAILURE() << "no click at (" << at.x << "," << at.y << ") onto " << ClassOf(window) << ": "
+                  << (reached ? "the click did not land" : "another window lay there for the whole wait")
+                  << "; under the point " << ClassOf(WindowFromPoint(at))
+                  << ", this process's windows there from the top:" << WindowsAtPoint(at)
+                  << " the cursor at (" << cursor.x << "," << cursor.y << ")"
+                  << "; what the window's thread took:" << InputRecord::Text();
     return false;
 }
 
@@ -342,46 +363,76 @@ bool FileHolds(const std::wstring& file, std::initializer_list<const char*> word
         placeBound, 250);
 }
 
-// A pop-up menu of this process shows; its handle and window.
+// A pop-up menu of this process shows; its handle and window (none when no menu showed within the
+// bound).
 struct ShownMenu {
     HWND window = nullptr;
     HMENU menu = nullptr;
 };
 
+ShownMenu ShownMenuNow()
+{
+    ShownMenu shown;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(w)) {
+            shown.window = w;
+            shown.menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+            if (shown.menu)
+                return shown;
+        }
+    }
+    return ShownMenu{};
+}
+
 ShownMenu WaitShownMenu()
 {
     ShownMenu shown;
-    WaitFor(
-        [&] {
-            for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
-                 w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
-                DWORD process = 0;
-                GetWindowThreadProcessId(w, &process);
-                if (process == GetCurrentProcessId() && IsWindowVisible(w)) {
-                    shown.window = w;
-                    shown.menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
-                    return shown.menu != nullptr;
-                }
-            }
-            return false;
-        },
-        placeBound);
+    WaitFor([&] { return (shown = ShownMenuNow()).menu != nullptr; }, placeBound);
     return shown;
 }
 
-// Clicks the item of the shown menu whose text starts with the words; false when it has none.
+// Whether the menu still shows (its loop has not ended).
+bool MenuShows(const ShownMenu& shown)
+{
+    return shown.window && IsWindow(shown.window) && IsWindowVisible(shown.window);
+}
+
+// Clicks the item of the shown menu whose text starts with the words, done once the menu has gone
+// (its loop ended with the choice); false, with a failure that says what was on screen and what the
+// menu's thread took, when no menu shows, it has no such item, or the click did not end it.
 bool ClickMenuItem(const ShownMenu& shown, const std::wstring& words)
 {
-    for (int i = 0; shown.menu && i < GetMenuItemCount(shown.menu); ++i) {
+    if (!shown.menu) {
+        ADD_FAILURE() << "no menu showed to choose \"" << Narrow(words)
+                      << "\" from; what the panel's thread took:" << InputRecord::Text();
+        return false;
+    }
+    std::string items;
+    for (int i = 0; i < GetMenuItemCount(shown.menu); ++i) {
         wchar_t text[MAX_PATH] = {};
         GetMenuStringW(shown.menu, UINT(i), text, MAX_PATH, MF_BYPOSITION);
+        items += " \"" + Narrow(text) + "\"";
         if (std::wstring(text).rfind(words, 0) != 0)
             continue;
         RECT item{};
-        if (!GetMenuItemRect(shown.window, shown.menu, UINT(i), &item))
+        if (!GetMenuItemRect(shown.window, shown.menu, UINT(i), &item)) {
+            ADD_FAILURE() << "the menu's item \"" << Narrow(text) << "\" has no place";
             return false;
-        return ClickOn(shown.window, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        }
+        const POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        if (!ClickOn(shown.window, at, false, [&] { return !MenuShows(shown); }))
+            return false;
+        if (WaitFor([&] { return !MenuShows(shown); }, placeBound))
+            return true;
+        ADD_FAILURE() << "the menu still shows after the click on \"" << Narrow(text)
+                      << "\"; this process's windows at the item from the top:" << WindowsAtPoint(at)
+                      << " what the menu's thread took:" << InputRecord::Text();
+        return false;
     }
+    ADD_FAILURE() << "the menu has no item \"" << Narrow(words) << "\"; its items:" << items;
     return false;
 }
 
@@ -540,7 +591,29 @@ protected:
     {
         TControl* toggle = strip ? static_cast<TControl*>(record.panel->sbOpIClose)
                                  : static_cast<TControl*>(record.panel->sbOpClose);
-        return ClickOn(panel, MiddleOnScreen(call, toggle));
+        const auto down = [&] {
+            bool state = false;
+            call.Run([&] { state = static_cast<TSpeedButton*>(toggle)->Down; });
+            return state;
+        };
+        const bool before = down();
+        return ClickOn(panel, MiddleOnScreen(call, toggle), false, [&] { return down() != before; });
+    }
+
+    // A click on the header's "...", done once the place editor shows.
+    bool ClickPlaceEditorButton(vFoldDialog& record, HWND panel)
+    {
+        return ClickOn(panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor), false,
+                       [&] { return Shows(record.panel->edPlaceName); });
+    }
+
+    // Whether the control has a window and it shows. Its window is never asked for before it shows:
+    // made early, it would change the order in which the panel's windows are made.
+    bool Shows(TWinControl* control)
+    {
+        bool shows = false;
+        call.Run([&] { shows = control->HandleAllocated() && IsWindowVisible(control->Handle); });
+        return shows;
     }
 
     bool PanelOpen(vFoldDialog& record)
@@ -554,9 +627,21 @@ protected:
     // shows; false when either cannot be.
     bool ChooseFromCategoryMenu(vFoldDialog& record, HWND panel, const std::wstring& words)
     {
-        if (!ClickOn(panel, MiddleOnScreen(call, record.panel->lbCAT)))
+        if (!ClickOn(panel, MiddleOnScreen(call, record.panel->lbCAT), false,
+                     [] { return ShownMenuNow().menu != nullptr; }))
             return false;
         return ClickMenuItem(WaitShownMenu(), words);
+    }
+
+    // A key typed for the editor, once the keys come to this process (a window manager settling the
+    // focus can leave the foreground elsewhere for a moment); what the editor's thread took is
+    // recorded for the step's failure.
+    void TypeKeyFor(HWND editor, WORD key, const char* name)
+    {
+        InputRecord::Start(editor, std::string(name) + " typed for " + DescribeWindow(editor));
+        if (!WaitFor(KeysComeToThisProcess, placeBound))
+            InputRecord::Note("typed while the foreground was " + DescribeWindow(GetForegroundWindow()));
+        TypeKey(key);
     }
 
     // Once the editor shows, the word typed key by key; the editor, null (with a failure) when it
@@ -566,7 +651,10 @@ protected:
         HWND editor = nullptr;
         call.Run([&] { editor = edit->Handle; });
         if (!WaitFor([&] { return IsWindowVisible(editor) && KeysComeToThisProcess(); }, placeBound)) {
-            ADD_FAILURE() << "the editor for '" << word << "' did not show";
+            ADD_FAILURE() << "the editor for '" << word << "' did not show"
+                          << (IsWindowVisible(editor) ? " with the keys" : "") << "; the foreground "
+                          << DescribeWindow(GetForegroundWindow())
+                          << "; what the panel's thread took since the last click:" << InputRecord::Text();
             return nullptr;
         }
         const std::string held = Narrow(TypeWordInto(editor, word, placeBound));
@@ -780,6 +868,54 @@ TEST_F(PanelPlaceFlow, ThePanelAndTheStripStayOffTheDialogWheneverTheirSizeChang
     });
 }
 
+// The category menu open over the panel stays over it while the panel is placed again (the dialog
+// moved under it) and asked to raise itself: a panel lifted over its own open menu would take the
+// clicks the user gives the menu's items.
+TEST_F(PanelPlaceFlow, TheCategoryMenuStaysOverThePanelPlacedOrRaisedWhileItShows)
+{
+    WithPanel("Open dialog whose panel moves under its category menu", [&](HWND dialog, vFoldDialog& record,
+                                                                           Forms& forms) {
+        // Open, the panel lies under the menu (closed, its region leaves the menu's place bare).
+        ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
+        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->lbCAT), false,
+                            [] { return ShownMenuNow().menu != nullptr; }));
+        const ShownMenu shown = WaitShownMenu();
+        ASSERT_NE(shown.menu, nullptr)
+            << "the category strip showed no menu; what the panel's thread took:" << InputRecord::Text();
+        RECT item{};
+        ASSERT_TRUE(GetMenuItemRect(shown.window, shown.menu, 0, &item));
+        const POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ASSERT_TRUE(WindowUnder(shown.window, at))
+            << "the menu did not show over the panel:" << WindowsAtPoint(at);
+        // The dialog moved by its program, the panel following it; then the raise the panel is asked
+        // for when a dialog that stays on top is activated.
+        const RECT d = RectOf(dialog);
+        const RECT p = RectOf(forms.panel);
+        call.Run([&] {
+            SetWindowPos(dialog, nullptr, d.left - 8, d.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        });
+        EXPECT_TRUE(WaitFor([&] { return RectOf(forms.panel).left != p.left; }, placeBound))
+            << "the panel did not follow the dialog: " << Text(RectOf(forms.panel)) << " (was " << Text(p)
+            << ")";
+        EXPECT_TRUE(WindowUnder(shown.window, at))
+            << "after the panel was placed, this process's windows at the menu's item from the top:"
+            << WindowsAtPoint(at);
+        const UINT raise = RegisterWindowMessageW(L"Quillvane.UM_RAISEPANELS");
+        call.Run([&] { SendMessageW(forms.panel, raise, 0, 0); });
+        EXPECT_TRUE(WindowUnder(shown.window, at))
+            << "after the panel was raised, this process's windows at the menu's item from the top:"
+            << WindowsAtPoint(at);
+        Picture("category-menu-over-moved-panel");
+        call.Run([] { EndMenu(); });
+        EXPECT_TRUE(WaitFor([&] { return !MenuShows(shown); }, placeBound)) << "the menu did not end";
+        EXPECT_TRUE(WaitFor([&] { return WindowUnder(forms.panel, at); }, placeBound))
+            << "the menu's item did not lie over the panel, which the steps above then did not try:"
+            << WindowsAtPoint(at);
+        EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+    });
+}
+
 // The category's name editor: opened from the category menu, it holds the name selected; typed keys
 // replace it; Escape cancels (the category keeps its name and its file, the dialog stays open).
 TEST_F(PanelPlaceFlow, EscapeCancelsTheCategoryRename)
@@ -797,9 +933,9 @@ TEST_F(PanelPlaceFlow, EscapeCancelsTheCategoryRename)
         const HWND editor = TypeInto(record.panel->edCName, "cancelled");
         ASSERT_NE(editor, nullptr);
         Picture("category-rename-typed");
-        TypeKey(VK_ESCAPE);
+        TypeKeyFor(editor, VK_ESCAPE, "Escape");
         EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
-            << "the editor stayed after Escape";
+            << "the editor stayed after Escape; what the panel's thread took:" << InputRecord::Text();
         // Nor does a later click elsewhere, which takes the focus.
         HWND nameBox = NameBox(dialog);
         const RECT box = RectOf(nameBox);
@@ -828,14 +964,15 @@ TEST_F(PanelPlaceFlow, EnterCommitsTheCategoryRename)
             << "\"Edit name\" could not be chosen from the category menu";
         const HWND editor = TypeInto(record.panel->edCName, "work");
         ASSERT_NE(editor, nullptr);
-        TypeKey(VK_RETURN);
+        TypeKeyFor(editor, VK_RETURN, "Enter");
         std::vector<std::wstring> files;
         EXPECT_TRUE(WaitFor(
             [&] { return (files = CategoryFiles()) == std::vector<std::wstring>{L"work.qlb"}; }, placeBound))
             << "after Enter the category files are "
-            << (files.empty() ? std::string("none") : Narrow(files.front()));
+            << (files.empty() ? std::string("none") : Narrow(files.front()))
+            << "; what the panel's thread took:" << InputRecord::Text();
         EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
-            << "the editor stayed after Enter";
+            << "the editor stayed after Enter; what the panel's thread took:" << InputRecord::Text();
         std::string shown;
         call.Run([&] { shown = AnsiString(record.panel->lbCAT->Caption).str(); });
         EXPECT_EQ(shown, "work") << "the strip names another category";
@@ -866,22 +1003,28 @@ TEST_F(PanelPlaceFlow, EscapeInTheFindMaskDuringASearchLeavesTheKeysWithTheDialo
         HWND nameBox = NameBox(dialog);
         ASSERT_NE(nameBox, nullptr);
         SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
-        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbFastFind)))
-            << "the side bar's find button cannot be reached";
+        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbFastFind), false, [&] {
+            return Shows(record.panel->edFindMask);
+        })) << "the side bar's find button cannot be reached";
         HWND mask = nullptr;
         call.Run([&] { mask = record.panel->edFindMask->Handle; });
         ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(mask) && KeysComeToThisProcess(); }, placeBound))
-            << "the find mask did not show";
+            << "the find mask did not show" << (IsWindowVisible(mask) ? " with the keys" : "")
+            << "; the foreground " << DescribeWindow(GetForegroundWindow())
+            << "; what the panel's thread took since the click:" << InputRecord::Text();
         call.Run([&] { record.panel->edFindMask->SetTextW(WideString((tree + L"\\*.txt").c_str())); });
         bool searching = false;
         const auto searchState = [&] {
             call.Run([&] { searching = record.panel->sbStopFind->Visible; });
             return searching;
         };
-        TypeKey(VK_RETURN);
-        ASSERT_TRUE(WaitFor(searchState, placeBound)) << "Enter in the find mask started no search";
-        TypeKey(VK_ESCAPE);
-        EXPECT_TRUE(WaitFor([&] { return !searchState(); }, placeBound)) << "Escape did not stop the search";
+        TypeKeyFor(mask, VK_RETURN, "Enter");
+        ASSERT_TRUE(WaitFor(searchState, placeBound))
+            << "Enter in the find mask started no search; what the panel's thread took:"
+            << InputRecord::Text();
+        TypeKeyFor(mask, VK_ESCAPE, "Escape");
+        EXPECT_TRUE(WaitFor([&] { return !searchState(); }, placeBound))
+            << "Escape did not stop the search; what the panel's thread took:" << InputRecord::Text();
         HWND focus = nullptr;
         HWND results = nullptr;
         const auto keysWithTheDialog = [&] {
@@ -907,32 +1050,33 @@ TEST_F(PanelPlaceFlow, EscapeInTheFindMaskDuringASearchLeavesTheKeysWithTheDialo
 TEST_F(PanelPlaceFlow, ThePlaceEditorOfTheHeaderTakesTheKeys)
 {
     RemoveCategoryFiles();
-    WithPanel(
-        "Open dialog whose place editor is opened", [&](HWND dialog, vFoldDialog& record, Forms& forms) {
-            call.Run([&] { record.panel->miAddToToolbar->Click(); });
-            ASSERT_TRUE(WaitFor([&] { return CategoryFiles().size() == 1; }, placeBound))
-                << "no category file was written";
-            const std::wstring file = BookmarksFolder() + L"\\" + CategoryFiles().front();
-            HWND nameBox = NameBox(dialog);
-            ASSERT_NE(nameBox, nullptr);
-            SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
-            ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
-            call.Run([&] { record.panel->pcPages->ActivePage = record.panel->tsPlaces; });
-            ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor)))
-                << "the header's \"...\" cannot be reached";
-            const HWND editor = TypeInto(record.panel->edPlaceName, "typedplace");
-            ASSERT_NE(editor, nullptr);
-            EXPECT_EQ(Narrow(WindowText(nameBox)), "") << "typed keys reached the dialog's name box";
-            Picture("place-editor-typed");
-            TypeKey(VK_RETURN);
-            std::string saved;
-            EXPECT_TRUE(FileHolds(file, {"typedplace"}, saved)) << "Enter did not add the place: " << saved;
-            TypeKey(VK_ESCAPE);
-            EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
-                << "Escape left the editor open";
-            EXPECT_TRUE(IsWindowVisible(dialog)) << "Escape closed the dialog";
-            EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
-        });
+    WithPanel("Open dialog whose place editor is opened", [&](HWND dialog, vFoldDialog& record,
+                                                              Forms& forms) {
+        call.Run([&] { record.panel->miAddToToolbar->Click(); });
+        ASSERT_TRUE(WaitFor([&] { return CategoryFiles().size() == 1; }, placeBound))
+            << "no category file was written";
+        const std::wstring file = BookmarksFolder() + L"\\" + CategoryFiles().front();
+        HWND nameBox = NameBox(dialog);
+        ASSERT_NE(nameBox, nullptr);
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
+        ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
+        call.Run([&] { record.panel->pcPages->ActivePage = record.panel->tsPlaces; });
+        ASSERT_TRUE(ClickPlaceEditorButton(record, forms.panel)) << "the header's \"...\" cannot be reached";
+        const HWND editor = TypeInto(record.panel->edPlaceName, "typedplace");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Narrow(WindowText(nameBox)), "") << "typed keys reached the dialog's name box";
+        Picture("place-editor-typed");
+        TypeKeyFor(editor, VK_RETURN, "Enter");
+        std::string saved;
+        EXPECT_TRUE(FileHolds(file, {"typedplace"}, saved))
+            << "Enter did not add the place: " << saved
+            << "; what the panel's thread took:" << InputRecord::Text();
+        TypeKeyFor(editor, VK_ESCAPE, "Escape");
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
+            << "Escape left the editor open; what the panel's thread took:" << InputRecord::Text();
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "Escape closed the dialog";
+        EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+    });
 }
 
 // A new category shows one empty group row: "Edit name" on it makes the category's first group, and
@@ -979,11 +1123,12 @@ TEST_F(PanelPlaceFlow, TheEmptyRowOfANewCategoryTakesANameAndABookmark)
         EXPECT_TRUE(editing) << "the empty row's editor did not show with the keyboard";
         if (editing) {
             TypeWordInto(editor, "clients", placeBound);
-            TypeKey(VK_RETURN);
+            TypeKeyFor(editor, VK_RETURN, "Enter");
         }
         std::string saved;
         EXPECT_TRUE(editing && FileHolds(file, {"clients"}, saved))
-            << "the name given to the empty row made no group in " << Narrow(file) << ": " << saved;
+            << "the name given to the empty row made no group in " << Narrow(file) << ": " << saved
+            << "; what the panel's thread took:" << InputRecord::Text();
         Picture("empty-row-named");
 
         // "Add current folder to -> Active group".
@@ -1011,15 +1156,15 @@ TEST_F(PanelPlaceFlow, AnItemsEditNameAfterAnEscapeShowsThePlacesOwnName)
         EXPECT_EQ(Narrow(WindowText(editor)), "docs") << "the editor opened for \"docs\"";
         const std::string held = Narrow(TypeWordInto(editor, "cancelled", placeBound));
         EXPECT_EQ(held, "cancelled");
-        TypeKey(VK_ESCAPE);
+        TypeKeyFor(editor, VK_ESCAPE, "Escape");
         ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
-            << "Escape left the editor";
+            << "Escape left the editor; what the panel's thread took:" << InputRecord::Text();
 
         editor = EditItemOfFirstGroup(dialog, record, forms.panel, 0);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(Narrow(WindowText(editor)), "docs") << "the editor opened again for \"docs\"";
         Picture("item-editor-reopened");
-        TypeKey(VK_RETURN);
+        TypeKeyFor(editor, VK_RETURN, "Enter");
         // Whatever Enter did is in the file with the next change.
         call.Run([] {});
         call.Run([&] { record.panel->miAddFolderToCurrentGroup->Click(); });
@@ -1035,11 +1180,12 @@ TEST_F(PanelPlaceFlow, AnItemsEditNameAfterAnEscapeShowsThePlacesOwnName)
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(Narrow(WindowText(editor)), "docs");
         EXPECT_EQ(Narrow(TypeWordInto(editor, "papers", placeBound)), "papers");
-        TypeKey(VK_RETURN);
+        TypeKeyFor(editor, VK_RETURN, "Enter");
         EXPECT_TRUE(
             WaitFor([&] { return (places = Captions(SavedPlaces("e2eplaces"))) == "papers,other," + leaf; },
                     placeBound))
-            << "after Enter the category's places are " << places;
+            << "after Enter the category's places are " << places
+            << "; what the panel's thread took:" << InputRecord::Text();
         EXPECT_TRUE(IsWindowVisible(dialog)) << "Enter closed the dialog";
     });
 }
@@ -1068,8 +1214,7 @@ TEST_F(PanelPlaceFlow, AListTypeChosenForANewPlaceLeavesTheSelectedPlaceAsItWas)
             },
             placeBound))
             << "the click did not select \"other\"";
-        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor)))
-            << "the header's \"...\" cannot be reached";
+        ASSERT_TRUE(ClickPlaceEditorButton(record, forms.panel)) << "the header's \"...\" cannot be reached";
         ASSERT_NE(TypeInto(record.panel->edPlaceName, "typedplace"), nullptr);
 
         // "Details" chosen from the box's list by clicks.
@@ -1107,7 +1252,7 @@ TEST_F(PanelPlaceFlow, AListTypeChosenForANewPlaceLeavesTheSelectedPlaceAsItWas)
             EXPECT_EQ(after[1].second, before[1].second) << "the list type of \"other\" changed";
         }
         // The editor closed by its "..." again.
-        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor)));
+        ASSERT_TRUE(ClickPlaceEditorButton(record, forms.panel));
         EXPECT_TRUE(IsWindowVisible(dialog));
     });
 }

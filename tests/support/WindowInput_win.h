@@ -3,6 +3,8 @@
 // window gets it).
 #pragma once
 
+#include "support/InputRecord_win.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -388,25 +390,37 @@ public:
 
     bool Watching() const { return hook_.Installed(); }
     bool Released() const { return ReleasedAt().load() != none; }
-    POINT ReleasePlace() const
+    bool Pressed() const { return PressedAt().load() != none; }
+    POINT ReleasePlace() const { return Unpacked(ReleasedAt().load()); }
+    POINT PressPlace() const { return Unpacked(PressedAt().load()); }
+    // The press or the release was taken at another place than the point.
+    bool TakenAway(POINT at) const
     {
-        const uint64_t at = ReleasedAt().load();
-        return POINT{LONG(int32_t(uint32_t(at >> 32))), LONG(int32_t(uint32_t(at)))};
+        return (Pressed() && PressedAt().load() != Packed(at)) ||
+               (Released() && ReleasedAt().load() != Packed(at));
     }
-    // The press was taken at the point and the release at another place.
-    bool ReleasedAway(POINT at) const
+    // Where the press and the release were taken, for the step's record.
+    std::string Describe() const
     {
-        return Pressed().load() == Packed(at) && ReleasedAt().load() != none &&
-               ReleasedAt().load() != Packed(at);
+        const auto place = [](bool taken, POINT p) {
+            return taken ? "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"
+                         : std::string("nowhere");
+        };
+        return "the press taken at " + place(Pressed(), PressPlace()) + ", the release at " +
+               place(Released(), ReleasePlace());
     }
 
 private:
     static constexpr uint64_t none = ~uint64_t(0);
     static uint64_t Packed(POINT at) { return uint64_t(uint32_t(at.x)) << 32 | uint32_t(at.y); }
+    static POINT Unpacked(uint64_t at)
+    {
+        return POINT{LONG(int32_t(uint32_t(at >> 32))), LONG(int32_t(uint32_t(at)))};
+    }
     static HWND Cleared(HWND window, bool right)
     {
         Buttons().store(right ? 1 : 0);
-        Pressed().store(none);
+        PressedAt().store(none);
         ReleasedAt().store(none);
         return window;
     }
@@ -415,7 +429,7 @@ private:
         static std::atomic<int> right{0};
         return right;
     }
-    static std::atomic<uint64_t>& Pressed()
+    static std::atomic<uint64_t>& PressedAt()
     {
         static std::atomic<uint64_t> pressed{none};
         return pressed;
@@ -436,8 +450,8 @@ private:
                                           message == WM_LBUTTONDBLCLK || message == WM_NCLBUTTONDBLCLK;
             const bool up = right ? message == WM_RBUTTONUP || message == WM_NCRBUTTONUP
                                   : message == WM_LBUTTONUP || message == WM_NCLBUTTONUP;
-            if (down && Pressed().load() == none)
-                Pressed().store(at);
+            if (down && PressedAt().load() == none)
+                PressedAt().store(at);
             if (up && ReleasedAt().load() == none)
                 ReleasedAt().store(at);
         }
@@ -454,33 +468,59 @@ private:
 // the pointer puts the system's cursor back where the X pointer stayed, which a button event of no
 // place of its own would then take.
 // Even so, while a low-level mouse hook holds each event a moment (the launcher's does), a movement
-// queued between the press and the release gives the release its place under Wine, the release's
-// own point notwithstanding (measured); under load that movement is a late report of the X pointer's
-// place from before the pointer came to the point. A release taken there is no click on what was
-// pressed. So, for a window of this process, the click is done when its thread has
-// taken the release; a left click pressed at the point and released elsewhere, which a button takes
-// as no click, is given again once the double-click time has passed (so that its press is not taken
-// as the second of a double click).
-inline bool ClickOnto(HWND window, POINT at, bool right = false)
+// queued before the press or between the press and the release gives the button event its place under
+// Wine, the event's own point notwithstanding (measured: a press taken 11 px away); under load that
+// movement is a late report of the X pointer's place from before the pointer came to the point. A
+// press or a release taken elsewhere is no click on what was meant. So, for a window of this
+// process, the click is done when its thread has taken the release at the point after a press there;
+// one taken elsewhere is given again once the double-click time has passed (so that its press is not
+// taken as the second of a double click), a few times at most, unless `effect` (what the click does)
+// shows meanwhile: a press taken beside the point may still have hit the same button. A right click
+// is given again only with an effect to tell by. False, with the record saying so, when every try was
+// taken elsewhere. Every try is noted in the InputRecord, which the step prints when its effect does
+// not come.
+inline bool ClickOnto(HWND window, POINT at, bool right = false, const std::function<bool()>& effect = {})
 {
     constexpr int tries = 3;
+    const std::string where = "(" + std::to_string(at.x) + "," + std::to_string(at.y) + ")";
+    InputRecord::Start(window, std::string(right ? "right" : "left") + " click at " + where + " onto " +
+                                   InputRecord::Named(window));
     for (int attempt = 1;; ++attempt) {
-        if (!PointerOnto(window, at))
+        const std::string tryName = "try " + std::to_string(attempt) + ": ";
+        if (!PointerOnto(window, at)) {
+            POINT cursor{};
+            GetCursorPos(&cursor);
+            InputRecord::Note(tryName + "the pointer did not rest at " + where + "; the cursor at (" +
+                              std::to_string(cursor.x) + "," + std::to_string(cursor.y) +
+                              "), under the point " + InputRecord::Named(WindowFromPoint(at)));
             return false;
+        }
         ButtonWatch watch(window, right);
         INPUT input[2] = {MouseEventAt(at.x, at.y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
                           MouseEventAt(at.x, at.y, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)};
         SendInput(2, input, sizeof input[0]);
         // A release never taken by the window's thread (a window of another thread took the mouse on
         // the press) is not known to have gone astray.
-        if (!watch.Watching() || !PumpUntil([&] { return watch.Released(); }, 2000) ||
-            !watch.ReleasedAway(at) || right || attempt == tries)
+        if (!watch.Watching())
             return true;
-        const POINT away = watch.ReleasePlace();
-        std::fprintf(stderr, "click at (%ld,%ld): released at (%ld,%ld), clicked again\n", at.x, at.y, away.x,
-                     away.y);
-        const DWORD released = GetTickCount();
-        PumpUntil([&] { return GetTickCount() - released > GetDoubleClickTime(); },
-                  GetDoubleClickTime() + 100);
+        const bool released = PumpUntil([&] { return watch.Released(); }, 2000);
+        InputRecord::Note(tryName + watch.Describe());
+        if (!released || !watch.TakenAway(at))
+            return true;
+        if (effect && PumpUntil(effect, 1000)) {
+            InputRecord::Note(tryName + "taken away, yet its effect showed");
+            return true;
+        }
+        if (right && !effect)
+            return true;
+        if (attempt == tries) {
+            InputRecord::Note(tryName + "taken away from the point on every try");
+            std::fprintf(stderr, "click at %s: taken away from the point on every try (%s)\n", where.c_str(),
+                         watch.Describe().c_str());
+            return false;
+        }
+        std::fprintf(stderr, "click at %s: %s, clicked again\n", where.c_str(), watch.Describe().c_str());
+        const DWORD taken = GetTickCount();
+        PumpUntil([&] { return GetTickCount() - taken > GetDoubleClickTime(); }, GetDoubleClickTime() + 100);
     }
 }

@@ -280,7 +280,8 @@ void ShowPlacesList(TfrmPlaces* places, int32_t x, int32_t y, bool show, int32_t
         sg->SetColWidth(0, w - 3);
         if (show) {
             places->ShowNoActivate();
-            SetWindowPos(places->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+            SetWindowPos(places->Handle, HWND_TOPMOST, 0, 0, 0, 0,
+                         SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | ZOrderKeptWhileMenuShows());
         } else {
             // A group of one place shows no drop-down: one still open for the group before goes.
             places->Visible = false;

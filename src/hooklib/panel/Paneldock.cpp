@@ -226,6 +226,15 @@ void PlaceCompanions(vFoldDialog& record, const PanelPlacement& placement, bool 
 
 } // namespace
 
+uint32_t ZOrderKeptWhileMenuShows()
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const bool menu = GetGUIThreadInfo(GetCurrentThreadId(), &info) &&
+                      (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+    return menu ? SWP_NOZORDER : 0;
+}
+
 int32_t GetPanelWidth(TfrmA* panel)
 {
     PanelMeasures measures;
@@ -249,7 +258,8 @@ void PlacePanel(TfrmA* panel, uintptr_t, int32_t left, int32_t top, int32_t heig
         panel->SetBounds(left, top, windowWidth, height);
         return;
     }
-    SetWindowPos(panel->Handle, HWND_TOPMOST, left, top, windowWidth, height, SWP_NOACTIVATE);
+    SetWindowPos(panel->Handle, HWND_TOPMOST, left, top, windowWidth, height,
+                 SWP_NOACTIVATE | ZOrderKeptWhileMenuShows());
 }
 
 void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip)
@@ -319,7 +329,8 @@ void PlaceInfoStrip(TfrmInfoPanel* strip, uintptr_t dialog, int32_t left, int32_
         return;
     }
     const HWND after = DialogStaysOnTop(ExStyleOf(dialog)) ? HWND_TOPMOST : Wnd(dialog);
-    SetWindowPos(strip->Handle, after, left, top, width, strip->Height, SWP_NOACTIVATE);
+    SetWindowPos(strip->Handle, after, left, top, width, strip->Height,
+                 SWP_NOACTIVATE | ZOrderKeptWhileMenuShows());
     MakeTransparentFormExcludeControls(strip, true);
 }
 

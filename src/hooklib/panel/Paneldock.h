@@ -13,7 +13,13 @@ class vDKCore;
 
 // Open: the width the user gave it; closed: the side bar between its edges.
 int32_t GetPanelWidth(TfrmA* panel);
-// The panel topmost at (left, top), GetPanelWidth wide and height high, never activated.
+// SWP_NOZORDER while a popup menu of this thread shows, else 0: a form of the panel put at the top of
+// the topmost band then would stand over the menu (a menu is topmost too), and the user would see the
+// menu behind the panel and click the panel through it. The forms keep their place in the z-order
+// until the menu has gone.
+uint32_t ZOrderKeptWhileMenuShows();
+// The panel topmost at (left, top), GetPanelWidth wide and height high, never activated; while a
+// popup menu of the thread shows, moved and sized where it stands in the z-order.
 void PlacePanel(TfrmA* panel, uintptr_t dialog, int32_t left, int32_t top, int32_t height);
 // The panel at the dialog's right edge, with its top and height; with the strip, the strip too.
 void DockPanelToDialog(vFoldDialog& record, bool withInfoStrip);

@@ -922,7 +922,8 @@ bool TfrmA::PanelMessage(TMessage& message)
     }
     if (msg == UM_RAISEPANELS) {
         vFoldDialog* record = GetDialogRecord();
-        if (record && record->dialogKind != dkExplorer) {
+        // Not over a popup menu the user is choosing from: the next placement raises them.
+        if (record && record->dialogKind != dkExplorer && !ZOrderKeptWhileMenuShows()) {
             constexpr UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_DEFERERASE;
             SetWindowPos(Handle, HWND_TOPMOST, 0, 0, 0, 0, flags);
             if (record->infoPanel && record->infoPanel->HandleAllocated())

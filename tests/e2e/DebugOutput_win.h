@@ -1,8 +1,10 @@
-// The debug output of every program of the run's Wine prefix (the launcher, the hosts, this program),
-// printed to this program's error output as it comes: an exception an entry guard caught is reported
-// there (OutputDebugString), and a run that fails on it then says which exception it was. The
-// system's monitor protocol: a shared buffer of 4 KB and two events; the writer waits for the
-// buffer (up to 10 s under Wine), writes its process id and text, and tells the monitor.
+// The debug output of the programs of the run's Wine prefix (the launcher above all) printed to this
+// program's error output while a monitor exists: an exception an entry guard caught is reported there
+// (OutputDebugString), and a launcher that fails at its start or its end then says which exception it
+// was. The system's monitor protocol: a shared buffer of 4 KB and two events; a writer waits for the
+// buffer (up to 10 s), writes its process id and text, and tells the monitor. A writer waits for the
+// monitor at every line, so a monitor runs only around the launcher's start and its end, never while
+// the tests time the launcher's thread.
 #pragma once
 
 #include <windows.h>
@@ -11,17 +13,18 @@ namespace e2e {
 
 class DebugOutputMonitor {
 public:
-    DebugOutputMonitor() = default;
+    // Listens from now on; Listening() is false (the reason printed) when it cannot, as when another
+    // monitor already listens in this prefix.
+    DebugOutputMonitor();
     ~DebugOutputMonitor();
     DebugOutputMonitor(const DebugOutputMonitor&) = delete;
     DebugOutputMonitor& operator=(const DebugOutputMonitor&) = delete;
 
-    // Listens from now on; false (with the reason printed) when it cannot, as when another monitor
-    // already listens in this prefix.
-    bool Start();
+    bool Listening() const { return thread_ != nullptr; }
 
 private:
     static DWORD WINAPI Listen(void* self);
+    void Print();
 
     HANDLE mapping_ = nullptr;
     const void* buffer_ = nullptr;

@@ -7,7 +7,6 @@
 //   (run by the tests themselves)
 //
 // FOLDER may be a Unix path (as CMake passes it) or a Windows path.
-#include "DebugOutput_win.h"
 #include "E2eRun_win.h"
 #include "HelperProcess_win.h"
 #include "LauncherProcess_win.h"
@@ -85,10 +84,6 @@ int main(int argc, char** argv)
     if (!screenshotFolder.empty())
         e2e::Context().screenshotFolder = FolderOf(screenshotFolder);
 
-    // What any program of the run reports to the debug output (an exception an entry guard caught)
-    // reaches the run's own output.
-    e2e::DebugOutputMonitor debugOutput;
-    debugOutput.Start();
     // The folder browser needs COM on the thread that shows it; the test thread shows every dialog.
     OleInitialize(nullptr);
     testing::UnitTest::GetInstance()->listeners().Append(

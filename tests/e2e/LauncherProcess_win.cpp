@@ -1,5 +1,6 @@
 #include "LauncherProcess_win.h"
 
+#include "DebugOutput_win.h"
 #include "E2eRun_win.h"
 #include "HelperProcess_win.h"
 
@@ -210,6 +211,8 @@ void LauncherEnvironment::SetUp()
     SHCreateDirectoryExW(nullptr, (data + L"\\cfg\\bookmarks").c_str(), nullptr);
 
     ASSERT_FALSE(BlockExists()) << "another launcher already runs in this Wine prefix";
+    // What the launcher reports while it starts reaches the run's output.
+    DebugOutputMonitor debugOutput;
     std::string error;
     ASSERT_TRUE(StartLauncher(run.launcher, error)) << error;
 
@@ -246,6 +249,8 @@ void LauncherEnvironment::TearDown()
     EXPECT_TRUE(MirrorRebuildsEnded(processEndBound))
         << "a mirror rebuild of this program's panels still ran " << processEndBound / 1000
         << " s after the last test";
+    // What the launcher reports while it stops reaches the run's output.
+    DebugOutputMonitor debugOutput;
     if (StillRunning(run.launcher.hProcess)) {
         // The tests stopped early; the launcher must not outlive the run, or Wine waits for it.
         PostTerminateMessage();

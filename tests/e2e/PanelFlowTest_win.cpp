@@ -7,6 +7,7 @@
 // The suite starts the run's launcher again on a settings file that names the skin (the launcher
 // reads it once, at its start): first the default skin, then, for the pictures, each skin in turn.
 // When the launcher flow has stopped the run's launcher before, the suite starts a new one.
+#include "DebugOutput_win.h"
 #include "DialogDriver_win.h"
 #include "E2eRun_win.h"
 #include "HelperProcess_win.h"
@@ -345,6 +346,8 @@ void RestartLauncherWithSkin(const char* skin)
     LauncherEnvironment().TearDown();
 
     WriteSkin(skin);
+    // What the launcher reports while it starts reaches the run's output.
+    DebugOutputMonitor debugOutput;
     std::string error;
     ASSERT_TRUE(StartLauncher(run.launcher, error)) << error;
     const bool ready = WaitFor(
@@ -360,7 +363,7 @@ void RestartLauncherWithSkin(const char* skin)
         launcherReadyBound);
     ASSERT_TRUE(ready && RunLauncherRunning())
         << "the launcher with the skin " << skin << " was not ready within " << launcherReadyBound / 1000
-        << " s";
+        << " s" << (RunLauncherRunning() ? "" : " (it ended; what it reported is printed above)");
     SeeGlobalHooksOnThisThread();
 }
 

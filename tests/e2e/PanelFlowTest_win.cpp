@@ -1467,9 +1467,12 @@ TEST_F(PanelFlow, EditNameGivesTheKeysToTheEditorNotToTheDialog)
             // null.
             const auto editName = [&]() -> HWND {
                 const RECT r = WindowRect(bar);
-                ClickAt(bar, r.left + 10, r.top + 9, true);
+                ClickAt(bar, r.left + 10, r.top + 9, true,
+                        [&] { return VisibleFormOf(dialog, "TfrmMenu") != nullptr; });
                 HWND menu = WaitVisibleForm(dialog, "TfrmMenu");
-                EXPECT_NE(menu, nullptr) << what << ": no item menu after a right click on the group bar";
+                EXPECT_NE(menu, nullptr)
+                    << what << ": no item menu after a right click on the group bar; what "
+                    << "the bar's thread took:" << InputRecord::Text();
                 if (!menu)
                     return nullptr;
                 PictureOfDialog(dialog, "panel-item-menu", 420);

@@ -394,6 +394,18 @@ ShownMenu WaitShownMenu()
     return shown;
 }
 
+// Whether the shown menu has an item whose text starts with the words.
+bool MenuOffers(const ShownMenu& shown, const std::wstring& words)
+{
+    for (int i = 0; shown.menu && i < GetMenuItemCount(shown.menu); ++i) {
+        wchar_t text[MAX_PATH] = {};
+        GetMenuStringW(shown.menu, UINT(i), text, MAX_PATH, MF_BYPOSITION);
+        if (std::wstring(text).rfind(words, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Whether the menu still shows (its loop has not ended).
 bool MenuShows(const ShownMenu& shown)
 {
@@ -432,7 +444,8 @@ bool ClickMenuItem(const ShownMenu& shown, const std::wstring& words)
                       << " what the menu's thread took:" << InputRecord::Text();
         return false;
     }
-    ADD_FAILURE() << "the menu has no item \"" << Narrow(words) << "\"; its items:" << items;
+    ADD_FAILURE() << "the menu has no item \"" << Narrow(words) << "\"; its items:" << items
+                  << "; what the panel's thread took since the last click:" << InputRecord::Text();
     return false;
 }
 
@@ -627,8 +640,9 @@ protected:
     // shows; false when either cannot be.
     bool ChooseFromCategoryMenu(vFoldDialog& record, HWND panel, const std::wstring& words)
     {
+        // Its effect: a menu that offers the item (a click taken elsewhere can open another one).
         if (!ClickOn(panel, MiddleOnScreen(call, record.panel->lbCAT), false,
-                     [] { return ShownMenuNow().menu != nullptr; }))
+                     [&] { return MenuOffers(ShownMenuNow(), words); }))
             return false;
         return ClickMenuItem(WaitShownMenu(), words);
     }
@@ -699,9 +713,11 @@ protected:
         call.Run([&] { bar = record.panel->sg1->Handle; });
         const RECT r = RectOf(bar);
         HWND dropDown = nullptr;
-        if (!ClickOn(bar, POINT{r.left + 10, r.top + 9}) ||
+        if (!ClickOn(bar, POINT{r.left + 10, r.top + 9}, false,
+                     [&] { return ShownForm(dialog, L"TfrmPlaces") != nullptr; }) ||
             !WaitFor([&] { return (dropDown = ShownForm(dialog, L"TfrmPlaces")) != nullptr; }, placeBound)) {
-            ADD_FAILURE() << "a click on the group showed no drop-down";
+            ADD_FAILURE() << "a click on the group showed no drop-down; what the bar's thread took:"
+                          << InputRecord::Text();
             return nullptr;
         }
         if (UnderWindowManager() && !WaitFor([&] { return ShownByX(dropDown); }, placeBound)) {
@@ -711,9 +727,11 @@ protected:
         TVStringGrid* list = nullptr;
         call.Run([&] { list = record.places->sg; });
         HWND itemMenu = nullptr;
-        if (!ClickOn(dropDown, RowOnScreen(call, list, row), true) ||
+        if (!ClickOn(dropDown, RowOnScreen(call, list, row), true,
+                     [&] { return ShownForm(dialog, L"TfrmMenu") != nullptr; }) ||
             !WaitFor([&] { return (itemMenu = ShownForm(dialog, L"TfrmMenu")) != nullptr; }, placeBound)) {
-            ADD_FAILURE() << "a right click on the drop-down's row " << row << " showed no item menu";
+            ADD_FAILURE() << "a right click on the drop-down's row " << row
+                          << " showed no item menu; what its thread took:" << InputRecord::Text();
             return nullptr;
         }
         // Under a window manager the menu is clicked once the X server shows it: a pointer over a
@@ -905,6 +923,14 @@ TEST_F(PanelPlaceFlow, TheCategoryMenuStaysOverThePanelPlacedOrRaisedWhileItShow
         call.Run([&] { SendMessageW(forms.panel, raise, 0, 0); });
         EXPECT_TRUE(WindowUnder(shown.window, at))
             << "after the panel was raised, this process's windows at the menu's item from the top:"
+            << WindowsAtPoint(at);
+        // Lifted by the system, as its activation does (the system can hand the panel the
+        // activation late, under load, while the menu shows).
+        call.Run([&] {
+            SetWindowPos(forms.panel, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+        });
+        EXPECT_TRUE(WindowUnder(shown.window, at))
+            << "after the system lifted the panel, this process's windows at the menu's item from the top:"
             << WindowsAtPoint(at);
         Picture("category-menu-over-moved-panel");
         call.Run([] { EndMenu(); });
@@ -1100,11 +1126,13 @@ TEST_F(PanelPlaceFlow, TheEmptyRowOfANewCategoryTakesANameAndABookmark)
         HWND bar = nullptr;
         call.Run([&] { bar = record.panel->sg1->Handle; });
         const RECT r = RectOf(bar);
-        ASSERT_TRUE(ClickOn(bar, POINT{r.left + 10, r.top + 9}, true)) << "the group bar cannot be reached";
+        ASSERT_TRUE(ClickOn(bar, POINT{r.left + 10, r.top + 9}, true, [&] {
+            return ShownForm(dialog, L"TfrmMenu") != nullptr;
+        })) << "the group bar cannot be reached";
         HWND itemMenu = nullptr;
         ASSERT_TRUE(
             WaitFor([&] { return (itemMenu = ShownForm(dialog, L"TfrmMenu")) != nullptr; }, placeBound))
-            << "no item menu on the empty row";
+            << "no item menu on the empty row; what the bar's thread took:" << InputRecord::Text();
         ASSERT_TRUE(ClickOn(itemMenu, MiddleOnScreen(call, record.panel->itemMenu->lbEdName)))
             << "the item menu's \"Edit name\" cannot be reached";
         HWND editor = nullptr;
@@ -1410,7 +1438,7 @@ TEST_F(PanelPlaceFlow, NoEmptyDropDownStaysAfterTheMenusGroupCommands)
         ASSERT_TRUE(
             ClickOn(bar, POINT{r.left + 10, r.top + 9}) &&
             WaitFor([&] { return (dropDown = ShownForm(dialog, L"TfrmPlaces")) != nullptr; }, placeBound))
-            << "a click on the group showed no drop-down";
+            << "a click on the group showed no drop-down; what the bar's thread took:" << InputRecord::Text();
         // What the drop-down shows: nothing when hidden, else its rows' captions ("" for an empty row).
         const auto shown = [&] {
             std::string rows;

@@ -288,8 +288,10 @@ void TfrmInfoPanel::WndProc(TMessage& message)
         if (place && !(place->flags & SWP_NOSIZE))
             place->cy = std::clamp(place->cy, minStripHeight, maxStripHeight);
     } else if (message.Msg == WM_WINDOWPOSCHANGED) {
-        if (const auto* place = reinterpret_cast<const WINDOWPOS*>(message.LParam))
+        if (const auto* place = reinterpret_cast<const WINDOWPOS*>(message.LParam)) {
             NoteCompanionMoved(panel, place->flags);
+            KeepMenusOverPanelForm(place->flags);
+        }
     }
     TForm::WndProc(message);
 }

@@ -235,6 +235,26 @@ uint32_t ZOrderKeptWhileMenuShows()
     return menu ? SWP_NOZORDER : 0;
 }
 
+namespace {
+
+BOOL CALLBACK RaiseShownMenu(HWND window, LPARAM)
+{
+    wchar_t name[16] = {};
+    if (IsWindowVisible(window) && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32768") == 0)
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    return TRUE;
+}
+
+} // namespace
+
+void KeepMenusOverPanelForm(uint32_t windowPosFlags)
+{
+    if ((windowPosFlags & SWP_NOZORDER) || !ZOrderKeptWhileMenuShows())
+        return;
+    EnumThreadWindows(GetCurrentThreadId(), RaiseShownMenu, 0);
+}
+
 int32_t GetPanelWidth(TfrmA* panel)
 {
     PanelMeasures measures;

@@ -942,8 +942,10 @@ bool TfrmA::PanelMessage(TMessage& message)
         return true;
     }
     if (msg == WM_WINDOWPOSCHANGED) {
-        if (const auto* place = reinterpret_cast<const WINDOWPOS*>(message.LParam))
+        if (const auto* place = reinterpret_cast<const WINDOWPOS*>(message.LParam)) {
             NoteCompanionMoved(this, place->flags);
+            KeepMenusOverPanelForm(place->flags);
+        }
         return true;
     }
     if (msg == companionPlaceCheckMessage) {

@@ -942,6 +942,44 @@ TEST_F(PanelPlaceFlow, TheCategoryMenuStaysOverThePanelPlacedOrRaisedWhileItShow
     });
 }
 
+// A group's item menu open over the panel stays over it while the panel comes up in the z-order (a
+// window manager hands the panel or the dialog the activation late, and the panel is placed and
+// raised): a panel over its own item menu would take the click the user gives "Edit name".
+TEST_F(PanelPlaceFlow, TheItemMenuStaysOverThePanelLiftedWhileItShows)
+{
+    RemoveCategoryFiles();
+    WriteCategory("e2eplaces", "work", {"docs", "other"});
+    WithPanel("Open dialog whose panel is lifted under an item menu", [&](HWND dialog, vFoldDialog& record,
+                                                                          Forms& forms) {
+        ASSERT_TRUE(ChooseCategory(record, forms.panel, "e2eplaces")) << "the category could not be chosen";
+        ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
+        HWND bar = nullptr;
+        call.Run([&] { bar = record.panel->sg1->Handle; });
+        const RECT r = RectOf(bar);
+        ASSERT_TRUE(ClickOn(bar, POINT{r.left + 10, r.top + 9}, true, [&] {
+            return ShownForm(dialog, L"TfrmMenu") != nullptr;
+        })) << "the group bar cannot be reached";
+        HWND itemMenu = nullptr;
+        ASSERT_TRUE(
+            WaitFor([&] { return (itemMenu = ShownForm(dialog, L"TfrmMenu")) != nullptr; }, placeBound))
+            << "no item menu on the group's row; what the bar's thread took:" << InputRecord::Text();
+        const POINT at = MiddleOnScreen(call, record.panel->itemMenu->lbEdName);
+        ASSERT_TRUE(WaitFor([&] { return WindowUnder(itemMenu, at); }, placeBound))
+            << "the item menu did not show over the panel:" << WindowsAtPoint(at);
+        call.Run([&] {
+            SetWindowPos(forms.panel, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+        });
+        EXPECT_TRUE(WindowUnder(itemMenu, at))
+            << "after the panel came up, this process's windows at \"Edit name\" from the top:"
+            << WindowsAtPoint(at);
+        call.Run([&] { record.panel->itemMenu->Visible = false; });
+        EXPECT_TRUE(WaitFor([&] { return WindowUnder(forms.panel, at); }, placeBound))
+            << "\"Edit name\" did not lie over the panel, which the steps above then did not try:"
+            << WindowsAtPoint(at);
+        EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+    });
+}
+
 // The category's name editor: opened from the category menu, it holds the name selected; typed keys
 // replace it; Escape cancels (the category keeps its name and its file, the dialog stays open).
 TEST_F(PanelPlaceFlow, EscapeCancelsTheCategoryRename)

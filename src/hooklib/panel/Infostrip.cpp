@@ -290,7 +290,7 @@ void TfrmInfoPanel::WndProc(TMessage& message)
     } else if (message.Msg == WM_WINDOWPOSCHANGED) {
         if (const auto* place = reinterpret_cast<const WINDOWPOS*>(message.LParam)) {
             NoteCompanionMoved(panel, place->flags);
-            KeepMenusOverPanelForm(place->flags);
+            KeepPopupsOverPanelForms(panel ? panel->GetDialogRecord() : nullptr, place->flags);
         }
     }
     TForm::WndProc(message);

@@ -6,6 +6,7 @@
 #include "hooklib/Panelgeometry.h"
 #include "hooklib/Panelzorder.h"
 #include "hooklib/Shareddata.h"
+#include "hooklib/panel/Companions.h"
 #include "hooklib/panel/Editorkeys.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Panelform.h"
@@ -246,13 +247,27 @@ BOOL CALLBACK RaiseShownMenu(HWND window, LPARAM)
     return TRUE;
 }
 
+void RaiseShown(TForm* form)
+{
+    if (form && form->HandleAllocated() && IsWindowVisible(form->Handle))
+        SetWindowPos(form->Handle, HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
 } // namespace
 
-void KeepMenusOverPanelForm(uint32_t windowPosFlags)
+void KeepPopupsOverPanelForms(vFoldDialog* record, uint32_t windowPosFlags)
 {
-    if ((windowPosFlags & SWP_NOZORDER) || !ZOrderKeptWhileMenuShows())
+    if ((windowPosFlags & SWP_NOZORDER) || !record)
         return;
-    EnumThreadWindows(GetCurrentThreadId(), RaiseShownMenu, 0);
+    if (record->places) {
+        RaiseShown(record->places);
+        RaiseShown(record->places->itemMenu);
+    }
+    if (record->panel)
+        RaiseShown(record->panel->itemMenu);
+    if (ZOrderKeptWhileMenuShows())
+        EnumThreadWindows(GetCurrentThreadId(), RaiseShownMenu, 0);
 }
 
 int32_t GetPanelWidth(TfrmA* panel)

@@ -18,10 +18,11 @@ int32_t GetPanelWidth(TfrmA* panel);
 // menu behind the panel and click the panel through it. The forms keep their place in the z-order
 // until the menu has gone.
 uint32_t ZOrderKeptWhileMenuShows();
-// WM_WINDOWPOSCHANGED of a form of the panel: one that came up in the z-order while a popup menu of
-// the thread shows (activated, as when the system hands it the activation late, which puts it at the
-// top of the topmost band) puts the menu back over it.
-void KeepMenusOverPanelForm(uint32_t windowPosFlags);
+// WM_WINDOWPOSCHANGED of the panel or the strip: one that came up in the z-order (placed, raised, or
+// activated, as when the system or a window manager hands it the activation late, which puts it at
+// the top of the topmost band) puts what shows over it back on top: the drop-down, the item menus,
+// then a popup menu of the thread.
+void KeepPopupsOverPanelForms(vFoldDialog* record, uint32_t windowPosFlags);
 // The panel topmost at (left, top), GetPanelWidth wide and height high, never activated; while a
 // popup menu of the thread shows, moved and sized where it stands in the z-order.
 void PlacePanel(TfrmA* panel, uintptr_t dialog, int32_t left, int32_t top, int32_t height);

@@ -944,7 +944,7 @@ bool TfrmA::PanelMessage(TMessage& message)
     if (msg == WM_WINDOWPOSCHANGED) {
         if (const auto* place = reinterpret_cast<const WINDOWPOS*>(message.LParam)) {
             NoteCompanionMoved(this, place->flags);
-            KeepMenusOverPanelForm(place->flags);
+            KeepPopupsOverPanelForms(GetDialogRecord(), place->flags);
         }
         return true;
     }

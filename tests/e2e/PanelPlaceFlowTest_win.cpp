@@ -435,6 +435,7 @@ bool ClickMenuItem(const ShownMenu& shown, const std::wstring& words)
             return false;
         }
         const POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        InputRecord::KeepForNextStep();
         if (!ClickOn(shown.window, at, false, [&] { return !MenuShows(shown); }))
             return false;
         if (WaitFor([&] { return !MenuShows(shown); }, placeBound))

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@ public:
     static void Start(HWND window, const std::string& what)
     {
         Stop();
+        const bool keep = KeepNext().exchange(false);
         DWORD process = 0;
         const DWORD thread = GetWindowThreadProcessId(window, &process);
         GUITHREADINFO held{};
@@ -26,7 +28,8 @@ public:
         GetGUIThreadInfo(thread, &held);
         {
             std::lock_guard<std::mutex> lock(Mutex());
-            Lines().clear();
+            if (!keep)
+                Lines().clear();
             Lines().push_back(what + "; before it the mouse held by " + Named(held.hwndCapture) +
                               ", active " + Named(held.hwndActive) + ", keys to " + Named(held.hwndFocus) +
                               ", foreground " + Named(GetForegroundWindow()) +
@@ -47,6 +50,9 @@ public:
             *hook = nullptr;
         }
     }
+    // The next step's record goes on after this one's: a step of two inputs (the click that opens a
+    // menu, the click on its item) is told whole.
+    static void KeepForNextStep() { KeepNext().store(true); }
     // A line of the step's own (a try, a place, what was on screen).
     static void Note(const std::string& line)
     {
@@ -85,6 +91,11 @@ private:
     {
         static HHOOK hook = nullptr;
         return hook;
+    }
+    static std::atomic<bool>& KeepNext()
+    {
+        static std::atomic<bool> keep{false};
+        return keep;
     }
     static std::mutex& Mutex()
     {
@@ -132,10 +143,25 @@ private:
             return nullptr;
         }
     }
-    // Messages sent to the thread's windows that take the mouse, a menu or the activation away.
+    // Messages sent to the thread's windows that take the mouse, a menu or the activation away, and
+    // every change of a top-level window's place in the z-order (what stands over what).
     static LRESULT CALLBACK Sent(int code, WPARAM fromThread, LPARAM data)
     {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(data);
+        if (code == HC_ACTION && message && message->message == WM_WINDOWPOSCHANGED && message->lParam &&
+            !(GetWindowLongW(message->hwnd, GWL_STYLE) & WS_CHILD)) {
+            const auto* place = reinterpret_cast<const WINDOWPOS*>(message->lParam);
+            if (!(place->flags & SWP_NOZORDER)) {
+                const HWND after = place->hwndInsertAfter;
+                const std::string behind = after == HWND_TOPMOST     ? "the top, topmost"
+                                           : after == HWND_TOP       ? "the top"
+                                           : after == HWND_NOTOPMOST ? "the top, not topmost"
+                                           : after == HWND_BOTTOM    ? "the bottom"
+                                                                     : "behind " + Named(after);
+                Note(std::to_string(GetTickCount()) + " ms (sent) z-order: " + Named(message->hwnd) +
+                     " put at " + behind + ((place->flags & SWP_NOACTIVATE) ? "" : ", activating"));
+            }
+        }
         if (code == HC_ACTION && message &&
             (message->message == WM_CAPTURECHANGED || message->message == WM_CANCELMODE ||
              message->message == WM_ACTIVATE || message->message == WM_EXITMENULOOP ||

@@ -7,6 +7,7 @@
 //
 // One launcher serves the whole flow, and the steps build on each other (the settings file needs a
 // closed dialog, the stop comes last), so the tests run in the order they are written.
+#include "DebugOutput_win.h"
 #include "DialogDriver_win.h"
 #include "E2eRun_win.h"
 #include "HelperProcess_win.h"
@@ -14,6 +15,7 @@
 
 #include "hooklib/Dkcore.h"
 #include "hooklib/Settingsfile.h"
+#include "launcher/Launcher.h"
 #include "platform/Fpuword.h"
 
 #include <gtest/gtest.h>
@@ -1023,6 +1025,8 @@ TEST(LauncherStop, ItsNoticeStaysUntilTheUserAnswersIt)
             ASSERT_TRUE(SaveSettingsFile(&settings)) << "cannot write " << Narrow(path);
         }
 
+        // What the launcher reports while it starts and stops reaches the run's output.
+        DebugOutputMonitor debugOutput;
         HelperProcess launcher;
         std::string error;
         ASSERT_TRUE(launcher.StartAs(run.programFolder + L"\\qlvn.exe", L"", error)) << error;
@@ -1106,7 +1110,11 @@ TEST(LauncherStop, ItsNoticeStaysUntilTheUserAnswersIt)
         ASSERT_TRUE(ended) << "the launcher did not end within " << processEndBound / 1000
                            << " s of its notice being answered; its windows:" << windows;
         EXPECT_TRUE(launcher.AwaitEnd(code));
-        EXPECT_EQ(code, 0u) << "exit code of the launcher";
+        EXPECT_EQ(code, 0u) << "exit code of the launcher"
+                            << (code == DWORD(exitCodeEntryCatches)
+                                    ? ": an entry guard in its process caught an exception (its report is "
+                                      "printed above as its debug output)"
+                                    : "");
     }
 }
 

@@ -41,6 +41,20 @@ void LauncherCore::Shutdown(uintptr_t window)
     loaded_ = false;
 }
 
+void LauncherCore::Stop(uintptr_t window, const std::function<void()>& letGo,
+                        const std::function<void()>& endLoop)
+{
+    if (stop_ != StopState::running)
+        return;
+    stop_ = StopState::stopping;
+    if (letGo)
+        letGo();
+    Shutdown(window);
+    stop_ = StopState::stopped;
+    if (endLoop)
+        endLoop();
+}
+
 void LauncherCore::ForwardMessage(uint32_t message, uint32_t wParam, uint32_t lParam)
 {
     if (Bound(entryCallBackFunction))

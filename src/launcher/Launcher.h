@@ -6,6 +6,7 @@
 #include "classlib/core/AnsiString.h"
 
 #include <cstdint>
+#include <functional>
 
 // The four global hooks, in the order the library expects their handles.
 enum HookKind { hookKeyboardLL, hookMouseLL, hookCallWndProcRet, hookCallWndProc, hookKindCount };
@@ -87,6 +88,17 @@ public:
     void Start(uintptr_t window, const SetupCallbacks& callbacks);
     // Has the library shut down, removes the hooks that were installed, frees the library.
     void Shutdown(uintptr_t window);
+    // The launcher's stop, asked for by Exit, the terminate message (which reaches both of the
+    // launcher's windows), the end of the session, or the form's destruction. The first request
+    // stops: letGo (the launcher lets go of its icon and its application window's hook), Shutdown, then
+    // endLoop when given (the message loop's end). The library's shut-down shows its notices in message
+    // boxes, and a box's loop delivers the other requests: those, and any after the stop, do nothing, for a
+    // quit posted then would end a box the user has not answered.
+    void Stop(uintptr_t window, const std::function<void()>& letGo, const std::function<void()>& endLoop);
+    // The first stop request has come.
+    bool Stopping() const { return stop_ != StopState::running; }
+    // The library's shut-down has returned: nothing more reaches it.
+    bool ShutDown() const { return stop_ == StopState::stopped; }
 
     void ForwardMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
     void Idle();
@@ -104,7 +116,10 @@ public:
 private:
     bool Bound(HookLibraryEntry entry) const { return loaded_ && library_.IsBound(entry); }
 
+    enum class StopState { running, stopping, stopped };
+
     HookLibrary& library_;
     bool loaded_ = false;
+    StopState stop_ = StopState::running;
     uint32_t hooks_[hookKindCount] = {};
 };

@@ -14,6 +14,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,7 +106,8 @@ public:
 
     const char* ClassName() const override { return "TForm1"; }
 
-    // Closing the form ends the program; the shut-down runs before Close returns.
+    // Closing the form stops the launcher, then ends the program. Only the first close (or the
+    // form's destruction) stops: one asked for while the stop runs does nothing.
     void Close();
     void AppIdle();
     void Update() { UpdateTrayIcon(); }
@@ -136,8 +138,6 @@ private:
     AnsiString tip_;
     POINT trayPress_ = {};
     bool popupPending_ = false;
-    bool stopping_ = false; // the stop has begun
-    bool shutDown_ = false; // the library's stop has returned: nothing more reaches it
     TProgramApplication::THook appHook_;
 
     static uint32_t __cdecl SetupCallback1(uint32_t) { return 0; }
@@ -149,7 +149,7 @@ private:
     bool AppHook(TMessage& message);
     void OnCommandMessage(WPARAM wParam, LPARAM lParam);
     void TrayMouseDown();
-    void FormDestroy();
+    void Stop(bool endProgram);
     void RestoreApplication();
     void HideApplication();
 
@@ -267,26 +267,26 @@ TForm1::TForm1(TComponent* owner) : TForm(owner)
 
 TForm1::~TForm1()
 {
-    FormDestroy();
+    Stop(false);
 }
 
-void TForm1::FormDestroy()
+void TForm1::Stop(bool endProgram)
 {
-    if (stopping_)
-        return;
-    stopping_ = true;
-    program.UnhookMainWindow(&appHook_);
-    Shell_NotifyIconA(NIM_DELETE, &iconRecord_);
     // The library's stop detaches every dialog it serves, and their requests to hand their settings
-    // back arrive at this window while it waits: they reach the library until its stop returns.
-    core_->Shutdown(uintptr_t(HWND(Handle)));
-    shutDown_ = true;
+    // back arrive at this window while it waits: they reach the library until its stop returns. Its
+    // notices show then, and the program ends once the user has answered them.
+    core_->Stop(
+        uintptr_t(HWND(Handle)),
+        [this] {
+            program.UnhookMainWindow(&appHook_);
+            Shell_NotifyIconA(NIM_DELETE, &iconRecord_);
+        },
+        endProgram ? std::function<void()>([] { program.Terminate(); }) : std::function<void()>());
 }
 
 void TForm1::Close()
 {
-    FormDestroy();
-    program.Terminate();
+    Stop(true);
 }
 
 void TForm1::UpdateTrayIcon()
@@ -323,7 +323,7 @@ bool TForm1::AppHook(TMessage& message)
     }
     // The tray callbacks arrive here, since the icon belongs to the application window. Only the
     // launcher's own handling: the form's default processing is not meant for another window's messages.
-    if (!shutDown_)
+    if (!core_->ShutDown())
         core_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
     HandleMessage(message);
     return false;
@@ -331,7 +331,7 @@ bool TForm1::AppHook(TMessage& message)
 
 void TForm1::WndProc(TMessage& message)
 {
-    if (!shutDown_)
+    if (!core_->ShutDown())
         core_->ForwardMessage(message.Msg, uint32_t(message.WParam), uint32_t(message.LParam));
     const bool handled = HandleMessage(message);
     TForm::WndProc(message);
@@ -380,7 +380,7 @@ void TForm1::TrayMouseDown()
 
 void TForm1::AppIdle()
 {
-    if (stopping_)
+    if (core_->Stopping())
         return;
     if (popupPending_) {
         popupPending_ = false;
@@ -389,8 +389,7 @@ void TForm1::AppIdle()
         SetForegroundWindow(window);
         popmMain->Popup(trayPress_.x, trayPress_.y - 16);
     }
-    if (!shutDown_)
-        core_->Idle();
+    core_->Idle();
 }
 
 void TForm1::miTellafriend1Click()

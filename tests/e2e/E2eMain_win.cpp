@@ -1,12 +1,12 @@
 // The end-to-end run: the real launcher and hook library under Wine, with this program as the
 // application whose dialogs they serve.
 //
-//   e2e_tests --program-dir=FOLDER [--screenshot-dir=FOLDER] [GoogleTest flags]
+//   e2e_tests --program-dir=FOLDER [--screenshot-dir=FOLDER] [--stop-program=FILE] [GoogleTest flags]
 //   e2e_tests --probe-hooks | --host-dialog=FOLDER | --host-bookmarks=FILE | --host-edit=FOLDER |
 //             --plant-slot | --hold-file=FILE | --hold-lock=FILE
 //   (run by the tests themselves)
 //
-// FOLDER may be a Unix path (as CMake passes it) or a Windows path.
+// FOLDER and FILE may be a Unix path (as CMake passes it) or a Windows path.
 #include "E2eRun_win.h"
 #include "HelperProcess_win.h"
 #include "LauncherProcess_win.h"
@@ -67,22 +67,26 @@ int main(int argc, char** argv)
     // Unbuffered: a run that ctest stops at its time limit still leaves everything it printed.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     testing::InitGoogleTest(&argc, argv);
-    std::string programFolder, screenshotFolder;
+    std::string programFolder, screenshotFolder, stopProgram;
     for (int i = 1; i < argc; ++i) {
         if (TakeOption(argv[i], "--program-dir", programFolder) ||
-            TakeOption(argv[i], "--screenshot-dir", screenshotFolder))
+            TakeOption(argv[i], "--screenshot-dir", screenshotFolder) ||
+            TakeOption(argv[i], "--stop-program", stopProgram))
             continue;
         std::fprintf(stderr, "e2e_tests: unknown argument %s\n", argv[i]);
         return 2;
     }
     if (programFolder.empty()) {
         std::fprintf(stderr,
-                     "usage: e2e_tests --program-dir=FOLDER [--screenshot-dir=FOLDER] [GoogleTest flags]\n");
+                     "usage: e2e_tests --program-dir=FOLDER [--screenshot-dir=FOLDER] [--stop-program=FILE] "
+                     "[GoogleTest flags]\n");
         return 2;
     }
     e2e::Context().programFolder = FolderOf(programFolder);
     if (!screenshotFolder.empty())
         e2e::Context().screenshotFolder = FolderOf(screenshotFolder);
+    if (!stopProgram.empty())
+        e2e::Context().stopProgram = e2e::WindowsPathOf(stopProgram);
 
     // The folder browser needs COM on the thread that shows it; the test thread shows every dialog.
     OleInitialize(nullptr);

@@ -15,6 +15,7 @@ namespace e2e {
 struct RunContext {
     std::wstring programFolder;     // qlvn.exe, quillvane.dll and the shipped files (a Windows path)
     std::wstring screenshotFolder;  // where failed steps leave their screen
+    std::wstring stopProgram;       // qlvnstop.exe, the launcher's stop command (a Windows path)
     PROCESS_INFORMATION launcher{}; // the launcher started for the run; hProcess null when there is none
     HANDLE mapping = nullptr;       // the test's own handle and read-only view of the block
     const SharedBlock* block = nullptr;

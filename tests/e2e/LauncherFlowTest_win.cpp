@@ -2,10 +2,12 @@
 // one) attached while they show, their settings written at the launcher's next idle moment, a moved
 // dialog shown again where it was left, the slots of killed programs taken again, a program that plants
 // its window in a slot served nothing, and a clean stop that takes back what an open dialog holds and
-// leaves the program working.
+// leaves the program working. Launchers of their own then meet a settings file they do not take, and
+// (a run of its own) a stop whose notice waits for the user's answer.
 //
-// One launcher serves the whole suite, and the steps build on each other (the settings file needs a
+// One launcher serves the whole flow, and the steps build on each other (the settings file needs a
 // closed dialog, the stop comes last), so the tests run in the order they are written.
+#include "DebugOutput_win.h"
 #include "DialogDriver_win.h"
 #include "E2eRun_win.h"
 #include "HelperProcess_win.h"
@@ -13,6 +15,7 @@
 
 #include "hooklib/Dkcore.h"
 #include "hooklib/Settingsfile.h"
+#include "launcher/Launcher.h"
 #include "platform/Fpuword.h"
 
 #include <gtest/gtest.h>
@@ -915,6 +918,23 @@ TEST_F(LauncherFlow, StopsCleanlyAndLeavesTheHostWorking)
     EXPECT_EQ(failure, 0u) << "the Open dialog failed instead of being cancelled";
 }
 
+// Waits until the launcher of the process has made the block anew with its hooks in place (the block
+// may still hold the last launcher's words until then: the hook library loaded here keeps it between
+// launchers); false when the bound passed first or running() says it ended. The test's view of the
+// block stays open.
+template <class Running>
+bool WaitLauncherReady(DWORD processId, Running running, HANDLE& mapping, const SharedBlock*& block)
+{
+    const bool ready = WaitFor(
+        [&] {
+            if (!block)
+                OpenBlock(mapping, block);
+            return (block && block->launcherProcessId == processId && LauncherReady(*block)) || !running();
+        },
+        launcherReadyBound);
+    return ready && running();
+}
+
 // A settings file the launcher does not take (10 MB of blocks never closed: above the size it reads at
 // all) is still the user's: a start and a stop of the launcher leave it as it was, with nothing put
 // beside it.
@@ -941,15 +961,9 @@ TEST(LauncherStart, AnOversizedSettingsFileOutlivesAStartAndAStop)
     ASSERT_TRUE(StartLauncher(second, error)) << error;
     HANDLE mapping = nullptr;
     const SharedBlock* block = nullptr;
-    const bool ready = WaitFor(
-        [&] {
-            if (!block)
-                OpenBlock(mapping, block);
-            // The block may still hold the last launcher's words until this one has made it anew.
-            return (block && block->launcherProcessId == second.dwProcessId && LauncherReady(*block)) ||
-                   WaitForSingleObject(second.hProcess, 0) == WAIT_OBJECT_0;
-        },
-        launcherReadyBound);
+    const bool ready = WaitLauncherReady(
+        second.dwProcessId, [&] { return WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT; }, mapping,
+        block);
     CloseBlock(mapping, block);
     EXPECT_TRUE(ready) << "the launcher was not ready within " << launcherReadyBound / 1000 << " s";
     PostTerminateMessage();
@@ -969,6 +983,139 @@ TEST(LauncherStart, AnOversizedSettingsFileOutlivesAStartAndAStop)
     for (const wchar_t* beside : {L".bak", L".bad", L".tmp"})
         EXPECT_EQ(GetFileAttributesW((file + beside).c_str()), INVALID_FILE_ATTRIBUTES)
             << Narrow(file + beside);
+}
+
+// The top-level window of the class in the process; null when there is none.
+HWND TopWindowOfProcess(DWORD processId, const wchar_t* className)
+{
+    for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window;
+         window = FindWindowExW(nullptr, window, className, nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == processId)
+            return window;
+    }
+    return nullptr;
+}
+
+// A dialog changed the settings while another program holds the settings file (open for reading, as
+// a backup program does, or its save lock, as a program in the middle of its save does), and the
+// launcher is told to stop by its stop command. The stop's last save is refused: the user is told that
+// the changes are lost, and that box stays until it is answered, though the command's message reaches
+// both of the launcher's windows (the box's loop delivers the second copy while the first one's stop
+// shows it) and the session's end comes meanwhile; once it is answered, the launcher ends.
+TEST(LauncherStop, ItsNoticeStaysUntilTheUserAnswersIt)
+{
+    const RunContext& run = Context();
+    ASSERT_FALSE(run.stopProgram.empty()) << "the run was given no --stop-program";
+    // The run's launcher, when the steps before have left it running, would turn this one away.
+    if (run.launcher.hProcess)
+        LauncherEnvironment().TearDown();
+    RegisterPrivateMessages();
+    const std::wstring path = SettingsFilePath();
+    for (const bool lock : {false, true}) {
+        SCOPED_TRACE(lock ? "the save lock held" : "the file held open");
+        // Settings of the launcher's own, as a first stop leaves them.
+        for (const wchar_t* beside : {L"", L".bak", L".bad", L".tmp"})
+            DeleteFileW((path + beside).c_str());
+        {
+            vDKCore settings;
+            settings.settingsFile = AnsiString(Narrow(path));
+            LoadSettingsFile(&settings, settings.settingsFile, true);
+            ASSERT_TRUE(SaveSettingsFile(&settings)) << "cannot write " << Narrow(path);
+        }
+
+        // What the launcher reports while it starts and stops reaches the run's output.
+        DebugOutputMonitor debugOutput;
+        HelperProcess launcher;
+        std::string error;
+        ASSERT_TRUE(launcher.StartAs(run.programFolder + L"\\qlvn.exe", L"", error)) << error;
+        HANDLE mapping = nullptr;
+        const SharedBlock* block = nullptr;
+        const bool ready = WaitLauncherReady(
+            launcher.Id(), [&] { return launcher.Running(); }, mapping, block);
+        const HWND form = block ? reinterpret_cast<HWND>(uintptr_t(block->launcherWindow)) : nullptr;
+        CloseBlock(mapping, block);
+        ASSERT_TRUE(ready) << "the launcher was not ready within " << launcherReadyBound / 1000 << " s";
+        // Made after the hooks are in place.
+        HWND application = nullptr;
+        WaitFor(
+            [&] { return (application = TopWindowOfProcess(launcher.Id(), L"TQlvnApplication")) != nullptr; },
+            launcherReadyBound);
+        ASSERT_NE(application, nullptr) << "the launcher has no application window; its windows:"
+                                        << DescribeProcessWindows(launcher.Id());
+
+        const OwnedHandle held(CreateEventW(nullptr, TRUE, FALSE, holdingEvent));
+        const OwnedHandle release(CreateEventW(nullptr, TRUE, FALSE, letGoEvent));
+        ASSERT_TRUE(held.handle && release.handle);
+        HelperProcess holder;
+        ASSERT_TRUE(holder.Start(HolderArguments(lock, path), error)) << error;
+        ASSERT_TRUE(
+            WaitFor([&] { return WaitForSingleObject(held.handle, 0) == WAIT_OBJECT_0 || !holder.Running(); },
+                    processEndBound) &&
+            WaitForSingleObject(held.handle, 0) == WAIT_OBJECT_0)
+            << "the holder did not take " << Narrow(path) << " within " << processEndBound / 1000 << " s";
+
+        // A change a dialog reports (its request to mark the settings changed); sent, so the launcher
+        // has it before the stop.
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutW(form, UM_COMMAND, CmdMarkChanged, 0, SMTO_ABORTIFHUNG, 5000, &answer))
+            << "the launcher did not take the change within 5 s";
+        HelperProcess stopper;
+        ASSERT_TRUE(stopper.StartAs(run.stopProgram, L"", error)) << error;
+        const auto stopped = std::chrono::steady_clock::now();
+        DWORD code = 0;
+        ASSERT_TRUE(stopper.AwaitEnd(code)) << "the stop command did not end";
+        ASSERT_EQ(code, 0u) << "exit code of the stop command";
+
+        HWND box = nullptr;
+        WaitFor(
+            [&] {
+                box = FindVisibleDialogOfProcess(launcher.Id());
+                return box || !launcher.Running();
+            },
+            settingsFileBound);
+        const double shownAfter = SecondsSince(stopped);
+        ASSERT_NE(box, nullptr) << (launcher.Running()
+                                        ? "no box within " + std::to_string(settingsFileBound / 1000) +
+                                              " s of the stop command; the launcher's windows:" +
+                                              DescribeProcessWindows(launcher.Id())
+                                        : "the launcher ended without a word of the lost change");
+        const std::string text = StaticTexts(box);
+        EXPECT_NE(text.find("could not be saved"), std::string::npos) << "the box says: " << text;
+        EXPECT_NE(text.find("are lost"), std::string::npos) << "the box says: " << text;
+
+        // More requests to stop while the box shows: the session's end, sent to both windows as the
+        // system sends it.
+        const auto shown = std::chrono::steady_clock::now();
+        for (HWND window : {form, application})
+            SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 1000, &answer);
+        const bool closed = WaitFor([&] { return !IsWindowVisible(box) || !launcher.Running(); }, 2000);
+        const double stayed = SecondsSince(shown);
+        EXPECT_FALSE(closed) << "the box closed itself " << int(stayed * 1000)
+                             << " ms after it showed, unanswered; the launcher "
+                             << (launcher.Running() ? "still ran" : "had ended");
+        if (IsWindowVisible(box))
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        const auto answered = std::chrono::steady_clock::now();
+        const bool ended = WaitFor([&] { return !launcher.Running(); }, processEndBound);
+        const double endedAfter = SecondsSince(answered);
+        const std::string windows = ended ? std::string() : DescribeProcessWindows(launcher.Id());
+        SetEvent(release.handle);
+        EXPECT_TRUE(holder.AwaitEnd(code)) << "the holder did not end once released";
+        EXPECT_EQ(code, 0u) << "exit code of the holder";
+        std::printf("[ stop     ] %s: the notice showed %.1f s after the stop command and stayed %.1f s; the "
+                    "launcher ended %.1f s after it was answered\n",
+                    lock ? "lock held" : "file held", shownAfter, stayed, endedAfter);
+        ASSERT_TRUE(ended) << "the launcher did not end within " << processEndBound / 1000
+                           << " s of its notice being answered; its windows:" << windows;
+        EXPECT_TRUE(launcher.AwaitEnd(code));
+        EXPECT_EQ(code, 0u) << "exit code of the launcher"
+                            << (code == DWORD(exitCodeEntryCatches)
+                                    ? ": an entry guard in its process caught an exception (its report is "
+                                      "printed above as its debug output)"
+                                    : "");
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     const char* text = "txt";
     std::vector<std::string> calls;
     uint32_t handedHooks[hookKindCount] = {};
+    // Runs inside the shut-down call, as the message loop of a box the library shows there would.
+    std::function<void()> duringShutdown;
 
     bool Load() override
     {
@@ -41,6 +44,8 @@ public:
             std::memcpy(handedHooks, hookHandles, sizeof handedHooks);
         }
         calls.push_back(call);
+        if (mode == 0 && duringShutdown)
+            duringShutdown();
         return mode == 1 && !hookHandles ? firstSetupResult : true;
     }
     bool CallBackFunction(uint32_t mode, uint32_t a, uint32_t b, uint32_t c) override
@@ -135,6 +140,62 @@ TEST_F(LauncherCoreTest, WithoutLibraryOrSetupEntryTheLibraryIsNeverCalled)
         EXPECT_EQ(lib.calls, c.start) << c.loads;
         EXPECT_EQ(core.TipText(), AnsiString("Quillvane ()"));
     }
+}
+
+// The library's shut-down shows the stop's notices in message boxes, whose loops deliver further
+// requests to stop: the terminate message's other copy (it reaches both of the launcher's windows),
+// the session's end, Exit chosen again. None of them stops again or ends the loop: the loop ends
+// once, after the shut-down has returned, so no quit ends a box the user has not answered.
+TEST_F(LauncherCoreTest, StopRequestsWhileTheLibraryShutsDownNeitherStopAgainNorEndTheLoop)
+{
+    launcher.Start(7, callbacks);
+    library.calls.clear();
+    const auto letGo = [this] { library.calls.push_back("let go"); };
+    const auto endLoop = [this] { library.calls.push_back("end loop"); };
+    library.duringShutdown = [&] {
+        EXPECT_TRUE(launcher.Stopping());
+        EXPECT_FALSE(launcher.ShutDown()) << "the library's shut-down has not returned yet";
+        library.calls.push_back("requests");
+        launcher.Stop(7, letGo, endLoop);
+        launcher.Stop(7, letGo, endLoop);
+    };
+    launcher.Stop(7, letGo, endLoop);
+    EXPECT_EQ(library.calls, (Calls{"let go", "DoSetup 0 7", "requests", "Remove 100", "Remove 101",
+                                    "Remove 102", "Remove 103", "Free", "end loop"}));
+    EXPECT_TRUE(launcher.ShutDown());
+
+    // Nor does a request after the stop, or the form's destruction once the loop has ended.
+    library.calls.clear();
+    launcher.Stop(7, letGo, endLoop);
+    launcher.Stop(7, letGo, nullptr);
+    EXPECT_TRUE(library.calls.empty()) << library.calls.front();
+}
+
+// The form destroyed with no request before (its loop ended otherwise) still has the library shut
+// down, once; and without a library the stop still lets go of the launcher's own things and ends
+// the loop.
+TEST_F(LauncherCoreTest, StopWithoutRequestOrLibraryRunsWhatItCan)
+{
+    const auto stop = [](LauncherCore& core, RecordingLibrary& lib, bool endProgram) {
+        core.Stop(
+            7, [&lib] { lib.calls.push_back("let go"); },
+            endProgram ? std::function<void()>([&lib] { lib.calls.push_back("end loop"); }) : nullptr);
+    };
+    launcher.Start(7, callbacks);
+    library.calls.clear();
+    stop(launcher, library, false);
+    stop(launcher, library, false);
+    EXPECT_EQ(library.calls, (Calls{"let go", "DoSetup 0 7", "Remove 100", "Remove 101", "Remove 102",
+                                    "Remove 103", "Free"}));
+
+    RecordingLibrary absent;
+    absent.loads = false;
+    LauncherCore core(absent);
+    core.Start(7, callbacks);
+    absent.calls.clear();
+    stop(core, absent, true);
+    EXPECT_EQ(absent.calls, (Calls{"let go", "end loop"}));
+    EXPECT_TRUE(core.ShutDown());
 }
 
 TEST_F(LauncherCoreTest, ForwardsMessagesIdleAndGuardedCommands)

@@ -237,6 +237,12 @@ public:
     // The first column the last colouring of an edit scanned again (0: the whole line).
     int32_t RecolouredFrom = 0;
 
+    // When a slot of the engine's per-line caches (LineSlots) was last used, and by which paint.
+    struct vLineSlotUse {
+        int64_t Last = 0;
+        int64_t Paint = 0;
+    };
+
     // Columns of a long line, each with the pixel width of the text before it and its first packed
     // record, found by layouts of the line as it is now: a later layout of the same line (drawing,
     // placing the caret, measuring, hit-testing) starts at the nearest one instead of measuring
@@ -246,8 +252,9 @@ public:
     // layout starts at most keptColumnSpacing characters before where it must. Edits behind a column
     // keep it (KeepLayoutAnchor); any other change of the line's characters (its TextStamp), its
     // appearance, the fonts or the rules lets them go. Only compared, never followed. The engine keeps
-    // them for the last few lines laid out, so that a move between long lines in view finds them on
-    // both.
+    // them for every long line a paint lays out (each line in view and the one below it) and for a
+    // few lines besides (LineSlots), so that every paint of a view of long lines, and a move between
+    // them, finds them on every line.
     struct vKeptColumn {
         int64_t Width = 0;
         int32_t Column = 0;
@@ -256,6 +263,7 @@ public:
     static constexpr int32_t keptColumnSpacing = 256;
     struct vLayoutAnchor {
         const vEditLine* Line = nullptr;
+        vLineSlotUse Use;
         vTextStamp TextStamp;
         const char* Text = nullptr;
         int32_t Count = 0;
@@ -274,19 +282,17 @@ public:
     // them gives). Found by reading the records once, or given by the colouring that wrote them. It
     // holds while the line has the characters (TextStamp), the record buffer and the record count it
     // had then; the colouring, which may write records in place, renews it whenever it writes. The
-    // engine keeps a few, for the last few lines read. Only compared, never followed.
+    // engine keeps them as it keeps the columns (LineSlots). Only compared, never followed.
     struct vPackedRecordsIndex {
         const vEditLine* Line = nullptr;
+        vLineSlotUse Use;
         vTextStamp TextStamp;
         const uint16_t* Packed = nullptr;
         int32_t PackedCount = 0;
         bool Ordered = false;
         int32_t FirstOther = 0;
     };
-    static constexpr int32_t packedIndexCount = 8;
-    vPackedRecordsIndex PackedIndexes[packedIndexCount];
-    // The slot the next index of a line that has none takes.
-    int32_t NextPackedIndex = 0;
+    std::vector<vPackedRecordsIndex> PackedIndexes;
     // The index of the packed records line holds now, read now when none is kept.
     const vPackedRecordsIndex& PackedIndexOf(const vEditLine& line);
     // The colouring has just written line's packed records: in position order, every one a rule's
@@ -297,10 +303,30 @@ public:
     // CaretRect then only says that the caret lies right of the view, and scrolling to it lays the
     // line out to place it first.
     bool CaretRightOfLayout = false;
-    static constexpr int32_t layoutAnchorCount = 8;
-    vLayoutAnchor LayoutAnchors[layoutAnchorCount];
-    // The slot the next anchor of a line that has none takes.
-    int32_t NextLayoutAnchor = 0;
+    std::vector<vLayoutAnchor> LayoutAnchors;
+    // The lines whose kept columns and record indexes the engine holds: a slot of each goes to a line
+    // when a layout finds something worth keeping on it. A paint (a full one, or the redraw of what
+    // changed) never gives a slot it has used to another line: it takes a new one instead, so every
+    // long line it lays out keeps what it found for the next paint, however many lines the view
+    // shows. Outside a paint a line takes the slot used least lately once there are
+    // lineSlotsBeyondPaint of them, and when a paint ends the slots beyond those it used and
+    // lineSlotsBeyondPaint more go, those used least lately first: what is kept follows the view
+    // (16 bytes a kept column, one in every keptColumnSpacing characters laid out, for the lines in
+    // view and a few more).
+    static constexpr int32_t lineSlotsBeyondPaint = 8;
+    struct vLineSlots {
+        // Stamps every use of a slot, for the order of the uses.
+        int64_t Uses = 0;
+        // Counts the paints; the one under way, 0 outside a paint (and while the sizes of every
+        // line are worked out, which is no paint of a view); the paints opened inside it.
+        int64_t Paints = 0;
+        int64_t Painting = 0;
+        int32_t Nested = 0;
+    };
+    vLineSlots LineSlots;
+    // Opens a paint for the slots (the outermost of nested ones counts) and ends it, trimming them.
+    void BeginSlotPaint();
+    void EndSlotPaint();
     // The columns kept for line (which may no longer hold), or null.
     vLayoutAnchor* LayoutAnchorOf(const vEditLine& line);
     // The columns kept for line belong to it as it is now (they hold all together or not at all).

@@ -186,6 +186,20 @@ void vEditEngine::CalcSizes(int32_t from, int32_t to)
     if (from < 0)
         from = 0;
     if (Driver) {
+        // Laying every line out is no paint of the view: the lines take no slot of the per-line
+        // caches a paint would keep for them.
+        struct Resume {
+            vLineSlots& slots;
+            const int64_t painting;
+            const int32_t nested;
+            ~Resume()
+            {
+                slots.Painting = painting;
+                slots.Nested = nested;
+            }
+        } resume{LineSlots, LineSlots.Painting, LineSlots.Nested};
+        LineSlots.Painting = 0;
+        LineSlots.Nested = 0;
         for (int32_t i = from; i <= to; ++i) {
             vEditLine* line = Lines.GetAt(i);
             if (!line)

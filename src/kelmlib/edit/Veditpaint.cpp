@@ -7,7 +7,8 @@
 // context before they call anything here.
 //
 // Character widths. When a host gives CharWidths storage, a measuring layout (no drawing, no caret
-// to place: CalcSizes, hit tests) first measures the advance of each character of its line into
+// to place: CalcSizes, hit tests; not the layout of the line below the view, which goes as a drawing
+// one goes without drawing) first measures the advance of each character of its line into
 // CharWidths (from the column it starts at, as far as it goes), from GetCharWidthA under the drawing
 // states the line's records give, and then lays the line out from them; CharWidthsValid then says
 // that CharWidths holds the widths of the line laid out last. No layout ever reads widths it did not
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -38,6 +40,18 @@
 namespace {
 
 constexpr int32_t vNoLimit = 0x7FFFFFFF;
+
+// A paint of the view for the engine's per-line caches, from construction to destruction.
+class SlotPaint {
+public:
+    explicit SlotPaint(vEditEngine& engine) : engine_(engine) { engine_.BeginSlotPaint(); }
+    ~SlotPaint() { engine_.EndSlotPaint(); }
+    SlotPaint(const SlotPaint&) = delete;
+    SlotPaint& operator=(const SlotPaint&) = delete;
+
+private:
+    vEditEngine& engine_;
+};
 
 bool SamePoint(const vPoint<int32_t>& a, const vPoint<int32_t>& b)
 {
@@ -57,6 +71,82 @@ int32_t ClampToInt(int64_t v)
     if (v < std::numeric_limits<int32_t>::min())
         return std::numeric_limits<int32_t>::min();
     return int32_t(v);
+}
+
+// The engine's per-line caches (kept columns, record indexes): a slot of each belongs to a line by
+// its address (LineSlots in Veditengine.h).
+
+void StampUse(vEditEngine& engine, vEditEngine::vLineSlotUse& use)
+{
+    use.Last = ++engine.LineSlots.Uses;
+    if (engine.LineSlots.Painting != 0)
+        use.Paint = engine.LineSlots.Painting;
+}
+
+// The slot of line, stamped as used; null when it has none.
+template <class Slot>
+Slot* SlotOf(vEditEngine& engine, std::vector<Slot>& slots, const vEditLine& line)
+{
+    for (Slot& slot : slots)
+        if (slot.Line == &line) {
+            StampUse(engine, slot.Use);
+            return &slot;
+        }
+    return nullptr;
+}
+
+// Whether a slot goes before another when one must go: one without a line first, then the one used
+// least lately.
+template <class Slot>
+bool GoesBefore(const Slot& a, const Slot& b)
+{
+    return (a.Line ? a.Use.Last : -1) < (b.Line ? b.Use.Last : -1);
+}
+
+// An empty slot, stamped as used, for a line that has none (the caller ties it to the line). A paint
+// takes a new slot rather than one it has used; outside a paint, once there are lineSlotsBeyondPaint,
+// the one used least lately is emptied. Any other slot a caller holds may move.
+template <class Slot>
+Slot& NewSlot(vEditEngine& engine, std::vector<Slot>& slots)
+{
+    const int64_t painting = engine.LineSlots.Painting;
+    Slot* taken = nullptr;
+    for (Slot& slot : slots)
+        if ((!slot.Line || (painting == 0 && slots.size() >= size_t(vEditEngine::lineSlotsBeyondPaint))) &&
+            (!taken || GoesBefore(slot, *taken)))
+            taken = &slot;
+    if (taken)
+        *taken = Slot{};
+    else
+        taken = &slots.emplace_back();
+    StampUse(engine, taken->Use);
+    return *taken;
+}
+
+// At the end of a paint: the slots it used stay, and lineSlotsBeyondPaint others, those used most
+// lately.
+template <class Slot>
+void TrimSlots(std::vector<Slot>& slots, int64_t paint)
+{
+    const auto used = [paint](const Slot& slot) { return slot.Line && slot.Use.Paint == paint; };
+    const size_t keep =
+        size_t(std::count_if(slots.begin(), slots.end(), used)) + size_t(vEditEngine::lineSlotsBeyondPaint);
+    if (slots.size() <= keep)
+        return;
+    std::vector<size_t> others;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (!used(slots[i]))
+            others.push_back(i);
+    std::sort(others.begin(), others.end(),
+              [&slots](size_t a, size_t b) { return GoesBefore(slots[a], slots[b]); });
+    std::vector<bool> goes(slots.size(), false);
+    for (size_t k = 0; k < slots.size() - keep; ++k)
+        goes[others[k]] = true;
+    size_t to = 0;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (!goes[i])
+            slots[to++] = std::move(slots[i]);
+    slots.resize(to);
 }
 
 // The characters of a line: its length without the terminating zero (0 for a line without
@@ -306,10 +396,8 @@ vEditEngine::vLayoutAnchor& KeptColumnsOf(vEditEngine& engine, const vEditLine& 
     vEditEngine::vLayoutAnchor* slot = engine.LayoutAnchorOf(line);
     if (slot && engine.LayoutAnchorHolds(line))
         return *slot;
-    if (!slot) {
-        slot = &engine.LayoutAnchors[engine.NextLayoutAnchor];
-        engine.NextLayoutAnchor = (engine.NextLayoutAnchor + 1) % vEditEngine::layoutAnchorCount;
-    }
+    if (!slot)
+        slot = &NewSlot(engine, engine.LayoutAnchors);
     vEditEngine::vLayoutAnchor& a = *slot;
     a.Line = &line;
     a.TextStamp = line.TextStamp;
@@ -580,7 +668,12 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
     // the drawing state there is the one the colouring records and the marks before it give. A
     // measuring layout (a hit test, a column's pixel, a line's size) starts at the last one left of
     // its limit: the widths are then those from that column on, as far as it measures.
-    const bool cached = noDraw && storage && !caretWanted;
+    // A layout for the line's metrics up to the view's edge only (the line below the view, which a
+    // paint measures without drawing) goes as a drawing one goes, drawing nothing: from a kept column
+    // left of the view, keeping the columns it passes for the paints after it, where measuring the
+    // widths would start at column 0 each time.
+    const bool viewMetrics = noDraw && !placeCaret && !hitTest && !columnLimit && right != vNoLimit;
+    const bool cached = noDraw && storage && !caretWanted && !viewMetrics;
     const bool anchorable =
         !KeepAppearanceUnpacked && !hitTest && !columnLimit && !cached && start == 0 && right != vNoLimit;
     const bool caretOnly = noDraw && caretWanted;
@@ -842,24 +935,18 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
 
 vEditEngine::vLayoutAnchor* vEditEngine::LayoutAnchorOf(const vEditLine& line)
 {
-    for (vLayoutAnchor& a : LayoutAnchors)
-        if (a.Line == &line)
-            return &a;
-    return nullptr;
+    return SlotOf(*this, LayoutAnchors, line);
 }
 
 namespace {
 
 // The slot of an index of line's packed records, the one the line had when it has one (which may no
-// longer hold), else the next in turn.
+// longer hold), else a new one.
 vEditEngine::vPackedRecordsIndex& PackedIndexSlot(vEditEngine& engine, const vEditLine& line)
 {
-    for (vEditEngine::vPackedRecordsIndex& index : engine.PackedIndexes)
-        if (index.Line == &line)
-            return index;
-    vEditEngine::vPackedRecordsIndex& index = engine.PackedIndexes[engine.NextPackedIndex];
-    engine.NextPackedIndex = (engine.NextPackedIndex + 1) % vEditEngine::packedIndexCount;
-    return index;
+    if (vEditEngine::vPackedRecordsIndex* index = SlotOf(engine, engine.PackedIndexes, line))
+        return *index;
+    return NewSlot(engine, engine.PackedIndexes);
 }
 
 // The slot now belongs to line's records as they are.
@@ -905,6 +992,27 @@ void vEditEngine::DropLayoutAnchors()
 {
     for (vLayoutAnchor& a : LayoutAnchors)
         a.Line = nullptr;
+}
+
+void vEditEngine::BeginSlotPaint()
+{
+    if (LineSlots.Painting == 0)
+        LineSlots.Painting = ++LineSlots.Paints;
+    else
+        ++LineSlots.Nested;
+}
+
+void vEditEngine::EndSlotPaint()
+{
+    if (LineSlots.Nested > 0) {
+        --LineSlots.Nested;
+        return;
+    }
+    if (LineSlots.Painting == 0)
+        return;
+    TrimSlots(LayoutAnchors, LineSlots.Painting);
+    TrimSlots(PackedIndexes, LineSlots.Painting);
+    LineSlots.Painting = 0;
 }
 
 bool vEditEngine::LayoutAnchorHolds(const vEditLine& line)
@@ -1013,6 +1121,7 @@ void vEditEngine::Paint(bool measureOnly, bool unlimitedWidth)
     }
     if (!Driver)
         return;
+    const SlotPaint slots(*this);
     vCanvasDriver* driver = Driver;
     driver->RemoveClippings(false);
     if (!HideGuiter)
@@ -1102,6 +1211,9 @@ void vEditEngine::RedrawChanges(bool full)
     vCanvasDriver* driver = Driver;
     bool cursorLinePending = true;
     bool caretHidden = false;
+    // The lines redrawn and the caret placed below are one paint of the view; a scroll to the caret
+    // after them paints the whole view as a paint of its own.
+    std::optional<SlotPaint> slots(std::in_place, *this);
     auto redraw = [&](int32_t r) {
         if (r == CursorPos.y)
             cursorLinePending = false;
@@ -1179,6 +1291,7 @@ void vEditEngine::RedrawChanges(bool full)
             }
         driver->RemoveClippings(false);
     }
+    slots.reset();
 
     MakeCursorVisible();
     if (PrevTopLine != TopLine || PrevXScroll != XScroll)

@@ -87,6 +87,8 @@ constexpr int64_t maxStoredCells = 8000000;
 constexpr const char* sheetsListName = "sheetsList";
 constexpr const char* sheetsNamesName = "sheetsNames";
 
+constexpr const char* ownEntryNames[] = {sheetsListName, sheetsNamesName};
+
 bool Listable(const std::string& name)
 {
     return !name.empty() && name.find_first_of(std::string_view(";\"'\0", 4)) == std::string::npos;
@@ -187,6 +189,15 @@ vBookEngine::~vBookEngine()
     activeSheet = nullptr;
     // The members go in the order of the workbook's teardown: the active name, the named objects,
     // the sheets, the canvas set, then the lock.
+}
+
+bool vBookEngine::OwnEntryName(const AnsiString& name)
+{
+    const std::string_view wanted(name.c_str(), size_t(name.Length()));
+    for (const char* own : ownEntryNames)
+        if (wanted == own)
+            return true;
+    return false;
 }
 
 // ---- the list of sheets ---------------------------------------------------------------------------

@@ -70,6 +70,10 @@ public:
     vBookEngine();
     ~vBookEngine() override;
 
+    // The names of the entries the workbook stores itself beside its sheets' (its sheet list, in
+    // "sheetsList" and "sheetsNames"): no sheet's entry may take one.
+    static bool OwnEntryName(const AnsiString& name);
+
     // Null, with nameRefusal saying why, for a name no stored sheet can carry.
     vCellEngine* CreateSheet(const AnsiString& name, bool activate, bool quietLister, bool insertAfterActive,
                              bool replaceExisting);

@@ -8,6 +8,7 @@
 #include "kelmlib/base/Vformat.h"
 #include "kelmlib/base/Vtypes.h"
 #include "kelmlib/display/Vdisplay.h"
+#include "kelmlib/grid/Vbook.h"
 #include "kelmlib/grid/Vcellkeys.h"
 #include "kelmlib/package/Fpacket.h"
 #include "kelmlib/package/Saveconfig.h"
@@ -20,6 +21,9 @@
 #include <string>
 
 namespace {
+
+// The type the block is written with: none of its own (the package's "any").
+constexpr int32_t bareBlockType = -1;
 
 // The covered cells clipped to the sheet: columns left .. left + width - 1, rows top .. top +
 // height - 1.
@@ -149,10 +153,18 @@ bool vCellCrArrayObject::SaveTo(FPACK& pack, AnsiString& prefix, bool flag)
          ok;
     ok = WriteTextObject(pack, base + AnsiString(crArrayKeys.Of(".path")), path) && ok;
 
+    // The block goes where no other entry lies: a name the workbook stores its own entries under
+    // (an older file's array may carry one) would make the workbook's save fail, and a block written
+    // over another kind of entry would take its place. A block of the name is replaced.
+    if (vBookEngine::OwnEntryName(Name))
+        return ok;
+    if (const ONEOBJECTDESCRIPTOR* there = pack.GetObjectRecByName(Name);
+        there && there->type != bareBlockType)
+        return ok;
     // Outside the sheet the block stays empty.
     TMEM block(-1);
     CreateArrayTo(block);
-    return pack.UpdateObject(Name, block.data, block.size, -1, "") && ok;
+    return pack.UpdateObject(Name, block.data, block.size, bareBlockType, "") && ok;
 }
 
 bool vCellCrArrayObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
@@ -194,6 +206,11 @@ bool vCellCrArrayObject::LoadFrom(FPACK& pack, AnsiString& prefix, bool flag)
 int32_t vCellCrArrayObject::LongestStoredKey() const
 {
     return LongestCellKey(crArrayKeys);
+}
+
+bool vCellCrArrayObject::WritesBareEntry() const
+{
+    return true;
 }
 
 vCellObject* vCellCrArrayObject::GetObjectA()

@@ -31,13 +31,19 @@ public:
     ~vCellCrArrayObject() override;
 
     // The base entries, the parameter's definition, the colour, the path, and the array block under
-    // the object's name alone. Throws std::bad_alloc when the block cannot be had.
+    // the object's name alone where no other entry lies: not under a name the workbook stores its
+    // own entries under (vBookEngine::OwnEntryName), nor over an entry of another kind (an older
+    // name holding '.' may be another sheet's entry); a block there before is replaced. The cells
+    // the block is made of are stored with the sheet either way. Throws std::bad_alloc when the
+    // block cannot be had.
     bool SaveTo(FPACK& pack, AnsiString& prefix, bool flag) override;
     // The base entries, the parameter's definition, the path and the colour; the block is not read.
     // A damaged definition (one that does not parse, a type that holds no number, a size that is not
     // the type's width) is refused whole: false, and the object keeps everything it had.
     bool LoadFrom(FPACK& pack, AnsiString& prefix, bool flag) override;
     int32_t LongestStoredKey() const override;
+    // The block, under the object's name alone.
+    bool WritesBareEntry() const override;
     vCellObject* GetObjectA() override;
     // The cell's text on the array's paper (darkened by a third when selected or focused).
     void OwnerDraw(int32_t col, int32_t row, const vRect<int32_t>& cellRect, kl& text, vCellState& state,

@@ -122,6 +122,11 @@ int32_t vCellObject::LongestStoredKey() const
     return cellObjectKeys.Longest();
 }
 
+bool vCellObject::WritesBareEntry() const
+{
+    return false;
+}
+
 vCellObject* vCellObject::GetObjectA()
 {
     auto* copy = new vCellObject;

@@ -61,6 +61,10 @@ public:
     // The length of the longest key SaveTo writes after "<prefix>.<Name>" (its '.' included): an
     // object stored in a sheet has a name that fits with the sheet's and this key in 63 characters.
     virtual int32_t LongestStoredKey() const;
+    // SaveTo also writes an entry under the object's name alone, without the sheet's prefix (an
+    // array's block): such a name must be no entry the workbook writes itself
+    // (vBookEngine::OwnEntryName).
+    virtual bool WritesBareEntry() const;
     // A new copy; the caller owns it.
     virtual vCellObject* GetObjectA();
     virtual void OwnerDraw(int32_t col, int32_t row, const vRect<int32_t>& cellRect, kl& text,

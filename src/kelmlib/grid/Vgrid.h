@@ -724,14 +724,18 @@ public:
     // given, receives the reason of a refusal.
     static bool StorableName(const AnsiString& name, AnsiString* why = nullptr, bool stored = false);
     // Whether the sheet, with the objects it holds, can be given the name: each object's name fits
-    // with it and its own kind's longest key (vCellObject::LongestStoredKey), and no object's entries
-    // under it would be those of an object of another sheet of the workbook (sheets of that name
-    // apart).
+    // with it and its own kind's longest key (vCellObject::LongestStoredKey), no object that writes
+    // an entry under its name alone bears a name the workbook stores its own entries under
+    // (vBookEngine::OwnEntryName), and no object's entries under it would be those of an object of
+    // another sheet of the workbook (sheets of that name apart).
     bool StorableUnder(const AnsiString& name, AnsiString* why = nullptr);
     // Whether an object of the name can be placed in this sheet: a name that is not empty, holds no
-    // zero byte, ';' nor '.', fits with the sheet's name and the longest key any kind writes, and
-    // whose entries would not be those of an object of another sheet of the workbook.
-    bool StorableObjectName(const AnsiString& object, AnsiString* why = nullptr) const;
+    // zero byte, ';' nor '.', fits with the sheet's name and the longest key any kind writes, is no
+    // name of the workbook's own entries when the object writes an entry under its name alone
+    // (writesBareEntry: vCellObject::WritesBareEntry), and whose entries would not be those of an
+    // object of another sheet of the workbook.
+    bool StorableObjectName(const AnsiString& object, AnsiString* why = nullptr,
+                            bool writesBareEntry = false) const;
 
     // The cell's stored text; null when the store has no slot for it.
     kl* StoredText(int32_t col, int32_t row);

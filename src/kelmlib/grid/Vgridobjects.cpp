@@ -116,7 +116,7 @@ bool vCellEngine::PlaceObject(vCellObject* object)
         return true;
     std::unique_ptr<vCellObject> held(object);
     // Refused here, where it is made, rather than by every later save.
-    if (!StorableObjectName(name, &objectRefusal))
+    if (!StorableObjectName(name, &objectRefusal, object->WritesBareEntry()))
         return false;
     if (objects.OnDelete.Assigned())
         if (vCellObject* announced = objects.FindByName(name))

@@ -151,6 +151,17 @@ bool EntriesOfAnotherSheet(vBookEngine* book, const AnsiString& sheet, const Ans
 constexpr const char* sharedEntriesRefusal =
     "another sheet of the workbook stores a cell object under the same \"<sheet>.<object>\" names";
 
+// An object that writes an entry under its name alone (an array's block) beside a workbook's own
+// entries of that name would make every save of the workbook fail.
+constexpr const char* ownEntryRefusal =
+    "a cell array stores its block under its name alone, and the workbook stores its sheet list under "
+    "that name (\"sheetsList\", \"sheetsNames\")";
+
+const char* BareEntryRefusal(const AnsiString& object, bool writesBareEntry)
+{
+    return writesBareEntry && vBookEngine::OwnEntryName(object) ? ownEntryRefusal : nullptr;
+}
+
 void PutInt32(uint8_t* bytes, int32_t value)
 {
     const auto v = uint32_t(value);
@@ -497,6 +508,11 @@ bool vCellEngine::StorableName(const AnsiString& name, AnsiString* why, bool sto
 bool vCellEngine::StorableUnder(const AnsiString& name, AnsiString* why)
 {
     const char* refusal = StoredNameRefusal(*this, name);
+    // An older file's array may carry a name the workbook's own entries take: it stays where it is,
+    // and no copy takes it along.
+    for (int32_t i = 0; i < objects.Index.count && !refusal; ++i)
+        if (const vCellObject* object = objects.Index.data[i])
+            refusal = BareEntryRefusal(object->Name, object->WritesBareEntry());
     if (!refusal && workbook && objects.Index.count > 0) {
         // Every object's entries under the name, then every object of the other sheets looked up
         // there once: linear in the workbook's objects.
@@ -520,9 +536,11 @@ bool vCellEngine::StorableUnder(const AnsiString& name, AnsiString* why)
     return refusal == nullptr;
 }
 
-bool vCellEngine::StorableObjectName(const AnsiString& object, AnsiString* why) const
+bool vCellEngine::StorableObjectName(const AnsiString& object, AnsiString* why, bool writesBareEntry) const
 {
     const char* refusal = ObjectNameRefusal(Name, object, true, longestObjectKey);
+    if (!refusal)
+        refusal = BareEntryRefusal(object, writesBareEntry);
     if (!refusal && EntriesOfAnotherSheet(workbook, Name, object))
         refusal = sharedEntriesRefusal;
     if (why != nullptr)

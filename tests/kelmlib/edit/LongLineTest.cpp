@@ -260,12 +260,14 @@ public:
     void TextExtent(const char*, int32_t& width, int32_t& height, int32_t count) override
     {
         characters += count > 0 ? count : 0;
+        measured += count > 0 ? count : 0;
         width = 6 * (count > 0 ? count : 0);
         height = 14;
     }
     int32_t GetCharWidthA(char) override
     {
         ++characters;
+        ++measured;
         return 6;
     }
     void TextOutRect(int32_t x, int32_t, const char* text, vRect<int32_t>*, int32_t count) override
@@ -274,11 +276,16 @@ public:
         // What lands in the view (600 pixels wide): each character by its left pixel.
         for (int32_t i = 0; i < count; ++i) {
             const int64_t left = int64_t(x) + 6 * int64_t(i);
-            if (left >= -6 && left < 600)
+            if (left >= -6 && left < 600) {
                 shown[int32_t(left)] = text[i];
+                ++inView;
+            }
         }
     }
+    // Characters measured or drawn; measured; drawn where the view shows them.
     int64_t characters = 0;
+    int64_t measured = 0;
+    int64_t inView = 0;
     std::map<int32_t, char> shown;
 };
 
@@ -480,6 +487,78 @@ TEST(LongLineTest, APaintMeasuresWhatItDrawsWhateverLiesLeftOfTheView)
     EXPECT_LE(worst, 2 * inView) << "the costliest of 30 pages left from the end";
 }
 
+// A view full of long lines scrolled right (a CSV export, a log, minified data) used to cost every
+// paint the whole of every line up to the view once more than eight lines were in it: the engine kept
+// the columns of eight lines only, taken in turn, so each line's were gone before it was painted again
+// (28 lines of 1 MB: 15 million characters measured a paint). Every line a paint lays out keeps them
+// now, the line below the view too: each paint after the first at a place measures about what it
+// draws, wherever the view stands and whatever the caret, and what the engine keeps follows the view.
+TEST(LongLineTest, APaintOfAViewFullOfLongLinesMeasuresWhatItDraws)
+{
+    struct Case {
+        const char* what;
+        int32_t length;
+        bool coloured;
+    };
+    const Case cases[] = {{"lines of 1 MB", megabyte, false}, {"lines of 100 KB, coloured", 100 << 10, true}};
+    // The view shows 29 lines (400 pixels, 14 a line); the 30th is measured below it.
+    constexpr int32_t lines = 32, shownLines = 29;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Random random(17);
+        const std::string line = CodeText(random, size_t(c.length));
+        std::string text;
+        for (int32_t l = 0; l < lines; ++l)
+            text += (l > 0 ? "\r\n" : "") + line;
+        CountingDriver driver;
+        vEditEngine engine;
+        if (c.coloured)
+            AddRules(engine);
+        engine.LoadText(kl(text.c_str()), false, false, true);
+        ASSERT_EQ(engine.Lines.Count, lines);
+        engine.SetVisualSize(600, 400);
+        engine.PersistentSelection = true;
+        engine.CharWidths.SetSize(256);
+        engine.Driver = &driver;
+
+        struct Cost {
+            int64_t measured, inView;
+        };
+        const auto paint = [&](int32_t xScroll, vPoint<int32_t> caret) {
+            engine.CursorPos = engine.SelStart = engine.SelEnd = caret;
+            engine.XScroll = xScroll;
+            const Cost before{driver.measured, driver.inView};
+            engine.RepaintAll(false);
+            return Cost{driver.measured - before.measured, driver.inView - before.inView};
+        };
+        const int32_t half = c.length / 2;
+        struct View {
+            const char* where;
+            int32_t xScroll, topLine;
+        };
+        const View views[] = {{"in the middle", -6 * half + 300, 0},
+                              {"near the start", -6 * 3000, 0},
+                              {"at the end", 600 - (6 * c.length + engine.GuiterWidth + 2 + 1), 0},
+                              {"in the middle, two lines down", -6 * half + 300, 2}};
+        const vPoint<int32_t> carets[] = {{half, 5}, {0, 0}, {c.length, 12}, {100, lines - 1}};
+        for (const View& v : views) {
+            engine.TopLine = v.topLine;
+            // The first paint here lays the lines out from where the paints before kept columns.
+            paint(v.xScroll, carets[0]);
+            for (const vPoint<int32_t>& caret : carets)
+                for (int k = 0; k < 2; ++k) {
+                    const Cost cost = paint(v.xScroll, caret);
+                    EXPECT_GE(cost.inView, 90 * shownLines) << v.where;
+                    EXPECT_LE(cost.measured, 8 * cost.inView)
+                        << v.where << ", the caret at " << caret.x << ", " << caret.y << ", painted "
+                        << (k == 0 ? "once" : "twice");
+                }
+            // The lines kept for are those the view shows, the one below it and a few more.
+            EXPECT_LE(int64_t(std::size(engine.LayoutAnchors)), shownLines + 1 + 8) << v.where;
+        }
+    }
+}
+
 // A layout that starts at a column left of the view shows what a layout from the line's start shows:
 // the same characters at the same pixels, the caret at the same place.
 TEST(LongLineTest, ALayoutFromLeftOfTheViewShowsWhatAWholeOneShows)
@@ -602,7 +681,9 @@ TEST(LongLineTest, MovesFromAKeptColumnLandWhereWholeLayoutsLand)
 
 // Measures each character by its code and by the ink it is drawn in (4 to 8 pixels), so that a layout
 // that starts from a wrong column, or under a wrong drawing state, puts characters at other pixels;
-// records what lands in the view (600 pixels wide): each character, with its ink, by its pixels.
+// records what shows in the view (the text area, from the gutter's right edge at pixel 2 to 600): each
+// character, with its ink, by its pixels. A character drawn wholly left of the text area is clipped
+// away: a layout may start behind it.
 class VaryingDriver : public vDisplayDriver<TCanvas> {
 public:
     // Fonts are told apart by their ink; the presets serve inside a highlight, as a driver's do.
@@ -630,13 +711,15 @@ public:
     {
         int64_t left = x;
         for (int32_t i = 0; i < count; ++i) {
-            if (left >= -8 && left < 600)
+            if (left + WidthOf(text[i]) > textAreaLeft && left < 600)
                 shown[{y, int32_t(left)}] = {text[i], ink_};
             left += WidthOf(text[i]);
         }
     }
     // By top pixel, then left pixel.
     std::map<std::pair<int32_t, int32_t>, std::pair<char, uint32_t>> shown;
+    // The clip's left edge: the engine's gutter is 2 pixels wide.
+    static constexpr int64_t textAreaLeft = 2;
 
 private:
     uint32_t ink_ = 0;
@@ -993,6 +1076,51 @@ TEST(KeptColumnTest, RandomStepsShowWhatAWholeLayoutShows)
             ExpectAsFresh(t, coloured,
                           (coloured ? "coloured, step " : "plain, step ") + std::to_string(step) + " " + name,
                           inView, true);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+// Typing, Backspace, Delete, Enter and a join on lines of a view full of long lines, coloured and
+// not, the view moved to each edit: every line's kept columns follow its edits, whichever lines the
+// view shows, and each view is what a fresh engine's whole layout of the same records shows (Enter
+// trims the blanks it leaves at the end of the line without colouring it again).
+TEST(KeptColumnTest, EditsInAViewFullOfLongLinesShowWhatAWholeLayoutShows)
+{
+    for (const bool coloured : {true, false}) {
+        Random random(coloured ? 41 : 42);
+        std::string text = CodeText(random, 5000);
+        for (int l = 1; l < 34; ++l)
+            text += "\r\n" + CodeText(random, 5000);
+        ViewedText t(text, coloured);
+        vEditEngine& e = t.engine;
+        ShowAt(e, {3000, 2});
+        e.RepaintAll(false);
+        vShiftState none;
+        for (int step = 0; step < 40; ++step) {
+            // A line the view shows, at a column near the view's middle.
+            const int32_t l = std::min(e.Lines.Count - 1, e.TopLine + int32_t(random.Below(29)));
+            const int32_t length = e.Lines.GetAt(l)->count - 1;
+            const int32_t column = std::min(length, 2500 + int32_t(random.Below(1000)));
+            ShowAt(e, {column, l});
+            const uint32_t what = random.Below(5);
+            uint16_t key = 0;
+            if (what == 0) {
+                key = 'x';
+                e.DoChar(key, none);
+            } else {
+                const uint16_t keys[] = {8, 46, 13, 8};
+                key = keys[what - 1];
+                // A join: Backspace at the start of the line.
+                if (what == 4 && l > 0)
+                    e.CursorPos = e.PrevCursorPos = e.SelStart = e.SelEnd = {0, l};
+                e.KeyDown(key, none, nullptr);
+            }
+            ExpectAsFresh(t, coloured,
+                          std::string(coloured ? "coloured" : "plain") + ", step " + std::to_string(step) +
+                              ", key " + std::to_string(key) + " on line " + std::to_string(l),
+                          false, true);
             if (::testing::Test::HasFailure())
                 return;
         }

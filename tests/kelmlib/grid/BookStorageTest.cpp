@@ -6,6 +6,7 @@
 
 #include "kelmlib/formula/Cparser.h"
 #include "kelmlib/grid/Vbook.h"
+#include "kelmlib/grid/Vcellarray.h"
 #include "kelmlib/grid/Vcellkinds.h"
 
 #include "support/RecordingInformer.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+using sheetstorage::Body;
 using sheetstorage::MemoryPackage;
 using sheetstorage::Picture;
 using sheettext::SetText;
@@ -391,6 +393,148 @@ TEST(BookStorage, NamesWhoseEntriesAnotherSheetStoresAreRefusedWhenGiven)
     ASSERT_TRUE(book.SaveTo(m.pack, true));
     vBookEngine back;
     ASSERT_TRUE(back.LoadFrom(m.pack, true));
+    EXPECT_EQ(Pictures(back), Pictures(book));
+}
+
+namespace {
+
+// Cells (1, 1) .. (2, 2) of the sheet (made 4 x 4 when smaller) hold first to first + 3, row by row.
+void FillNumbers(vCellEngine& sheet, int32_t first)
+{
+    if (sheet.colCount < 4 || sheet.rowCount < 4)
+        sheet.SetGridSize(4, 4);
+    for (int32_t k = 0; k < 4; ++k)
+        SetText(sheet, 1 + k % 2, 1 + k / 2, std::to_string(first + k).c_str());
+}
+
+// The array object of the name in the sheet; null when there is none.
+vCellCrArrayObject* ArrayIn(vCellEngine& sheet, const char* name)
+{
+    for (int32_t i = 0; i < sheet.objects.Index.count; ++i)
+        if (sheet.objects.Index.data[i]->Name == AnsiString(name))
+            return dynamic_cast<vCellCrArrayObject*>(sheet.objects.Index.data[i]);
+    return nullptr;
+}
+
+} // namespace
+
+// An array stores its block under its name alone, where the workbook stores its sheet list
+// ("sheetsList", and "sheetsNames" when a name holds ';' or a quote): an array of such a name made
+// every later save of its workbook fail without a reason (or the save deleted its block). It is
+// refused where it is placed, with the reason; a button of those names (whose entries all begin with
+// its sheet's name) and arrays of other names are placed, and the workbook saves and loads back.
+TEST(BookStorage, ArraysNamedLikeTheWorkbooksOwnEntriesAreRefusedWhenPlaced)
+{
+    struct Case {
+        const char* name;
+        bool array;
+        bool placed;
+    };
+    const Case cases[] = {{"sheetsList", true, false}, {"sheetsNames", true, false},
+                          {"sheetsList2", true, true}, {"sheetslist", true, true},
+                          {"sheetsList", false, true}, {"sheetsNames", false, true}};
+    const vRect<int32_t> area{1, 1, 2, 2};
+    for (const char* sheetName : {"A", "a;b"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(sheetName) + " / " + c.name + (c.array ? " array" : " button"));
+            vBookEngine book;
+            vCellEngine* sheet = book.CreateSheet(sheetName, true, false, false, false);
+            ASSERT_NE(sheet, nullptr);
+            FillNumbers(*sheet, 1);
+            if (c.array)
+                sheet->CreateCrArrayObject(kl(c.name), kl("type=INT16"), 0xFF, kl(), &area);
+            else
+                sheet->CreateButtonCell(1, 1, kl(c.name), kl(), cbkSort, AnsiString());
+            EXPECT_EQ(sheet->objects.Index.count, c.placed ? 1 : 0);
+            EXPECT_EQ(sheet->objectRefusal.IsEmpty(), c.placed) << sheet->objectRefusal.c_str();
+
+            MemoryPackage m;
+            ASSERT_TRUE(book.SaveTo(m.pack, true));
+            vBookEngine back;
+            ASSERT_TRUE(back.LoadFrom(m.pack, true));
+            EXPECT_EQ(Pictures(back), Pictures(book));
+        }
+}
+
+// An older workbook whose sheet holds an array named "sheetsList" or "sheetsNames" (placed before
+// such names were refused) still loads with the array. Its save keeps every sheet with its cells and
+// objects, the array's definition included, and the workbook's sheet list; the array's block, which
+// its cells make again and no load reads, is not written under the list's name. A copy of the sheet
+// would take the array along: it is refused, with the reason.
+TEST(BookStorage, AnOlderArrayNamedLikeTheWorkbooksOwnEntriesLoadsAndSaves)
+{
+    for (const char* name : {"sheetsList", "sheetsNames"})
+        for (const char* sheetName : {"A", "a;b"}) {
+            SCOPED_TRACE(std::string(sheetName) + " / " + name);
+            // The package an older save left: the sheet with the array in its object list, and the
+            // sheet list.
+            MemoryPackage older;
+            {
+                vCellEngine stored;
+                stored.Name = sheetName;
+                FillNumbers(stored, 1);
+                auto* array = new vCellCrArrayObject;
+                array->Name = name;
+                array->owner = &stored;
+                array->rect = {1, 1, 2, 2};
+                array->color = 0x123456;
+                stored.objects.Add(array);
+                stored.objects.RebuildIndex();
+                ASSERT_TRUE(stored.SaveTo(older.pack, true));
+                ASSERT_TRUE(
+                    WriteTextObject(older.pack, "sheetsList", std::string(sheetName) == "A" ? "A" : ""));
+                if (std::string(sheetName) != "A") {
+                    ASSERT_TRUE(WriteTextObject(older.pack, "sheetsNames", "3:a;b"));
+                }
+            }
+            vBookEngine book;
+            ASSERT_TRUE(book.LoadFrom(older.pack, true));
+            vCellEngine* sheet = book.FindSheet(kl(sheetName));
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_NE(ArrayIn(*sheet, name), nullptr);
+            EXPECT_EQ(ArrayIn(*sheet, name)->color, 0x123456);
+
+            EXPECT_EQ(book.CreateSheetCopy("B", false, false, false, false), nullptr);
+            EXPECT_FALSE(book.nameRefusal.IsEmpty());
+            EXPECT_EQ(Names(book), (std::vector<std::string>{sheetName}));
+
+            SetText(*book.CreateSheet("C", false, false, false, false), 0, 0, "sea");
+            MemoryPackage m;
+            ASSERT_TRUE(book.SaveTo(m.pack, true));
+            vBookEngine back;
+            ASSERT_TRUE(back.LoadFrom(m.pack, true));
+            EXPECT_EQ(Names(back), (std::vector<std::string>{sheetName, "C"}));
+            EXPECT_EQ(Pictures(back), Pictures(book));
+            vCellEngine* loaded = back.FindSheet(kl(sheetName));
+            ASSERT_NE(loaded, nullptr);
+            ASSERT_NE(ArrayIn(*loaded, name), nullptr);
+            EXPECT_EQ(ArrayIn(*loaded, name)->color, 0x123456);
+            EXPECT_EQ(ArrayIn(*loaded, name)->param.type, KL::UINT16);
+        }
+}
+
+// A sheet holding an array, copied within its workbook: both sheets hold an array of the name, whose
+// blocks go under the one bare name (the one saved last stays there); the workbook saves and loads
+// back with both, each with its own cells.
+TEST(BookStorage, AWorkbookWithACopyOfASheetHoldingAnArraySaves)
+{
+    vBookEngine book;
+    vCellEngine* a = book.CreateSheet("A", true, false, false, false);
+    FillNumbers(*a, 1);
+    const vRect<int32_t> area{1, 1, 2, 2};
+    a->CreateCrArrayObject(kl("data"), kl("type=INT16"), 0xFF, kl(), &area);
+    ASSERT_NE(ArrayIn(*a, "data"), nullptr);
+    vCellEngine* b = book.CreateSheetCopy("B", false, false, true, false);
+    ASSERT_NE(b, nullptr) << book.nameRefusal.c_str();
+    ASSERT_NE(ArrayIn(*b, "data"), nullptr);
+    FillNumbers(*b, 5);
+
+    MemoryPackage m;
+    ASSERT_TRUE(book.SaveTo(m.pack, true));
+    EXPECT_EQ(Body(m.pack, "data"), std::string("\x05\0\x06\0\x07\0\x08\0", 8));
+    vBookEngine back;
+    ASSERT_TRUE(back.LoadFrom(m.pack, true));
+    EXPECT_EQ(Names(back), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(Pictures(back), Pictures(book));
 }
 

@@ -323,14 +323,13 @@ TEST(MirrorFlow, ADialogClosedAfterABookmarkEditHandsItsStateBackAndTheProgramRe
 
     std::set<std::wstring> after = previous;
     after.insert(L"Category0\\e2e-closed-after-an-edit.lnk");
-    const auto settling = std::chrono::steady_clock::now();
     EXPECT_TRUE(WaitFor([&] { return settledAt(after); }, mirrorSettleBound, 50))
         << "the mirrors were not brought to the category file within " << mirrorSettleBound / 1000 << " s"
         << state();
     watch.Stop();
-    std::printf("[ settled  ] the mirrors settled %lld ms after the host ended, %zu looks at them\n",
+    std::printf("[ settled  ] the mirrors settled %lld ms after the dialog's Cancel, looked at %zu times\n",
                 (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - settling)
+                    std::chrono::steady_clock::now() - cancelled)
                     .count(),
                 watch.Looks());
     EXPECT_EQ(watch.FirstMissing(), "") << "a shortcut of the mirror before the edit was missing meanwhile";

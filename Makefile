@@ -99,8 +99,9 @@ run: deps
 # process against a trivial DLL, and whether it was mapped at its image base (qlvn_loadbench); the
 # panel's fast find, for a mask and for a typed name, against a bare walk of the same folder tree
 # (qlvn_findbench); a full repaint by the edit engine through the GDI driver against plain ExtTextOut
-# calls (qlvn_displaybench); and what the quick-access panel adds to the wait for an Open dialog against
-# bare hooks of the same kinds (qlvn_panelbench). Each, the host benchmarks too, prints met or NOT MET
+# calls (qlvn_displaybench); what the quick-access panel adds to the wait for an Open dialog against
+# bare hooks of the same kinds (qlvn_panelbench); and the Explorer mirror's rebuild of 100 groups of 3
+# places, from nothing and over itself, against making the same shortcuts bare (qlvn_mirrorbench). Each, the host benchmarks too, prints met or NOT MET
 # for each of its targets and exits with 3 when one is not met (the output is kept in
 # build/<preset>/bench/<name>.log, the host benchmarks' in build/bench/bench/qlvn_hostbench.log). Every
 # benchmark runs even when one before it missed; at the end make bench names those that missed a
@@ -112,7 +113,7 @@ run: deps
 # hidden, and the panel benchmark would time that wait.
 BENCH_CPU ?= 0
 BENCH_ARGS ?=
-BENCH_WINDOWS = qlvn_hookbench qlvn_loadbench qlvn_findbench qlvn_displaybench qlvn_panelbench
+BENCH_WINDOWS = qlvn_hookbench qlvn_loadbench qlvn_findbench qlvn_displaybench qlvn_panelbench qlvn_mirrorbench
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench

@@ -318,6 +318,11 @@ void DispatchRequest(uint32_t command, uintptr_t window)
     case CmdMarkChanged:
         launcher.idleSave.MarkChanged();
         return;
+    case CmdMirrorOwed:
+        // The worker looks for the marks itself: nothing here touches a file.
+        if (launcher.mirrors)
+            launcher.mirrors->Wake();
+        return;
     case CmdPullSettings:
         PullSettingsFromDialog(window);
         launcher.idleSave.MarkChanged();

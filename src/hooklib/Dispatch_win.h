@@ -5,7 +5,10 @@
 // Windows only.
 #pragma once
 
+#include "classlib/core/AnsiString.h"
+
 #include <cstdint>
+#include <functional>
 
 class vFoldApplication;
 struct vSaveOutcome;
@@ -58,5 +61,12 @@ void DestroyLauncherWindows();
 void DestroyDialogTemplatesWindow();
 void DestroyAboutWindow();
 void DestroySettingsWindow();
+
+// The launcher's rebuild of the Explorer mirrors (hooklib/panel/Explorermirror.cpp), which its mirror
+// worker runs (Mirrorowed.h): the favourites mirror, then the send-to mirror, brought to the category
+// files of the data folder's bookmarks folder, with the data folder's images for icons; a COM
+// apartment of the calling thread's own for the call. stopped is asked between the steps and while a
+// mirror's lock is waited for. True when both ran to their end with every category file read.
+bool SyncExplorerMirrors(const AnsiString& dataFolder, const std::function<bool()>& stopped = {});
 // The outcome of a save of the template editor's, taken by the launcher's idle call or stop.
 void DialogTemplatesSaveEnded(const vSaveOutcome& outcome);

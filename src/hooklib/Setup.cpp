@@ -98,7 +98,7 @@ void vIdleSave::Reset()
 
 bool RequestNeedsWindow(uint32_t command)
 {
-    return command != CmdMarkChanged;
+    return command != CmdMarkChanged && command != CmdMirrorOwed;
 }
 
 bool RequestNeedsSlot(uint32_t command)

@@ -6,6 +6,7 @@
 // entry point itself is Windows only (Setup_win.cpp).
 #pragma once
 
+#include "hooklib/Mirrorowed.h"
 #include "hooklib/Safesave.h"
 #include "hooklib/Saveworker.h"
 #include "hooklib/Serveddialogs.h"
@@ -82,7 +83,7 @@ private:
 };
 
 // The checks on a UM_COMMAND request from another process, which names a window in lParam.
-// Every request but CmdMarkChanged needs a window that exists.
+// Every request but CmdMarkChanged and CmdMirrorOwed needs a window that exists.
 bool RequestNeedsWindow(uint32_t command);
 // Pull, push and detach act on an attached dialog: the window must occupy a slot, and the launcher's
 // own record must say it answered the window a kind (push) or pushed it a text (pull, detach).
@@ -115,6 +116,9 @@ struct vLauncherState {
     // Writes the settings and the template files, from the first setup call to the stop: the
     // launcher's thread runs the desktop's low-level hooks and never waits on a file.
     vSaveWorker* saves = nullptr;
+    // Rebuilds the Explorer mirrors the panels' changes leave owed, from the first setup call to the
+    // stop (the launcher outlives the programs whose panels changed the bookmarks).
+    vMirrorWorker* mirrors = nullptr;
 };
 // Takes in how a save of the settings file ended: a notice of the save is queued; a save that failed
 // other than for a moment's sharing is told once (SafeSaveFailedMessage) until one succeeds again;

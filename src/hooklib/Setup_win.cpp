@@ -71,6 +71,48 @@ void StartSaveWorker(vLauncherState& launcher, uintptr_t launcherWindow)
     });
 }
 
+// Set by the mirror worker as it ends: the stop's wait for it wakes on it.
+HANDLE mirrorsEnded = nullptr;
+
+// Ends the mirror worker: a rebuild under way stops at its next step (what it leaves owed is done at
+// the next start). The wait serves what other threads send to this thread, the low-level hooks'
+// calls among them.
+void EndMirrorWorker(vLauncherState& launcher)
+{
+    if (launcher.mirrors) {
+        launcher.mirrors->Stop();
+        while (!launcher.mirrors->Ended())
+            if (MsgWaitForMultipleObjectsEx(1, &mirrorsEnded, INFINITE, QS_SENDMESSAGE,
+                                            MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1) {
+                MSG message;
+                PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            }
+    }
+    delete launcher.mirrors;
+    launcher.mirrors = nullptr;
+    if (mirrorsEnded)
+        CloseHandle(mirrorsEnded);
+    mirrorsEnded = nullptr;
+}
+
+// The launcher's mirror worker, started afresh on the launcher's own data folder: it does at once what
+// an earlier run or a program left owed.
+void StartMirrorWorker(vLauncherState& launcher, const AnsiString& dataFolder)
+{
+    EndMirrorWorker(launcher);
+    mirrorsEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE ended = mirrorsEnded;
+    launcher.mirrors = new vMirrorWorker(
+        dataFolder,
+        [dataFolder](const std::function<bool()>& stopped) {
+            return SyncExplorerMirrors(dataFolder, stopped);
+        },
+        [ended] {
+            if (ended)
+                SetEvent(ended);
+        });
+}
+
 bool SecondCall(const uint32_t* hookHandles)
 {
     SharedBlock* view = LauncherSetupView();
@@ -125,6 +167,7 @@ bool FirstCall(uintptr_t launcherWindow, const CallbackRecord* callbacks)
 
     SetBlockText(view->programFolder, LauncherProgramFolder());
     SetBlockText(view->dataFolder, paths.dataFolder);
+    StartMirrorWorker(launcher, paths.dataFolder);
 
     // First run: nobody has made the bookmarks folder yet.
     if (!DirExistsW(WideString(paths.bookmarksFolder))) {
@@ -160,6 +203,9 @@ bool FirstCall(uintptr_t launcherWindow, const CallbackRecord* callbacks)
 bool Shutdown()
 {
     vLauncherState& launcher = Launcher();
+    // A rebuild of the mirrors under way stops at its next step; its end is waited for below.
+    if (launcher.mirrors)
+        launcher.mirrors->Stop();
     DestroyLauncherWindows();
 
     // Every dialog the launcher serves hands its settings back before the file is written, so nothing
@@ -192,6 +238,7 @@ bool Shutdown()
             FinishLauncherSaves(changed);
         }
     EndSaveWorker(launcher);
+    EndMirrorWorker(launcher);
     ShowLauncherNotices(launcher);
     if (view)
         view->shutdownWord = 0;

@@ -208,6 +208,7 @@ enum : uint32_t {
     CmdRestorePlacement = 10,
     CmdQueryAllowed = 12,
     CmdQueryOfficeTitle = 14,
+    CmdMirrorOwed = 16, // a rebuild of the Explorer mirrors is owed (Mirrorowed.h); no window needed
 };
 
 // UM_COMMAND sub-commands that the launcher sends to a dialog (lParam 0, but for CmdWriteSettings:

@@ -29,6 +29,13 @@ bool MakeFolder(const std::u16string& path);
 bool RemoveFolder(const std::u16string& path);
 // A file, or a link to a file, the same way.
 bool RemoveFile(const std::u16string& path);
+// Gives the entry (a file, a folder, a link) at from the name to, in one step, within one folder tree
+// of a disk. With replace, a file that stands at to is replaced (a reader finds the old file or the
+// new one); without, nothing may stand there but the entry itself under another case of its name.
+// Unless moved, both are as they were. shared tells a refusal while another handle is open on a file
+// of the move (Windows refuses to replace an open file whatever its share flags), which may pass
+// once that handle is closed.
+bool MoveEntry(const std::u16string& from, const std::u16string& to, bool replace, bool* shared = nullptr);
 
 struct FindEntryW {
     std::u16string name; // without the folder

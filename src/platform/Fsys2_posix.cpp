@@ -83,6 +83,20 @@ bool RemoveFile(const std::u16string& path)
     return ::unlink(native.c_str()) == 0;
 }
 
+bool MoveEntry(const std::u16string& from, const std::u16string& to, bool replace, bool* shared)
+{
+    if (shared)
+        *shared = false;
+    if (from.empty() || to.empty())
+        return false;
+    const std::string a = Native(from), b = Native(to);
+    struct stat st;
+    if (!replace && a != b && ::lstat(b.c_str(), &st) == 0)
+        return false;
+    // rename(2) replaces the target in one step within one file system, open or not.
+    return ::rename(a.c_str(), b.c_str()) == 0;
+}
+
 struct FolderSearch::State {
     DIR* dir = nullptr;
     std::string folder; // native, with its trailing slash

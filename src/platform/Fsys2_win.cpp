@@ -153,6 +153,22 @@ bool RemoveFile(const std::u16string& path)
     return RemoveEntry(path, false);
 }
 
+bool MoveEntry(const std::u16string& from, const std::u16string& to, bool replace, bool* shared)
+{
+    if (shared)
+        *shared = false;
+    if (from.empty() || to.empty())
+        return false;
+    if (MoveFileExW(W(from), W(to), replace ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH : 0))
+        return true;
+    const DWORD code = GetLastError();
+    // An open target gives "access denied" (Wine too); a file held without sharing the other two.
+    if (shared)
+        *shared =
+            code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    return false;
+}
+
 struct FolderSearch::State {
     HANDLE handle = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAW record;

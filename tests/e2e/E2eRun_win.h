@@ -54,6 +54,15 @@ bool WaitForProcessEnd(HANDLE process, unsigned boundMs);
 // A path given on the command line as Wine's Unix path or as a Windows path, as a Windows path.
 std::wstring WindowsPathOf(const std::string& path);
 std::string Narrow(const std::wstring& text);
+// The texts, each quoted after a blank, for a failure message; " none" when there is none.
+template <class Texts>
+std::string Quoted(const Texts& texts)
+{
+    std::string text;
+    for (const std::wstring& item : texts)
+        text += " '" + Narrow(item) + "'";
+    return text.empty() ? " none" : text;
+}
 std::wstring Wide(const std::string& text);
 
 // %APPDATA%\KelmSoft_Quillvane of the Wine prefix, and the launcher's settings file below it.

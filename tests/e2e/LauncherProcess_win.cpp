@@ -32,25 +32,6 @@ LRESULT CALLBACK PassingHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The mirror rebuilds that the panels of this program's dialogs left running after their close end
-// before the program does: a process that ends while one of its threads is inside the shell's link
-// objects can be left waiting under Wine for a lock that thread held (the run then ends past its
-// time limit, or is killed). False when one still runs after the bound, or the library does not
-// export the wait.
-bool MirrorRebuildsEnded(DWORD boundMs)
-{
-    HMODULE library = nullptr;
-    // Held while it is called: the hooks' end may unload it from this program.
-    if (!GetModuleHandleExW(0, L"quillvane.dll", &library))
-        return true;
-    using Wait = bool (*)(uint32_t);
-    const auto wait = reinterpret_cast<Wait>(
-        reinterpret_cast<void (*)()>(GetProcAddress(library, "_Z27WaitForMirrorRebuildThreadsj")));
-    const bool ended = wait && wait(boundMs);
-    FreeLibrary(library);
-    return ended;
-}
-
 int CountIconsIn(HWND parent)
 {
     int count = 0;
@@ -246,9 +227,6 @@ void LauncherEnvironment::SetUp()
 void LauncherEnvironment::TearDown()
 {
     RunContext& run = Context();
-    EXPECT_TRUE(MirrorRebuildsEnded(processEndBound))
-        << "a mirror rebuild of this program's panels still ran " << processEndBound / 1000
-        << " s after the last test";
     // What the launcher reports while it stops reaches the run's output.
     DebugOutputMonitor debugOutput;
     if (StillRunning(run.launcher.hProcess)) {

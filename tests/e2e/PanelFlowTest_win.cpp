@@ -776,14 +776,6 @@ std::vector<std::wstring> ShownMenuItems()
     return items;
 }
 
-std::string ItemsText(const std::vector<std::wstring>& items)
-{
-    std::string text;
-    for (const std::wstring& item : items)
-        text += " '" + Narrow(item) + "'";
-    return text.empty() ? " none" : text;
-}
-
 // The screen point in the middle of a control of the panel, read on the dialog's thread.
 template <class Control>
 POINT MiddleOf(const DialogThreadCall& call, const PanelLibrary& library, HWND dialog,
@@ -900,7 +892,7 @@ TEST_F(PanelFlow, AFolderLeftInOneDialogIsOfferedByAnotherDialogOfTheProgram)
     const std::wstring expected = target + L"\\";
     EXPECT_TRUE(std::any_of(offered.begin(), offered.end(),
                             [&](const std::wstring& item) { return SameFolder(item, expected); }))
-        << "the recent-folders menu of the Save dialog offers" << ItemsText(offered) << ", not "
+        << "the recent-folders menu of the Save dialog offers" << Quoted(offered) << ", not "
         << Narrow(expected);
 }
 

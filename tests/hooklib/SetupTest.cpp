@@ -302,6 +302,7 @@ TEST(RequestChecks, DialogRequestsNeedASlotOrAnAttach)
     };
     const Case cases[] = {
         {CmdMarkChanged, false, false, false, true}, // names no window
+        {CmdMirrorOwed, false, false, false, true},  // names no window
         {CmdQueryKind, false, false, false, false},
         {CmdQueryKind, true, false, false, true},
         {CmdQueryTitle, true, false, false, true},

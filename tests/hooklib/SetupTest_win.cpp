@@ -3,11 +3,14 @@
 #include "FailingLoad.h"
 #include "SetupFixture_win.h"
 
+#include "hooklib/Bookmarks.h"
 #include "hooklib/Detect.h"
 #include "hooklib/Dispatch_win.h"
 #include "hooklib/Dkcore.h"
 #include "hooklib/Foldsettings.h"
+#include "hooklib/Foldvalues.h"
 #include "hooklib/Langtexts.h"
+#include "hooklib/Mirrorowed.h"
 #include "hooklib/Settingsfile.h"
 #include "hooklib/Shareddata.h"
 #include "kelmlib/base/Kelms.h"
@@ -20,8 +23,12 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -204,6 +211,98 @@ TEST_F(LauncherSetup, AStopWhileASaveWaitsServesSentMessagesAndWritesTheLastText
     saved.settingsFile = AnsiString(DataFolder() + "\\ql.set");
     LoadSettingsFile(&saved, AnsiString(), true);
     EXPECT_EQ(saved.aPanelPageInd, 8) << "an older text landed after the last one";
+}
+
+namespace {
+
+// A category file of groups of three places each, leading to the folder.
+void WriteGroups(const std::string& file, int groups, const std::string& folder)
+{
+    vDKCore core;
+    for (int g = 1; g <= groups; ++g) {
+        auto* group = new vFoldPlace(&core.rootPlace);
+        group->caption = AnsiString("Group " + std::to_string(g));
+        for (int p = 1; p <= 3; ++p) {
+            auto* place = new vFoldPlace(group);
+            place->caption = AnsiString("Place " + std::to_string(p));
+            place->path = WideString(AnsiString(folder));
+            group->subPlaces.Add(place);
+        }
+        core.rootPlace.subPlaces.Add(group);
+    }
+    std::ofstream(file, std::ios::binary) << CategoryFileText(core).str();
+}
+
+int ShortcutsBelow(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW entry{};
+    HANDLE listing = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            count += ShortcutsBelow(folder + L"\\" + name);
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, L".lnk") == 0)
+            ++count;
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+    return count;
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+// The launcher rebuilds the Explorer mirrors that are owed: at its start what an earlier run left (its
+// stop cuts a rebuild under way short), and when a dialog's close asks it to.
+TEST_F(LauncherSetup, TheLauncherRebuildsTheMirrorsOwedAtItsStartAndWhenAsked)
+{
+    wchar_t shell[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_FAVORITES, nullptr, 0, shell)));
+    const std::wstring mirror = std::wstring(shell) + L"\\Quillvane";
+    const AnsiString data(DataFolder());
+    ASSERT_TRUE(ForceDirs(kl(DataFolder() + "\\bookmarks")));
+    const std::string category = DataFolder() + "\\bookmarks\\Work.qlb";
+    WriteGroups(category, 20, appData);
+    ASSERT_TRUE(RecordMirrorOwed(data));
+
+    // Stopped while it rebuilds: what it had not done yet stays owed.
+    ASSERT_TRUE(FirstCall());
+    ASSERT_TRUE(WaitUntil([&] { return ShortcutsBelow(mirror) > 0 || OwedMirrorMarks(data).empty(); }));
+    ASSERT_TRUE(Shutdown());
+    const bool cut = !OwedMirrorMarks(data).empty();
+    EXPECT_TRUE(cut || ShortcutsBelow(mirror) == 60) << "the marks went with a rebuild that did not finish";
+    // The next start finishes it.
+    ASSERT_TRUE(FirstCall());
+    EXPECT_TRUE(WaitUntil([&] { return OwedMirrorMarks(data).empty(); })) << "the start rebuilt nothing";
+    EXPECT_EQ(ShortcutsBelow(mirror), 60) << (cut ? "after a rebuild cut short" : "");
+
+    // A dialog's close asks: a mark, then the request.
+    WriteGroups(category, 2, appData);
+    ASSERT_TRUE(RecordMirrorOwed(data));
+    SendMessageA(launcher, UM_COMMAND, CmdMirrorOwed, 0);
+    EXPECT_TRUE(WaitUntil([&] { return OwedMirrorMarks(data).empty(); })) << "the request rebuilt nothing";
+    EXPECT_EQ(ShortcutsBelow(mirror), 6);
+
+    // No category: the mirror goes.
+    DeleteFileA(category.c_str());
+    ASSERT_TRUE(RecordMirrorOwed(data));
+    SendMessageA(launcher, UM_COMMAND, CmdMirrorOwed, 0);
+    EXPECT_TRUE(WaitUntil([&] { return OwedMirrorMarks(data).empty(); }));
+    EXPECT_EQ(GetFileAttributesW(mirror.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 int CountWindowsOfClass(const wchar_t* className)

@@ -7,6 +7,7 @@
 #include "hooklib/Foldvalues.h"
 
 #include "platform/Codepage.h"
+#include "platform/Fsys2.h"
 
 #include "support/TempFolder.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -41,28 +43,98 @@ vFoldPlace* Add(vFoldPlace& parent, const std::string& caption, const std::u16st
 }
 
 // Folders and files on disk; attributes and shortcuts recorded (the shortcut file holds its target,
-// so that the layout shows on disk).
+// so that the layout shows on disk), and read back from the record; moves carry the record along.
+// Each write and move is logged, and the check, when set, runs before each of them.
 class RecordingWriter : public vDiskMirrorWriter {
 public:
     std::map<std::u16string, uint32_t> attributes;
     std::map<std::u16string, MirrorShortcut> shortcuts;
+    std::vector<std::u16string> placed; // where moves put entries
+    int32_t writes = 0;                 // files written, attributes set, entries moved
+    std::function<void()> check;
 
     bool SetAttributes(const std::u16string& path, uint32_t value) override
     {
+        Step();
         attributes[path] = value;
         return true;
     }
+    uint32_t Attributes(const std::u16string& path) override
+    {
+        uint32_t found = vDiskMirrorWriter::Attributes(path);
+        const auto it = attributes.find(path);
+        if (found != platform::attrUnreadable && it != attributes.end())
+            found = (found & ~uint32_t(3)) | (it->second & 3);
+        return found;
+    }
     bool WriteShortcut(const std::u16string& path, const MirrorShortcut& shortcut) override
     {
+        Step();
         shortcuts[path] = shortcut;
         std::ofstream(Native(path), std::ios::binary) << platform::WideToAnsi(shortcut.target);
         return true;
+    }
+    bool ReadShortcut(const std::u16string& path, MirrorShortcut& shortcut) override
+    {
+        const auto it = shortcuts.find(path);
+        if (it == shortcuts.end() || !fs::is_regular_file(Native(path)))
+            return false;
+        shortcut = it->second;
+        return true;
+    }
+    bool WriteFileBytes(const std::u16string& path, const std::string& bytes) override
+    {
+        Step();
+        return vDiskMirrorWriter::WriteFileBytes(path, bytes);
+    }
+    bool MoveEntry(const std::u16string& from, const std::u16string& to, bool replace, bool* shared) override
+    {
+        Step();
+        if (!vDiskMirrorWriter::MoveEntry(from, to, replace, shared))
+            return false;
+        placed.push_back(to);
+        Rekey(shortcuts, from, to);
+        Rekey(attributes, from, to);
+        return true;
+    }
+    // The attributes set on what is there now.
+    std::map<std::u16string, uint32_t> Standing() const
+    {
+        std::map<std::u16string, uint32_t> standing;
+        for (const auto& [path, value] : attributes)
+            if (fs::exists(Native(path)))
+                standing[path] = value;
+        return standing;
     }
     static fs::path Native(const std::u16string& path)
     {
         std::string s = platform::WideToAnsi(path);
         std::replace(s.begin(), s.end(), '\\', '/');
         return fs::path(s);
+    }
+
+private:
+    void Step()
+    {
+        ++writes;
+        if (check)
+            check();
+    }
+    // The records of the entry and of what lies below it follow it to its new name.
+    template <typename Map>
+    static void Rekey(Map& records, const std::u16string& from, const std::u16string& to)
+    {
+        Map moved;
+        for (auto it = records.begin(); it != records.end();) {
+            if (it->first == from || it->first.rfind(from + u'\\', 0) == 0) {
+                moved[to + it->first.substr(from.size())] = it->second;
+                it = records.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& [path, value] : moved)
+            records[path] = value;
     }
 };
 
@@ -132,7 +204,7 @@ TEST_F(ShellMirror, WorkCategoryGivesAGroupFolderAndTwoShortcuts)
         Read(Disk(u"Work\\A\\desktop.ini")),
         "[.ShellClassInfo]\r\nIconFile=%APPDATA%\\KelmSoft_Quillvane\\cfg\\images\\img4.ico\r\nIconIndex=0");
     // The file hidden and read-only, the group folder read-only, once the file is written.
-    EXPECT_EQ(writer.attributes,
+    EXPECT_EQ(writer.Standing(),
               (std::map<std::u16string, uint32_t>{{In(u"Work\\A\\desktop.ini"), 3u}, {In(u"Work\\A"), 1u}}));
 
     struct Expected {
@@ -340,7 +412,7 @@ TEST_F(ShellMirror, NothingIsWrittenThroughALinkLeftInTheMirror)
     Add(tree, "B", u"C:\\b");
     EXPECT_EQ(Write(tree, u"Work"), 4);
     EXPECT_TRUE(Entries(outside).empty());
-    EXPECT_TRUE(writer.attributes.empty());
+    EXPECT_TRUE(writer.Standing().empty());
     EXPECT_EQ(Read(Disk(u"Work\\B.lnk")), "C:\\b");
 }
 
@@ -392,4 +464,283 @@ TEST(ShellMirrorDepth, FoldersBelowTheDeepestAreLeftOut)
         if (step.kind == MirrorStepKind::makeFolder)
             deepest = std::max(deepest, int32_t(std::count(step.path.begin(), step.path.end(), u'\\')) - 3);
     EXPECT_EQ(deepest, mirrorMaxDepth);
+}
+
+namespace {
+
+// The files below the folder, by their paths relative to it (backslashes), with their contents.
+std::map<std::string, std::string> Files(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) {
+            std::string relative = fs::relative(it->path(), folder).string();
+            std::replace(relative.begin(), relative.end(), '/', '\\');
+            files[relative] = Read(it->path());
+        }
+    return files;
+}
+
+// A group of places (captions and targets); without places it leads to its own path.
+struct GroupOf {
+    std::string caption;
+    std::vector<std::pair<std::string, std::u16string>> places;
+    int32_t image = 1;
+    std::u16string path = u"C:\\group";
+};
+using CategoryOf = std::pair<std::u16string, std::vector<GroupOf>>;
+
+// A mirror of its own: a shell folder, its root and a writer.
+struct Mirror {
+    TempFolder shell;
+    std::u16string root = MirrorRoot(platform::AnsiToWide(shell.Path().string()));
+    RecordingWriter writer;
+
+    MirrorPlan Plan(const std::vector<CategoryOf>& categories) const
+    {
+        MirrorPlan plan;
+        for (const auto& [name, groups] : categories) {
+            vFoldPlace tree;
+            for (const GroupOf& g : groups) {
+                vFoldPlace* group = Add(tree, g.caption, g.path, g.image);
+                for (const auto& [caption, target] : g.places)
+                    Add(*group, caption, target);
+            }
+            MirrorPlan category = PlanShellFolder(tree, root + u'\\' + name, {images, imagesUnexpanded});
+            plan.insert(plan.end(), category.begin(), category.end());
+        }
+        return plan;
+    }
+    std::map<std::string, std::string> Held() const { return Files(RecordingWriter::Native(root)); }
+    std::set<std::string> Shortcuts() const
+    {
+        std::set<std::string> links;
+        for (const auto& [path, content] : Held())
+            if (path.size() > 4 && path.compare(path.size() - 4, 4, ".lnk") == 0)
+                links.insert(path);
+        return links;
+    }
+};
+
+const std::vector<CategoryOf> before = {
+    {u"Work",
+     {{"A", {{"x", u"C:\\x"}, {"y", u"C:\\y"}, {"z", u"C:\\z"}}},
+      {"B", {{"only", u"C:\\b"}}},
+      {"C", {}, 1, u"C:\\c"},
+      {"D", {{"p", u"C:\\p"}, {"q", u"C:\\q"}}}}},
+    {u"Home", {{"Photos", {}, 1, u"C:\\photos"}}},
+};
+
+} // namespace
+
+TEST(ShellMirrorRebuild, ARebuildThatChangesNothingWritesNothing)
+{
+    Mirror mirror;
+    const MirrorPlan plan = mirror.Plan(before);
+    const MirrorSyncOutcome first = SyncMirror(plan, mirror.root, mirror.writer);
+    ASSERT_TRUE(first.complete);
+    EXPECT_EQ(first.failed, 0);
+    ASSERT_EQ(mirror.Shortcuts().size(), 8u);
+    const auto held = mirror.Held();
+    const int32_t writes = mirror.writer.writes;
+
+    const MirrorSyncOutcome again = SyncMirror(plan, mirror.root, mirror.writer);
+    EXPECT_TRUE(again.complete);
+    EXPECT_EQ(again.written, 0);
+    EXPECT_EQ(again.removed, 0);
+    EXPECT_EQ(again.failed, 0);
+    EXPECT_EQ(mirror.writer.writes, writes) << "files written, attributes set or entries moved";
+    EXPECT_EQ(mirror.Held(), held);
+    EXPECT_EQ(Entries(mirror.shell.Path()), (std::set<std::string>{"Quillvane"})) << "no work folder made";
+}
+
+// Each change of the bookmarks writes the entries it changes and nothing else, and removes what is
+// gone; the mirror that comes out is the one a rebuild from nothing makes.
+TEST(ShellMirrorRebuild, OnlyTheEntriesThatDifferAreWrittenAndWhatIsGoneGoes)
+{
+    using Change = std::function<void(std::vector<CategoryOf>&)>;
+    struct Case {
+        const char* what;
+        Change change;
+        std::set<std::string> placed, gone;
+        Change earlier = {}; // what the mirror held before, from the usual
+    };
+    auto work = [](std::vector<CategoryOf>& c) -> std::vector<GroupOf>& { return c[0].second; };
+    const Case cases[] = {
+        {"a place's target",
+         [&](auto& c) { work(c)[0].places[0].second = u"C:\\x2"; },
+         {"Work\\A\\x.lnk"},
+         {}},
+        {"a group's image", [&](auto& c) { work(c)[0].image = 2; }, {"Work\\A\\desktop.ini"}, {}},
+        {"a place removed", [&](auto& c) { work(c)[0].places.pop_back(); }, {}, {"Work\\A\\z.lnk"}},
+        {"a group renamed",
+         [&](auto& c) { work(c)[3].caption = "E"; },
+         {"Work\\E\\p.lnk", "Work\\E\\q.lnk", "Work\\E\\desktop.ini"},
+         {"Work\\D\\p.lnk", "Work\\D\\q.lnk", "Work\\D\\desktop.ini"}},
+        {"a group of one place gets a second",
+         [&](auto& c) {
+             work(c)[1].places.push_back({"two", u"C:\\two"});
+         },
+         {"Work\\B\\only.lnk", "Work\\B\\two.lnk", "Work\\B\\desktop.ini"},
+         {"Work\\B.lnk"}},
+        {"a category gone", [&](auto& c) { c.pop_back(); }, {}, {"Home\\Photos.lnk"}},
+        {"a shortcut where an old group folder stood",
+         [&](auto& c) {
+             work(c)[3] = {"G", {}, 1, u"C:\\g"};
+         },
+         {"Work\\G.lnk"},
+         {"Work\\G.lnk\\p.lnk", "Work\\G.lnk\\q.lnk", "Work\\G.lnk\\desktop.ini"},
+         [&](auto& c) { work(c)[3].caption = "G.lnk"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mirror mirror;
+        std::vector<CategoryOf> after = before;
+        if (c.earlier)
+            c.earlier(after);
+        ASSERT_TRUE(SyncMirror(mirror.Plan(after), mirror.root, mirror.writer).complete);
+        const auto held = mirror.Held();
+        c.change(after);
+        mirror.writer.placed.clear();
+        const MirrorSyncOutcome outcome = SyncMirror(mirror.Plan(after), mirror.root, mirror.writer);
+        EXPECT_TRUE(outcome.complete);
+        EXPECT_EQ(outcome.failed, 0);
+
+        std::set<std::string> placed, gone;
+        for (const std::u16string& path : mirror.writer.placed)
+            placed.insert(platform::WideToAnsi(path.substr(mirror.root.size() + 1)));
+        const auto now = mirror.Held();
+        for (const auto& [path, content] : held)
+            if (!now.count(path))
+                gone.insert(path);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(gone, c.gone);
+        Mirror fresh;
+        ASSERT_TRUE(SyncMirror(fresh.Plan(after), fresh.root, fresh.writer).complete);
+        EXPECT_EQ(now, fresh.Held()) << "the rebuilt mirror is not the one a new rebuild makes";
+        EXPECT_EQ(Entries(mirror.shell.Path()), (std::set<std::string>{"Quillvane"}));
+    }
+}
+
+TEST(ShellMirrorRebuild, ACaptionWhoseCaseChangedGivesTheEntryItsNewName)
+{
+    Mirror mirror;
+    std::vector<CategoryOf> after = before;
+    ASSERT_TRUE(SyncMirror(mirror.Plan(before), mirror.root, mirror.writer).complete);
+    after[0].second[1].caption = "b";
+    after[0].second[3].caption = "d";
+    ASSERT_TRUE(SyncMirror(mirror.Plan(after), mirror.root, mirror.writer).complete);
+    EXPECT_EQ(Entries(RecordingWriter::Native(mirror.root + u"\\Work")),
+              (std::set<std::string>{"A", "b.lnk", "C.lnk", "d"}));
+    EXPECT_EQ(Read(RecordingWriter::Native(mirror.root + u"\\Work\\b.lnk")), "C:\\b");
+}
+
+// A rebuild cut short at any point (its program ended) leaves every shortcut of the previous mirror,
+// old or new, at every moment on the way; the next rebuild finishes the work.
+TEST(ShellMirrorRebuild, ARebuildCutShortAnywhereLeavesEveryShortcutOfThePreviousMirror)
+{
+    std::vector<CategoryOf> after = before;
+    after[0].second[0].places[0].second = u"C:\\x2";
+    after[0].second[0].places.push_back({"w", u"C:\\w"});
+    after[0].second[1].places.push_back({"two", u"C:\\two"});
+    after[0].second[3].caption = "E";
+    after[0].second.push_back({"F", {}, 3, u"C:\\f"});
+    after[1] = {u"Other", {{"Music", {}, 1, u"C:\\music"}}};
+    Mirror model;
+    ASSERT_TRUE(SyncMirror(model.Plan(after), model.root, model.writer).complete);
+    const auto whole = model.Held();
+
+    bool ranToItsEnd = false;
+    for (int cut = 0; !ranToItsEnd; ++cut) {
+        SCOPED_TRACE("cut before step " + std::to_string(cut));
+        ASSERT_LT(cut, 100);
+        Mirror mirror;
+        ASSERT_TRUE(SyncMirror(mirror.Plan(before), mirror.root, mirror.writer).complete);
+        const std::set<std::string> previous = mirror.Shortcuts();
+        std::string lost;
+        mirror.writer.check = [&] {
+            for (const std::string& link : previous)
+                if (lost.empty() && !fs::is_regular_file(mirror.shell.Path() / "Quillvane" /
+                                                         RecordingWriter::Native(platform::AnsiToWide(link))))
+                    lost = link;
+        };
+        int asked = 0;
+        const MirrorSyncOutcome outcome =
+            SyncMirror(mirror.Plan(after), mirror.root, mirror.writer, [&] { return asked++ >= cut; });
+        mirror.writer.check = nullptr;
+        EXPECT_EQ(lost, "") << "a shortcut of the previous mirror was missing while the rebuild ran";
+        ranToItsEnd = outcome.complete;
+        if (!ranToItsEnd) {
+            const std::set<std::string> left = mirror.Shortcuts();
+            for (const std::string& link : previous)
+                EXPECT_TRUE(left.count(link)) << link << " is gone after the rebuild was cut short";
+        }
+        EXPECT_TRUE(SyncMirror(mirror.Plan(after), mirror.root, mirror.writer).complete);
+        EXPECT_EQ(mirror.Held(), whole);
+        EXPECT_EQ(Entries(mirror.shell.Path()), (std::set<std::string>{"Quillvane"}));
+    }
+}
+
+// The work folder of a writer that no longer runs (its program ended mid-rebuild) goes with the next
+// rebuild; that of a writer that runs stays, as does anything else beside the mirror.
+TEST(ShellMirrorRebuild, AWorkFolderLeftByAWriterThatNoLongerRunsGoes)
+{
+    Mirror mirror;
+    const fs::path shell = mirror.shell.Path();
+    const fs::path dead = shell / "Quillvane.tmp.4000000000.7.1";
+    const fs::path live = RecordingWriter::Native(MirrorWorkFolderName(mirror.root));
+    const fs::path other = shell / "Quillvane.tmp.x.y";
+    for (const fs::path& folder : {dead, live, other}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "1.lnk") << "half";
+    }
+    ASSERT_TRUE(SyncMirror(mirror.Plan(before), mirror.root, mirror.writer).complete);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live / "1.lnk")) << "a live writer's work folder was touched";
+    EXPECT_TRUE(fs::exists(other / "1.lnk"));
+    EXPECT_EQ(Entries(shell),
+              (std::set<std::string>{"Quillvane", live.filename().string(), "Quillvane.tmp.x.y"}));
+}
+
+// The whole mirror from the category files: a file that is there but does not read keeps its folder
+// as it stands; a category gone takes its folder along; no category left, no mirror.
+TEST(ShellMirrorRebuild, ACategoryFileThatDoesNotReadKeepsItsFolder)
+{
+    Mirror mirror;
+    TempFolder data;
+    const AnsiString bookmarks = AnsiString(data.Path().string() + "/bookmarks");
+    fs::create_directories(bookmarks.str());
+    auto save = [&](const char* name, const char* group, const char16_t* path) {
+        vFoldPlace tree;
+        Add(tree, group, path);
+        std::ofstream(bookmarks.str() + "/" + name + ".qlb", std::ios::binary)
+            << tree.GetAsText("foldPlaces").str() << ";tRow=0;r=0";
+    };
+    save("Work", "Reports", u"C:\\Reports");
+    save("Home", "Photos", u"C:\\Photos");
+    const MirrorIcons icons{images, imagesUnexpanded};
+    bool allRead = false;
+    auto rebuild = [&] {
+        return SyncMirror(PlanMirror(bookmarks, mirror.root, icons, allRead), mirror.root, mirror.writer);
+    };
+    ASSERT_TRUE(rebuild().complete);
+    EXPECT_TRUE(allRead);
+    EXPECT_EQ(mirror.Shortcuts(), (std::set<std::string>{"Work\\Reports.lnk", "Home\\Photos.lnk"}));
+
+    std::ofstream(bookmarks.str() + "/Home.qlb", std::ios::binary) << "foldPlacespath='';SUBM{caption='x';";
+    save("Work", "Plans", u"C:\\Plans");
+    EXPECT_TRUE(rebuild().complete);
+    EXPECT_FALSE(allRead);
+    EXPECT_EQ(mirror.Shortcuts(), (std::set<std::string>{"Work\\Plans.lnk", "Home\\Photos.lnk"}));
+
+    fs::remove(bookmarks.str() + "/Work.qlb");
+    EXPECT_TRUE(rebuild().complete);
+    EXPECT_EQ(Entries(RecordingWriter::Native(mirror.root)), (std::set<std::string>{"Home"}));
+
+    fs::remove(bookmarks.str() + "/Home.qlb");
+    EXPECT_TRUE(rebuild().complete);
+    EXPECT_TRUE(allRead);
+    EXPECT_FALSE(fs::exists(RecordingWriter::Native(mirror.root)));
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -116,4 +117,30 @@ TEST(Fsys2, LinksGoNeverWhatTheyLeadTo)
         EXPECT_FALSE(Exists(link)) << folder;
         EXPECT_TRUE(Exists(folder ? target / "inside" : target)) << folder;
     }
+}
+
+TEST(Fsys2, MoveEntryReplacesAFileOnlyWhenAsked)
+{
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Scratch dir;
+    const fs::path from = dir.Path() / "new", to = dir.Path() / "old";
+    std::ofstream(from, std::ios::binary) << "new";
+    std::ofstream(to, std::ios::binary) << "old";
+    bool shared = true;
+    EXPECT_FALSE(platform::MoveEntry(Seam(from), Seam(to), false, &shared)) << "replaced without being asked";
+    EXPECT_FALSE(shared);
+    EXPECT_EQ(read(to), "old");
+    EXPECT_TRUE(platform::MoveEntry(Seam(from), Seam(to), true, &shared));
+    EXPECT_EQ(read(to), "new");
+    EXPECT_FALSE(Exists(from));
+
+    // A folder, with what it holds, to a free name.
+    fs::create_directory(dir.Path() / "folder");
+    Put(dir.Path() / "folder" / "inside");
+    EXPECT_TRUE(platform::MoveEntry(Seam(dir.Path() / "folder"), Seam(dir.Path() / "moved"), false));
+    EXPECT_TRUE(Exists(dir.Path() / "moved" / "inside"));
+    EXPECT_FALSE(platform::MoveEntry(Seam(dir.Path() / "missing"), Seam(dir.Path() / "other"), true));
 }

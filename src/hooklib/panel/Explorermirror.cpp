@@ -1,30 +1,41 @@
 #include "hooklib/panel/Explorermirror.h"
 
+#include "hooklib/Attach.h"
 #include "hooklib/Bookmarks.h"
+#include "hooklib/Dispatch_win.h"
 #include "hooklib/Foldvalues.h"
-#include "hooklib/Shellmirror.h"
+#include "hooklib/Mirrorowed.h"
+#include "hooklib/Shareddata.h"
 #include "hooklib/panel/Panelform.h"
 #include "hooklib/panel/Panelsetup.h"
 
 #include "kelmlib/base/Kelms.h"
 
-#include "platform/Entryguard.h"
+#include "platform/Codepage.h"
+#include "platform/Filelock.h"
 
 #include <windows.h>
 
 #include <objbase.h>
 #include <shlobj.h>
 
-#include <atomic>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
+
+// How long a rebuild waits for another program's rebuild of the same mirror, in slices between which
+// it asks whether to stop.
+constexpr uint32_t mirrorLockWaitMs = 60000;
+constexpr uint32_t mirrorLockSliceMs = 250;
 
 const wchar_t* W(const std::u16string& s)
 {
     return reinterpret_cast<const wchar_t*>(s.c_str());
+}
+
+std::u16string Text(const wchar_t* text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
 }
 
 // The mirror's folders and files on disk, its attributes and shortcuts through the system.
@@ -39,10 +50,69 @@ public:
         return SUCCEEDED(CreateShellLink(WideString(shortcut.target), WideString(path), shortcut.description,
                                          AnsiString(), WideString(shortcut.iconFile), shortcut.iconIndex));
     }
+    // Through a link object of its own each time: what one object read before never shows through.
+    bool ReadShortcut(const std::u16string& path, MirrorShortcut& shortcut) override
+    {
+        IShellLinkW* link = nullptr;
+        IPersistFile* file = nullptr;
+        bool read = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                               IID_IShellLinkW, reinterpret_cast<void**>(&link))) &&
+                    link &&
+                    SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+                    file && SUCCEEDED(file->Load(W(path), STGM_READ));
+        if (read) {
+            wchar_t text[INFOTIPSIZE + 1] = {};
+            read = SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH));
+            shortcut.target = Text(text);
+            text[0] = 0;
+            read = read && SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH));
+            shortcut.workingFolder = Text(text);
+            text[0] = 0;
+            read = read && SUCCEEDED(link->GetDescription(text, INFOTIPSIZE));
+            shortcut.description = AnsiString(platform::WideToAnsi(Text(text)));
+            text[0] = 0;
+            int index = 0;
+            read = read && SUCCEEDED(link->GetIconLocation(text, MAX_PATH, &index));
+            shortcut.iconFile = Text(text);
+            shortcut.iconIndex = index;
+        }
+        if (file)
+            file->Release();
+        if (link)
+            link->Release();
+        return read;
+    }
 };
 
-// The category's name: the file's name without its folder and its ".qlb".
-AnsiString CategoryNameOf(const AnsiString& fileName)
+// What a rebuild reads besides the category files and the shell's folders: the bookmarks folder and
+// the images folder (as a path and as "desktop.ini" names it).
+struct vMirrorSources {
+    AnsiString bookmarksFolder;
+    WideString imagesFolder;
+    AnsiString imagesFolderUnexpanded;
+};
+
+// The data folder the shared block names (the launcher's).
+AnsiString BlockDataFolder()
+{
+    SharedBlock* view = GetProcessView();
+    return view ? GetBlockText(view->dataFolder) : AnsiString();
+}
+
+vMirrorSources MirrorSourcesOf(const AnsiString& dataFolder)
+{
+    return vMirrorSources{dataFolder + "\\bookmarks", WideString(dataFolder + "\\images"),
+                          GetImagesFolderUnexpanded()};
+}
+
+MirrorIcons IconsOf(const vMirrorSources& sources)
+{
+    return MirrorIcons{sources.imagesFolder.str(), sources.imagesFolderUnexpanded};
+}
+
+// The mirror folder of one category file below the mirror's root, written over what stands there.
+void BuildCategoryFolder(const std::u16string& root, const AnsiString& fileName, vMirrorNames& categoryNames,
+                         const MirrorIcons& icons)
 {
     std::string leaf = fileName.str();
     const size_t cut = leaf.find_last_of("\\/:");
@@ -51,19 +121,7 @@ AnsiString CategoryNameOf(const AnsiString& fileName)
     const size_t dot = leaf.rfind('.');
     if (dot != std::string::npos)
         leaf.resize(dot);
-    return AnsiString(leaf);
-}
-
-MirrorIcons IconsOf(const vMirrorSources& sources)
-{
-    return MirrorIcons{sources.imagesFolder.str(), sources.imagesFolderUnexpanded};
-}
-
-// The mirror folder of one category file below the mirror's root.
-void BuildCategoryFolder(const std::u16string& root, const AnsiString& fileName, vMirrorNames& categoryNames,
-                         const MirrorIcons& icons)
-{
-    const std::u16string folder = root + u'\\' + categoryNames.Take(CategoryNameOf(fileName), u"");
+    const std::u16string folder = root + u'\\' + categoryNames.Take(AnsiString(leaf), u"");
     // A tree of its own: the panel's is not touched. A file that does not read gives an empty folder.
     vFoldPlace tree;
     ReadCategoryPlaces(fileName, tree, mirrorMaxDepth + 2);
@@ -71,76 +129,15 @@ void BuildCategoryFolder(const std::u16string& root, const AnsiString& fileName,
     WriteMirrorPlan(PlanShellFolder(tree, folder, icons), root, writer);
 }
 
-// Removes the mirror of the mode (0 favourites, 1 send-to) and writes it again from the category
-// files. With a panel, the panel's mode follows, and a panel whose dialog is gone builds nothing;
-// without one (a rebuild left for after a dialog's close) everything it needs is in the sources.
-void RebuildShellMirror(uint8_t mode, const vMirrorSources& sources, TfrmA* panel)
-{
-    WideString shellFolder;
-    if (!GetSpecialFolderLocation(mode == 0 ? CSIDL_FAVORITES : CSIDL_SENDTO, shellFolder))
-        return;
-    const std::u16string root = MirrorRoot(shellFolder.str());
-    if (root.empty())
-        return;
-    vShellMirrorWriter writer;
-    RemoveMirror(root, writer);
-    if (panel)
-        panel->shellFolderMode = mode;
-    if (sources.bookmarksFolder.IsEmpty() || (panel && !panel->GetDialogRecord()))
-        return;
-    // Both mirrors are built only while there is a favourites folder.
-    WideString favourites;
-    if (mode != 0 && !GetSpecialFolderLocation(CSIDL_FAVORITES, favourites))
-        return;
-    const MirrorIcons icons = IconsOf(sources);
-    vMirrorNames categoryNames;
-    for (const AnsiString& name : ListCategories(sources.bookmarksFolder))
-        BuildCategoryFolder(root, sources.bookmarksFolder + "\\" + name + ".qlb", categoryNames, icons);
-}
-
-void RebuildShellMirror(TfrmA* panel, uint8_t mode)
-{
-    if (panel)
-        RebuildShellMirror(mode, CurrentMirrorSources(), panel);
-}
-
-// The rebuild threads of this process: how many run, and the lock that makes their rebuilds follow
-// one another. Constant-initialised: nothing runs when the library loads.
-std::atomic<int> runningRebuilds{0};
-SRWLOCK rebuildLock = SRWLOCK_INIT;
-
-// A rebuild left for after a dialog's close. It holds a reference to the library while it runs: the
-// dialog and its panel are gone, and the hooks may go too.
-DWORD WINAPI MirrorThreadProc(LPVOID parameter)
-{
-    std::unique_ptr<vMirrorSources> sources(static_cast<vMirrorSources*>(parameter));
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&MirrorThreadProc),
-                       &module);
-    platform::GuardEntry("MirrorThreadProc", [&] {
-        // The shell's link objects, made for every shortcut, live in this thread's own apartment.
-        struct Apartment {
-            const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-            ~Apartment()
-            {
-                if (SUCCEEDED(init))
-                    CoUninitialize();
-            }
-        } apartment;
-        struct Turn {
-            Turn() { AcquireSRWLockExclusive(&rebuildLock); }
-            ~Turn() { ReleaseSRWLockExclusive(&rebuildLock); }
-        } turn;
-        RebuildShellMirror(0, *sources, nullptr);
-        RebuildShellMirror(1, *sources, nullptr);
-    });
-    sources.reset();
-    --runningRebuilds;
-    // The program's own module needs no reference: it stays while the process runs.
-    if (module && module != GetModuleHandleW(nullptr))
-        FreeLibraryAndExitThread(module, 0);
-    return 0;
-}
+// The calling thread's COM apartment for the length of a rebuild (the shell's link objects live there).
+struct vRebuildApartment {
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~vRebuildApartment()
+    {
+        if (SUCCEEDED(init))
+            CoUninitialize();
+    }
+};
 
 } // namespace
 
@@ -152,50 +149,86 @@ void BindMirrorHandlers(TfrmA* panel)
 
 void RebuildExplorerMirrors(TfrmA* panel, bool favourites, bool sendTo)
 {
-    if (favourites)
-        miUpdatefavorites1Click(panel);
-    if (sendTo)
-        miUpdateExplorersendto1Click(panel);
+    if (!favourites && !sendTo)
+        return;
+    if (panel)
+        panel->shellFolderMode = sendTo ? 1 : 0;
+    RequestMirrorRebuild();
 }
 
-vMirrorSources CurrentMirrorSources()
+void RecordMirrorRebuildOwed()
 {
-    return vMirrorSources{GetBookmarksFolder(), WideString(GetImagesFolder()), GetImagesFolderUnexpanded()};
+    RecordMirrorOwed(BlockDataFolder());
 }
 
-bool StartMirrorRebuildThread(const vMirrorSources& sources)
+void RequestMirrorRebuild()
 {
-    auto* parameter = new vMirrorSources(sources);
-    ++runningRebuilds;
-    HANDLE thread = CreateThread(nullptr, 0, MirrorThreadProc, parameter, 0, nullptr);
-    if (!thread) {
-        --runningRebuilds;
-        delete parameter;
-        return false;
+    SharedBlock* view = GetProcessView();
+    if (!view)
+        return;
+    RecordMirrorOwed(GetBlockText(view->dataFolder));
+    PostToLauncher(*view, CmdMirrorOwed, 0);
+}
+
+MirrorSyncOutcome SyncShellMirror(const MirrorPlan& plan, const std::u16string& root,
+                                  const std::function<bool()>& stopped)
+{
+    const vRebuildApartment apartment;
+    vShellMirrorWriter writer;
+    for (uint32_t waited = 0;; waited += mirrorLockSliceMs) {
+        platform::FileLock lock(MirrorLockName(root), mirrorLockSliceMs);
+        if (lock.Acquired())
+            return SyncMirror(plan, root, writer, stopped);
+        if ((stopped && stopped()) || waited >= mirrorLockWaitMs) {
+            platform::TraceLine("qlvn mirror \"" + platform::WideToAnsi(root) +
+                                "\": another rebuild held its lock; not rebuilt now");
+            return MirrorSyncOutcome{};
+        }
     }
-    CloseHandle(thread);
-    return true;
 }
 
-bool WaitForMirrorRebuildThreads(uint32_t milliseconds)
+bool SyncExplorerMirrors(const AnsiString& dataFolder, const std::function<bool()>& stopped)
 {
-    const DWORD start = GetTickCount();
-    while (runningRebuilds.load() > 0) {
-        if (GetTickCount() - start >= milliseconds)
+    const vRebuildApartment apartment;
+    const vMirrorSources sources = MirrorSourcesOf(dataFolder);
+    bool whole = true;
+    for (const int csidl : {CSIDL_FAVORITES, CSIDL_SENDTO}) {
+        if (stopped && stopped())
             return false;
-        Sleep(10);
+        // A missing special folder skips that mirror.
+        WideString shellFolder;
+        if (!GetSpecialFolderLocation(csidl, shellFolder))
+            continue;
+        const std::u16string root = MirrorRoot(shellFolder.str());
+        if (root.empty())
+            continue;
+        // Both mirrors are built only while there is a favourites folder.
+        WideString favourites;
+        bool allRead = true;
+        MirrorPlan plan;
+        if (csidl == CSIDL_FAVORITES || GetSpecialFolderLocation(CSIDL_FAVORITES, favourites))
+            plan = PlanMirror(sources.bookmarksFolder, root, IconsOf(sources), allRead);
+        const MirrorSyncOutcome outcome = SyncShellMirror(plan, root, stopped);
+        if (!outcome.complete || !allRead || outcome.failed)
+            platform::TraceLine("qlvn mirror \"" + platform::WideToAnsi(root) +
+                                "\": " + (outcome.complete ? "rebuilt" : "cut short") + ", " +
+                                std::to_string(outcome.written) + " written, " +
+                                std::to_string(outcome.removed) + " removed, " +
+                                std::to_string(outcome.failed) + " failed" +
+                                (allRead ? "" : ", a category file could not be read"));
+        whole = whole && outcome.complete && allRead;
     }
-    return true;
+    return whole;
 }
 
 void miUpdatefavorites1Click(TfrmA* panel)
 {
-    RebuildShellMirror(panel, 0);
+    RebuildExplorerMirrors(panel, true, false);
 }
 
 void miUpdateExplorersendto1Click(TfrmA* panel)
 {
-    RebuildShellMirror(panel, 1);
+    RebuildExplorerMirrors(panel, false, true);
 }
 
 void BuildCategoryShellFolder(TfrmA* panel, const AnsiString& fileName, vMirrorNames& categoryNames)
@@ -209,7 +242,7 @@ void BuildCategoryShellFolder(TfrmA* panel, const AnsiString& fileName, vMirrorN
     const std::u16string root = MirrorRoot(shellFolder.str());
     if (root.empty())
         return;
-    BuildCategoryFolder(root, fileName, categoryNames, IconsOf(CurrentMirrorSources()));
+    BuildCategoryFolder(root, fileName, categoryNames, IconsOf(MirrorSourcesOf(BlockDataFolder())));
 }
 
 void BuildShellFolder(const vFoldPlace& bookmark, const WideString& folder, const WideString& mirrorRoot)

@@ -1,7 +1,11 @@
 // The bookmarks mirrored as shortcuts into the user's Explorer favourites and send-to folders: every
 // category file becomes a folder below <shell folder>\Quillvane (hooklib/Shellmirror.h says what is
-// written there). A rebuild removes the old mirror and writes it again from the category files.
+// written there, and how a rebuild replaces the old mirror without ever leaving it cut). The launcher
+// rebuilds (hooklib/Mirrorowed.h): a panel records the rebuild its change owes and asks the launcher,
+// and never waits for it.
 #pragma once
+
+#include "hooklib/Shellmirror.h"
 
 #include "classlib/core/AnsiString.h"
 #include "classlib/core/WideString.h"
@@ -9,6 +13,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class TfrmA;
 class vFoldPlace;
@@ -16,29 +22,24 @@ class vMirrorNames;
 
 // Binds the category menu's two update items.
 void BindMirrorHandlers(TfrmA* panel);
-// Rebuilds the favourites mirror, the send-to mirror or both from the category files.
+// Asks for the mirrors to be rebuilt (RequestMirrorRebuild); the panel's mode follows the last asked
+// for. Both are rebuilt: a mirror that already holds what the category files say costs its reading.
 void RebuildExplorerMirrors(TfrmA* panel, bool favourites, bool sendTo);
+// Records in the data folder of the shared block that both mirrors are owed a rebuild
+// (RecordMirrorOwed): a bookmark change, whose close asks the launcher. No wait.
+void RecordMirrorRebuildOwed();
+// Records it and asks the launcher to do it now (a posted message: no wait).
+void RequestMirrorRebuild();
 
-// What a rebuild reads besides the category files and the shell's folders: the bookmarks folder and
-// the images folder (as a path and as "desktop.ini" names it). Taken from the shared block on the
-// panel's thread, so that a rebuild can run where neither the panel nor its record is any more.
-struct vMirrorSources {
-    AnsiString bookmarksFolder;
-    WideString imagesFolder;
-    AnsiString imagesFolderUnexpanded;
-};
-vMirrorSources CurrentMirrorSources();
-// Rebuilds both mirrors from the sources on a thread of its own, with a COM apartment of its own, and
-// returns at once: the refresh a dialog's close leaves for after its answer to the launcher. The
-// rebuilds such threads make in this process run one after the other. False when no thread could be
-// started (nothing is rebuilt then).
-bool StartMirrorRebuildThread(const vMirrorSources& sources);
-// Waits until no rebuild thread of this process runs any more, at most the given time; false when
-// one still runs.
-bool WaitForMirrorRebuildThreads(uint32_t milliseconds);
+// Brings the mirror at the root to the plan with the shell's links (SyncMirror), under the mirror's
+// lock (MirrorLockName), waited for while stopped answers false (a minute at most), in a COM apartment
+// of the calling thread's own for the call. The launcher's rebuild (SyncExplorerMirrors,
+// Dispatch_win.h) runs it for each mirror.
+MirrorSyncOutcome SyncShellMirror(const MirrorPlan& plan, const std::u16string& root,
+                                  const std::function<bool()>& stopped = {});
 
-// Rebuild the favourites mirror (the panel's shellFolderMode 0) and the send-to mirror (mode 1) of
-// every category file of the bookmarks folder; nothing when the shell folder cannot be had.
+// Ask for the favourites mirror (the panel's shellFolderMode 0) or the send-to mirror (mode 1) to be
+// rebuilt (RebuildExplorerMirrors).
 void miUpdatefavorites1Click(TfrmA* panel);
 void miUpdateExplorersendto1Click(TfrmA* panel);
 // Builds the mirror folder of one category file in the shell folder of the panel's mode, named after

@@ -254,7 +254,9 @@ void TfrmA::SaveBookmarksAfterChange(bool refreshFavorites, bool refreshSendTo)
     // A save that found the file changed by another panel rebuilt the tree: no row keeps an old item.
     RefreshPanelLists(*record);
     if (refreshFavorites && refreshSendTo) {
+        // Owed from now on, whatever becomes of this program; the launcher is asked at the close.
         shellLinksRefreshPending = 1;
+        RecordMirrorRebuildOwed();
         return;
     }
     RebuildExplorerMirrors(this, refreshFavorites, refreshSendTo);

@@ -107,16 +107,16 @@ public:
             settings->aPanelPageInd = page->PageIndex;
     }
 
-    // The refresh of both Explorer mirrors that waited for the close writes every shortcut again:
-    // seconds with many bookmarks. It runs on a thread of its own once the launcher has its answer,
-    // with what it reads taken now, while the panel and the shared block's folders are at hand.
+    // The refresh of both Explorer mirrors that waited for the close takes seconds with many
+    // bookmarks, and the program may end the moment its dialog returns: the launcher does it. Once
+    // it has its answer, the rebuild owed is recorded again (after the close's save of the bookmarks)
+    // and the launcher asked; nothing is waited for.
     std::function<void()> WorkAfterAnswer() override
     {
         if (!panel_->shellLinksRefreshPending)
             return {};
         panel_->shellLinksRefreshPending = 0;
-        const vMirrorSources sources = CurrentMirrorSources();
-        return [sources] { StartMirrorRebuildThread(sources); };
+        return [] { RequestMirrorRebuild(); };
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "hooklib/Attach.h"
 #include "hooklib/Bookmarks.h"
 #include "hooklib/CompactCategory.h"
+#include "hooklib/Mirrorowed.h"
 #include "hooklib/Safesave.h"
 #include "hooklib/panel/Categories.h"
 #include "hooklib/panel/Groupbar.h"
@@ -484,11 +485,15 @@ TEST(Categories, ExportThenImportReplacesOrAddsTheGroups)
     EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"g1", "g2", "g1", "g2"}));
     EXPECT_EQ(saved(), (std::vector<std::string>{"g1", "g2", "g1", "g2"}));
     EXPECT_EQ(attached.panel->shellLinksRefreshPending, 1);
+    // Owed from the change on, whatever becomes of the program.
+    const AnsiString data(attached.data.Path().string());
+    EXPECT_EQ(OwedMirrorMarks(data).size(), 1u);
     attached.panel->shellLinksRefreshPending = 0;
     ImportBookmarks(attached.panel, exported, -1);
     EXPECT_EQ(GroupCaptions(*attached.settings), (std::vector<std::string>{"g1", "g2"}));
     EXPECT_EQ(saved(), (std::vector<std::string>{"g1", "g2"}));
     EXPECT_EQ(attached.panel->shellLinksRefreshPending, 1);
+    EXPECT_EQ(OwedMirrorMarks(data).size(), 2u);
 
     // A file import refuses changes nothing and says why.
     const AnsiString deep(attached.data.Name("deep.qlb"));

@@ -1,12 +1,15 @@
 // The bookmarks' mirror in the favourites and send-to folders of the prefix the tests run in, read
-// back through the shell's link object: what a rebuild writes, a rebuild over a read-only old mirror,
-// and links planted in an old mirror, which the removal must not walk through. Every test removes
-// the mirrors it made.
+// back through the shell's link object: what the launcher's rebuild writes, a rebuild over the mirror
+// it wrote (nothing written), over a read-only old mirror, and over links planted in an old mirror,
+// which it must not walk through; what a panel's change and close leave for the launcher. Every test
+// removes the mirrors it made.
 #include "hooklib/panel/Explorermirror.h"
 
 #include "hooklib/Bookmarks.h"
 #include "hooklib/Dialogstate.h"
+#include "hooklib/Dispatch_win.h"
 #include "hooklib/Dkcore.h"
+#include "hooklib/Mirrorowed.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/Shellmirror.h"
 #include "hooklib/panel/Panelform.h"
@@ -28,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -231,17 +235,21 @@ protected:
         for (const char* t : {"one", "two", "three", "only", "c"})
             fs::create_directories(targets / t);
         // A mirror an interrupted run left goes first.
-        Rebuild(true, true);
+        Rebuild();
     }
     void TearDown() override
     {
+        if (launcher) {
+            attached.block->view->launcherWindow = 0;
+            DestroyWindow(launcher);
+        }
         if (!attached.Ready())
             return;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(attached.BookmarksFolder(), ec))
             fs::remove(e.path(), ec);
         // No category left: the rebuild removes the mirrors and writes nothing.
-        Rebuild(true, true);
+        Rebuild();
         EXPECT_FALSE(fs::exists(fs::symlink_status(favourites / "Quillvane")));
         EXPECT_FALSE(fs::exists(fs::symlink_status(sendTo / "Quillvane")));
     }
@@ -250,10 +258,27 @@ protected:
     {
         std::ofstream(attached.CategoryFile(name), std::ios::binary) << CategoryText(groups);
     }
-    void Rebuild(bool favouritesToo, bool sendToToo)
+    AnsiString Data() const { return AnsiString(attached.data.Path().string()); }
+    // The launcher's rebuild of both mirrors.
+    void Rebuild() { EXPECT_TRUE(SyncExplorerMirrors(Data())) << "the rebuild did not run to its end"; }
+    // The launcher as the panel reaches it: a window of the test's, whose posted requests it reads.
+    HWND StandInForTheLauncher()
     {
-        RebuildExplorerMirrors(attached.panel, favouritesToo, sendToToo);
+        launcher = CreateWindowExW(0, L"STATIC", L"launcher", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                   nullptr);
+        attached.block->view->launcherWindow = BlockWindow(uintptr_t(launcher));
+        return launcher;
     }
+    // The requests posted to the stand-in since the last call.
+    std::vector<WPARAM> Requests()
+    {
+        std::vector<WPARAM> requests;
+        MSG message;
+        while (launcher && PeekMessageW(&message, launcher, UM_COMMAND, UM_COMMAND, PM_REMOVE))
+            requests.push_back(message.wParam);
+        return requests;
+    }
+    HWND launcher = nullptr;
     std::wstring Target(const char* name) const { return (targets / name).wstring(); }
     std::wstring Images() const { return WideString(GetImagesFolder()).c_bstr(); }
 };
@@ -271,15 +296,18 @@ TEST_F(ExplorerMirror, TheFavouritesHoldEachCategoryReadBackThroughTheShell)
             {"C", Target("c"), 5, {}, shell32},
         });
     Category("Home", {{"Photos", Target("one"), -1, {}}});
-    Rebuild(true, false);
+    Rebuild();
 
     const fs::path root = favourites / "Quillvane";
-    EXPECT_EQ(Entries(root), (std::set<std::wstring>{L"Work", L"Home"}));
-    EXPECT_EQ(Entries(root / "Work"), (std::set<std::wstring>{L"A", L"B.lnk", L"C.lnk"}));
-    EXPECT_EQ(Entries(root / "Work" / "A"),
-              (std::set<std::wstring>{L"one.lnk", L"two.lnk", L"three.lnk", L"desktop.ini"}));
-    EXPECT_EQ(Entries(root / "Home"), (std::set<std::wstring>{L"Photos.lnk"}));
-    EXPECT_TRUE(Entries(sendTo / "Quillvane").empty()) << "only the favourites were asked for";
+    for (const fs::path& mirror : {root, sendTo / "Quillvane"}) {
+        EXPECT_EQ(Entries(mirror), (std::set<std::wstring>{L"Work", L"Home"}));
+        EXPECT_EQ(Entries(mirror / "Work"), (std::set<std::wstring>{L"A", L"B.lnk", L"C.lnk"}));
+        EXPECT_EQ(Entries(mirror / "Work" / "A"),
+                  (std::set<std::wstring>{L"one.lnk", L"two.lnk", L"three.lnk", L"desktop.ini"}));
+        EXPECT_EQ(Entries(mirror / "Home"), (std::set<std::wstring>{L"Photos.lnk"}));
+    }
+    EXPECT_EQ(Entries(favourites), (std::set<std::wstring>{L"Quillvane"}))
+        << "nothing left beside the mirror";
 
     struct Expected {
         fs::path link;
@@ -313,38 +341,50 @@ TEST_F(ExplorerMirror, TheFavouritesHoldEachCategoryReadBackThroughTheShell)
     }
 }
 
-TEST_F(ExplorerMirror, TheRecordsCloseRebuildsBothMirrors)
+// The panel's update request (the message the close sent before, and the two menu items) writes
+// nothing itself: it records the rebuild owed and asks the launcher, without waiting.
+TEST_F(ExplorerMirror, AnUpdateRequestRecordsTheRebuildOwedAndAsksTheLauncher)
 {
     Category("Work", {{"B", L"", 6, {{"only", Target("only")}}}});
+    StandInForTheLauncher();
     attached.panel->shellLinksRefreshPending = 1;
     attached.panel->Perform(UM_UPDATESHELLLINKS, 0, 0);
 
     EXPECT_EQ(attached.panel->shellLinksRefreshPending, 0);
-    for (const fs::path& shell : {favourites, sendTo}) {
-        LinkRead link;
-        ASSERT_TRUE(ReadShortcut(shell / "Quillvane" / "Work" / "B.lnk", link)) << shell;
-        EXPECT_EQ(link.target, Target("only"));
-    }
-    EXPECT_EQ(attached.panel->shellFolderMode, 1) << "the send-to mirror is built last";
+    EXPECT_EQ(OwedMirrorMarks(Data()).size(), 1u);
+    EXPECT_EQ(Requests(), (std::vector<WPARAM>{CmdMirrorOwed}));
+    EXPECT_EQ(attached.panel->shellFolderMode, 1) << "the send-to mirror is asked for last";
+    for (const fs::path& shell : {favourites, sendTo})
+        EXPECT_FALSE(fs::exists(shell / "Quillvane" / "Work")) << shell << " was written by the panel";
 }
 
-// The refresh the close found waiting is left for after the dialog's answer to the launcher: nothing
-// is written while the close records the dialog's state. Afterwards a thread of its own writes both
-// mirrors from what it took at the close, though the panel went with the dialog meanwhile.
-TEST_F(ExplorerMirror, TheCloseLeavesTheRebuildForAfterTheAnswer)
+// A change records the rebuild it owes at once; the close, once its answer is given, records it again
+// (after its own save of the bookmarks) and asks the launcher, whose rebuild writes both mirrors from
+// the category files though the panel went with the dialog meanwhile.
+TEST_F(ExplorerMirror, TheCloseAsksTheLauncherForTheRebuildItsChangeOwes)
 {
     Category("Work", {{"B", L"", 6, {{"only", Target("only")}}}, {"C", Target("c"), 5, {}}});
-    attached.panel->shellLinksRefreshPending = 1;
+    StandInForTheLauncher();
+    attached.record->owner->catName = "Work";
+    LoadCategory(*attached.settings, AnsiString(attached.BookmarksFolder().string()), "Work");
+    attached.panel->SaveBookmarksAfterChange(true, true);
+    EXPECT_EQ(attached.panel->shellLinksRefreshPending, 1);
+    EXPECT_EQ(OwedMirrorMarks(Data()).size(), 1u) << "the change recorded no rebuild owed";
+    EXPECT_TRUE(Requests().empty()) << "the launcher was asked before the close";
+
     const std::function<void()> afterAnswer = RecordDialogStateOnClose(*attached.record);
     EXPECT_EQ(attached.panel->shellLinksRefreshPending, 0);
-    for (const fs::path& shell : {favourites, sendTo})
-        EXPECT_FALSE(fs::exists(shell / "Quillvane" / "Work")) << shell << " was written inside the close";
+    EXPECT_TRUE(Requests().empty()) << "the launcher was asked inside the close, before its answer";
     ASSERT_TRUE(afterAnswer);
-
     DestroyCompanionForms(*attached.record);
     attached.panel = nullptr;
     afterAnswer();
-    ASSERT_TRUE(WaitForMirrorRebuildThreads(60000)) << "the rebuild did not end within 60 s";
+    EXPECT_EQ(OwedMirrorMarks(Data()).size(), 2u);
+    EXPECT_EQ(Requests(), (std::vector<WPARAM>{CmdMirrorOwed}));
+    for (const fs::path& shell : {favourites, sendTo})
+        EXPECT_FALSE(fs::exists(shell / "Quillvane" / "Work")) << shell << " was written by the panel";
+
+    Rebuild();
     for (const fs::path& shell : {favourites, sendTo}) {
         LinkRead link;
         ASSERT_TRUE(ReadShortcut(shell / "Quillvane" / "Work" / "B.lnk", link)) << shell;
@@ -360,6 +400,58 @@ TEST_F(ExplorerMirror, TheCloseLeavesTheRebuildForAfterTheAnswer)
     attached.panel->dialogWindow = attached.record->window;
 }
 
+// The links the shell's object wrote read back as the plan says, whatever their targets (one that
+// does not exist, names outside ASCII): a second rebuild finds every entry as it should be and
+// writes nothing, not even a file's time.
+TEST_F(ExplorerMirror, ARebuildOverTheMirrorItWroteWritesNothing)
+{
+    const std::wstring shell32 = L"C:\\windows\\system32\\shell32.dll";
+    const std::wstring cyrillic = (targets / L"\u041f\u0430\u043f\u043a\u0430").wstring();
+    fs::create_directories(cyrillic);
+    Category("Work",
+             {
+                 {"A", L"", 4, {{"one", Target("one")}, {"two", Target("two"), 5}, {"gone", Target("gone")}}},
+                 {"\xcf\xe0\xef\xea\xe0", L"", 6, {{"only", cyrillic}}},
+                 {"C", Target("c"), 5, {}, shell32},
+                 {"D", cyrillic, 1, {}},
+             });
+    Category("Home", {{"Photos", Target("one"), -1, {}}});
+    Rebuild();
+    const AnsiString bookmarks(attached.BookmarksFolder().string());
+    for (const fs::path& shell : {favourites, sendTo}) {
+        const std::u16string root = MirrorRoot(shell.u16string());
+        std::map<std::wstring, fs::file_time_type> times;
+        for (const auto& e : fs::recursive_directory_iterator(shell / "Quillvane"))
+            times[e.path().wstring()] = fs::last_write_time(e.path());
+        ASSERT_EQ(times.size(), 11u) << shell;
+        const std::wstring images = Images();
+        const MirrorIcons icons{std::u16string(images.begin(), images.end()), GetImagesFolderUnexpanded()};
+        bool allRead = false;
+        const MirrorSyncOutcome outcome = SyncShellMirror(PlanMirror(bookmarks, root, icons, allRead), root);
+        EXPECT_TRUE(allRead);
+        EXPECT_TRUE(outcome.complete) << shell;
+        EXPECT_EQ(outcome.written, 0) << shell;
+        EXPECT_EQ(outcome.removed, 0) << shell;
+        EXPECT_EQ(outcome.failed, 0) << shell;
+        for (const auto& [path, time] : times)
+            EXPECT_TRUE(fs::last_write_time(path) == time) << fs::path(path) << " was written again";
+    }
+}
+
+// A caption whose case changed gives its shortcut the new name, as the user sees it in the shell.
+TEST_F(ExplorerMirror, ACaptionWhoseCaseChangedRenamesItsShortcut)
+{
+    Category("Work", {{"Reports", Target("one"), 1, {}},
+                      {"Group", L"", 2, {{"x", Target("one")}, {"y", Target("two")}}}});
+    Rebuild();
+    Category("Work", {{"reports", Target("one"), 1, {}},
+                      {"group", L"", 2, {{"x", Target("one")}, {"y", Target("two")}}}});
+    Rebuild();
+    for (const fs::path& shell : {favourites, sendTo})
+        EXPECT_EQ(Entries(shell / "Quillvane" / "Work"), (std::set<std::wstring>{L"reports.lnk", L"group"}))
+            << shell;
+}
+
 TEST_F(ExplorerMirror, ARebuildOverAReadOnlyOldMirrorLeavesNoStaleShortcut)
 {
     Category("Work", {
@@ -367,7 +459,7 @@ TEST_F(ExplorerMirror, ARebuildOverAReadOnlyOldMirrorLeavesNoStaleShortcut)
                          {"Old", L"", 2, {{"only", Target("only")}}},
                          {"Gone", Target("c"), 3, {}},
                      });
-    Rebuild(true, false);
+    Rebuild();
     const fs::path work = favourites / "Quillvane" / "Work";
     ASSERT_EQ(Entries(work / "A"), (std::set<std::wstring>{L"x.lnk", L"y.lnk", L"z.lnk", L"desktop.ini"}));
     ASSERT_TRUE(Attributes(work / "A" / "desktop.ini") & FILE_ATTRIBUTE_READONLY);
@@ -378,7 +470,7 @@ TEST_F(ExplorerMirror, ARebuildOverAReadOnlyOldMirrorLeavesNoStaleShortcut)
                          {"A", L"", 7, {{"x", Target("three")}, {"y", Target("two")}}},
                          {"New", Target("c"), 3, {}},
                      });
-    Rebuild(true, false);
+    Rebuild();
 
     EXPECT_EQ(Entries(work), (std::set<std::wstring>{L"A", L"New.lnk"}));
     EXPECT_EQ(Entries(work / "A"), (std::set<std::wstring>{L"x.lnk", L"y.lnk", L"desktop.ini"}));
@@ -397,7 +489,7 @@ TEST_F(ExplorerMirror, ALinkPlantedInTheOldMirrorIsNotFollowed)
     std::ofstream(precious / "keep.txt") << "keep";
     std::ofstream(precious / "inner" / "more.txt") << "keep";
     Category("Work", {{"A", L"", 1, {{"x", Target("one")}, {"y", Target("two")}}}});
-    Rebuild(true, false);
+    Rebuild();
     const fs::path work = favourites / "Quillvane" / "Work";
     const fs::path inside = work / "A" / "planted";
     const fs::path besideCategory = favourites / "Quillvane" / "Linked";
@@ -411,7 +503,7 @@ TEST_F(ExplorerMirror, ALinkPlantedInTheOldMirrorIsNotFollowed)
     ASSERT_EQ(MakeFolderLink(besideCategory, precious), how);
 
     Category("Work", {{"A", L"", 1, {{"x", Target("three")}, {"y", Target("two")}}}});
-    Rebuild(true, false);
+    Rebuild();
 
     EXPECT_EQ(Read(precious / "keep.txt"), "keep") << how;
     EXPECT_EQ(Read(precious / "inner" / "more.txt"), "keep") << how;

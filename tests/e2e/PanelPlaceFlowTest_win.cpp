@@ -1340,6 +1340,31 @@ POINT MiddleOf(HWND window)
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// A left click at the middle of a window of the dialog given through the X server, as a user's hand
+// gives it (a window manager sees the press first), done once the dialog's thread has taken its
+// release; false (with a failure) otherwise.
+bool ClickThroughXOnto(HWND window)
+{
+    const POINT at = MiddleOf(window);
+    if (!WaitFor([&] { return WindowUnder(window, at); }, placeBound)) {
+        ADD_FAILURE() << "no click at (" << at.x << "," << at.y
+                      << "): " << DescribeWindow(WindowFromPoint(at)) << " lies there";
+        return false;
+    }
+    ButtonWatch watch(window, false);
+    std::string why;
+    if (!ClickThroughX(at, why)) {
+        ADD_FAILURE() << "no click through the X server at (" << at.x << "," << at.y << "): " << why;
+        return false;
+    }
+    if (!WaitFor([&] { return watch.Released(); }, placeBound)) {
+        ADD_FAILURE() << "the dialog's thread took no release of the click at (" << at.x << "," << at.y
+                      << ")";
+        return false;
+    }
+    return true;
+}
+
 std::string Listed(const std::vector<std::wstring>& names)
 {
     std::string text;
@@ -1366,7 +1391,7 @@ HWND ShownWarning(HWND dialog)
 
 // The editors of a name left by a click into the dialog (its file-name box) give the name typed: the
 // category's and a group's, also under a window manager, which focuses the dialog before the click
-// reaches it.
+// reaches it (the click is given through the X server, as the manager sees a user's).
 TEST_F(PanelPlaceFlow, AClickIntoTheDialogCommitsTheCategorysAndAGroupsName)
 {
     RemoveCategoryFiles();
@@ -1381,12 +1406,12 @@ TEST_F(PanelPlaceFlow, AClickIntoTheDialogCommitsTheCategorysAndAGroupsName)
             << "\"Edit name\" could not be chosen from the category menu";
         HWND editor = TypeInto(record.panel->edCName, "clicked");
         ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(ClickOn(nameBox, MiddleOf(nameBox))) << "the dialog's name box cannot be reached";
+        ASSERT_TRUE(ClickThroughXOnto(nameBox));
         std::vector<std::wstring> files;
         EXPECT_TRUE(WaitFor(
             [&] {
-                return !IsWindowVisible(editor) &&
-                       (files = CategoryFiles()) == std::vector<std::wstring>{L"clicked.qlb"};
+                files = CategoryFiles();
+                return !IsWindowVisible(editor) && files == std::vector<std::wstring>{L"clicked.qlb"};
             },
             placeBound))
             << "after the click into the dialog the category editor "
@@ -1399,9 +1424,11 @@ TEST_F(PanelPlaceFlow, AClickIntoTheDialogCommitsTheCategorysAndAGroupsName)
         editor = EditFirstGroupName(dialog, record);
         ASSERT_NE(editor, nullptr) << KeysAt(dialog);
         EXPECT_EQ(Narrow(TypeWordInto(editor, "renamed", placeBound)), "renamed");
-        ASSERT_TRUE(ClickOn(nameBox, MiddleOf(nameBox))) << "the dialog's name box cannot be reached";
+        ASSERT_TRUE(ClickThroughXOnto(nameBox));
+        std::string category;
+        call.Run([&] { category = AnsiString(record.owner->catName).str(); });
         std::string saved;
-        EXPECT_TRUE(FileHolds(BookmarksFolder() + L"\\clicked.qlb", {"renamed"}, saved) &&
+        EXPECT_TRUE(FileHolds(BookmarksFolder() + L"\\" + Wide(category) + L".qlb", {"renamed"}, saved) &&
                     WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
             << "after the click into the dialog the group editor "
             << (IsWindowVisible(editor) ? "shows '" + Narrow(WindowText(editor)) + "'"

@@ -700,6 +700,64 @@ protected:
             placeBound);
     }
 
+    // "Edit name" from the item menu of the group bar's first row (a right click on it): the group's
+    // editor once it shows with the caret in it and the item menu gone (a window manager keeps the
+    // focus in the dialog it manages: there the keys are asked of the editor alone); null (with a
+    // failure) otherwise.
+    HWND EditFirstGroupName(HWND dialog, vFoldDialog& record)
+    {
+        HWND bar = nullptr;
+        call.Run([&] { bar = record.panel->sg1->Handle; });
+        const RECT r = RectOf(bar);
+        HWND itemMenu = nullptr;
+        if (!ClickOn(bar, POINT{r.left + 10, r.top + 9}, true,
+                     [&] { return ShownForm(dialog, L"TfrmMenu") != nullptr; }) ||
+            !WaitFor([&] { return (itemMenu = ShownForm(dialog, L"TfrmMenu")) != nullptr; }, placeBound) ||
+            (UnderWindowManager() && !WaitFor([&] { return ShownByX(itemMenu); }, placeBound))) {
+            ADD_FAILURE() << "a right click on the group bar showed no item menu; what the bar's thread took:"
+                          << InputRecord::Text();
+            return nullptr;
+        }
+        HWND editor = nullptr;
+        const bool editing = ClickOn(itemMenu, MiddleOnScreen(call, record.panel->itemMenu->lbEdName)) &&
+                             WaitFor(
+                                 [&] {
+                                     editor = GetWindow(bar, GW_CHILD);
+                                     GUITHREADINFO info{};
+                                     info.cbSize = sizeof info;
+                                     GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+                                     return editor && IsWindowVisible(editor) && !IsWindowVisible(itemMenu) &&
+                                            KeysComeToThisProcess() &&
+                                            (UnderWindowManager() || info.hwndFocus == editor);
+                                 },
+                                 placeBound);
+        EXPECT_TRUE(editing) << "the group's editor did not show with the keyboard; what the panel's thread "
+                             << "took:" << InputRecord::Text();
+        return editing ? editor : nullptr;
+    }
+
+    // The dialog's name box emptied and the side bar's find button clicked: the panel opens on its find
+    // page, the find mask taking the keys. The mask once it shows; null (with a failure) otherwise.
+    HWND FindByItsButton(HWND nameBox, vFoldDialog& record, HWND panel)
+    {
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
+        HWND mask = nullptr;
+        const bool shown = ClickOn(panel, MiddleOnScreen(call, record.panel->sbFastFind), false,
+                                   [&] { return Shows(record.panel->edFindMask); }) &&
+                           WaitFor(
+                               [&] {
+                                   if (!Shows(record.panel->edFindMask))
+                                       return false;
+                                   call.Run([&] { mask = record.panel->edFindMask->Handle; });
+                                   return KeysComeToThisProcess();
+                               },
+                               placeBound);
+        EXPECT_TRUE(shown) << "the side bar's find button showed no find mask with the keys; the foreground "
+                           << DescribeWindow(GetForegroundWindow())
+                           << "; what the panel's thread took since the click:" << InputRecord::Text();
+        return shown ? mask : nullptr;
+    }
+
     // The place editor opened as a user opens it for a place of the first group: the panel closed, a
     // click on the group shows its drop-down, a right click on the place's row its item menu, and a
     // click on "Edit name" the editor. The editor once it shows with the keys; null (with a failure)
@@ -1067,16 +1125,8 @@ TEST_F(PanelPlaceFlow, EscapeInTheFindMaskDuringASearchLeavesTheKeysWithTheDialo
     WithPanel("Open dialog whose search is escaped", [&](HWND dialog, vFoldDialog& record, Forms& forms) {
         HWND nameBox = NameBox(dialog);
         ASSERT_NE(nameBox, nullptr);
-        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
-        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbFastFind), false, [&] {
-            return Shows(record.panel->edFindMask);
-        })) << "the side bar's find button cannot be reached";
-        HWND mask = nullptr;
-        call.Run([&] { mask = record.panel->edFindMask->Handle; });
-        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(mask) && KeysComeToThisProcess(); }, placeBound))
-            << "the find mask did not show" << (IsWindowVisible(mask) ? " with the keys" : "")
-            << "; the foreground " << DescribeWindow(GetForegroundWindow())
-            << "; what the panel's thread took since the click:" << InputRecord::Text();
+        const HWND mask = FindByItsButton(nameBox, record, forms.panel);
+        ASSERT_NE(mask, nullptr);
         call.Run([&] { record.panel->edFindMask->SetTextW(WideString((tree + L"\\*.txt").c_str())); });
         bool searching = false;
         const auto searchState = [&] {
@@ -1111,7 +1161,8 @@ TEST_F(PanelPlaceFlow, EscapeInTheFindMaskDuringASearchLeavesTheKeysWithTheDialo
 }
 
 // The place editor opened by the header's "..." takes the keys: the text typed is in its name box and
-// not in the dialog's; Enter adds the place to the group; Escape closes the editor, the dialog stays.
+// not in the dialog's; Enter adds the place to the group (and gives the keys back to the dialog); the
+// "..." closes the editor, the dialog stays.
 TEST_F(PanelPlaceFlow, ThePlaceEditorOfTheHeaderTakesTheKeys)
 {
     RemoveCategoryFiles();
@@ -1136,10 +1187,12 @@ TEST_F(PanelPlaceFlow, ThePlaceEditorOfTheHeaderTakesTheKeys)
         EXPECT_TRUE(FileHolds(file, {"typedplace"}, saved))
             << "Enter did not add the place: " << saved
             << "; what the panel's thread took:" << InputRecord::Text();
-        TypeKeyFor(editor, VK_ESCAPE, "Escape");
+        ASSERT_TRUE(ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor), false, [&] {
+            return !IsWindowVisible(editor);
+        })) << "the header's \"...\" cannot be reached";
         EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
-            << "Escape left the editor open; what the panel's thread took:" << InputRecord::Text();
-        EXPECT_TRUE(IsWindowVisible(dialog)) << "Escape closed the dialog";
+            << "the \"...\" left the editor open";
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "Enter closed the dialog";
         EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
     });
 }
@@ -1162,32 +1215,8 @@ TEST_F(PanelPlaceFlow, TheEmptyRowOfANewCategoryTakesANameAndABookmark)
                 file = BookmarksFolder() + L"\\" + name;
 
         // "Edit name" from the empty row's item menu.
-        HWND bar = nullptr;
-        call.Run([&] { bar = record.panel->sg1->Handle; });
-        const RECT r = RectOf(bar);
-        ASSERT_TRUE(ClickOn(bar, POINT{r.left + 10, r.top + 9}, true, [&] {
-            return ShownForm(dialog, L"TfrmMenu") != nullptr;
-        })) << "the group bar cannot be reached";
-        HWND itemMenu = nullptr;
-        ASSERT_TRUE(
-            WaitFor([&] { return (itemMenu = ShownForm(dialog, L"TfrmMenu")) != nullptr; }, placeBound))
-            << "no item menu on the empty row; what the bar's thread took:" << InputRecord::Text();
-        ASSERT_TRUE(ClickOn(itemMenu, MiddleOnScreen(call, record.panel->itemMenu->lbEdName)))
-            << "the item menu's \"Edit name\" cannot be reached";
-        HWND editor = nullptr;
-        // The editor shows with the caret in it, the item menu gone (a window manager keeps the
-        // focus in the dialog it manages: there the keys are asked of the editor alone).
-        const bool editing = WaitFor(
-            [&] {
-                editor = GetWindow(bar, GW_CHILD);
-                GUITHREADINFO info{};
-                info.cbSize = sizeof info;
-                GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
-                return editor && IsWindowVisible(editor) && !IsWindowVisible(itemMenu) &&
-                       KeysComeToThisProcess() && (UnderWindowManager() || info.hwndFocus == editor);
-            },
-            placeBound);
-        EXPECT_TRUE(editing) << "the empty row's editor did not show with the keyboard";
+        const HWND editor = EditFirstGroupName(dialog, record);
+        const bool editing = editor != nullptr;
         if (editing) {
             TypeWordInto(editor, "clients", placeBound);
             TypeKeyFor(editor, VK_RETURN, "Enter");
@@ -1506,6 +1535,298 @@ TEST_F(PanelPlaceFlow, NoEmptyDropDownStaysAfterTheMenusGroupCommands)
             },
             placeBound))
             << "the new group was not saved";
+    });
+}
+
+// --- The editors as the user leaves them: a click into the dialog, Enter and Escape in any box ---
+
+// Where the dialog's thread has the keys and which window is in the foreground, for failure messages.
+std::string KeysAt(HWND dialog)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return "the focus of the dialog's thread is on " + DescribeWindow(info.hwndFocus) +
+           ", the foreground is " + DescribeWindow(GetForegroundWindow());
+}
+
+POINT MiddleOf(HWND window)
+{
+    const RECT r = RectOf(window);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A left click at the middle of a window of the dialog given through the X server, as a user's hand
+// gives it (a window manager sees the press first), done once the dialog's thread has taken its
+// release; false (with a failure) otherwise.
+bool ClickThroughXOnto(HWND window)
+{
+    const POINT at = MiddleOf(window);
+    if (!WaitFor([&] { return WindowUnder(window, at); }, placeBound)) {
+        ADD_FAILURE() << "no click at (" << at.x << "," << at.y
+                      << "): " << DescribeWindow(WindowFromPoint(at)) << " lies there";
+        return false;
+    }
+    ButtonWatch watch(window, false);
+    std::string why;
+    if (!ClickThroughX(at, why)) {
+        ADD_FAILURE() << "no click through the X server at (" << at.x << "," << at.y << "): " << why;
+        return false;
+    }
+    if (!WaitFor([&] { return watch.Released(); }, placeBound)) {
+        ADD_FAILURE() << "the dialog's thread took no release of the click at (" << at.x << "," << at.y
+                      << ")";
+        return false;
+    }
+    return true;
+}
+
+std::string Listed(const std::vector<std::wstring>& names)
+{
+    std::string text;
+    for (const std::wstring& name : names)
+        text += (text.empty() ? "" : ",") + Narrow(name);
+    return text.empty() ? "none" : text;
+}
+
+// The panel's warning box shown by the dialog's thread; null when none shows.
+BOOL CALLBACK FindShownWarning(HWND window, LPARAM data)
+{
+    if (!IsWindowVisible(window) || ClassOf(window) != "#32770" || Narrow(TextOfWindow(window)) != "Warning")
+        return TRUE;
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+}
+
+HWND ShownWarning(HWND dialog)
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), FindShownWarning, LPARAM(&found));
+    return found;
+}
+
+// The editors of a name left by a click into the dialog (its file-name box) give the name typed: the
+// category's and a group's, also under a window manager, which focuses the dialog before the click
+// reaches it (the click is given through the X server, as the manager sees a user's).
+TEST_F(PanelPlaceFlow, AClickIntoTheDialogCommitsTheCategorysAndAGroupsName)
+{
+    RemoveCategoryFiles();
+    WriteCategory("e2eclick", "work", {"docs"});
+    WithPanel("Open dialog whose name editors are left by a click", [&](HWND dialog, vFoldDialog& record,
+                                                                        Forms& forms) {
+        ASSERT_TRUE(ChooseCategory(record, forms.panel, "e2eclick")) << "the category could not be chosen";
+        HWND nameBox = NameBox(dialog);
+        ASSERT_NE(nameBox, nullptr);
+
+        ASSERT_TRUE(ChooseFromCategoryMenu(record, forms.panel, L"Edit name"))
+            << "\"Edit name\" could not be chosen from the category menu";
+        HWND editor = TypeInto(record.panel->edCName, "clicked");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(ClickThroughXOnto(nameBox));
+        std::vector<std::wstring> files;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                files = CategoryFiles();
+                return !IsWindowVisible(editor) && files == std::vector<std::wstring>{L"clicked.qlb"};
+            },
+            placeBound))
+            << "after the click into the dialog the category editor "
+            << (IsWindowVisible(editor) ? "shows '" + Narrow(WindowText(editor)) + "'"
+                                        : std::string("is gone"))
+            << ", the category files are " << Listed(files) << "; " << KeysAt(dialog);
+        Picture("category-rename-clicked-away");
+
+        // "Edit name" from the group's item menu (a right click on the group bar's row).
+        editor = EditFirstGroupName(dialog, record);
+        ASSERT_NE(editor, nullptr) << KeysAt(dialog);
+        EXPECT_EQ(Narrow(TypeWordInto(editor, "renamed", placeBound)), "renamed");
+        ASSERT_TRUE(ClickThroughXOnto(nameBox));
+        std::string category;
+        call.Run([&] { category = AnsiString(record.owner->catName).str(); });
+        std::string saved;
+        EXPECT_TRUE(FileHolds(BookmarksFolder() + L"\\" + Wide(category) + L".qlb", {"renamed"}, saved) &&
+                    WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
+            << "after the click into the dialog the group editor "
+            << (IsWindowVisible(editor) ? "shows '" + Narrow(WindowText(editor)) + "'"
+                                        : std::string("is gone"))
+            << ", the category file holds: " << saved << "; " << KeysAt(dialog);
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "the click closed the dialog";
+    });
+}
+
+// Enter and Escape in a box of the place editor of the header's "..." the user clicked into from its
+// name box, the List type box's edit field included: Escape closes the editor, Enter adds the place,
+// and either gives the keys back to the dialog: what the user types next is in the dialog's name box.
+TEST_F(PanelPlaceFlow, EnterAndEscapeInAnyBoxOfThePlaceEditorGiveTheKeysToTheDialog)
+{
+    RemoveCategoryFiles();
+    WriteCategory("e2eboxes", "work", {"docs"});
+    WithPanel("Open dialog whose place editor is left from its boxes", [&](HWND dialog, vFoldDialog& record,
+                                                                           Forms& forms) {
+        ASSERT_TRUE(ChooseCategory(record, forms.panel, "e2eboxes")) << "the category could not be chosen";
+        const std::wstring file = BookmarksFolder() + L"\\e2eboxes.qlb";
+        HWND nameBox = NameBox(dialog);
+        ASSERT_NE(nameBox, nullptr);
+        ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the panel did not open";
+        call.Run([&] { record.panel->pcPages->ActivePage = record.panel->tsPlaces; });
+        const auto editorShown = [&] {
+            bool shown = false;
+            call.Run([&] { shown = record.panel->pnlPlaceEditor->Visible; });
+            return shown;
+        };
+        const auto clickDots = [&] {
+            return ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor));
+        };
+        const struct Case {
+            const char* box;
+            WORD key;
+            const char* place;
+        } cases[] = {{"Filter", VK_ESCAPE, "escapedfilter"},
+                     {"List type", VK_ESCAPE, "escapedlist"},
+                     {"Filter", VK_RETURN, "enteredfilter"},
+                     {"List type", VK_RETURN, "enteredlist"}};
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(c.key == VK_RETURN ? "Enter" : "Escape") + " in the " + c.box + " box";
+            SCOPED_TRACE(what);
+            SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
+            // The editor opened anew by "..." (closed first by it when Enter left it open).
+            if (editorShown()) {
+                ASSERT_TRUE(clickDots() && WaitFor([&] { return !editorShown(); }, placeBound))
+                    << "the \"...\" did not close the editor";
+            }
+            ASSERT_TRUE(clickDots()) << "the header's \"...\" cannot be reached";
+            ASSERT_NE(TypeInto(record.panel->edPlaceName, c.place), nullptr);
+            const bool filter = std::string(c.box) == "Filter";
+            HWND box = nullptr;
+            call.Run([&] {
+                COMBOBOXINFO info{};
+                info.cbSize = sizeof info;
+                if (filter)
+                    box = record.panel->edPlaceFilter->Handle;
+                else if (GetComboBoxInfo(record.panel->cbListType->Handle, &info))
+                    box = info.hwndItem;
+            });
+            ASSERT_NE(box, nullptr) << "the " << c.box << " box has no edit field";
+            if (filter)
+                SendMessageW(box, WM_SETTEXT, 0, LPARAM(L""));
+            ASSERT_TRUE(ClickOn(box, MiddleOf(box))) << "the " << c.box << " box cannot be reached";
+            if (filter) {
+                EXPECT_EQ(Narrow(TypeWordInto(box, "txt", placeBound)), "txt") << KeysAt(dialog);
+            } else {
+                ASSERT_TRUE(WaitFor(
+                    [&] {
+                        GUITHREADINFO info{};
+                        info.cbSize = sizeof info;
+                        GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+                        return info.hwndFocus == box && KeysComeToThisProcess();
+                    },
+                    placeBound))
+                    << "the click did not give the List type box the keys; " << KeysAt(dialog);
+            }
+            TypeKey(c.key);
+            if (c.key == VK_ESCAPE) {
+                EXPECT_TRUE(WaitFor([&] { return !editorShown(); }, placeBound))
+                    << "Escape left the editor open; " << KeysAt(dialog);
+            } else {
+                std::string saved;
+                EXPECT_TRUE(FileHolds(file, {c.place}, saved))
+                    << "Enter did not add the place: " << saved << "; " << KeysAt(dialog);
+            }
+            EXPECT_EQ(Narrow(TypeWordInto(nameBox, "zz", placeBound)), "zz")
+                << "the keys typed after " << what << " are not in the dialog's name box; " << KeysAt(dialog);
+            EXPECT_TRUE(IsWindowVisible(dialog)) << what << " closed the dialog";
+            if (!IsWindowVisible(dialog))
+                return;
+        }
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
+        if (editorShown()) {
+            EXPECT_TRUE(clickDots() && WaitFor([&] { return !editorShown(); }, placeBound));
+        }
+        EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+    });
+}
+
+// The panel opened by its toggle onto the find page leaves the keys with the dialog (only the find
+// button gives them to the find mask): the find button opens the panel on the find page, the toggle
+// closes it (the panel had the keys: the dialog takes them back) and opens it again, and what the user
+// types then is in the dialog's name box.
+TEST_F(PanelPlaceFlow, TheToggleOntoTheFindPageLeavesTheKeysWithTheDialog)
+{
+    WithPanel("Open dialog whose panel opens on the find page", [&](HWND dialog, vFoldDialog& record,
+                                                                    Forms& forms) {
+        HWND nameBox = NameBox(dialog);
+        ASSERT_NE(nameBox, nullptr);
+        const HWND mask = FindByItsButton(nameBox, record, forms.panel);
+        ASSERT_NE(mask, nullptr);
+        ASSERT_TRUE(SetOpen(record, forms.panel, false)) << "the toggle did not close the panel";
+        ASSERT_TRUE(SetOpen(record, forms.panel, true)) << "the toggle did not open the panel";
+        bool onFindPage = false;
+        call.Run([&] { onFindPage = record.panel->pcPages->ActivePage == record.panel->tsFindPage; });
+        EXPECT_TRUE(onFindPage) << "the panel opened on another page";
+        EXPECT_EQ(Narrow(TypeWordInto(nameBox, "typedname", placeBound)), "typedname")
+            << "the keys typed after the toggle are not in the dialog's name box (the find mask holds '"
+            << Narrow(WindowText(mask)) << "'); " << KeysAt(dialog);
+        Picture("toggle-onto-find-page");
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(L""));
+        call.Run([&] { record.panel->pcPages->ActivePage = record.panel->tsPlaces; });
+        EXPECT_TRUE(SetOpen(record, forms.panel, false)) << "the panel did not close";
+    });
+}
+
+// Enter on the name of another category keeps the rename open: the user is told why (the panel's
+// warning, answered with Enter), the editor holds the name selected and has the keys again, and
+// another name typed over it is given by Enter.
+TEST_F(PanelPlaceFlow, ARenameToAnExistingCategoryNameKeepsTheEditorOpen)
+{
+    RemoveCategoryFiles();
+    WriteCategory("e2etaken", "taken", {"t"});
+    WriteCategory("e2emine", "mine", {"m"});
+    WithPanel("Open dialog whose category is renamed to a taken name", [&](HWND dialog, vFoldDialog& record,
+                                                                           Forms& forms) {
+        ASSERT_TRUE(ChooseCategory(record, forms.panel, "e2emine")) << "the category could not be chosen";
+        const std::vector<std::wstring> before = CategoryFiles();
+        ASSERT_TRUE(ChooseFromCategoryMenu(record, forms.panel, L"Edit name"))
+            << "\"Edit name\" could not be chosen from the category menu";
+        HWND editor = TypeInto(record.panel->edCName, "e2etaken");
+        ASSERT_NE(editor, nullptr);
+        TypeKey(VK_RETURN);
+        HWND warning = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (warning = ShownWarning(dialog)) != nullptr; }, placeBound))
+            << "Enter on a taken name told nothing; the editor "
+            << (IsWindowVisible(editor) ? "shows '" + Narrow(WindowText(editor)) + "'"
+                                        : std::string("is gone"))
+            << ", the category files are " << Listed(CategoryFiles()) << "; " << KeysAt(dialog);
+        wchar_t told[1024] = {};
+        GetDlgItemTextW(warning, 0xFFFF, told, 1024); // a message box's text
+        EXPECT_NE(Narrow(told).find("\"e2etaken\" exists already"), std::string::npos) << Narrow(told);
+        Picture("category-rename-taken");
+        // The user answers the box with Enter, once it has the keys.
+        bool answered = WaitFor([&] { return GetForegroundWindow() == warning; }, placeBound);
+        if (answered) {
+            TypeKey(VK_RETURN);
+            answered = WaitFor([&] { return !IsWindow(warning); }, placeBound);
+        }
+        if (!answered)
+            PostMessageW(warning, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ASSERT_TRUE(answered) << "Enter did not answer the warning; " << KeysAt(dialog);
+        EXPECT_TRUE(IsWindowVisible(editor)) << "the editor closed";
+        EXPECT_EQ(Narrow(WindowText(editor)), "e2etaken");
+        EXPECT_EQ(CategoryFiles(), before) << "the category files changed";
+        // Selected, the name is replaced by what is typed next, and Enter gives that.
+        EXPECT_EQ(Narrow(TypeWordInto(editor, "e2efree", placeBound)), "e2efree") << KeysAt(dialog);
+        TypeKey(VK_RETURN);
+        std::vector<std::wstring> files;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return !IsWindowVisible(editor) &&
+                       (files = CategoryFiles()) ==
+                           std::vector<std::wstring>{L"e2efree.qlb", L"e2etaken.qlb"};
+            },
+            placeBound))
+            << "after Enter on a free name the category files are " << Listed(files) << "; "
+            << KeysAt(dialog);
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "Enter closed the dialog";
     });
 }
 

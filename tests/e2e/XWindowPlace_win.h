@@ -1,7 +1,8 @@
 // Where the X server really shows a window of this Wine process: under a window manager Wine's own
 // rectangle is what it asked for, and the manager may have answered otherwise (or framed the window
 // with decorations of its own). Read with the X tools (xwininfo, xprop) started through Wine's own
-// spawn of a Unix program; only under Wine, with the tools installed.
+// spawn of a Unix program; only under Wine, with the tools installed. And a click given through the
+// X server (xdotool), which the manager sees as it sees a user's.
 #pragma once
 
 #include <windows.h>
@@ -37,17 +38,15 @@ inline long NumberAfter(const std::string& text, const char* label, bool& found)
 
 } // namespace xplace
 
-// False (with why) where the window has no X window of its own or the tools cannot be run.
-inline bool ReadXPlace(HWND window, XPlace& place, std::string& why)
+namespace xplace {
+
+// The shell command run through Wine's own spawn of a Unix program, waited for; its exit status, and
+// what it printed (standard output and errors). False (with why) where that cannot be done.
+inline bool RunUnixCommand(const std::string& command, long& status, std::string& output, std::string& why)
 {
-    const auto id = reinterpret_cast<uintptr_t>(GetPropW(window, L"__wine_x11_whole_window"));
-    if (!id) {
-        why = "the window has no X window of its own";
-        return false;
-    }
-    auto spawn = reinterpret_cast<xplace::Spawn>(
+    auto spawn = reinterpret_cast<Spawn>(
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
-    auto unixName = reinterpret_cast<xplace::UnixName>(reinterpret_cast<void (*)()>(
+    auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!spawn || !unixName) {
         why = "not under Wine";
@@ -63,23 +62,40 @@ inline bool ReadXPlace(HWND window, XPlace& place, std::string& why)
     }
     const std::string target = unixFile;
     HeapFree(GetProcessHeap(), 0, unixFile);
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id));
-    const std::string command = std::string("xwininfo -id ") + hex + " > '" + target + "' 2>&1; xprop -id " +
-                                hex + " _NET_FRAME_EXTENTS >> '" + target + "' 2>&1";
+    std::string shellCommand = "{ " + command + "; } > '" + target + "' 2>&1";
     char shell[] = "/bin/sh", dashC[] = "-c";
-    std::string commandCopy = command;
-    char* argv[] = {shell, dashC, commandCopy.data(), nullptr};
-    const long status = spawn(argv, 1);
-    std::string text;
+    char* argv[] = {shell, dashC, shellCommand.data(), nullptr};
+    status = spawn(argv, 1);
+    output.clear();
     if (FILE* in = _wfopen(file, L"rb")) {
         char buffer[4096];
         size_t got = 0;
         while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-            text.append(buffer, got);
+            output.append(buffer, got);
         std::fclose(in);
     }
     DeleteFileW(file);
+    return true;
+}
+
+} // namespace xplace
+
+// False (with why) where the window has no X window of its own or the tools cannot be run.
+inline bool ReadXPlace(HWND window, XPlace& place, std::string& why)
+{
+    const auto id = reinterpret_cast<uintptr_t>(GetPropW(window, L"__wine_x11_whole_window"));
+    if (!id) {
+        why = "the window has no X window of its own";
+        return false;
+    }
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id));
+    long status = 0;
+    std::string text;
+    if (!xplace::RunUnixCommand(std::string("xwininfo -id ") + hex + "; xprop -id " + hex +
+                                    " _NET_FRAME_EXTENTS",
+                                status, text, why))
+        return false;
     bool found = true;
     const long x = xplace::NumberAfter(text, "Absolute upper-left X:", found);
     const long y = xplace::NumberAfter(text, "Absolute upper-left Y:", found);
@@ -101,6 +117,24 @@ inline bool ReadXPlace(HWND window, XPlace& place, std::string& why)
             place.framed = RECT{x - e[0], y - e[2], x + width + e[1], y + height + e[3]};
             place.managed = true;
         }
+    }
+    return true;
+}
+
+// A left click at the screen point given through the X server (xdotool), as a user's hand gives it: a
+// window manager sees the press before the window under the point does (SendInput under Wine reaches
+// Wine's windows alone). False (with why) where it could not be given.
+inline bool ClickThroughX(POINT at, std::string& why)
+{
+    long status = 0;
+    std::string output;
+    const std::string command =
+        "xdotool mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
+    if (!xplace::RunUnixCommand(command, status, output, why))
+        return false;
+    if (status != 0) {
+        why = "xdotool failed (status " + std::to_string(status) + "): " + output;
+        return false;
     }
     return true;
 }

@@ -650,6 +650,9 @@ protected:
     void MouseMessage(TMessage& message) override;
     // WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP, WM_CHAR.
     virtual void KeyMessage(TMessage& message);
+    // The key events of such a message (KeyDown, KeyUp, KeyPress): false when a handler took the key
+    // (set it to 0); otherwise the message goes on with the key the handlers left in it.
+    bool KeyEvents(TMessage& message);
     // WM_SETFOCUS, WM_KILLFOCUS.
     virtual void FocusMessage(TMessage& message);
     // WM_PAINT, WM_ERASEBKGND.

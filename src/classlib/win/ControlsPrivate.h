@@ -24,6 +24,13 @@ inline bool IsClientMouseMessage(UINT msg)
     return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK;
 }
 
+// The key messages whose events a control fires (KeyEvents).
+inline bool IsKeyEventMessage(UINT msg)
+{
+    return msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYUP ||
+           msg == WM_CHAR;
+}
+
 // A point as two signed 16-bit words, as mouse messages carry it.
 inline LPARAM PointParam(const TPoint& p)
 {

@@ -2,6 +2,7 @@
 
 #include "classlib/win/ControlsPrivate.h"
 #include "platform/Codepage.h"
+#include "platform/Entryguard.h"
 
 #include <algorithm>
 
@@ -369,7 +370,11 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, 
     SetBounds(0, 0, 145, 200); // with the drop-down list
 }
 
-TCustomComboBox::~TCustomComboBox() = default;
+TCustomComboBox::~TCustomComboBox()
+{
+    // The field's keys must not reach an object that is going.
+    ReleaseEditKeys();
+}
 
 void TCustomComboBox::CreateParams(TCreateParams& params)
 {
@@ -403,6 +408,77 @@ void TCustomComboBox::HandleCreated()
     }
     TCustomListControl::HandleCreated();
     PushEditSettings();
+    TakeEditKeys();
+}
+
+namespace {
+
+// The combo box whose key events an edit field's keys fire, and the field's own procedure (kept while
+// ours is in its chain, should another procedure have been put on top of ours).
+const wchar_t* EditOwnerProp()
+{
+    return L"QlvnComboOfEdit";
+}
+
+const wchar_t* EditProcProp()
+{
+    return L"QlvnComboEditProc";
+}
+
+} // namespace
+
+void TCustomComboBox::TakeEditKeys()
+{
+    ReleaseEditKeys();
+    const HWND edit = EditWindow();
+    if (!edit)
+        return;
+    if (!GetPropW(edit, EditProcProp())) {
+        const LONG_PTR previous = GetWindowLongPtrW(edit, GWLP_WNDPROC);
+        SetPropW(edit, EditProcProp(), reinterpret_cast<HANDLE>(previous));
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProcedure));
+    }
+    SetPropW(edit, EditOwnerProp(), this);
+    keyedEdit_ = edit;
+}
+
+void TCustomComboBox::ReleaseEditKeys() noexcept
+{
+    const HWND edit = keyedEdit_;
+    keyedEdit_ = nullptr;
+    if (!edit || !IsWindow(edit))
+        return;
+    RemovePropW(edit, EditOwnerProp());
+    // The field's procedure goes back only while ours is the window's: one put on top of ours since
+    // then still calls ours, which passes everything on.
+    if (GetWindowLongPtrW(edit, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&EditProcedure)) {
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetPropW(edit, EditProcProp())));
+        RemovePropW(edit, EditProcProp());
+    }
+}
+
+LRESULT CALLBACK TCustomComboBox::EditProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const auto procedure = reinterpret_cast<WNDPROC>(GetPropW(window, EditProcProp()));
+    TMessage message{msg, wParam, lParam, 0};
+    const bool goesOn = platform::GuardEntry("TCustomComboBox::EditProcedure", true, [&] {
+        auto* box = static_cast<TCustomComboBox*>(GetPropW(window, EditOwnerProp()));
+        if (controls_private::IsKeyEventMessage(msg))
+            return !box || box->KeyEvents(message);
+        if (msg == WM_NCDESTROY) {
+            if (box)
+                box->ReleaseEditKeys();
+            RemovePropW(window, EditOwnerProp());
+            RemovePropW(window, EditProcProp());
+        }
+        return true;
+    });
+    if (!goesOn)
+        return 0;
+    return platform::GuardEntry("TCustomComboBox::EditProcedure", LRESULT(0), [&] {
+        return procedure ? CallWindowProcW(procedure, window, msg, message.WParam, message.LParam)
+                         : DefWindowProcW(window, msg, message.WParam, message.LParam);
+    });
 }
 
 void TCustomComboBox::ReflectedMessage(TMessage& message)

@@ -218,10 +218,17 @@ private:
     int maxLength_ = 0;
     TEditCharCase charCase_ = ecNormal;
     bool showingPick_ = false; // the picked item's text goes into the edit field
+    // The edit field's window while its keys pass through the box's key events.
+    HWND keyedEdit_ = nullptr;
 
     HWND EditWindow();
     void PushEditSettings();
     void FitDropDown();
+    // The keys typed into the edit field fire the box's OnKeyDown, OnKeyUp and OnKeyPress (the system
+    // sends them to the field, a window of its own inside the box); until the field goes or the box.
+    void TakeEditKeys();
+    void ReleaseEditKeys() noexcept;
+    static LRESULT CALLBACK EditProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 };
 
 class TComboBox : public TCustomComboBox {

@@ -735,14 +735,11 @@ void TWinControl::Dispatch(TMessage& message)
         ComponentMessage(message);
         return;
     }
-    switch (msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-    case WM_CHAR:
+    if (IsKeyEventMessage(msg)) {
         KeyMessage(message);
-        break;
+        return;
+    }
+    switch (msg) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         FocusMessage(message);
@@ -937,6 +934,15 @@ void TWinControl::PointerLeft()
 
 void TWinControl::KeyMessage(TMessage& message)
 {
+    if (!KeyEvents(message)) {
+        message.Result = 0;
+        return;
+    }
+    DefaultHandler(message);
+}
+
+bool TWinControl::KeyEvents(TMessage& message)
+{
     switch (message.Msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -948,12 +954,10 @@ void TWinControl::KeyMessage(TMessage& message)
             KeyDown(key, shift);
         else
             KeyUp(key, shift);
-        if (!key) {
-            message.Result = 0;
-            return;
-        }
+        if (!key)
+            return false;
         message.WParam = key;
-        break;
+        return true;
     }
     case WM_CHAR: {
         // The window is a Unicode one; the handlers see the library's code page. A character that
@@ -961,24 +965,21 @@ void TWinControl::KeyMessage(TMessage& message)
         const std::u16string wide(1, char16_t(message.WParam));
         const std::string ansi = platform::WideToAnsi(wide);
         if (ansi.size() != 1 || platform::AnsiToWide(ansi) != wide)
-            break;
+            return true;
         char key = ansi[0];
         KeyPress(key);
-        if (!key) {
-            message.Result = 0;
-            return;
-        }
+        if (!key)
+            return false;
         if (key != ansi[0]) {
             const std::u16string changed = platform::AnsiToWide(std::string(1, key));
             if (changed.size() == 1)
                 message.WParam = changed[0];
         }
-        break;
+        return true;
     }
     default:
-        break;
+        return true;
     }
-    DefaultHandler(message);
 }
 
 void TWinControl::KeyDown(WORD& key, TShiftState shift)

@@ -256,8 +256,24 @@ void StartCategoryRename(TfrmA* panel)
     GiveKeyboardTo(panel->edCName, panel->dialogWindow);
 }
 
-bool RenameCategory(TfrmA* panel)
+namespace {
+
+// Why the name typed cannot be the category's, told with the panel's warning. The box takes the keys
+// while it shows: an editor holding the keyboard lets go of it first (it would take the keys the user
+// gives the box).
+void TellWhyNotRenamed(TfrmA* panel, const AnsiString& why)
 {
+    if (panel->edCName->HandleAllocated() && KeyboardClaimedBy(uintptr_t(HWND(panel->edCName->Handle))))
+        GiveKeyboardBack();
+    WarnMessageQL(why, AnsiString());
+}
+
+} // namespace
+
+bool RenameCategory(TfrmA* panel, bool* taken)
+{
+    if (taken)
+        *taken = false;
     vFoldDialog* record = panel->GetDialogRecord();
     if (!record || !record->owner)
         return true;
@@ -271,10 +287,16 @@ bool RenameCategory(TfrmA* panel)
     case CategoryRename::invalidName: {
         AnsiString why;
         IsValidCategoryName(name, why);
-        WarnMessageQL(why, AnsiString());
+        TellWhyNotRenamed(panel, why);
         return false;
     }
     case CategoryRename::exists:
+        if (taken)
+            *taken = true;
+        TellWhyNotRenamed(panel, AnsiString("A category named \"") + name +
+                                     "\" exists already: the category keeps its name \"" +
+                                     record->owner->catName + "\". Type another name, or press Escape.");
+        return false;
     case CategoryRename::failed:
         break;
     }
@@ -283,13 +305,21 @@ bool RenameCategory(TfrmA* panel)
 
 namespace {
 
-// Renames the category to the editor's text; the editor closes when that was done, or in any case
-// (Enter). Hiding the editor takes its focus, which must not end the rename a second time.
+// Renames the category to the editor's text; the editor closes when that was done, or (Enter) unless
+// another category has the name: then it stays with the name selected, for the user to type another,
+// and Enter gives it the keys again. Hiding the editor takes its focus, which must not end the rename
+// a second time.
 void EndCategoryRename(TfrmA* panel, bool close)
 {
     endingRename = true;
-    if (RenameCategory(panel) || close)
+    bool taken = false;
+    const bool renamed = RenameCategory(panel, &taken);
+    if (renamed || (close && !taken))
         panel->edCName->Visible = false;
+    else if (taken && close)
+        GiveKeyboardTo(panel->edCName, panel->dialogWindow);
+    else if (taken && panel->edCName->HandleAllocated())
+        SendMessageW(HWND(panel->edCName->Handle), EM_SETSEL, 0, -1);
     endingRename = false;
 }
 
@@ -309,11 +339,13 @@ void edCNameExit(TfrmA* panel)
 void edCNameKeyDown(TfrmA* panel, WORD key)
 {
     if (key == VK_RETURN) {
-        // Enter commits whoever has the keys, and the dialog gets them back.
+        // Enter commits whoever has the keys, and the dialog gets them back; a name another category
+        // has keeps the editor, and its keys, for another name.
         if (endingRename)
             return;
         EndCategoryRename(panel, true);
-        GiveKeyboardBack();
+        if (!panel->edCName->Visible)
+            GiveKeyboardBack();
         return;
     }
     if (key != VK_ESCAPE || endingRename)

@@ -31,9 +31,12 @@ void ChooseCategory(TfrmA* panel, TMenuItem* item);
 // A new, empty category "Category<n>" with the first number that has no file.
 void miNewCategoryClick(TfrmA* panel);
 // Renaming: the strip's edit opens; leaving it renames the category's file to the edit's text, which
-// fails (and keeps the edit open) when that name is taken or no valid file name; Enter ends it either way.
+// fails (and keeps the edit open) when that name is taken or no valid file name, and the user is told
+// why; Enter ends it either way, except on a name another category has: the edit stays, the name
+// selected. RenameCategory answers whether the category has the name now (taken: the name was
+// another category's).
 void StartCategoryRename(TfrmA* panel);
-bool RenameCategory(TfrmA* panel);
+bool RenameCategory(TfrmA* panel, bool* taken = nullptr);
 void edCNameExit(TfrmA* panel);
 void edCNameKeyDown(TfrmA* panel, WORD key);
 // Deletes the category's file after the user's consent; the category found last takes its place, or

@@ -14,6 +14,9 @@ struct Claim {
     HWND dialog = nullptr;   // activated again when the editor closes
     bool refocused = false;  // the focus was given back to the editor once
     bool movedAside = false; // the user clicked another control of the form, or pressed Tab
+    // The editor's focus loss was the system's (EditorLeftByUser said so): the editor stays open until
+    // the user's click elsewhere, which no focus loss will tell it of.
+    bool systemTookFocus = false;
 };
 
 thread_local Claim claim;
@@ -34,19 +37,12 @@ bool IsMenuKey(UINT message)
     return message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
 
-bool IsButtonPress(UINT message)
+// The form has the activation (and so the keys, in whichever of its controls): the dialog takes it.
+void ActivateDialogFrom(HWND form, HWND dialog)
 {
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-        return true;
-    default:
-        return false;
-    }
+    if (form && IsWindow(dialog) && IsWindowVisible(dialog) && IsWindowEnabled(dialog) &&
+        GetActiveWindow() == form)
+        SetActiveWindow(dialog);
 }
 
 void EndClaim(bool activateDialog)
@@ -55,9 +51,22 @@ void EndClaim(bool activateDialog)
     claim = {};
     if (ended.hook)
         UnhookWindowsHookEx(ended.hook);
-    if (activateDialog && IsWindow(ended.dialog) && IsWindowVisible(ended.dialog) &&
-        IsWindowEnabled(ended.dialog) && GetActiveWindow() == ended.form)
-        SetActiveWindow(ended.dialog);
+    if (activateDialog)
+        ActivateDialogFrom(ended.form, ended.dialog);
+}
+
+// The user clicked away from the editor: the claim ends. When the system took the editor's focus
+// before the click came (a window manager focusing the dialog the user clicked into) and the editor
+// has not had it since, no focus loss of the user's will reach the editor: its form is told.
+// (A click that moves the focus itself does so while the click is taken, before this.)
+void EndClaimByClick()
+{
+    const HWND editor = claim.editor;
+    const HWND form = claim.form;
+    const bool leftOpen = claim.systemTookFocus && GetFocus() != editor;
+    EndClaim(false);
+    if (leftOpen && IsWindowVisible(editor))
+        PostMessageW(form, editorLeftMessage, WPARAM(editor), 0);
 }
 
 void FollowMessage(MSG& m)
@@ -66,13 +75,18 @@ void FollowMessage(MSG& m)
         EndClaim(true);
         return;
     }
-    // A click elsewhere, or an Alt key of the dialog's (its accelerators move the focus).
-    if (IsMenuKey(m.message) || (IsButtonPress(m.message) && !Within(m.hwnd, claim.form))) {
+    // An Alt key of the dialog's (its accelerators move the focus).
+    if (IsMenuKey(m.message)) {
         EndClaim(false);
         return;
     }
-    if (IsButtonPress(m.message) && !Within(m.hwnd, claim.editor)) {
-        claim.movedAside = true;
+    // A click elsewhere; on another control of the form while the editor has the focus, the focus
+    // loss it makes is the user's, and the keys the form gives that control end the claim.
+    if (IsMouseButtonPress(m.message) && !Within(m.hwnd, claim.editor)) {
+        if (!Within(m.hwnd, claim.form) || GetFocus() != claim.editor)
+            EndClaimByClick();
+        else
+            claim.movedAside = true;
         return;
     }
     if (m.message == WM_KEYDOWN && m.wParam == VK_TAB)
@@ -135,6 +149,27 @@ void GiveKeyboardToWindow(uintptr_t window, uintptr_t dialog)
         claim = {};
 }
 
+bool IsMouseButtonPress(uint32_t message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool KeyboardClaimedBy(uintptr_t window)
 {
     return claim.hook && claim.editor == reinterpret_cast<HWND>(window);
@@ -145,13 +180,23 @@ bool EditorLeftByUser(uintptr_t editor)
     const bool userMoved = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 ||
                            GetKeyState(VK_MBUTTON) < 0 || GetKeyState(VK_TAB) < 0;
     const HWND window = reinterpret_cast<HWND>(editor);
-    return userMoved || !window || !IsWindowVisible(window) || !KeyboardClaimedBy(editor);
+    const bool left = userMoved || !window || !IsWindowVisible(window) || !KeyboardClaimedBy(editor);
+    if (KeyboardClaimedBy(editor))
+        claim.systemTookFocus = !left;
+    return left;
 }
 
 void GiveKeyboardBack()
 {
     if (claim.hook)
         EndClaim(true);
+}
+
+void GiveKeyboardBackFrom(uintptr_t form, uintptr_t dialog)
+{
+    if (claim.hook)
+        EndClaim(false);
+    ActivateDialogFrom(reinterpret_cast<HWND>(form), reinterpret_cast<HWND>(dialog));
 }
 
 void GiveKeyboardTo(TWinControl* control, uintptr_t dialog)

@@ -823,8 +823,12 @@ void PlaceEditorKeyDown(TfrmA* panel, WORD& key)
         // Cancelled: the editor closes and nothing it held is applied.
         panel->sbShowPlaceEditor->Down = false;
         panel->sbShowPlaceEditorClick(nullptr);
-        GiveKeyboardBack();
+    } else {
+        return;
     }
+    // The keys go back to the dialog from whichever of the editor's boxes has them: the user may have
+    // moved from the name box to another, which ended the editor's claim on the keyboard.
+    GiveKeyboardBackFrom(panel->HandleAllocated() ? uintptr_t(HWND(panel->Handle)) : 0, panel->dialogWindow);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1078,21 +1082,22 @@ void BindGroupBarHandlers(TfrmA* panel)
     };
     panel->cbListType->OnChange = applyToEdited;
     panel->edPlaceItemIndex->OnChange = applyToEdited;
-    // Enter and Escape in the List type box end the editor as in its text boxes, unless they close
-    // the box's open list.
+    // Neither Enter nor Escape is typed into a box of the editor (no beep).
+    const auto swallowEnterAndEscape = [](TObject*, char& key) {
+        if (key == '\r' || key == char(VK_ESCAPE))
+            key = 0;
+    };
+    // Enter and Escape in the List type box (its edit field's keys are the box's) end the editor as in
+    // its text boxes, unless they close the box's open list.
     panel->cbListType->OnKeyDown = [panel](TObject*, WORD& key, TShiftState) {
-        if (!panel->cbListType->HandleAllocated() ||
-            !SendMessageW(panel->cbListType->Handle, CB_GETDROPPEDSTATE, 0, 0))
+        if (!panel->cbListType->DroppedDown)
             PlaceEditorKeyDown(panel, key);
     };
+    panel->cbListType->OnKeyPress = swallowEnterAndEscape;
     for (TEdit* edit :
          {panel->edPlaceName, panel->edPlaceFilter, panel->edPlacePath, panel->edPlaceItemIndex}) {
         edit->OnKeyDown = [panel](TObject*, WORD& key, TShiftState) { PlaceEditorKeyDown(panel, key); };
-        // Neither key is typed into the box (no beep).
-        edit->OnKeyPress = [](TObject*, char& key) {
-            if (key == '\r' || key == char(VK_ESCAPE))
-                key = 0;
-        };
+        edit->OnKeyPress = swallowEnterAndEscape;
     }
     panel->miCreateGroup->OnClick = [panel](TObject*) { CreateGroup(panel); };
     panel->miAddToToolbar->OnClick = [panel](TObject*) { AddCurrentFolderToBookmarks(panel, false); };

@@ -523,7 +523,9 @@ void TfrmA::sbOpCloseClick(TObject*)
     if (vFoldDialog* record = GetDialogRecord())
         DockPanelToDialog(*record, true);
     UpdatePanelRegion(this);
-    pcPagesChange(nullptr);
+    // The page shows as it is; the keys stay where they are whatever page the panel opens on (the
+    // find button and a click into the find mask give the mask the keys, never the toggle).
+    ShowActivePage();
     if (pcPages->ActivePage == tsSettings && open && Visible && CanFocus())
         SetFocus();
 }
@@ -553,10 +555,15 @@ void TfrmA::pnlMainDblClick(TObject*)
     sbOpCloseClick(nullptr);
 }
 
-void TfrmA::pcPagesChange(TObject*)
+void TfrmA::ShowActivePage()
 {
     SetGroupBarWidth(this);
     sg1->Invalidate();
+}
+
+void TfrmA::pcPagesChange(TObject*)
+{
+    ShowActivePage();
     if (pcPages->ActivePage == tsFindPage && Visible)
         GiveKeyboardTo(edFindMask, dialogWindow);
 }

@@ -70,9 +70,30 @@ vFoldPlace* GroupAt(vDKCore* settings, int32_t index)
     return settings->rootPlace.subPlaces.GetAt(index);
 }
 
-TImager* NewImager(TWinControl* parent, TComponent* owner, TAlign align, int x, int y, int w, int h, int tag)
+// The side bar: a press on it or on one of its buttons first tells the form (pressed), before the
+// button takes it.
+class TSideBar : public TImager {
+public:
+    TSideBar(TComponent* owner, std::function<void()> pressed) : TImager(owner), pressed_(std::move(pressed))
+    {
+    }
+
+protected:
+    void WndProc(TMessage& message) override
+    {
+        if (IsMouseButtonPress(message.Msg) && pressed_)
+            pressed_();
+        TImager::WndProc(message);
+    }
+
+private:
+    std::function<void()> pressed_;
+};
+
+TImager* NewImager(TWinControl* parent, TComponent* owner, TAlign align, int x, int y, int w, int h, int tag,
+                   TImager* made = nullptr)
 {
-    auto* box = new TImager(owner);
+    TImager* box = made ? made : new TImager(owner);
     // A plain panel: no picture, its background colour over the whole box.
     box->ImagerShowMode = tismManualPos;
     box->SetBounds(x, y, w, h);
@@ -303,7 +324,14 @@ void TfrmA::BuildControls()
     imgTop = NewImager(pnlBk, this, alTop, 0, 0, 231, 2, 1);
     imgBot = NewImager(pnlBk, this, alBottom, 0, 425, 231, 2, 1);
     imgL = NewImager(pnlBk, this, alLeft, 0, 2, 2, 423, 1);
-    pnlMain = NewImager(pnlBk, this, alLeft, 2, 2, 25, 423, 3);
+    // A click on the side bar leaves the activation with the dialog (WM_MOUSEACTIVATE below), and
+    // gives it back where the panel had it (the user was in its lists or boxes): the keys are the
+    // dialog's again, and an editor's keyboard ends. What a button opens that wants the keys (the find
+    // mask) takes them after the press.
+    pnlMain =
+        NewImager(pnlBk, this, alLeft, 2, 2, 25, 423, 3, new TSideBar(this, [this] {
+                      GiveKeyboardBackFrom(HandleAllocated() ? uintptr_t(HWND(Handle)) : 0, dialogWindow);
+                  }));
     pnlMain->OnDblClick = [this](TObject* s) { pnlMainDblClick(s); };
     pnlMain->ImagerShowMode = tismStretch;
     imgR = NewImager(pnlBk, this, alLeft, 27, 2, 2, 423, 1);
@@ -883,6 +911,19 @@ bool TfrmA::PanelMessage(TMessage& message)
             message.Result = MA_NOACTIVATE;
             return false;
         }
+    }
+    if (msg == editorLeftMessage) {
+        // The user clicked away from a name editor whose focus the system had taken before (a window
+        // manager focusing the dialog clicked into): it ends as a focus loss of the user's ends it,
+        // the name given as typed.
+        const HWND editor = reinterpret_cast<HWND>(message.WParam);
+        if (IsWindowVisible(editor) && GetFocus() != editor && !KeyboardClaimedBy(uintptr_t(editor))) {
+            if (edCName->HandleAllocated() && editor == HWND(edCName->Handle))
+                edCNameExit(this);
+            else if (sg1->HandleAllocated() && editor == GetWindow(HWND(sg1->Handle), GW_CHILD))
+                sg1->CommitEditor();
+        }
+        return false;
     }
     if (msg == UM_BOOKMARKCOMMAND && message.LParam == 0) {
         StartRenaming(this, sg1);

@@ -292,7 +292,11 @@ public:
     void sbOpCloseClick(TObject* Sender);
     void sbOpICloseClick(TObject* Sender);
     void pnlMainDblClick(TObject* Sender);
+    // The user turned to another page: it shows (ShowActivePage), and the find page gives its mask the
+    // keys.
     void pcPagesChange(TObject* Sender);
+    // The group bar and the category strip take the widths the active page gives them.
+    void ShowActivePage();
     void pnlSizerMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void pnlSizerMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void pnlSizerMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

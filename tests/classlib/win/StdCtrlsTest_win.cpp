@@ -677,6 +677,40 @@ TEST(ComboBox, PickingAndTypingCallChange)
     EXPECT_EQ(combo->GetText(), AnsiString("beta"));
 }
 
+// The keys typed into the edit field are the box's: its OnKeyDown and OnKeyPress see them, and a key a
+// handler takes (sets to 0) never reaches the field.
+TEST(ComboBox, KeysTypedIntoTheEditFieldFireTheBoxsKeyEvents)
+{
+    ShownForm form;
+    TComboBox* combo = ComboOn(&form, {"alpha"});
+    combo->Parent = &form;
+    std::vector<WORD> down;
+    std::string pressed;
+    combo->OnKeyDown = [&](TObject* sender, WORD& key, TShiftState) {
+        EXPECT_EQ(sender, combo);
+        down.push_back(key);
+        if (key == VK_RETURN)
+            key = 0;
+    };
+    combo->OnKeyPress = [&](TObject*, char& key) {
+        pressed += key;
+        if (key == 'b')
+            key = 0;
+    };
+    combo->SetFocus();
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo->Handle, &info));
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == info.hwndItem; }, 2000))
+        << "the edit field has no focus";
+    for (const WORD key : {WORD('A'), WORD('B'), WORD(VK_RETURN), WORD('C')})
+        TypeKey(key);
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetText() == AnsiString("ac"); }, 2000))
+        << "the field holds '" << combo->GetText().c_str() << "'";
+    EXPECT_EQ(down, (std::vector<WORD>{'A', 'B', VK_RETURN, 'C'}));
+    EXPECT_EQ(pressed, "ab\rc");
+}
+
 // The edit field's settings: the typed letters' case, the length limit and the selection.
 TEST(ComboBox, EditFieldSettings)
 {

@@ -4,12 +4,14 @@
 #include "hooklib/Mirrorowed.h"
 #include "hooklib/Safesave.h"
 #include "hooklib/panel/Categories.h"
+#include "hooklib/panel/Editorkeys.h"
 #include "hooklib/panel/Groupbar.h"
 #include "hooklib/panel/Panelform.h"
 
 #include "support/AttachedPanel_win.h"
 #include "support/FailingDisk.h"
 #include "support/PumpUntil_win.h"
+#include "support/WindowInput_win.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +335,16 @@ TfrmA* BesideAnotherCategory(AttachedPanel& attached)
     return attached.panel;
 }
 
+// The same with the panel shown and "Edit name" opened as the user opens it (the editor has the keys).
+TfrmA* RenamingBesideAnotherCategory(AttachedPanel& attached)
+{
+    TfrmA* panel = BesideAnotherCategory(attached);
+    SetCategoryCaption(panel, "Category0");
+    ShowWindow(HWND(panel->Handle), SW_SHOWNOACTIVATE);
+    StartCategoryRename(panel);
+    return panel;
+}
+
 } // namespace
 
 TEST(Categories, RenamingRenamesTheFileUnlessTheNameIsTakenOrNoFileName)
@@ -346,7 +358,7 @@ TEST(Categories, RenamingRenamesTheFileUnlessTheNameIsTakenOrNoFileName)
         const char* after; // the category in force afterwards
         size_t messages;   // boxes shown
     };
-    for (const Case& c : {Case{"Other", false, "Category0", 0}, Case{"bad/name", false, "Category0", 1},
+    for (const Case& c : {Case{"Other", false, "Category0", 1}, Case{"bad/name", false, "Category0", 1},
                           Case{"Projects", true, "Projects", 0}}) {
         panel->edCName->Text = c.typed;
         BoxAnswer answer(IDOK);
@@ -399,8 +411,9 @@ TEST(Categories, ANameTooLongForTheStripEndsWithAnEllipsisAndIsRenamedWhole)
 }
 
 // The rename opened as the user opens it ("Edit name", which gives the editor the keys): Enter
-// commits what was typed, whether the name is free or taken, and closes the editor; Escape leaves the
-// category and its file as they were.
+// commits what was typed and closes the editor; on the name of another category the editor stays, the
+// name selected and the keys its own again, and the user is told why; Escape leaves the category and
+// its file as they were.
 TEST(Categories, EnterCommitsTheRenameOpenedAsTheUserOpensItAndEscapeCancels)
 {
     struct Case {
@@ -409,24 +422,81 @@ TEST(Categories, EnterCommitsTheRenameOpenedAsTheUserOpensItAndEscapeCancels)
         const char* after;  // the category in force afterwards
         const char* fileOf; // the category whose file holds the bookmarks afterwards
         size_t messages;    // boxes shown
+        bool stays;         // the editor stays open
     };
-    for (const Case& c :
-         {Case{"Work", VK_RETURN, "Work", "Work", 0}, Case{"Other", VK_RETURN, "Category0", "Category0", 0},
-          Case{"Work", VK_ESCAPE, "Category0", "Category0", 0}}) {
+    for (const Case& c : {Case{"Work", VK_RETURN, "Work", "Work", 0, false},
+                          Case{"Other", VK_RETURN, "Category0", "Category0", 1, true},
+                          Case{"Work", VK_ESCAPE, "Category0", "Category0", 0, false}}) {
         SCOPED_TRACE(std::string(c.typed) + (c.key == VK_RETURN ? " then Enter" : " then Escape"));
         AttachedPanel attached;
         ASSERT_TRUE(attached.Ready());
-        TfrmA* panel = BesideAnotherCategory(attached);
-        SetCategoryCaption(panel, "Category0");
-        ShowWindow(HWND(panel->Handle), SW_SHOWNOACTIVATE);
-        StartCategoryRename(panel);
+        TfrmA* panel = RenamingBesideAnotherCategory(attached);
         ASSERT_TRUE(panel->edCName->Visible);
         panel->edCName->Text = c.typed;
         BoxAnswer answer(IDOK);
         edCNameKeyDown(panel, c.key);
-        EXPECT_FALSE(panel->edCName->Visible) << "the editor stayed open";
+        EXPECT_EQ(bool(panel->edCName->Visible), c.stays);
         EXPECT_EQ(attached.record->owner->catName, c.after);
         EXPECT_EQ(ReadFile(attached.CategoryFile(c.fileOf)), CategoryWith({"a"}));
+        EXPECT_EQ(ReadFile(attached.CategoryFile("Other")), CategoryWith({"o"}));
+        EXPECT_EQ(answer.Count(), c.messages);
+        const HWND editor = panel->edCName->Handle;
+        EXPECT_EQ(KeyboardClaimedBy(uintptr_t(editor)), c.stays);
+        if (c.stays) {
+            ASSERT_EQ(answer.Texts().size(), 1u);
+            EXPECT_NE(answer.Texts()[0].find(L"\"Other\" exists already"), std::wstring::npos);
+            DWORD start = 1, end = 0;
+            SendMessageW(editor, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+            EXPECT_EQ(start, 0u);
+            EXPECT_EQ(end, 5u) << "the name is not selected";
+            edCNameKeyDown(panel, VK_ESCAPE);
+            EXPECT_FALSE(panel->edCName->Visible);
+        }
+    }
+}
+
+// A rename left by the user's click elsewhere commits the name typed; so does one whose focus the
+// system had taken before the click (a window manager focuses the dialog the user clicks into before
+// the click comes), which alone leaves the editor open. A name another category has is refused once,
+// with one warning, and the editor stays.
+TEST(Categories, ARenameLeftByAClickElsewhereIsCommittedAfterTheSystemTookTheFocus)
+{
+    ShownForm other(650, 300, 200, 120); // another window the user may click
+    RECT r{};
+    GetWindowRect(other.Handle, &r);
+    struct Case {
+        bool systemFirst; // the system took the focus before the click
+        const char* typed;
+        const char* after; // the category in force afterwards
+        size_t messages;   // boxes shown
+    };
+    for (const Case& c : {Case{false, "Clicked", "Clicked", 0}, Case{true, "Clicked", "Clicked", 0},
+                          Case{false, "Other", "Category0", 1}, Case{true, "Other", "Category0", 1}}) {
+        SCOPED_TRACE(std::string(c.typed) +
+                     (c.systemFirst ? ", the system took the focus first" : ", the editor had the focus"));
+        AttachedPanel attached;
+        ASSERT_TRUE(attached.Ready());
+        TfrmA* panel = RenamingBesideAnotherCategory(attached);
+        panel->edCName->Text = c.typed;
+        ASSERT_EQ(GetFocus(), HWND(panel->edCName->Handle));
+        if (c.systemFirst) {
+            SetActiveWindow(attached.dialog->Handle);
+            PumpPending();
+            ASSERT_TRUE(panel->edCName->Visible) << "the system's focus move ended the rename";
+            ASSERT_EQ(attached.record->owner->catName, "Category0");
+        }
+        BoxAnswer answer(IDOK);
+        // Apart from the earlier case's click: two in a row at one place would make a double click.
+        const POINT at{c.systemFirst ? (3 * r.left + r.right) / 4 : (r.left + 3 * r.right) / 4,
+                       (r.top + r.bottom) / 2};
+        ASSERT_TRUE(ClickOnto(other.Handle, at));
+        const bool renamed = std::string(c.after) != "Category0";
+        EXPECT_TRUE(PumpUntil([&] { return renamed ? !panel->edCName->Visible : answer.Count() > 0; }))
+            << "the click did not end the rename";
+        PumpPending();
+        EXPECT_EQ(bool(panel->edCName->Visible), !renamed);
+        EXPECT_EQ(attached.record->owner->catName, c.after);
+        EXPECT_EQ(ReadFile(attached.CategoryFile(c.after)), CategoryWith({"a"}));
         EXPECT_EQ(ReadFile(attached.CategoryFile("Other")), CategoryWith({"o"}));
         EXPECT_EQ(answer.Count(), c.messages);
     }

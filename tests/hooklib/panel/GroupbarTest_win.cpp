@@ -322,8 +322,54 @@ TEST_F(GroupBar, TheViewBoxesApplyAtOnceOnlyToThePlaceTheEditorWasOpenedFor)
     }
 }
 
+// Enter and Escape in any box of the place editor opened by "...", the List type box's edit field
+// included, and after the user clicked into that box from the name box: Enter adds the place, Escape
+// closes the editor, and either gives the keys back to the dialog.
+TEST_F(GroupBar, EnterAndEscapeInAnyBoxOfThePlaceEditorGiveTheKeysBackToTheDialog)
+{
+    MakeGroups({{"Work", 1}});
+    Show(true);
+    panel->pcPages->ActivePage = panel->tsPlaces;
+    int added = 0;
+    for (const bool listType : {false, true}) {
+        for (const WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
+            SCOPED_TRACE(std::string(listType ? "the List type box" : "the Filter box") +
+                         (key == VK_RETURN ? ", Enter" : ", Escape"));
+            panel->sbShowPlaceEditor->Down = true;
+            panel->sbShowPlaceEditorClick(panel->sbShowPlaceEditor);
+            ASSERT_EQ(GetFocus(), HWND(panel->edPlaceName->Handle)) << "the name box did not take the keys";
+            panel->edPlaceName->Text = "typed" + std::to_string(added);
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            ASSERT_TRUE(GetComboBoxInfo(panel->cbListType->Handle, &info));
+            const HWND box = listType ? info.hwndItem : HWND(panel->edPlaceFilter->Handle);
+            RECT r{};
+            GetWindowRect(box, &r);
+            // A quarter in from the left, then from the right: two clicks on one box in a row are no
+            // double click, which an edit box does not take the focus for.
+            const POINT at{key == VK_RETURN ? (3 * r.left + r.right) / 4 : (r.left + 3 * r.right) / 4,
+                           (r.top + r.bottom) / 2};
+            ASSERT_TRUE(ClickOnto(box, at));
+            ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box; }))
+                << "the click did not focus the box but " << GetFocus();
+            TypeKey(key);
+            const HWND dialog = attached.dialog->Handle;
+            EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == dialog; }))
+                << "the keys stayed with " << GetActiveWindow() << ", the focus on " << GetFocus();
+            EXPECT_EQ(bool(panel->pnlPlaceEditor->Visible), key == VK_RETURN);
+            if (key == VK_RETURN)
+                ++added;
+            EXPECT_EQ(root->subPlaces.GetAt(0)->subPlaces.Count, 1 + added);
+        }
+    }
+    panel->sbShowPlaceEditor->Down = false;
+    panel->sbShowPlaceEditorClick(nullptr);
+}
+
 // A group's name editor left by the user (a click on another window) gives the name as typed, as
-// Enter does; the focus the system moves while the editor has the keyboard leaves it open.
+// Enter does, also after the system took its focus while it had the keyboard (a window manager
+// focuses the dialog clicked into before the click comes); the focus the system moves while the
+// editor has the keyboard leaves it open.
 TEST_F(GroupBar, AGroupNameEditorLeftByAClickGivesTheNameAndStaysWhenTheSystemTakesTheFocus)
 {
     ShownForm other(650, 300, 200, 120); // another window the user may click
@@ -353,6 +399,19 @@ TEST_F(GroupBar, AGroupNameEditorLeftByAClickGivesTheNameAndStaysWhenTheSystemTa
     EXPECT_TRUE(PumpUntil([&] { return !bar->EditorMode; })) << "the editor stayed after a click elsewhere";
     EXPECT_EQ(root->subPlaces.GetAt(1)->caption.str(), "Gamma");
     EXPECT_NE(SavedCategory().find("caption='Gamma'"), std::string::npos);
+
+    // The system took the focus first, then the user clicked elsewhere.
+    StartRenaming(panel, bar);
+    editor = FindWindowExW(bar->Handle, nullptr, L"EDIT", nullptr);
+    ASSERT_NE(editor, nullptr);
+    SetWindowTextW(editor, L"Delta");
+    SetFocus(panel->Handle);
+    PumpPending();
+    ASSERT_TRUE(bar->EditorMode);
+    ASSERT_TRUE(ClickOnto(other.Handle, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    EXPECT_TRUE(PumpUntil([&] { return !bar->EditorMode; }))
+        << "the editor stayed after a click elsewhere that followed the system's focus move";
+    EXPECT_EQ(root->subPlaces.GetAt(1)->caption.str(), "Delta");
 }
 
 TEST_F(GroupBar, RenamingInPlaceCleansTheTextAndNamesAnEmptyOneByNumber)

@@ -4,6 +4,7 @@
 #include "hooklib/Safesave.h"
 #include "hooklib/Shareddata.h"
 #include "hooklib/panel/Companions.h"
+#include "hooklib/panel/Editorkeys.h"
 #include "hooklib/panel/Infostrip.h"
 #include "hooklib/panel/Paneldock.h"
 #include "hooklib/panel/Panelform.h"
@@ -272,7 +273,9 @@ TEST(PanelDocking, PanelAtTheRightEdgeStripBelowAndBothBehindTheDialog)
 }
 
 // A click on the side bar, on its open/close toggle (opening and closing alike) or between its
-// buttons, leaves the activation with the dialog: what the user types next goes to the dialog.
+// buttons, leaves the activation with the dialog, also where the panel had it before (the user was in
+// its pages): what the user types next goes to the dialog. Opened on the find page, the panel leaves
+// the find mask without the keys.
 TEST(PanelDocking, AClickOnTheSideBarLeavesTheKeysWithTheDialog)
 {
     ShownForm dialog(150, 120, 500, 300);
@@ -286,15 +289,27 @@ TEST(PanelDocking, AClickOnTheSideBarLeavesTheKeysWithTheDialog)
     panel->ShowNoActivate();
     DockPanelToDialog(record, true);
     PumpPending();
-    for (const bool open : {true, false}) {
-        SCOPED_TRACE(open ? "opened" : "closed");
+    struct Case {
+        bool open;        // what the click makes of the panel
+        bool panelActive; // the panel had the activation before
+        bool findPage;    // the page the panel opens on
+    };
+    for (const Case& c : {Case{true, false, false}, Case{false, false, false}, Case{true, true, false},
+                          Case{false, true, false}, Case{true, false, true}, Case{false, true, true},
+                          Case{true, true, true}}) {
+        SCOPED_TRACE(std::string(c.open ? "opened" : "closed") + (c.panelActive ? ", the panel active" : "") +
+                     (c.findPage ? ", on the find page" : ""));
+        panel->pcPages->ActivePage = c.findPage ? panel->tsFindPage : panel->tsPlaces;
         const TPoint middle = panel->sbOpClose->ClientToScreen(
             TPoint{panel->sbOpClose->Width / 2, panel->sbOpClose->Height / 2});
-        SetActiveWindow(dialog.Handle);
+        SetActiveWindow(c.panelActive ? panel->Handle : dialog.Handle);
         ASSERT_TRUE(ClickOnto(panel->Handle, POINT{middle.x, middle.y}));
-        EXPECT_TRUE(PumpUntil([&] { return bool(panel->sbOpClose->Down) == open; }));
+        EXPECT_TRUE(PumpUntil([&] { return bool(panel->sbOpClose->Down) == c.open; }));
         PumpPending();
         EXPECT_EQ(GetActiveWindow(), HWND(dialog.Handle));
+        EXPECT_FALSE(panel->edFindMask->HandleAllocated() &&
+                     KeyboardClaimedBy(uintptr_t(HWND(panel->edFindMask->Handle))))
+            << "the find mask took the keys";
     }
     // Nor does a click on the side bar between its buttons take the keys.
     POINT bare{-1, -1};

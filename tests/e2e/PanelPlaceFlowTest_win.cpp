@@ -1547,13 +1547,20 @@ std::string KeysAt(HWND dialog)
     info.cbSize = sizeof info;
     GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
     return "the focus of the dialog's thread is on " + DescribeWindow(info.hwndFocus) +
-           ", the foreground is " + DescribeWindow(GetForegroundWindow());
+           ", the foreground is " + DescribeWindow(GetForegroundWindow()) +
+           "; what the thread took:" + InputRecord::Text();
 }
 
 POINT MiddleOf(HWND window)
 {
     const RECT r = RectOf(window);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// What an editor shows, for failure messages.
+std::string EditorState(HWND editor)
+{
+    return IsWindowVisible(editor) ? "shows '" + Narrow(WindowText(editor)) + "'" : std::string("is gone");
 }
 
 // A left click at the middle of a window of the dialog given through the X server, as a user's hand
@@ -1567,6 +1574,8 @@ bool ClickThroughXOnto(HWND window)
                       << "): " << DescribeWindow(WindowFromPoint(at)) << " lies there";
         return false;
     }
+    InputRecord::Start(window, "a click through the X server at (" + std::to_string(at.x) + "," +
+                                   std::to_string(at.y) + ") onto " + DescribeWindow(window));
     ButtonWatch watch(window, false);
     std::string why;
     if (!ClickThroughX(at, why)) {
@@ -1575,7 +1584,7 @@ bool ClickThroughXOnto(HWND window)
     }
     if (!WaitFor([&] { return watch.Released(); }, placeBound)) {
         ADD_FAILURE() << "the dialog's thread took no release of the click at (" << at.x << "," << at.y
-                      << ")";
+                      << "); what it took:" << InputRecord::Text();
         return false;
     }
     return true;
@@ -1630,9 +1639,7 @@ TEST_F(PanelPlaceFlow, AClickIntoTheDialogCommitsTheCategorysAndAGroupsName)
                 return !IsWindowVisible(editor) && files == std::vector<std::wstring>{L"clicked.qlb"};
             },
             placeBound))
-            << "after the click into the dialog the category editor "
-            << (IsWindowVisible(editor) ? "shows '" + Narrow(WindowText(editor)) + "'"
-                                        : std::string("is gone"))
+            << "after the click into the dialog the category editor " << EditorState(editor)
             << ", the category files are " << Listed(files) << "; " << KeysAt(dialog);
         Picture("category-rename-clicked-away");
 
@@ -1646,9 +1653,7 @@ TEST_F(PanelPlaceFlow, AClickIntoTheDialogCommitsTheCategorysAndAGroupsName)
         std::string saved;
         EXPECT_TRUE(FileHolds(BookmarksFolder() + L"\\" + Wide(category) + L".qlb", {"renamed"}, saved) &&
                     WaitFor([&] { return !IsWindowVisible(editor); }, placeBound))
-            << "after the click into the dialog the group editor "
-            << (IsWindowVisible(editor) ? "shows '" + Narrow(WindowText(editor)) + "'"
-                                        : std::string("is gone"))
+            << "after the click into the dialog the group editor " << EditorState(editor)
             << ", the category file holds: " << saved << "; " << KeysAt(dialog);
         EXPECT_TRUE(IsWindowVisible(dialog)) << "the click closed the dialog";
     });
@@ -1675,7 +1680,9 @@ TEST_F(PanelPlaceFlow, EnterAndEscapeInAnyBoxOfThePlaceEditorGiveTheKeysToTheDia
             return shown;
         };
         const auto clickDots = [&] {
-            return ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor));
+            const bool before = editorShown();
+            return ClickOn(forms.panel, MiddleOnScreen(call, record.panel->sbShowPlaceEditor), false,
+                           [&] { return editorShown() != before; });
         };
         const struct Case {
             const char* box;
@@ -1710,21 +1717,19 @@ TEST_F(PanelPlaceFlow, EnterAndEscapeInAnyBoxOfThePlaceEditorGiveTheKeysToTheDia
             ASSERT_NE(box, nullptr) << "the " << c.box << " box has no edit field";
             if (filter)
                 SendMessageW(box, WM_SETTEXT, 0, LPARAM(L""));
-            ASSERT_TRUE(ClickOn(box, MiddleOf(box))) << "the " << c.box << " box cannot be reached";
+            const auto boxHasTheKeys = [&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof info;
+                GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+                return info.hwndFocus == box && KeysComeToThisProcess();
+            };
+            ASSERT_TRUE(ClickOn(box, MiddleOf(box), false, boxHasTheKeys) &&
+                        WaitFor(boxHasTheKeys, placeBound))
+                << "the click did not give the " << c.box << " box the keys; " << KeysAt(dialog);
             if (filter) {
                 EXPECT_EQ(Narrow(TypeWordInto(box, "txt", placeBound)), "txt") << KeysAt(dialog);
-            } else {
-                ASSERT_TRUE(WaitFor(
-                    [&] {
-                        GUITHREADINFO info{};
-                        info.cbSize = sizeof info;
-                        GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
-                        return info.hwndFocus == box && KeysComeToThisProcess();
-                    },
-                    placeBound))
-                    << "the click did not give the List type box the keys; " << KeysAt(dialog);
             }
-            TypeKey(c.key);
+            TypeKeyFor(box, c.key, c.key == VK_RETURN ? "Enter" : "Escape");
             if (c.key == VK_ESCAPE) {
                 EXPECT_TRUE(WaitFor([&] { return !editorShown(); }, placeBound))
                     << "Escape left the editor open; " << KeysAt(dialog);
@@ -1790,12 +1795,10 @@ TEST_F(PanelPlaceFlow, ARenameToAnExistingCategoryNameKeepsTheEditorOpen)
             << "\"Edit name\" could not be chosen from the category menu";
         HWND editor = TypeInto(record.panel->edCName, "e2etaken");
         ASSERT_NE(editor, nullptr);
-        TypeKey(VK_RETURN);
+        TypeKeyFor(editor, VK_RETURN, "Enter");
         HWND warning = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (warning = ShownWarning(dialog)) != nullptr; }, placeBound))
-            << "Enter on a taken name told nothing; the editor "
-            << (IsWindowVisible(editor) ? "shows '" + Narrow(WindowText(editor)) + "'"
-                                        : std::string("is gone"))
+            << "Enter on a taken name told nothing; the editor " << EditorState(editor)
             << ", the category files are " << Listed(CategoryFiles()) << "; " << KeysAt(dialog);
         wchar_t told[1024] = {};
         GetDlgItemTextW(warning, 0xFFFF, told, 1024); // a message box's text
@@ -1804,7 +1807,7 @@ TEST_F(PanelPlaceFlow, ARenameToAnExistingCategoryNameKeepsTheEditorOpen)
         // The user answers the box with Enter, once it has the keys.
         bool answered = WaitFor([&] { return GetForegroundWindow() == warning; }, placeBound);
         if (answered) {
-            TypeKey(VK_RETURN);
+            TypeKeyFor(warning, VK_RETURN, "Enter");
             answered = WaitFor([&] { return !IsWindow(warning); }, placeBound);
         }
         if (!answered)
@@ -1815,7 +1818,7 @@ TEST_F(PanelPlaceFlow, ARenameToAnExistingCategoryNameKeepsTheEditorOpen)
         EXPECT_EQ(CategoryFiles(), before) << "the category files changed";
         // Selected, the name is replaced by what is typed next, and Enter gives that.
         EXPECT_EQ(Narrow(TypeWordInto(editor, "e2efree", placeBound)), "e2efree") << KeysAt(dialog);
-        TypeKey(VK_RETURN);
+        TypeKeyFor(editor, VK_RETURN, "Enter");
         std::vector<std::wstring> files;
         EXPECT_TRUE(WaitFor(
             [&] {

@@ -275,6 +275,10 @@ public:
         std::vector<const vCustomColoringInfoHolder*> Rules;
         // In column order, none at column 0.
         std::vector<vKeptColumn> Columns;
+        // The start of the run the last drawing layout began its view with (the last whose left edge
+        // lay at or left of the text area's), kept beside the columns so that a paint of the same
+        // view starts right there; column 0: none. It holds and goes with the columns.
+        vKeptColumn ViewColumn;
     };
     // What the layouts know of the packed records of a line: whether they are in position order
     // (then a layout reads only those it passes, and finds the first at a column by halving), and

@@ -412,6 +412,7 @@ vEditEngine::vLayoutAnchor& KeptColumnsOf(vEditEngine& engine, const vEditLine& 
     for (int32_t i = 0; i < engine.ColoringRules.Count && i < engine.ColoringRules.Index.count; ++i)
         a.Rules.push_back(engine.ColoringRules.Index.data[i]);
     a.Columns.clear();
+    a.ViewColumn = {};
     return a;
 }
 
@@ -438,6 +439,15 @@ bool KeepColumn(vEditEngine& engine, const vEditLine& line, int32_t column, int6
     if (columns.empty() || columns.back().Column < column)
         columns.push_back(vEditEngine::vKeptColumn{width, column, first});
     return true;
+}
+
+// Keeps the start of the run a drawing layout of line began its view with, when the records before it
+// are those of a colouring.
+void KeepViewColumn(vEditEngine& engine, const vEditLine& line, vEditEngine::vKeptColumn view)
+{
+    view.FirstRecord = FirstRecordFrom(engine, line, view.Column);
+    if (view.FirstRecord >= 0)
+        KeptColumnsOf(engine, line).ViewColumn = view;
 }
 
 // The drawing state a layout from column 0 has on reaching column to, where it comes to the packed
@@ -564,12 +574,14 @@ void LayOutFromWidths(vEditEngine& engine, int64_t& xCur, int32_t right, int32_t
     }
 }
 
-// The kept columns of line, those that still hold (the first count), follow the line's new buffers;
-// when none does they go.
-void FollowLine(vEditEngine::vLayoutAnchor& a, const vEditLine& line, size_t count)
+// The kept columns of line, those that still hold (the first count, and the view's column when
+// viewHolds), follow the line's new buffers; when none does they go.
+void FollowLine(vEditEngine::vLayoutAnchor& a, const vEditLine& line, size_t count, bool viewHolds)
 {
     a.Columns.resize(std::min(count, a.Columns.size()));
-    if (a.Columns.empty()) {
+    if (!viewHolds)
+        a.ViewColumn = {};
+    if (a.Columns.empty() && a.ViewColumn.Column == 0) {
         a.Line = nullptr;
         return;
     }
@@ -697,6 +709,13 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             skipWidth = (found - 1)->Width;
             firstRecord = (found - 1)->FirstRecord;
         }
+        // The column the last drawing layout began its view with, when it lies nearer.
+        const vKeptColumn& view = LayoutAnchorOf(line)->ViewColumn;
+        if (view.Column > skipTo && view.Column <= last && (caretOnly || before(view))) {
+            skipTo = view.Column;
+            skipWidth = view.Width;
+            firstRecord = view.FirstRecord;
+        }
     }
     // A caret left of where a drawing layout starts lies left of the view: a layout that only places
     // it does so once the line is drawn, from the last column kept before it.
@@ -784,11 +803,15 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
         };
         const auto caretAhead = [&] { return noDraw && caretBehind(); };
         // The run starts this layout keeps for later ones: one in each stretch of keptColumnSpacing
-        // characters beyond those kept.
+        // characters beyond those kept, and the start of the run it begins the view with.
         int32_t keepFrom = anchorable ? NextColumnToKeep(*this, line) : vNoLimit;
+        const bool keepView = anchorable && !caretOnly;
+        vKeptColumn viewStart;
         while (pos < end && (XScroll + xCur < right || caretAhead())) {
             const int32_t runStart = pos;
             const bool inView = XScroll + xCur < right;
+            if (keepView && XScroll + xCur <= GuiterWidth)
+                viewStart = vKeptColumn{xCur - (xText + 2), runStart, 0};
             if (runStart >= keepFrom)
                 keepFrom =
                     KeepColumn(*this, line, runStart, xCur - (xText + 2))
@@ -836,7 +859,8 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
                 }
             }
 
-            if (!noDraw && inView) {
+            // A run wholly left of the text area would be clipped away: it is only measured.
+            if (!noDraw && inView && XScroll + xCur + w > GuiterWidth) {
                 const int32_t left = ClampToInt(XScroll + xCur);
                 vRect<int32_t> rect{ClampToInt(XScroll + xCur + driver->XOffset),
                                     ClampToInt(int64_t(y) + driver->YOffset),
@@ -865,6 +889,8 @@ void vEditEngine::DrawLine(vEditLine& line, int32_t x, int32_t y, int32_t right,
             if (noDraw && caretHere && CursorPos.x < pos && right != vNoLimit)
                 break;
         }
+        if (viewStart.Column > skipTo)
+            KeepViewColumn(*this, line, viewStart);
         if (caretWanted)
             CaretRightOfLayout = caretBehind() && pos < end;
         if (CaretRightOfLayout && caretWanted) {
@@ -1043,7 +1069,8 @@ void vEditEngine::KeepLayoutAnchor(const vEditLine& line, bool heldBefore, int32
             continue;
         const auto behind = std::upper_bound(a.Columns.begin(), a.Columns.end(), last,
                                              [](int32_t c, const vKeptColumn& k) { return c < k.Column; });
-        FollowLine(a, line, heldBefore ? size_t(behind - a.Columns.begin()) : 0);
+        FollowLine(a, line, heldBefore ? size_t(behind - a.Columns.begin()) : 0,
+                   heldBefore && a.ViewColumn.Column <= last);
     }
 }
 
@@ -1054,6 +1081,8 @@ bool vEditEngine::SaveLayoutRecords(const vEditLine& line)
         return false;
     const vLayoutAnchor* a = LayoutAnchorOf(line);
     int64_t n = a && !a->Columns.empty() ? 3 * int64_t(a->Columns.back().FirstRecord) : 0;
+    if (a)
+        n = std::max<int64_t>(n, 3 * int64_t(a->ViewColumn.FirstRecord));
     n = std::min<int64_t>(n, line.PackedAppear.count);
     SavedLayoutRecords.assign(line.PackedAppear.data, line.PackedAppear.data + n);
     return true;
@@ -1065,7 +1094,7 @@ void vEditEngine::RenewLayoutAnchor(const vEditLine& line, bool heldBefore, int3
         if (a.Line != &line)
             continue;
         if (!heldBefore || line.CharChanges.count != 0) {
-            FollowLine(a, line, 0);
+            FollowLine(a, line, 0, false);
             continue;
         }
         // The records before a column must be those kept, and the first from the column on must still
@@ -1075,15 +1104,19 @@ void vEditEngine::RenewLayoutAnchor(const vEditLine& line, bool heldBefore, int3
                                            line.PackedAppear.data)
                                  .first -
                              SavedLayoutRecords.begin();
-        size_t holding = 0;
-        for (const vKeptColumn& k : a.Columns) {
+        const auto holds = [&](const vKeptColumn& k) {
             const int64_t first = 3 * int64_t(k.FirstRecord);
-            if (k.Column > column || first > same ||
-                (first < line.PackedAppear.count && line.PackedAppear.data[first] < k.Column))
-                break;
+            return k.Column <= column && first <= same &&
+                   !(first < line.PackedAppear.count && line.PackedAppear.data[first] < k.Column);
+        };
+        size_t holding = 0;
+        while (holding < a.Columns.size() && holds(a.Columns[holding]))
             ++holding;
-        }
-        FollowLine(a, line, holding);
+        // The view's column, with every kept column before it.
+        const bool viewHolds =
+            a.ViewColumn.Column != 0 && holds(a.ViewColumn) &&
+            (holding == a.Columns.size() || a.Columns[holding].Column > a.ViewColumn.Column);
+        FollowLine(a, line, holding, viewHolds);
     }
 }
 

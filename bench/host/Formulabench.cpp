@@ -185,17 +185,31 @@ Result ExecEach(const std::vector<std::string>& texts)
     });
 }
 
+// Every text once through the parser, the whole timed, as often as asked.
+template <class Parser, class Evaluate>
+RepeatedWork EachOnce(const std::vector<std::string>& texts, Parser& parser, Evaluate evaluate)
+{
+    return [&texts, &parser, evaluate](int64_t times) {
+        double sum = 0;
+        Stopwatch w;
+        for (int64_t k = 0; k < times; ++k)
+            for (const std::string& t : texts)
+                sum += evaluate(parser, t);
+        const double seconds = w.Seconds();
+        sink = sum;
+        return seconds;
+    };
+}
+
 void OneShot(const std::vector<std::string>& texts)
 {
-    mu::Parser parser;
-    const Result anchor = Timed([&] {
-        double sum = 0;
-        for (const std::string& t : texts)
-            sum += Theirs(parser, t);
-        return sum;
-    });
-    PrintRow("Exec, " + CountText(int64_t(texts.size())) + " texts once each", ExecEach(texts), anchor,
-             Target{2});
+    // The two parsers in turn in one child.
+    SFastMathParser ours;
+    mu::Parser theirs;
+    const auto [exec, anchor] = MeasureInTurn(
+        EachOnce(texts, ours, [](SFastMathParser& p, const std::string& t) { return Ours(p, t); }),
+        EachOnce(texts, theirs, [](mu::Parser& p, const std::string& t) { return Theirs(p, t); }));
+    PrintRow("Exec, " + CountText(int64_t(texts.size())) + " texts once each", exec, anchor, Target{2});
 }
 
 // With a variable, so that muparser cannot fold the whole text into one constant.

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -38,10 +39,6 @@ constexpr int32_t sheetColumns = 40;
 constexpr int32_t sheetRows = 200;
 constexpr int32_t cellWidth = 64;
 constexpr int32_t cellHeight = 16;
-// Paints (and evaluations of all formulas) timed per repetition.
-constexpr int32_t paints = 20;
-// Rounds of the paint and evaluation measurements.
-constexpr int32_t rounds = 3;
 // AddRows timed per repetition.
 constexpr int32_t inserts = 20;
 
@@ -230,22 +227,28 @@ public:
     }
 };
 
-Result SheetPaints(bool plainResults, int32_t others)
+// Full paints of the sheet, each work one paint; the sheet is made in the child when first asked for
+// and painted once untimed (the first paint makes the engine's variables, as any paint after the
+// first finds them).
+RepeatedWork SheetPaints(bool plainResults, int32_t others)
 {
-    return Measure([plainResults, others] {
+    auto kept = std::make_shared<std::unique_ptr<PaintedSheet>>();
+    return [plainResults, others, kept](int64_t times) {
         platform::SeamOverride<platform::Gdi> seam(platform::GdiSeam, TheGdi());
-        PaintedSheet painted(plainResults, others);
-        // The first paint makes the engine's variables, as any paint after the first finds them.
-        painted.Paint();
-        if (!plainResults && !painted.FormulasEvaluated())
-            throw std::runtime_error("the paint did not evaluate the formulas");
+        if (!*kept) {
+            *kept = std::make_unique<PaintedSheet>(plainResults, others);
+            (*kept)->Paint();
+            if (!plainResults && !(*kept)->FormulasEvaluated())
+                throw std::runtime_error("the paint did not evaluate the formulas");
+        }
+        PaintedSheet& painted = **kept;
         Stopwatch w;
-        for (int32_t k = 0; k < paints; ++k)
+        for (int64_t k = 0; k < times; ++k)
             painted.Paint();
         const double seconds = w.Seconds();
         sink = painted.driver.counts.texts;
         return seconds;
-    });
+    };
 }
 
 // A formula engine set up as a sheet's whose formulas find the cells' results in a hash map: the
@@ -271,23 +274,20 @@ public:
 };
 
 // The same formulas in the order the paint meets them, each run as "r=<formula>" in the map engine,
-// its text taken and its value kept in the map under the cell's name.
-Result MapEvaluations()
+// its text taken and its value kept in the map under the cell's name; each work evaluates them all.
+// The engine is made in the child when first asked for and evaluates them once untimed.
+RepeatedWork MapEvaluations()
 {
-    return Measure([] {
+    struct Evaluated {
         std::vector<std::string> names;
         std::vector<AnsiString> texts;
-        for (int32_t row = 0; row < shownRows; ++row)
-            for (int32_t col = 0; col < shownColumns; ++col)
-                if (IsFormulaCell(col, row)) {
-                    names.push_back(Tagged('x', col, 'y', row));
-                    texts.emplace_back("r" + FormulaOf(col, row));
-                }
         MapEngine engine;
         VARCONTAINER result;
         AnsiString value;
         int64_t length = 0;
-        auto evaluateAll = [&] {
+
+        void EvaluateAll()
+        {
             for (size_t i = 0; i < texts.size(); ++i) {
                 engine.ParseSource(texts[i], false);
                 engine.GetNumValueByName("r", result);
@@ -295,17 +295,31 @@ Result MapEvaluations()
                 engine.results[names[i]] = result;
                 length += value.Length();
             }
-        };
-        evaluateAll();
-        if (engine.results.size() != size_t(shownColumns * shownRows / 2) || result.type != meNumber)
-            throw std::runtime_error("the formulas were not evaluated");
+        }
+    };
+    auto kept = std::make_shared<std::unique_ptr<Evaluated>>();
+    return [kept](int64_t times) {
+        if (!*kept) {
+            *kept = std::make_unique<Evaluated>();
+            Evaluated& e = **kept;
+            for (int32_t row = 0; row < shownRows; ++row)
+                for (int32_t col = 0; col < shownColumns; ++col)
+                    if (IsFormulaCell(col, row)) {
+                        e.names.push_back(Tagged('x', col, 'y', row));
+                        e.texts.emplace_back("r" + FormulaOf(col, row));
+                    }
+            e.EvaluateAll();
+            if (e.engine.results.size() != size_t(shownColumns * shownRows / 2) || e.result.type != meNumber)
+                throw std::runtime_error("the formulas were not evaluated");
+        }
+        Evaluated& e = **kept;
         Stopwatch w;
-        for (int32_t k = 0; k < paints; ++k)
-            evaluateAll();
+        for (int64_t k = 0; k < times; ++k)
+            e.EvaluateAll();
         const double seconds = w.Seconds();
-        sink = length;
+        sink = e.length;
         return seconds;
-    });
+    };
 }
 
 // One paint outside the timing: what it draws.
@@ -366,18 +380,6 @@ Result VectorAddRows(int64_t n)
     });
 }
 
-// The faster of two outcomes; a failure stays.
-Result Better(const Result& a, const Result& b)
-{
-    if (a.state == Result::failed || b.state == Result::failed)
-        return a.state == Result::failed ? a : b;
-    if (a.state != Result::ok)
-        return b;
-    if (b.state != Result::ok)
-        return a;
-    return a.seconds <= b.seconds ? a : b;
-}
-
 std::string RatioNote(const char* what, const Result& ours, const Result& anchor)
 {
     if (ours.state != Result::ok || anchor.state != Result::ok)
@@ -397,19 +399,16 @@ void RunGridCases()
                 "and with 50K in the sheet's engine, against evaluating the formulas in an engine that "
                 "keeps the results in a hash map (target: at most 1.5x); AddRows of one row with the order "
                 "tables on against a vector of row vectors");
-    // The four measured in turn, a few rounds, the best of each kept: a slow spell of the machine
-    // then weighs on all of them alike.
-    Result formulas, crowded, anchor, plain;
-    for (int32_t round = 0; round < rounds; ++round) {
-        formulas = Better(formulas, SheetPaints(false, 0));
-        crowded = Better(crowded, SheetPaints(false, int32_t(Scaled(otherResults))));
-        anchor = Better(anchor, MapEvaluations());
-        plain = Better(plain, SheetPaints(true, 0));
-    }
-    PrintRow("full paint x " + std::to_string(paints) + ", 1,000 formulas, no other results", formulas,
-             anchor, Target{1.5});
-    PrintRow("the same, " + CountText(Scaled(otherResults)) + " other results", crowded, anchor, Target{1.5});
-    PrintNote(RatioNote("the same paint against the sheet holding plain texts", formulas, plain));
+    // Each paint timed in turn with the formulas' own cost, and with the paint of plain texts: a slow
+    // spell of the machine weighs on both sides of a ratio alike.
+    const auto [formulas, anchor] = MeasureInTurn(SheetPaints(false, 0), MapEvaluations());
+    const auto [crowded, crowdedAnchor] =
+        MeasureInTurn(SheetPaints(false, int32_t(Scaled(otherResults))), MapEvaluations());
+    const auto [againFormulas, plain] = MeasureInTurn(SheetPaints(false, 0), SheetPaints(true, 0));
+    PrintRow("full paint, 1,000 formulas, no other results", formulas, anchor, Target{1.5});
+    PrintRow("the same, " + CountText(Scaled(otherResults)) + " other results", crowded, crowdedAnchor,
+             Target{1.5});
+    PrintNote(RatioNote("the same paint against the sheet holding plain texts", againFormulas, plain));
     const DrawCounts counts = CountedPaint();
     char note[200];
     std::snprintf(note, sizeof note,

@@ -91,7 +91,7 @@ int missedTargets = 0;
 enum class Ending { done, timedOut, failed };
 
 // Waits for the child until the deadline, collecting the doubles it writes; kills it at the deadline.
-Ending Collect(pid_t child, int fd, const Stopwatch& clock, double seconds, std::vector<double>& values)
+Ending Collect(pid_t child, int fd, const WallClock& clock, double seconds, std::vector<double>& values)
 {
     std::string bytes;
     bool open = true;
@@ -139,7 +139,7 @@ Ending InChild(const std::function<void(int)>& body, double seconds, std::vector
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
-    Stopwatch clock;
+    WallClock clock;
     pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
@@ -238,7 +238,7 @@ Result Measure(const Repetition& repetition)
     Ending ending = InChild(
         [&](int fd) {
             // Quick work is repeated for a while longer: its best time needs more tries.
-            Stopwatch used;
+            WallClock used;
             for (int i = 0; i == 0 || (used.Seconds() < o.budget / 2 &&
                                        (i < o.reps || (i < 100 && used.Seconds() < 0.05)));
                  ++i)
@@ -260,14 +260,14 @@ Result Measure(const Repetition& repetition)
 
 namespace {
 
-// What one side of a turn gave: the seconds of one work, and the seconds it was timed for in all.
-struct SideTime {
-    double perWork = 0;
-    double timed = 0;
+// What one slice of a side's turn gave: the seconds it was timed for, and the works they did.
+struct SliceTime {
+    double seconds = 0;
+    int64_t works = 0;
 };
 
-// A side of a measurement in turn: 0 ours, 1 the anchor.
-using Side = std::function<SideTime(int side)>;
+// A slice of a side of a measurement in turn (side 0 ours, 1 the anchor): slice of slices.
+using Side = std::function<SliceTime(int side, int slice, int slices)>;
 
 // Counted turns beyond Opts().reps are taken, at most maxTurns of them within half the budget, until
 // each side has been timed for inTurnSeconds in all, has run undisturbed in one turn (its thread kept
@@ -276,6 +276,8 @@ using Side = std::function<SideTime(int side)>;
 // its best come down by more than settledShare in the last Opts().reps turns (what the scheduler does
 // not show: the speed of a virtual machine's processors drifting).
 constexpr double inTurnSeconds = 0.5;
+// The slices a side's turn is taken in when its work can be done in parts.
+constexpr int turnSlices = 5;
 constexpr double undisturbedShare = 0.01;
 constexpr double settledShare = 0.01;
 constexpr int maxTurns = 1000;
@@ -293,25 +295,41 @@ double WaitedSeconds()
     return read == 2 ? double(waiting) * 1e-9 : 0;
 }
 
-// The turns in the child: each writes ours and the anchor's time of one work, ours first in the even
-// turns and the anchor first in the odd ones. With warmUp the first turn is written but not counted.
-void TakeTurns(int fd, const Side& side, bool warmUp)
+// The turns in the child: each writes ours and the anchor's time of one work. A turn takes each side
+// in `slices` slices, the two sides' slices alternating, ours first in the even turns and the anchor
+// first in the odd ones: within a turn both meet the machine as it is then, so that a spell of it
+// (other processes busy, a virtual machine's processors slowed) weighs on both alike, not on the
+// side whose whole turn it fell in. With warmUp the first turn is written but not counted.
+void TakeTurns(int fd, const Side& side, int slices, bool warmUp)
 {
     const Options& o = Opts();
-    const Stopwatch used;
+    const WallClock used;
     double timed[2] = {0, 0}, best[2] = {0, 0};
     bool undisturbed[2] = {false, false};
     // The counted turn that last brought a side's best down by more than settledShare (0: none yet).
     int lowered[2] = {0, 0};
     int counted = 0;
     for (int turn = 0;; ++turn) {
-        SideTime t[2];
+        struct {
+            double perWork = 0;
+            double timed = 0;
+        } t[2];
+        int64_t works[2] = {0, 0};
+        double called[2] = {0, 0}, waitedFor[2] = {0, 0};
+        for (int slice = 0; slice < slices; ++slice)
+            for (int s : {turn % 2, 1 - turn % 2}) {
+                const WallClock call;
+                const double waited = WaitedSeconds();
+                const SliceTime part = side(s, slice, slices);
+                waitedFor[s] += WaitedSeconds() - waited;
+                called[s] += call.Seconds();
+                t[s].timed += part.seconds;
+                works[s] += part.works;
+            }
         bool calm[2];
-        for (int s : {turn % 2, 1 - turn % 2}) {
-            const Stopwatch call;
-            const double waited = WaitedSeconds();
-            t[s] = side(s);
-            calm[s] = WaitedSeconds() - waited < undisturbedShare * call.Seconds();
+        for (int s = 0; s < 2; ++s) {
+            t[s].perWork = works[s] > 0 ? t[s].timed / double(works[s]) : 0;
+            calm[s] = waitedFor[s] < undisturbedShare * called[s];
         }
         WriteDouble(fd, t[0].perWork);
         WriteDouble(fd, t[1].perWork);
@@ -343,11 +361,11 @@ void TakeTurns(int fd, const Side& side, bool warmUp)
 
 // Runs the turns in a child process and gives the best time of each side; the first turn is left
 // out when warmUp and another one was taken.
-std::pair<Result, Result> InTurn(const Side& side, bool warmUp)
+std::pair<Result, Result> InTurn(const Side& side, int slices, bool warmUp)
 {
     const Options& o = Opts();
     std::vector<double> times;
-    Ending ending = InChild([&](int fd) { TakeTurns(fd, side, warmUp); }, 2 * o.budget, times);
+    Ending ending = InChild([&](int fd) { TakeTurns(fd, side, slices, warmUp); }, 2 * o.budget, times);
     Result a, b;
     // Whole pairs only: a pair cut by the budget leaves the best of those before it.
     const size_t pairs = times.size() / 2;
@@ -386,12 +404,7 @@ int64_t TimesFor(const RepeatedWork& work, double leastSeconds)
 
 std::pair<Result, Result> MeasureInTurn(const Repetition& ours, const Repetition& anchor)
 {
-    return InTurn(
-        [&](int side) {
-            const double seconds = side == 0 ? ours() : anchor();
-            return SideTime{seconds, seconds};
-        },
-        true);
+    return InTurn([&](int side, int, int) { return SliceTime{side == 0 ? ours() : anchor(), 1}; }, 1, true);
 }
 
 RepeatedWork EachTimeAnew(Repetition repetition)
@@ -410,14 +423,15 @@ std::pair<Result, Result> MeasureInTurn(const RepeatedWork& ours, const Repeated
     // Worked out in the child, on its first runs of each side.
     int64_t times[2] = {0, 0};
     return InTurn(
-        [&](int side) {
+        [&](int side, int slice, int slices) {
             const RepeatedWork& work = side == 0 ? ours : anchor;
             if (times[side] == 0)
                 times[side] = TimesFor(work, leastSeconds);
-            const double seconds = work(times[side]);
-            return SideTime{seconds / double(times[side]), seconds};
+            // The works of the turn shared out among its slices; a slice may get none.
+            const int64_t share = times[side] / slices + (slice < times[side] % slices ? 1 : 0);
+            return share > 0 ? SliceTime{work(share), share} : SliceTime{};
         },
-        false);
+        turnSlices, false);
 }
 
 bool RunInChild(const std::function<void()>& work, double budgetFactor)

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include <time.h>
+
 namespace bench {
 
 struct Options {
@@ -37,9 +39,30 @@ std::string CountText(int64_t n);
 // The number in decimal as UTF-16 text, for the paths of generated data.
 std::u16string Number(int64_t n);
 
+// The processor time the calling thread has run since construction (CLOCK_THREAD_CPUTIME_ID): what
+// a work costs, without the time other processes held the processor meanwhile, which on a busy
+// machine is most of the wall-clock time and differs from one run of a work to the next. Every
+// time a case measures is one. What other processes still change (the caches they share with it,
+// the speed of a virtual machine's processors) is left to the turns and the best of several.
 class Stopwatch {
 public:
-    Stopwatch() : start_(std::chrono::steady_clock::now()) {}
+    Stopwatch() : start_(Now()) {}
+    double Seconds() const { return Now() - start_; }
+
+private:
+    static double Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    double start_;
+};
+
+// Wall-clock time since construction: for the budgets of measurements.
+class WallClock {
+public:
+    WallClock() : start_(std::chrono::steady_clock::now()) {}
     double Seconds() const
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -84,13 +107,15 @@ using RepeatedWork = std::function<double(int64_t times)>;
 RepeatedWork EachTimeAnew(Repetition repetition);
 
 // What a side of a measurement in turn is timed for at least in one go, unless said otherwise.
-inline constexpr double leastSideSeconds = 0.05;
+inline constexpr double leastSideSeconds = 0.1;
 
-// MeasureInTurn with each side's work done in one timing as many times as make it take at least
+// MeasureInTurn with each side's work done in a turn as many times as make it take at least
 // leastSeconds: a side of a millisecond or less is decided by the caches and the clock rate the set-up
 // before it leaves, and one interruption weighs a large part of it. How many times is worked out once
 // for each side, on untimed runs before the turns (which also warm up): from one time, multiplied until
-// a run takes at least leastSeconds. The result is the best time of one work of each side.
+// a run takes at least leastSeconds. A turn does those works in a few slices, the two sides' slices
+// alternating, so that both sides of a turn meet the machine in the same state (a side that does its
+// work once a turn is one slice). The result is the best time of one work of each side.
 std::pair<Result, Result> MeasureInTurn(const RepeatedWork& ours, const RepeatedWork& anchor,
                                         double leastSeconds = leastSideSeconds);
 

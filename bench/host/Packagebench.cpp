@@ -21,6 +21,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace bench {
@@ -316,7 +317,7 @@ Pair Add(const TempDir& dir, const Objects& objects)
     const std::string path = PackagePath(dir, "add", objects.Count());
     const std::string database = dir.Path() + "/add.db";
     Pair r;
-    r.ours = Measure([&] {
+    const Repetition ours = [&] {
         Remove(path);
         auto p = OpenPackage(path);
         Stopwatch w;
@@ -324,14 +325,16 @@ Pair Add(const TempDir& dir, const Objects& objects)
         double t = w.Seconds();
         Check(p->Count() == objects.Count(), "the package does not hold every object");
         return t;
-    });
-    r.anchor = Measure([&] {
+    };
+    const Repetition anchor = [&] {
         Remove(database);
         SqliteStore db(database);
         Stopwatch w;
         InsertAll(db, objects);
         return w.Seconds();
-    });
+    };
+    // The two in turn in one child, each repetition on its own copy of the data.
+    std::tie(r.ours, r.anchor) = MeasureInTurn(EachTimeAnew(ours), EachTimeAnew(anchor));
     return r;
 }
 
@@ -339,7 +342,7 @@ Pair ReadAll(const Sources& s, const Objects& objects)
 {
     std::vector<char> buffer(objectSize);
     Pair r;
-    r.ours = Measure([&] {
+    const Repetition ours = [&] {
         auto p = OpenPackage(s.raw);
         Stopwatch w;
         for (const AnsiString& name : objects.ansiNames)
@@ -347,14 +350,16 @@ Pair ReadAll(const Sources& s, const Objects& objects)
         double t = w.Seconds();
         CheckBodies(*p, objects);
         return t;
-    });
-    r.anchor = Measure([&] {
+    };
+    const Repetition anchor = [&] {
         SqliteStore db(s.database);
         Stopwatch w;
         for (const std::string& name : objects.names)
             Check(db.Read(name, buffer.data(), objectSize) == objectSize, "a body of another size");
         return w.Seconds();
-    });
+    };
+    // The two in turn in one child, each repetition on its own copy of the data.
+    std::tie(r.ours, r.anchor) = MeasureInTurn(EachTimeAnew(ours), EachTimeAnew(anchor));
     return r;
 }
 
@@ -367,7 +372,7 @@ Pair UpdateAll(const TempDir& dir, const Sources& s, bool packed)
     const std::string database = dir.Path() + "/update.db";
     uint64_t version = 0;
     Pair r;
-    r.ours = Measure([&] {
+    const Repetition ours = [&] {
         const Objects objects(s.n, ++version);
         Replace(packed ? s.packed : s.raw, path);
         auto p = OpenPackage(path);
@@ -382,8 +387,8 @@ Pair UpdateAll(const TempDir& dir, const Sources& s, bool packed)
         Check(again->Count() == objects.Count(), "the update changed the number of objects");
         CheckBodies(*again, objects);
         return t;
-    });
-    r.anchor = Measure([&] {
+    };
+    const Repetition anchor = [&] {
         const Objects objects(s.n, ++version);
         Replace(s.database, database);
         SqliteStore db(database);
@@ -398,7 +403,9 @@ Pair UpdateAll(const TempDir& dir, const Sources& s, bool packed)
             }
         }
         return w.Seconds();
-    });
+    };
+    // The two in turn in one child, each repetition on its own copy of the data.
+    std::tie(r.ours, r.anchor) = MeasureInTurn(EachTimeAnew(ours), EachTimeAnew(anchor));
     return r;
 }
 
@@ -408,7 +415,7 @@ Pair Deletes(const TempDir& dir, const Sources& s, const Objects& objects)
     const std::string path = PackagePath(dir, "delete", s.n);
     const std::string database = dir.Path() + "/delete.db";
     Pair r;
-    r.ours = Measure([&] {
+    const Repetition ours = [&] {
         Replace(s.raw, path);
         auto p = OpenPackage(path);
         Stopwatch w;
@@ -420,14 +427,16 @@ Pair Deletes(const TempDir& dir, const Sources& s, const Objects& objects)
             Check((again->GetObjectRecByName(objects.ansiNames[size_t(i)]) == nullptr) == (i % 2 == 0),
                   "the deletions did not reach the file");
         return t;
-    });
-    r.anchor = Measure([&] {
+    };
+    const Repetition anchor = [&] {
         Replace(s.database, database);
         SqliteStore db(database);
         Stopwatch w;
         DeleteHalf(db, objects);
         return w.Seconds();
-    });
+    };
+    // The two in turn in one child, each repetition on its own copy of the data.
+    std::tie(r.ours, r.anchor) = MeasureInTurn(EachTimeAnew(ours), EachTimeAnew(anchor));
     return r;
 }
 
@@ -437,7 +446,7 @@ Pair Compaction(const TempDir& dir, const Sources& s, const Objects& objects)
     const std::string path = PackagePath(dir, "compact", s.n);
     const std::string database = dir.Path() + "/compact.db";
     Pair r;
-    r.ours = Measure([&] {
+    const Repetition ours = [&] {
         Replace(s.halved, path);
         auto p = OpenPackage(path);
         Stopwatch w;
@@ -450,14 +459,16 @@ Pair Compaction(const TempDir& dir, const Sources& s, const Objects& objects)
                       std::memcmp(buffer.data(), objects.bodies[size_t(i)].data(), objectSize) == 0,
                   "a kept body reads back differently");
         return t;
-    });
-    r.anchor = Measure([&] {
+    };
+    const Repetition anchor = [&] {
         Replace(s.halvedDatabase, database);
         SqliteStore db(database);
         Stopwatch w;
         db.Exec("VACUUM");
         return w.Seconds();
-    });
+    };
+    // The two in turn in one child, each repetition on its own copy of the data.
+    std::tie(r.ours, r.anchor) = MeasureInTurn(EachTimeAnew(ours), EachTimeAnew(anchor));
     return r;
 }
 
@@ -636,7 +647,7 @@ void PackerAgainstZlib()
             zlibOut.emplace_back(size_t(PackedCapacity(int64_t(piece.size()))));
         }
         TCompressor compressor;
-        // In turn, each side timed for at least 50 ms at a time (its pieces packed as often as that
+        // In turn, each side timed for at least 0.1 s a turn (its pieces packed as often as that
         // takes), after untimed first runs: the target lies within what the machine's speed drifts
         // between two blocks of repetitions, and within what a process's first run pays for its memory.
         const auto [ours, anchor] = MeasureInTurn(
